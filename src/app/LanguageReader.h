@@ -1,0 +1,78 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+
+namespace VESK {
+
+// The interface texts of the language chosen in data.ini, loaded once on first use from the
+// program folder's "language" folder and kept for the life of the process. Every user-visible
+// text is looked up by group (and sub-object) and key; anything missing is an empty text.
+class LanguageReader
+{
+public:
+    static LanguageReader* getInstance();
+
+    // True while the one instance is being built (its settings reader must not ask for it).
+    static bool IsConstructing();
+
+    // Drops the process-wide instance so that the next getInstance reads the files again (tests).
+    static void ResetForTesting();
+
+    QString Path() const { return m_path; }
+    const QJsonObject& Texts() const { return m_texts; }
+
+    QJsonObject Group(const QString& group) const;
+    QString Text(const QString& group, const QString& key) const;
+    QString Text(const QString& group, const QString& subObject, const QString& key) const;
+
+    QJsonObject GetMainWindowTexts() const { return Group(QStringLiteral("Corvanta")); }
+    QJsonObject GetUserFixtureBlockTexts() const { return Group(QStringLiteral("UserFixtureBlock")); }
+
+private:
+    LanguageReader();
+
+    QString m_path;
+    QJsonObject m_texts;
+};
+
+// A text member of a JSON object; a missing member or one that is not a text is empty.
+QString JsonText(const QJsonObject& object, const QString& key);
+
+// A member of a JSON object taken as an object; anything else is an empty object.
+QJsonObject JsonObject(const QJsonObject& object, const QString& key);
+
+// Shorthand for VESK::LanguageReader::getInstance()->Text(group, key).
+QString Tr(const QString& group, const QString& key);
+QString Tr(const QString& group, const QString& subObject, const QString& key);
+
+} // namespace VESK
+
+// The language chooser: a small window with the three languages and an accept button; the
+// choice is stored at once and takes effect at the next start.
+class UiLanguage : public QWidget
+{
+    Q_OBJECT
+public:
+    UiLanguage();
+
+    QComboBox* Languages() const { return m_languages; }
+    QPushButton* AcceptButton() const { return m_accept; }
+
+public slots:
+    void AcceptLanguage();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QJsonObject m_texts;
+    QComboBox* m_languages = nullptr;
+    QPushButton* m_accept = nullptr;
+};
+
+// Escape or the keypad Enter key closes a small window; every other key does nothing.
+bool IsCloseKey(const QKeyEvent* event);

@@ -1,0 +1,130 @@
+#include "ParaReader.h"
+
+#include "LanguageReader.h"
+#include "ProgramFolder.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+// While the language reader is being built it reads this file through a ParaReader; a warning
+// raised then must not ask for the language reader again, so it is logged with an empty text.
+QString warningText(const QString& key)
+{
+    if (VESK::LanguageReader::IsConstructing())
+        return QString();
+    return VESK::LanguageReader::getInstance()->Text(QStringLiteral("ParaReader"), key);
+}
+
+double numberOr(const QString& text, double fallback)
+{
+    return text.isEmpty() ? fallback : text.toDouble();
+}
+
+} // namespace
+
+ParaReader::ParaReader()
+    : m_filePath(ProgramFolder::FilePath(QStringLiteral("data.ini"))),
+      m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat))
+{
+    if (!QFileInfo::exists(m_filePath))
+        qWarning().noquote() << warningText(QStringLiteral("InvalidErrorMsg"));
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qWarning().noquote() << warningText(QStringLiteral("ReadFailedErrorMsg"));
+    file.close();
+}
+
+ParaReader::~ParaReader() = default;
+
+bool ParaReader::SetLanguage(const QString& language)
+{
+    static const QStringList accepted = {QStringLiteral("Chinese"), QStringLiteral("English"),
+                                         QStringLiteral("Russia")};
+    if (!accepted.contains(language)) {
+        qWarning().noquote() << warningText(QStringLiteral("WriteFailedErrorMsg"));
+        return false;
+    }
+    m_settings->setValue(QStringLiteral("MainInterface/Language"), language);
+    m_settings->sync();
+    return true;
+}
+
+bool ParaReader::IsNewToolDialog() const
+{
+    return IsTrue(Text(QStringLiteral("MainInterface/IsNewToolDialog")));
+}
+
+bool ParaReader::IsShowAxisInfo() const
+{
+    return IsTrue(Text(QStringLiteral("DebugFunction/IsShowAxisInfo")));
+}
+
+QString ParaReader::Text(const QString& key) const
+{
+    return m_settings->value(key).toString();
+}
+
+namespace Settings {
+
+int TrajAlgorithem(const ParaReader& reader)
+{
+    const QString text = reader.Text(QStringLiteral("StatusPreProcessing/TrajAlgorithem"));
+    return text.isEmpty() ? 2 : text.toInt();
+}
+
+double ToleranceBlend(const ParaReader& reader)
+{
+    return numberOr(reader.Text(QStringLiteral("StatusPreProcessing/ToleranceBlend")), 0.5);
+}
+
+int CurveSampleCount(const ParaReader& reader)
+{
+    const QString text = reader.Text(QStringLiteral("StatusPreProcessing/CurveSampleCount"));
+    return text.isEmpty() ? 20 : text.toInt();
+}
+
+double PreLaunchTime(const ParaReader& reader)
+{
+    return numberOr(reader.Text(QStringLiteral("StatusPreProcessing/PreLaunchTime")), 0);
+}
+
+bool IsPreLaunch(const ParaReader& reader)
+{
+    return ParaReader::IsTrue(
+        reader.Text(QStringLiteral("StatusPreProcessing/IsPreLaunch")).trimmed());
+}
+
+bool IsTrueSetting(const ParaReader& reader, const QString& key)
+{
+    return ParaReader::IsTrue(reader.Text(key));
+}
+
+QStringList SplitBlanks(const QString& text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void BackGroundColor(const ParaReader& reader, double rgb[3])
+{
+    const QStringList parts =
+        SplitBlanks(reader.Text(QStringLiteral("MainInterface/BackGroundColor")));
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = parts.size() == 3 ? parts[i].toDouble() : 1.0;
+}
+
+QString TabPosition(const ParaReader& reader)
+{
+    const QString text = reader.Text(QStringLiteral("MainInterface/TabPosition"));
+    for (const char* known : {"East", "South", "North"}) {
+        if (text == QLatin1String(known))
+            return text;
+    }
+    return QStringLiteral("West");
+}
+
+} // namespace Settings

@@ -1,0 +1,243 @@
+#include "Prompts.h"
+
+#include <QColorDialog>
+#include <QDebug>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QInputDialog>
+
+namespace Prompts {
+
+namespace {
+
+std::unique_ptr<PromptHandler>& currentHandler()
+{
+    static std::unique_ptr<PromptHandler>* handler =
+        new std::unique_ptr<PromptHandler>(std::make_unique<QtPromptHandler>());
+    return *handler;
+}
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Critical:
+        return QMessageBox::Critical;
+    case MessageKind::Question:
+        return QMessageBox::Question;
+    case MessageKind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void logUnanswered(const char* what, const QString& title, const QString& text)
+{
+    qWarning() << "No screen to ask on; answered as cancelled:" << what << title << text;
+}
+
+QMessageBox::StandardButton ask(MessageKind kind, QWidget* parent, const QString& title,
+                                const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton,
+                                const QString& windowIconPath)
+{
+    MessageRequest request;
+    request.kind = kind;
+    request.parent = parent;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    request.windowIconPath = windowIconPath;
+    return Handler().Message(request);
+}
+
+} // namespace
+
+PromptHandler& Handler()
+{
+    return *currentHandler();
+}
+
+std::unique_ptr<PromptHandler> Install(std::unique_ptr<PromptHandler> handler)
+{
+    std::unique_ptr<PromptHandler> previous = std::move(currentHandler());
+    currentHandler() = handler ? std::move(handler) : std::make_unique<QtPromptHandler>();
+    return previous;
+}
+
+QMessageBox::StandardButton FallbackAnswer(const MessageRequest& request)
+{
+    for (QMessageBox::StandardButton escape :
+         {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort, QMessageBox::Close,
+          QMessageBox::Ok}) {
+        if (request.buttons.testFlag(escape))
+            return escape;
+    }
+    if (request.defaultButton != QMessageBox::NoButton)
+        return request.defaultButton;
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (request.buttons.testFlag(QMessageBox::StandardButton(bit)))
+            return QMessageBox::StandardButton(bit);
+    }
+    return QMessageBox::NoButton;
+}
+
+bool QtPromptHandler::IsHeadless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+           platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+QMessageBox::StandardButton QtPromptHandler::Message(const MessageRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("message", request.title, request.text);
+        return FallbackAnswer(request);
+    }
+    QMessageBox box(iconOf(request.kind), request.title, request.text, request.buttons,
+                    request.parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    if (!request.windowIconPath.isEmpty())
+        box.setWindowIcon(QIcon(request.windowIconPath));
+    return QMessageBox::StandardButton(box.exec());
+}
+
+std::optional<QString> QtPromptHandler::GetItem(const ItemRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("item", request.title, request.label);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QString item = QInputDialog::getItem(request.parent, request.title, request.label,
+                                               request.items, request.current, request.editable,
+                                               &ok);
+    return ok ? std::optional<QString>(item) : std::nullopt;
+}
+
+std::optional<QString> QtPromptHandler::GetText(const TextRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("text", request.title, request.label);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(request.parent, request.title, request.label,
+                                               QLineEdit::Normal, request.text, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<double> QtPromptHandler::GetDouble(const NumberRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("number", request.title, request.label);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value =
+        QInputDialog::getDouble(request.parent, request.title, request.label, request.value,
+                                request.minimum, request.maximum, request.decimals, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<int> QtPromptHandler::GetInt(const NumberRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("integer", request.title, request.label);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int value = QInputDialog::getInt(request.parent, request.title, request.label,
+                                           int(request.value), int(request.minimum),
+                                           int(request.maximum), 1, &ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QString QtPromptHandler::GetOpenFileName(const FileRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("open file", request.caption, request.directory);
+        return QString();
+    }
+    return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory,
+                                        request.filter);
+}
+
+QStringList QtPromptHandler::GetOpenFileNames(const FileRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("open files", request.caption, request.directory);
+        return QStringList();
+    }
+    return QFileDialog::getOpenFileNames(request.parent, request.caption, request.directory,
+                                         request.filter);
+}
+
+QString QtPromptHandler::GetSaveFileName(const FileRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("save file", request.caption, request.directory);
+        return QString();
+    }
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory,
+                                        request.filter);
+}
+
+QString QtPromptHandler::GetExistingDirectory(const FileRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("folder", request.caption, request.directory);
+        return QString();
+    }
+    return QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory);
+}
+
+QColor QtPromptHandler::GetColor(const ColorRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("colour", request.title, QString());
+        return QColor();
+    }
+    return QColorDialog::getColor(request.initial, request.parent, request.title);
+}
+
+QMessageBox::StandardButton Information(QWidget* parent, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        const QString& windowIconPath)
+{
+    return ask(MessageKind::Information, parent, title, text, buttons, QMessageBox::NoButton,
+               windowIconPath);
+}
+
+QMessageBox::StandardButton Warning(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    const QString& windowIconPath)
+{
+    return ask(MessageKind::Warning, parent, title, text, buttons, QMessageBox::NoButton,
+               windowIconPath);
+}
+
+QMessageBox::StandardButton Critical(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons,
+                                     const QString& windowIconPath)
+{
+    return ask(MessageKind::Critical, parent, title, text, buttons, QMessageBox::NoButton,
+               windowIconPath);
+}
+
+QMessageBox::StandardButton Question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton,
+                                     const QString& windowIconPath)
+{
+    return ask(MessageKind::Question, parent, title, text, buttons, defaultButton, windowIconPath);
+}
+
+} // namespace Prompts

@@ -1,0 +1,90 @@
+// The program entry: prepares the trajectory library, installs the log, loads the interface
+// texts, claims the single-instance guard, shows the splash, settles the machine description,
+// shows the main window and runs the event loop.
+#include "LanguageReader.h"
+#include "LogHandler.h"
+#include "ParaReader.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+#include "SingleInstanceGuard.h"
+#include "SoftwareVersion.h"
+#include "StartUp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSplashScreen>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the main window until it is built: shows which machine description this run
+// uses, so the start-up path can be seen working end to end.
+std::unique_ptr<QMainWindow> makeMainWindow(const QString& configPath)
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName(QStringLiteral("Corvanta"));
+    window->setWindowTitle(VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")) +
+                           QStringLiteral(" - ") + GetSoftwareVersion());
+    window->setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
+    auto* label = new QLabel(QStringLiteral("Machine description: %1")
+                                 .arg(QFileInfo(configPath).absoluteFilePath()),
+                             window.get());
+    label->setAlignment(Qt::AlignCenter);
+    window->setCentralWidget(label);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    StartUp::PrepareTrajectoryLibrary();
+    qRegisterMetaType<QString>("ToolData"); // replaced by the tool record once it exists
+    qInstallMessageHandler(LogMessageHandler);
+    QApplication app(argc, argv);
+
+    // A project named on the command line is made absolute before the program moves to its own
+    // folder, where the paths it resolves against the working directory must agree with those
+    // it resolves against the program folder.
+    const QString projectArgument =
+        argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath() : QString();
+    QDir::setCurrent(ProgramFolder::Path());
+
+    const QJsonObject mainTexts = VESK::LanguageReader::getInstance()->Group(QStringLiteral("Main"));
+    const QString title = VESK::JsonText(mainTexts, QStringLiteral("Title"));
+
+    SingleInstanceGuard guard(title);
+    if (!guard.Claim()) {
+        Prompts::Information(nullptr, title,
+                             VESK::JsonText(mainTexts, QStringLiteral("SingleInstanceGuardErrorMsg")),
+                             QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
+        return -1;
+    }
+
+    QSplashScreen splash(QPixmap(ProgramFolder::FilePath(QStringLiteral("LogoInfo.jpg"))));
+    splash.show();
+    splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("Loading")), Qt::AlignLeft,
+                       Qt::black);
+
+    ParaReader reader;
+    const StartUp::ConfigChoice config = StartUp::SettleMachineDescription(reader);
+    if (config.outcome != StartUp::ConfigOutcome::Found)
+        return -1;
+
+    std::unique_ptr<QMainWindow> window = makeMainWindow(config.path);
+    app.processEvents();
+    splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("LoadedSucessful")), Qt::AlignLeft,
+                       Qt::black);
+    window->show();
+    window->showMaximized();
+    splash.finish(window.get());
+
+    if (!projectArgument.isEmpty() && StartUp::IsProjectArgument(projectArgument))
+        qInfo() << "Project files open once the main window is built:" << projectArgument;
+
+    return app.exec();
+}

@@ -1,0 +1,152 @@
+#include "LogHandler.h"
+
+#include "ProgramFolder.h"
+#include "TempProgramFolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QMessageLogContext contextIn(const char* function)
+{
+    return QMessageLogContext("file.cpp", 12, function, "default");
+}
+
+QString readLog(const TempProgramFolder& folder)
+{
+    return QString::fromUtf8(folder.Read(QStringLiteral("log.txt")));
+}
+
+const QDateTime kWhen(QDate(2026, 1, 2), QTime(3, 4, 5));
+
+} // namespace
+
+struct TypeNameCase
+{
+    int type;
+    const char* name;
+};
+
+class LogTypeNameTest : public ::testing::TestWithParam<TypeNameCase>
+{
+};
+
+TEST_P(LogTypeNameTest, NamesEachMessageType)
+{
+    EXPECT_EQ(LogTypeName(GetParam().type), QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypes, LogTypeNameTest,
+                         ::testing::Values(TypeNameCase{QtDebugMsg, "DEBUG"},
+                                           TypeNameCase{QtWarningMsg, "WARNING"},
+                                           TypeNameCase{QtCriticalMsg, "CRITICAL"},
+                                           TypeNameCase{QtFatalMsg, "FATAL"},
+                                           TypeNameCase{QtInfoMsg, "INFO"},
+                                           TypeNameCase{5, "UNKNOWN"},
+                                           TypeNameCase{-1, "UNKNOWN"}));
+
+TEST(LogLineFormat, HasTimeTypeFunctionAndText)
+{
+    EXPECT_EQ(FormatLogLine(kWhen, QtWarningMsg, "void Foo::bar(int)", "text here"),
+              QStringLiteral("[2026-01-02 03:04:05] [WARNING] [void Foo::bar(int)] text here"));
+}
+
+TEST(LogLineFormat, ContextWithoutFunctionShowsUnknown)
+{
+    EXPECT_EQ(FormatLogLine(kWhen, QtInfoMsg, nullptr, "x"),
+              QStringLiteral("[2026-01-02 03:04:05] [INFO] [unknown] x"));
+}
+
+TEST(LogLineFormat, MarkersInsideTheTextStayAsTheyAre)
+{
+    EXPECT_EQ(FormatLogLine(kWhen, QtDebugMsg, "f()", "value %1 and %2"),
+              QStringLiteral("[2026-01-02 03:04:05] [DEBUG] [f()] value %1 and %2"));
+}
+
+TEST(LogHandler, AppendsOneLinePerMessageToTheProgramFolder)
+{
+    TempProgramFolder folder;
+    LogMessageHandler(QtWarningMsg, contextIn("void a()"), QStringLiteral("first"));
+    LogMessageHandler(QtCriticalMsg, contextIn(nullptr), QStringLiteral("second"));
+    const QStringList lines = readLog(folder).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] [WARNING] [void a()] first")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("] [CRITICAL] [unknown] second")));
+}
+
+TEST(LogHandler, FileOfExactlyTheLimitIsAppendedTo)
+{
+    TempProgramFolder folder;
+    folder.Write(QStringLiteral("log.txt"), QByteArray(kLogSizeLimit, 'x'));
+    LogMessageHandler(QtInfoMsg, contextIn("f()"), QStringLiteral("kept"));
+    QFile file(folder.FilePath(QStringLiteral("log.txt")));
+    EXPECT_GT(file.size(), kLogSizeLimit);
+}
+
+TEST(LogHandler, FileOverTheLimitIsDeletedBeforeTheNextLine)
+{
+    TempProgramFolder folder;
+    folder.Write(QStringLiteral("log.txt"), QByteArray(kLogSizeLimit + 1, 'x'));
+    LogMessageHandler(QtInfoMsg, contextIn("f()"), QStringLiteral("fresh"));
+    const QString log = readLog(folder);
+    EXPECT_EQ(log.count('\n'), 1);
+    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("fresh")));
+}
+
+TEST(LogHandler, UnwritableFolderDropsTheMessageQuietly)
+{
+    TempProgramFolder folder;
+    ProgramFolder::SetPathForTesting(folder.FilePath(QStringLiteral("does/not/exist")));
+    LogMessageHandler(QtWarningMsg, contextIn("f()"), QStringLiteral("lost"));
+    EXPECT_FALSE(folder.Exists(QStringLiteral("does/not/exist/log.txt")));
+}
+
+TEST(LogHandler, LinesFromManyThreadsAreNeverInterleaved)
+{
+    TempProgramFolder folder;
+    constexpr int kThreads = 4;
+    constexpr int kLines = 200;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([t] {
+            for (int i = 0; i < kLines; ++i)
+                LogMessageHandler(QtDebugMsg, contextIn("worker()"),
+                                  QStringLiteral("thread %1 line %2 end").arg(t).arg(i));
+        }));
+        threads.back()->start();
+    }
+    for (auto& thread : threads)
+        thread->wait();
+    const QStringList lines = readLog(folder).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kThreads * kLines);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" end"))) << line.toStdString();
+}
+
+TEST(LogHandlerDeathTest, FatalMessageIsWrittenThenTheProcessEndsWithOne)
+{
+    // The child process re-runs this test; it must log into the folder the parent looks at.
+    static const char* kFolderVariable = "CORVANTA_FATAL_LOG_FOLDER";
+    std::unique_ptr<QTemporaryDir> ownFolder;
+    if (!qEnvironmentVariableIsSet(kFolderVariable)) {
+        ownFolder = std::make_unique<QTemporaryDir>();
+        qputenv(kFolderVariable, ownFolder->path().toUtf8());
+    }
+    const QString folder = qEnvironmentVariable(kFolderVariable);
+    EXPECT_EXIT(
+        {
+            ProgramFolder::SetPathForTesting(folder);
+            LogMessageHandler(QtFatalMsg, contextIn("void fatalPath()"),
+                              QStringLiteral("configuration broken"));
+        },
+        ::testing::ExitedWithCode(1), "");
+    qunsetenv(kFolderVariable);
+    QFile log(folder + QStringLiteral("/log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("[FATAL] [void fatalPath()] configuration broken")));
+}

@@ -1,0 +1,130 @@
+#include "StartUp.h"
+
+#include "LanguageReader.h"
+#include "ParaReader.h"
+#include "RecordingPrompts.h"
+#include "TempProgramFolder.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartUpFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VESK::LanguageReader::ResetForTesting();
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(folder.Path());
+        folder.Write("language/english.json",
+                     R"({"Main":{"Title":"T","SelectConfig":"Pick","ConfigFileErrorMsg":"Gone"}})");
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previousDir);
+        VESK::LanguageReader::ResetForTesting();
+    }
+    void Ini(const QByteArray& usedConfig)
+    {
+        folder.Write("data.ini",
+                     "[MainInterface]\nLanguage=English\n[Config]\nUsedConfig=" + usedConfig + "\n");
+    }
+    QString previousDir;
+    TempProgramFolder folder;
+};
+
+} // namespace
+
+TEST_F(StartUpFolder, ChoicesListSampleXmlFilesWithoutMachineSampleXml)
+{
+    for (const char* name : {"b.xml", "A.xml", "machineSample.xml", "notes.txt", "c.XML"})
+        folder.Write(QStringLiteral("machineSample/") + name, "<root/>");
+    EXPECT_EQ(StartUp::MachineDescriptionChoices(),
+              QStringList({QStringLiteral("A.xml"), QStringLiteral("b.xml"),
+                           QStringLiteral("c.XML")}));
+}
+
+TEST_F(StartUpFolder, StoredDescriptionIsUsedWithoutAsking)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    Ini("machineSample/M.xml");
+    ScopedPrompts prompts;
+    ParaReader reader;
+    const StartUp::ConfigChoice choice = StartUp::SettleMachineDescription(reader);
+    EXPECT_EQ(choice.outcome, StartUp::ConfigOutcome::Found);
+    EXPECT_EQ(choice.path, folder.FilePath("machineSample/M.xml"));
+    EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(StartUpFolder, FolderEmptyOrMissingSettingLeadsToTheChoice)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    for (const QByteArray& stored : {QByteArray("machineSample"), QByteArray(""),
+                                     QByteArray("machineSample/Gone.xml")}) {
+        Ini(stored);
+        ScopedPrompts prompts;
+        prompts->AnswerCancel();
+        ParaReader reader;
+        EXPECT_EQ(StartUp::SettleMachineDescription(reader).outcome,
+                  StartUp::ConfigOutcome::Cancelled);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("item"));
+        EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("Pick"));
+        EXPECT_EQ(prompts->Requests()[0].items, QStringList({QStringLiteral("M.xml")}));
+    }
+}
+
+TEST_F(StartUpFolder, ChosenDescriptionIsStoredRelativeToTheFolder)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    Ini("");
+    ScopedPrompts prompts;
+    prompts->AnswerText(QStringLiteral("M.xml"));
+    {
+        ParaReader reader;
+        const StartUp::ConfigChoice choice = StartUp::SettleMachineDescription(reader);
+        EXPECT_EQ(choice.outcome, StartUp::ConfigOutcome::Found);
+        EXPECT_EQ(choice.path, QStringLiteral("machineSample/M.xml"));
+    }
+    QSettings ini(folder.FilePath("data.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Config/UsedConfig").toString(), QStringLiteral("machineSample/M.xml"));
+}
+
+TEST_F(StartUpFolder, ChosenFileThatVanishedShowsTheErrorAndWritesNothing)
+{
+    Ini("");
+    const QByteArray before = folder.Read("data.ini");
+    ScopedPrompts prompts;
+    prompts->AnswerText(QStringLiteral("Vanished.xml"));
+    {
+        ParaReader reader;
+        EXPECT_EQ(StartUp::SettleMachineDescription(reader).outcome,
+                  StartUp::ConfigOutcome::Missing);
+    }
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[1].text, QStringLiteral("Gone"));
+    EXPECT_EQ(folder.Read("data.ini"), before);
+}
+
+TEST_F(StartUpFolder, EmptySampleFolderAndOkEndsWithoutMessage)
+{
+    Ini("");
+    ScopedPrompts prompts;
+    prompts->AnswerText(QString());
+    ParaReader reader;
+    EXPECT_EQ(StartUp::SettleMachineDescription(reader).outcome, StartUp::ConfigOutcome::Cancelled);
+    EXPECT_EQ(prompts->Requests().size(), 1u);
+}
+
+TEST_F(StartUpFolder, ProjectArgumentNeedsAnExistingVeskFile)
+{
+    const QString upper = folder.Write("job.VESK", "{}");
+    const QString double_ = folder.Write("job.vesk.bak", "{}");
+    EXPECT_TRUE(StartUp::IsProjectArgument(upper));
+    EXPECT_FALSE(StartUp::IsProjectArgument(double_));
+    EXPECT_FALSE(StartUp::IsProjectArgument(folder.FilePath("missing.vesk")));
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "Prompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <variant>
+
+// The prompt double every test runs with: records each request and answers from a queue of
+// answers the test scripted. With no scripted answer it answers as if cancelled (or with the
+// message box's fallback button), so a test never blocks.
+class RecordingPrompts : public Prompts::PromptHandler
+{
+public:
+    struct Asked
+    {
+        QString kind; // "message", "item", "text", "double", "int", "open", "opens", "save", "dir", "color"
+        QString title;
+        QString text;
+        QStringList items;
+        Prompts::MessageKind messageKind = Prompts::MessageKind::Plain;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    using Answer = std::variant<QMessageBox::StandardButton, QString, QStringList, double, int,
+                                QColor, std::nullopt_t>;
+
+    // Queue the answer to the next request (whatever its kind).
+    void AnswerValue(Answer answer) { m_answers.push_back(std::move(answer)); }
+    void AnswerButton(QMessageBox::StandardButton b) { m_answers.emplace_back(b); }
+    void AnswerText(const QString& t) { m_answers.emplace_back(t); }
+    void AnswerFiles(const QStringList& f) { m_answers.emplace_back(f); }
+    void AnswerCancel() { m_answers.emplace_back(std::nullopt); }
+
+    const std::vector<Asked>& Requests() const { return m_asked; }
+    void Clear() { m_asked.clear(); m_answers.clear(); }
+
+    QMessageBox::StandardButton Message(const Prompts::MessageRequest& request) override;
+    std::optional<QString> GetItem(const Prompts::ItemRequest& request) override;
+    std::optional<QString> GetText(const Prompts::TextRequest& request) override;
+    std::optional<double> GetDouble(const Prompts::NumberRequest& request) override;
+    std::optional<int> GetInt(const Prompts::NumberRequest& request) override;
+    QString GetOpenFileName(const Prompts::FileRequest& request) override;
+    QStringList GetOpenFileNames(const Prompts::FileRequest& request) override;
+    QString GetSaveFileName(const Prompts::FileRequest& request) override;
+    QString GetExistingDirectory(const Prompts::FileRequest& request) override;
+    QColor GetColor(const Prompts::ColorRequest& request) override;
+
+private:
+    std::optional<Answer> next();
+
+    std::deque<Answer> m_answers;
+    std::vector<Asked> m_asked;
+};
+
+// Installs a RecordingPrompts for the lifetime of the object and restores the previous handler.
+class ScopedPrompts
+{
+public:
+    ScopedPrompts();
+    ~ScopedPrompts();
+    RecordingPrompts& operator*() { return *m_prompts; }
+    RecordingPrompts* operator->() { return m_prompts; }
+
+private:
+    RecordingPrompts* m_prompts;
+    std::unique_ptr<Prompts::PromptHandler> m_previous;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A temporary program folder for one test: ProgramFolder::Path() answers it while the object
+// lives. Files can be copied in from the repository's programfolder/ or written by the test.
+class TempProgramFolder
+{
+public:
+    // Copies the given entries (files or folders, relative to the repository's programfolder/)
+    // into the new folder.
+    explicit TempProgramFolder(const QStringList& copyFromRepo = {});
+    ~TempProgramFolder();
+
+    QString Path() const { return m_dir.path(); }
+    QString FilePath(const QString& relative) const { return m_dir.filePath(relative); }
+
+    // Writes a file (creating its folders); returns its absolute path.
+    QString Write(const QString& relative, const QByteArray& content) const;
+    QByteArray Read(const QString& relative) const;
+    bool Exists(const QString& relative) const;
+    void CopyFromRepo(const QString& relative) const;
+
+    // The repository's programfolder/ and the repository itself.
+    static QString RepoProgramFolder();
+    static QString RepoRoot();
+
+private:
+    QTemporaryDir m_dir;
+};
