@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into ./build-fuzz and runs each for a bounded time
+# (FUZZ_SECONDS, default 30). A crash, hang or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-30}"
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+if [ ! -f build-fuzz/CMakeCache.txt ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCORVANTA_FUZZ=ON >/dev/null
+fi
+cmake --build build-fuzz --target fuzz_all --parallel "$(nproc)"
+shopt -s nullglob
+targets=(build-fuzz/fuzz/fuzz_*)
+[ ${#targets[@]} -eq 0 ] && exit 0
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+for target in "${targets[@]}"; do
+    name=$(basename "$target"); name=${name#fuzz_}
+    work=build-fuzz/corpus/$name
+    mkdir -p "$work"
+    seeds=()
+    [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
+    echo "fuzzing $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+        "$work" "${seeds[@]}" 2>build-fuzz/$name.log || { tail -50 build-fuzz/$name.log; exit 1; }
+done
