@@ -9,6 +9,7 @@
 #include "SingleInstanceGuard.h"
 #include "SoftwareVersion.h"
 #include "StartUp.h"
+#include "ToolData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ std::unique_ptr<QMainWindow> makeMainWindow(const QString& configPath)
 int main(int argc, char* argv[])
 {
     StartUp::PrepareTrajectoryLibrary();
-    qRegisterMetaType<QString>("ToolData"); // replaced by the tool record once it exists
+    qRegisterMetaType<ToolData>("ToolData");
     qInstallMessageHandler(LogMessageHandler);
     QApplication app(argc, argv);
 
