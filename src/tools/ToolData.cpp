@@ -322,6 +322,7 @@ void ToolData::LoadChainSawData(const QString& name)
         ToolTip.setValue(tip[0].toFloat(), tip[1].toFloat(), tip[2].toFloat());
     const QStringList matrix = splitBlanks(iniText(settings, QStringLiteral("Matrix")));
     if (matrix.size() == 6) {
+        Transform = QVector<float>(6, 0.0f);
         for (int i = 0; i < 6; ++i)
             Transform[i] = matrix[i].toFloat();
     } else if (!matrix.isEmpty()) {

@@ -501,6 +501,15 @@ TEST_F(ChainSawFile, MalformedEntriesKeepWhatTheyCannotGive)
     EXPECT_EQ(tool.ChainSawPath, QStringLiteral("/abs/bar.stl"));
 }
 
+TEST_F(ChainSawFile, PlacementOfSixNumbersReplacesATransformOfAnyLength)
+{
+    WriteLibrary("[Bar]\nMatrix=1 2 3 4 5 6\n");
+    ToolData tool;
+    tool.Transform = {9, 9};
+    tool.LoadChainSawData(QStringLiteral("Bar"));
+    EXPECT_EQ(tool.Transform, (QVector<float>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(ChainSawFile, MissingLibraryFileGivesAnEmptyChainSaw)
 {
     QFile::remove(folder.FilePath("ChainSawLib/ChainSawLibrary.ini"));
