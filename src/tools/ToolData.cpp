@@ -2,7 +2,7 @@
 
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
-#include "SceneGeometry.h"
+#include "ToolShape.h"
 
 #include <Inventor/SbRotation.h>
 #include <Inventor/SoDB.h>
@@ -394,8 +394,8 @@ SoNode* ToolData::GetShapeNode() const
     ensureSceneDatabase();
     QVector<SbVec3f> vertices;
     QVector<int> indices;
-    CreateRevolvedMesh(ContourPoints, vertices, indices);
-    return SharedMethods::CreateIndexedFaceSet(vertices, indices, sceneName(Index));
+    ToolShape::Revolve(ContourPoints, vertices, indices);
+    return ToolShape::FaceSet(vertices, indices, sceneName(Index));
 }
 
 SoSeparator* ToolData::GetSeparator()

@@ -1,37 +1,15 @@
-#include "SceneGeometry.h"
+#include "ToolShape.h"
 
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
 #include <cmath>
 
-namespace SharedMethods {
-
-SoIndexedFaceSet* CreateIndexedFaceSet(const QVector<SbVec3f>& vertices,
-                                       const QVector<int>& indices, const QString& name)
-{
-    auto* faceSet = new SoIndexedFaceSet;
-    faceSet->setName(SbName(name.toUtf8().constData()));
-    auto* property = new SoVertexProperty;
-    property->vertex.setNum(vertices.size());
-    SbVec3f* points = property->vertex.startEditing();
-    for (int i = 0; i < vertices.size(); ++i)
-        points[i] = vertices[i];
-    property->vertex.finishEditing();
-    faceSet->vertexProperty = property;
-    faceSet->coordIndex.setNum(indices.size());
-    int32_t* coordinates = faceSet->coordIndex.startEditing();
-    for (int i = 0; i < indices.size(); ++i)
-        coordinates[i] = indices[i];
-    faceSet->coordIndex.finishEditing();
-    return faceSet;
-}
-
-} // namespace SharedMethods
+namespace ToolShape {
 
 namespace {
 
-constexpr int kRingSteps = 18; // 20-degree steps; the ring has kRingSteps + 1 vertices
+constexpr int kRingSteps = 18; // 20-degree steps; a ring has kRingSteps + 1 vertices
 constexpr int kRingSize = kRingSteps + 1;
 
 void appendTriangle(QVector<int>& coordIndex, int a, int b, int c)
@@ -41,8 +19,7 @@ void appendTriangle(QVector<int>& coordIndex, int a, int b, int c)
 
 } // namespace
 
-void CreateRevolvedMesh(const QVector<SbVec3f>& profile, QVector<SbVec3f>& vertices,
-                        QVector<int>& coordIndex)
+void Revolve(const QVector<SbVec3f>& profile, QVector<SbVec3f>& vertices, QVector<int>& coordIndex)
 {
     vertices.clear();
     coordIndex.clear();
@@ -72,3 +49,25 @@ void CreateRevolvedMesh(const QVector<SbVec3f>& profile, QVector<SbVec3f>& verti
     for (SbVec3f& v : vertices)
         v = centroid + 0.99f * (v - centroid);
 }
+
+SoIndexedFaceSet* FaceSet(const QVector<SbVec3f>& vertices, const QVector<int>& indices,
+                          const QString& name)
+{
+    auto* faceSet = new SoIndexedFaceSet;
+    faceSet->setName(SbName(name.toUtf8().constData()));
+    auto* property = new SoVertexProperty;
+    property->vertex.setNum(vertices.size());
+    SbVec3f* points = property->vertex.startEditing();
+    for (int i = 0; i < vertices.size(); ++i)
+        points[i] = vertices[i];
+    property->vertex.finishEditing();
+    faceSet->vertexProperty = property;
+    faceSet->coordIndex.setNum(indices.size());
+    int32_t* coordinates = faceSet->coordIndex.startEditing();
+    for (int i = 0; i < indices.size(); ++i)
+        coordinates[i] = indices[i];
+    faceSet->coordIndex.finishEditing();
+    return faceSet;
+}
+
+} // namespace ToolShape

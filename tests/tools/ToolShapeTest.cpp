@@ -1,4 +1,4 @@
-#include "SceneGeometry.h"
+#include "ToolShape.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
@@ -24,7 +24,7 @@ QVector<SbVec3f> unshrunkRings(const QVector<SbVec3f>& profile)
 
 } // namespace
 
-TEST(RevolvedMesh, CountsOfVerticesAndTriangles)
+TEST(ToolShapeRevolve, CountsOfVerticesAndTriangles)
 {
     for (int points : {0, 1, 2, 5}) {
         QVector<SbVec3f> profile;
@@ -32,7 +32,7 @@ TEST(RevolvedMesh, CountsOfVerticesAndTriangles)
             profile.append(SbVec3f(float(i + 1), 0, float(-10 * i)));
         QVector<SbVec3f> vertices{SbVec3f(1, 1, 1)};
         QVector<int> indices{7};
-        CreateRevolvedMesh(profile, vertices, indices);
+        ToolShape::Revolve(profile, vertices, indices);
         EXPECT_EQ(vertices.size(), 19 * points) << points;
         EXPECT_EQ(indices.size(), points > 1 ? 2 * 18 * (points - 1) * 4 : 0) << points;
         for (int i = 3; i < indices.size(); i += 4)
@@ -40,12 +40,12 @@ TEST(RevolvedMesh, CountsOfVerticesAndTriangles)
     }
 }
 
-TEST(RevolvedMesh, RingsCloseAndTheSolidShrinksAboutItsCentroid)
+TEST(ToolShapeRevolve, RingsCloseAndTheSolidShrinksAboutItsCentroid)
 {
     const QVector<SbVec3f> profile = {SbVec3f(0, 0, 0), SbVec3f(10, 0, 0), SbVec3f(10, 0, -40)};
     QVector<SbVec3f> vertices;
     QVector<int> indices;
-    CreateRevolvedMesh(profile, vertices, indices);
+    ToolShape::Revolve(profile, vertices, indices);
     const QVector<SbVec3f> rings = unshrunkRings(profile);
     SbVec3f centroid(0, 0, 0);
     for (const SbVec3f& v : rings)
@@ -61,12 +61,12 @@ TEST(RevolvedMesh, RingsCloseAndTheSolidShrinksAboutItsCentroid)
     EXPECT_EQ(indices.mid(0, 8), (QVector<int>{0, 19, 1, -1, 1, 19, 20, -1}));
 }
 
-TEST(IndexedFaceSet, HoldsTheVerticesAndIndicesUnreferenced)
+TEST(ToolShapeFaceSet, HoldsTheVerticesAndIndicesUnreferenced)
 {
     SoDB::init();
     const QVector<SbVec3f> vertices = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(0, 1, 0)};
     const QVector<int> indices = {0, 1, 2, -1};
-    SoIndexedFaceSet* faceSet = SharedMethods::CreateIndexedFaceSet(vertices, indices, "Tool3");
+    SoIndexedFaceSet* faceSet = ToolShape::FaceSet(vertices, indices, "Tool3");
     ASSERT_NE(faceSet, nullptr);
     EXPECT_EQ(faceSet->getRefCount(), 0);
     faceSet->ref();
