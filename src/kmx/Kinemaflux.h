@@ -2,6 +2,7 @@
 // Kinemaflux: our time-optimal trajectory library. No Qt; callers pass the waypoint list (one
 // row of axis values per point) and an option map, and sample the result by time.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,8 +33,32 @@ public:
 
     // Duration in seconds.
     virtual double GetDuration() const = 0;
-    // One value per axis at time t (seconds); clamped to [0, duration].
+    // One value per axis at time t (seconds); clamped to [0, duration]. Exactly the first row
+    // at 0 and the last row at the duration. Costs O(log n); safe from several threads.
     virtual std::vector<double> GetPosition(double t) const = 0;
+
+    // Number of values per position (the waypoints' columns).
+    virtual std::size_t GetDimension() const = 0;
+    // The position at t written to out (GetDimension() values). The cursor carries the search
+    // from one call to the next: for increasing times each call costs O(1) amortised. Any cursor
+    // value gives the right position.
+    virtual void GetPositionAt(double t, double* out, std::size_t& cursor) const = 0;
+};
+
+// Samples one trajectory at increasing times (any order works, increasing is fast), as the
+// G-code writer does. Shares ownership of the trajectory; one sampler per thread.
+class ForwardSampler
+{
+public:
+    explicit ForwardSampler(std::shared_ptr<const Trajectory> trajectory);
+
+    // The position at t, valid until the next call.
+    const std::vector<double>& At(double t);
+
+private:
+    std::shared_ptr<const Trajectory> m_trajectory;
+    std::vector<double> m_position;
+    std::size_t m_cursor = 0;
 };
 
 } // namespace KMX
