@@ -194,6 +194,19 @@ bool CheckUnusedLimits(OptionReader& reader, std::size_t columns)
     return true;
 }
 
+// Bounds beyond 1e100 are taken as 1e100: no machine comes near, and the solver squares speeds
+// and divides by small tangent components, which must stay finite.
+void CapLimits(Settings& settings)
+{
+    constexpr double largest = 1e100;
+    for (double& limit : settings.axisVelocity)
+        limit = std::min(limit, largest);
+    for (double& limit : settings.axisAcceleration)
+        limit = std::min(limit, largest);
+    settings.pathSpeed = std::min(settings.pathSpeed, largest);
+    settings.pathAcceleration = std::min(settings.pathAcceleration, largest);
+}
+
 } // namespace
 
 bool ParseOptions(const Options& options, std::size_t columns, Settings& settings,
@@ -203,12 +216,14 @@ bool ParseOptions(const Options& options, std::size_t columns, Settings& setting
     if (!ReadAlgorithm(reader, settings) || !ReadPathType(reader, settings) ||
         !ReadGeometry(reader, settings))
         return false;
-    if (settings.algorithm != Algorithm::ConstantSpeed)
-        return ReadAxisLimits(reader, columns, settings);
-    if (!CheckUnusedLimits(reader, columns))
-        return false;
-    return reader.Positive("speed", settings.pathSpeed) &&
-           reader.Positive("acceleration", settings.pathAcceleration);
+    const bool read = settings.algorithm != Algorithm::ConstantSpeed
+                          ? ReadAxisLimits(reader, columns, settings)
+                          : CheckUnusedLimits(reader, columns) &&
+                                reader.Positive("speed", settings.pathSpeed) &&
+                                reader.Positive("acceleration", settings.pathAcceleration);
+    if (read)
+        CapLimits(settings);
+    return read;
 }
 
 } // namespace KMX

@@ -10,6 +10,9 @@ namespace {
 // Below this turn an arc's radius is too large to compute well; there the Bezier curve is
 // indistinguishable from the arc and stays within the same tolerance.
 constexpr double kSmallestArcTurn = 1e-4;
+// Below this a blend's curvature (about 1 / reach) would leave the range where the solver's
+// arithmetic stays finite; no unit system puts real corners there.
+constexpr double kSmallestReach = 1e-100;
 
 } // namespace
 
@@ -79,7 +82,7 @@ void Path::LimitReaches(double overlap)
             continue;
         const double reach = std::min({wanted[p], limit(p - 1, p - 1), limit(p, p + 1)});
         const double scale = std::max({m_line.Scale(), m_line.Length(p - 1), m_line.Length(p)});
-        if (!(reach > 1e-12 * scale)) {
+        if (!(reach > 1e-12 * scale) || !(reach > kSmallestReach)) {
             // Too small to tell from the corner in the coordinates' precision: stop there.
             m_cornerKinds[p] = CornerKind::Stop;
             m_reaches[p] = 0.0;

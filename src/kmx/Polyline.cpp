@@ -178,15 +178,21 @@ Polyline Polyline::Build(const Waypoints& waypoints, double toleranceColinear)
     line.m_lengths.resize(count - 1);
     for (std::size_t s = 0; s + 1 < count; ++s) {
         double* direction = &line.m_directions[s * n];
-        double sum = 0.0;
+        // Scaled by the largest component so that tiny segments do not underflow.
+        double largest = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
             direction[i] = line.m_points[(s + 1) * n + i] - line.m_points[s * n + i];
+            largest = std::max(largest, std::fabs(direction[i]));
+        }
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            direction[i] /= largest;
             sum += direction[i] * direction[i];
         }
-        const double length = std::sqrt(sum);
+        const double norm = std::sqrt(sum);
         for (std::size_t i = 0; i < n; ++i)
-            direction[i] /= length;
-        line.m_lengths[s] = length;
+            direction[i] /= norm;
+        line.m_lengths[s] = largest * norm;
     }
     return line;
 }

@@ -17,6 +17,10 @@ namespace {
 constexpr double kBezierTurnStep = 0.025;
 constexpr double kArcTurnStep = 0.01;
 constexpr int kMinBlendIntervals = 8;
+// Tangent components (of order 1) below this count as none; kShare is the part of the axis's
+// acceleration then left for them.
+constexpr double kNegligible = 1e-12;
+constexpr double kShare = 1e-6;
 
 std::size_t Intervals(double span, double step)
 {
@@ -42,6 +46,8 @@ void SpeedFactors(double from, double to, double largest, bool linear, double& a
     if (!linear || !(from > 0.0) || !(to > 0.0))
         return;
     const double r = to / from;
+    if (!(r > 1e-12 && r < 1e12))
+        return;
     const double k = r - 1.0;
     const double m = 1.0 / (r * r) - 1.0;
     // f(tau) = (1 + k tau)^2 (1 + m tau); f(0) = f(1) = 1; f' vanishes at tau = -(2k + m) / 3km.
@@ -260,6 +266,22 @@ void ToppraTimer::AddAccelerationBands(const double* w, const double* c, double 
         if (beta == 0.0) {
             if (c[i] != 0.0)
                 m_xUpper = std::min(m_xUpper, limits[i] / std::fabs(c[i]));
+            continue;
+        }
+        if (std::fabs(beta) <= kNegligible) {
+            // The term in u all but vanishes here (an axis whose tangent component passes
+            // through zero); as a band it would divide rounding errors by almost nothing. Split
+            // the limit instead: |c x + beta u| <= |c| x + |beta| |u| with the turn within
+            // (1 - kShare) A and the rest within kShare A, which binds only for absurd u.
+            if (c[i] != 0.0)
+                m_xUpper = std::min(m_xUpper, (1.0 - kShare) * limits[i] / std::fabs(c[i]));
+            const double half = kShare * limits[i] / std::fabs(beta);
+            if (std::isfinite(half)) {
+                slope[count] = 0.0;
+                low[count] = -half;
+                high[count] = half;
+                ++count;
+            }
             continue;
         }
         const double inverse = 1.0 / beta;

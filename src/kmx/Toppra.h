@@ -36,7 +36,7 @@ public:
     bool OverBudget() const override { return m_overBudget; }
 
     // Largest number of intervals on one blend; beyond it the step grows.
-    static constexpr std::size_t kMaxBlendIntervals = 1u << 16;
+    static constexpr std::size_t kMaxBlendIntervals = 1u << 14;
     // Largest number of grid points of one trajectory (about 110 bytes each while it is built).
     static constexpr std::size_t kMaxGridPoints = 15000000;
     // Halvings of the grid towards a stop on a blend.

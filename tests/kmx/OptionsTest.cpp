@@ -187,7 +187,7 @@ TEST(KmxOptions, HugeButFiniteCoordinatesAreRefusedWhenTheirDistanceOverflows)
 TEST(KmxOptions, AStepSoFineThatTheGridWouldExhaustMemoryIsRefused)
 {
     KMX::Waypoints waypoints;
-    for (int k = 0; k < 400; ++k)
+    for (int k = 0; k < 1000; ++k)
         waypoints.push_back({double(k % 2) * 100.0, double(k) * 100.0, 0.0});
     KMX::Options options = CallerOptions(0);
     options["tolerance_blend"] = 20.0;

@@ -126,3 +126,53 @@ TEST(KmxSampling, PositionsMoveContinuouslyAlongThePath)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KmxSampling, DenormalOffsetsBetweenRowsKeepTheLimits)
+{
+    // Found by fuzzing: a segment whose direction has a component near 1e-309 once made a
+    // constraint of the solver overflow and drop out.
+    const KMX::Waypoints waypoints{{-0.5, -0.5, -0.5},
+                                   {19.5, -0.5, -0.5},
+                                   {6.2527057898672902e-309, 2.2436607528210628e-309, 5.59e-287},
+                                   {-0.0001235, 0, -122.5},
+                                   {9.5, -122.5, 0},
+                                   {0, -12.55, -0.1225},
+                                   {-0.5, 0, 0}};
+    for (const char* type : kPathTypes) {
+        Request request = Uniform("toppra", type, 3, 105, 1500, 0.45);
+        request.acceleration = {7500, 1.5, 1500};
+        request.speed = 1.5;
+        request.stepSize = 0.05;
+        request.toleranceColinear = 0.0095;
+        const auto trajectory = Build(waypoints, request);
+        ASSERT_TRUE(trajectory) << type;
+        const Report report = CheckTrajectory(*trajectory, waypoints, request);
+        EXPECT_TRUE(report.failures.empty()) << type << ": " << report.failures.front();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(KmxSampling, AnAxisTangentPassingThroughZeroOnABlendKeepsItsLimit)
+{
+    // Found by fuzzing: limits eight orders apart, and on one solver interval the slow axis's
+    // coefficient of u came out near 1e-18, which once broke the solver's arithmetic.
+    const KMX::Waypoints waypoints{{-855, -12.25, 0},   {0, -0.5, -12.25},   {-0.5, -0.5, -12.25},
+                                   {14, -1, -12.75},    {29.5, 1.5, -12.25}, {29.5, -7.5, -12.25},
+                                   {1.5, -0.5, -12.25}, {-0.5, -0.5, 0}};
+    Request request = Uniform("toppra", "bezier_quadratic_blend", 3, 105, 1500, 12.75);
+    request.acceleration = {1500, 0.0015, 120500};
+    request.speed = 10.5;
+    request.stepSize = 0.05;
+    request.toleranceColinear = 0.0095;
+    const auto trajectory = Build(waypoints, request);
+    ASSERT_TRUE(trajectory);
+    const Report report = CheckTrajectory(*trajectory, waypoints, request);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+}
+
+} // namespace
