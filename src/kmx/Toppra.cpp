@@ -10,10 +10,12 @@ namespace KMX {
 
 namespace {
 
-// Largest turn of the tangent over one interval. On the Bezier blend it only bounds how much
-// the interval's speed bound (taken at its worse end) costs; on the arc the constraints are
-// nonlinear in s between the checked points, and the remaining excess shrinks with the square
-// of this turn.
+// The grid on a blend. A constant control per interval follows the optimal one to first order
+// in the interval's length, so besides the caller's step the grid bounds the turn of the tangent
+// per interval and gives every blend a minimum number of intervals (with these values the result
+// stays within a few tenths of a percent of a grid sixteen times finer). On the arc the
+// constraints are also nonlinear in s between the checked points; their excess there shrinks
+// with the square of the turn per interval.
 constexpr double kBezierTurnStep = 0.025;
 constexpr double kArcTurnStep = 0.01;
 constexpr int kMinBlendIntervals = 8;
@@ -36,9 +38,9 @@ std::size_t Intervals(double span, double step)
 // The simple answer bounds both ends by V^2 / largest^2; it costs speed to first order where the
 // component changes. Scaling each end's own bound V^2 / w^2 down by the largest value rho of
 // w(tau)^2 ((1 - tau) / w_a^2 + tau / w_b^2) costs only to second order while w changes little,
-// but without limit where w fades towards zero at one end. Either way the bounds
-// are on x alone: they never make one end's bound depend on the other's value, which keeps the
-// greedy forward pass optimal.
+// but without limit where w fades towards zero at one end. Either way the bounds are on x
+// alone: a higher speed at one end never lowers what the other end may reach, the property the
+// greedy forward pass relies on.
 void SpeedFactors(double from, double to, double largest, bool linear, double& atStart,
                   double& atEnd)
 {

@@ -219,7 +219,10 @@ std::vector<CorpusPath> Corpus(std::size_t count, std::uint64_t seed, double min
         path.seed = seed + index;
         Random random(path.seed * 7919 + 17);
         const std::size_t columns = 3 + random.Index(4);
-        const std::size_t rows = index % 50 == 0 ? 2 : RowCount(random, maxRows);
+        // Every 50th path has just two rows, the last one the most rows allowed.
+        const std::size_t rows = index % 50 == 0      ? 2
+                                 : index + 1 == count ? maxRows
+                                                      : RowCount(random, maxRows);
         const Style style = Style(random.Index(std::size_t(Style::Count)));
         path.lengthScale = random.LogUniform(minScale, maxScale);
         path.waypoints = MakeWaypoints(random, columns, rows, style, path.lengthScale);
