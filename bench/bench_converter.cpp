@@ -135,13 +135,14 @@ int main(int argc, char** argv)
 
     ToolData tool;
     tool.Length = 150;
-    long long outputLines = 0;
+    QString isoCode;
     const double convertSeconds = best(Repeats, [&] {
         HandleIsoCode::GCodeConverter converter(config, chain);
         converter.SetTool(&tool);
         converter.doIt(program);
-        outputLines = converter.GetIsoCode().count(QLatin1Char('\n'));
+        isoCode = converter.GetIsoCode();
     });
+    const long long outputLines = isoCode.count(QLatin1Char('\n'));
     if (outputLines == 0) {
         std::fprintf(stderr, "the conversion gave no time-optimal code\n");
         return 1;

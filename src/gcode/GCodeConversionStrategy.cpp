@@ -104,7 +104,8 @@ std::size_t GCodeConverter::ParseWaypoints(const QString& text)
         return 0;
     }
     const QStringView all(text);
-    m_rows.Reserve(std::size_t(std::count(text.cbegin(), text.cend(), QLatin1Char('\n'))) + 1);
+    // About one row per line of forty characters; arcs add rows, comments take none.
+    m_rows.Reserve(std::size_t(text.size()) / 40 + 1);
     qsizetype begin = 0;
     while (begin < all.size()) {
         qsizetype end = all.indexOf(QLatin1Char('\n'), begin);

@@ -25,36 +25,26 @@ QStringView trimmed(QStringView text)
     return text.mid(begin, end - begin);
 }
 
-// The common case of a program's numbers, "-12.345": at most 15 digits, so that the digits as an
-// integer and the power of ten to divide by are both exact doubles, and their quotient is the
-// correctly rounded value (as from_chars and Qt give it). False for anything else, which the
-// caller converts the slow way.
-bool fastNumber(const QChar* begin, const QChar* end, double& value)
+// Converts a run the slow way: std::from_chars, which rounds exactly like Qt, or Qt itself for
+// runs so long that they may overflow or underflow (only hostile input has them), where the two
+// report differently.
+bool slowNumber(QStringView run, double& value)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const bool negative = begin != end && begin->unicode() == u'-';
-    const QChar* c = negative ? begin + 1 : begin;
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1;
-    for (; c != end; ++c) {
-        const char16_t u = c->unicode();
-        if (IsAsciiDigit(u)) {
-            digits = digits * 10 + (u - u'0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (u == u'.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false; // a second point or a minus after the start
-        }
+    if (run.size() > kFastRunLength) {
+        bool ok = false;
+        const double converted = run.toString().toDouble(&ok);
+        if (ok)
+            value = converted;
+        return ok;
     }
-    if (count == 0 || count > 15)
+    char text[kFastRunLength];
+    for (qsizetype i = 0; i < run.size(); ++i)
+        text[i] = char(run[i].unicode());
+    double converted = 0;
+    const auto result = std::from_chars(text, text + run.size(), converted);
+    if (result.ec != std::errc() || result.ptr != text + run.size())
         return false;
-    const double magnitude = double(digits) / kPowers[decimals > 0 ? decimals : 0];
-    value = negative ? -magnitude : magnitude;
+    value = converted;
     return true;
 }
 
@@ -76,29 +66,41 @@ QStringView CleanLine(QStringView line, std::u16string& buffer)
 
 bool ReadNumberRun(QStringView line, qsizetype from, double& value)
 {
-    qsizetype end = from;
-    while (end < line.size() && IsNumberChar(line[end].unicode()))
-        ++end;
-    const qsizetype length = end - from;
-    if (length == 0)
-        return false;
-    if (fastNumber(line.data() + from, line.data() + end, value))
-        return true;
-    if (length > kFastRunLength) {
-        bool ok = false;
-        const double converted = line.mid(from, length).toString().toDouble(&ok);
-        if (ok)
-            value = converted;
-        return ok;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar* const begin = line.data() + from;
+    const QChar* const end = line.data() + line.size();
+    const QChar* c = begin;
+    const bool negative = c != end && c->unicode() == u'-';
+    if (negative)
+        ++c;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (IsAsciiDigit(u)) {
+            digits = count < 19 ? digits * 10 + (u - u'0') : digits;
+            ++count;
+            decimals += decimals >= 0;
+        } else if (u == u'.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
     }
-    char text[kFastRunLength];
-    for (qsizetype i = 0; i < length; ++i)
-        text[i] = char(line[from + i].unicode());
-    double converted = 0;
-    const auto result = std::from_chars(text, text + length, converted);
-    if (result.ec != std::errc() || result.ptr != text + length)
+    // A minus after the start or a second point inside the run makes it no number.
+    if (c != end && IsNumberChar(c->unicode()))
         return false;
-    value = converted;
+    if (count == 0)
+        return false;
+    if (count > 15 || decimals > 15) {
+        return slowNumber(QStringView(begin, c - begin), value);
+    }
+    // At most 15 digits: the digits as an integer and the power of ten are exact doubles, so
+    // their quotient is the correctly rounded value, as from_chars and Qt give it.
+    const double magnitude = double(digits) / kPowers[decimals > 0 ? decimals : 0];
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 

@@ -93,3 +93,14 @@ TEST_F(ConverterEndToEnd, ThreeAxisAndGapChainsResampleWithTheirOwnColumns)
         EXPECT_EQ(lines.last(), expectedLast);
     }
 }
+
+TEST_F(ConverterEndToEnd, NearlyRepeatedPointsAreResampled)
+{
+    // A quarter circle exactly 10 units long puts its last point a rounding error from its end;
+    // a move of a thousandth of a micrometre follows.
+    GCodeConverter converter(Chains::Five);
+    converter.doIt("G0 X0 Y0 Z5\nG1 Z0 F600\nG3 X6.366197723675814 Y6.366197723675814 "
+                   "R6.366197723675814\nG1 X6.366197723675815\nG1 Y20\nG0 Z5\n");
+    EXPECT_FALSE(converter.GetIsoCode().isEmpty());
+    EXPECT_TRUE(Shown().isEmpty());
+}

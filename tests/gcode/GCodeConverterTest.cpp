@@ -489,3 +489,17 @@ TEST_F(ConverterTest, AChainThatNamesNoAxisGivesNoCode)
     EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+using ConverterDeathTest = ConverterTest;
+
+TEST_F(ConverterDeathTest, ARotaryDirectionThatIsNotThreeNumbersEndsTheProgram)
+{
+    // A broken machine description, found once the mirror or the offset needs the direction.
+    LoadMachine({{"A/direction", "1 0"}});
+    converter = MakeConverter(Chains::Five);
+    converter->SetMirrorAngle(180);
+    EXPECT_DEATH(converter->doIt("G0 X1 C10 A20\n"), "axis 4 or 5 direction is not found");
+    converter->SetMirrorAngle(0);
+    converter->SetOffset(SbVec3f(1, 0, 0));
+    EXPECT_DEATH(converter->doIt("G0 X1 C10 A20\n"), "axis 4 or 5 direction is not found");
+}
