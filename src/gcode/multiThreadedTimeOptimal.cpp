@@ -294,17 +294,6 @@ QString multiThreadedTimeOptimal::SampleIso(const KMX::Trajectory& trajectory,
     return writer.Take();
 }
 
-double LastFeedOfIsoCode(const QString& code)
-{
-    const QStringView text(code);
-    for (qsizetype at = text.lastIndexOf(QLatin1Char('F')); at >= 0;
-         at = at > 0 ? text.lastIndexOf(QLatin1Char('F'), at - 1) : -1) {
-        if (const std::optional<double> feed = LeadingNumberRun(text.mid(at + 1)))
-            return *feed;
-    }
-    return 0.0;
-}
-
 QString TimeOptimalIsoCode(const QString& code, const QString& chain,
                            const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis, double feedScale,
                            bool smoothing)

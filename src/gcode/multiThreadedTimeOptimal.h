@@ -108,9 +108,5 @@ QString TimeOptimalIsoCode(const QString& code, const QString& chain,
                            const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis, double feedScale,
                            bool smoothing);
 
-// The feed of a text: searching back from its end, the first "F" followed by a run of digits,
-// points and minus signs that reads as a number; 0 when there is none.
-double LastFeedOfIsoCode(const QString& code);
-
 // The corner threshold of TimeOptimalIsoCode's smoothing: 15 degrees.
 constexpr double kSmoothingCornerThreshold = 0.2617993878;

@@ -20,6 +20,18 @@ std::ostream& operator<<(std::ostream& out, const ExtractCase& c)
     return out << c.name;
 }
 
+struct FeedCase
+{
+    const char* name;
+    QString code;
+    double feed;
+};
+
+std::ostream& operator<<(std::ostream& out, const FeedCase& c)
+{
+    return out << c.name;
+}
+
 const QStringList kXyz = {"X", "Y", "Z"};
 
 } // namespace
@@ -116,3 +128,26 @@ TEST_F(ExtractAxisValuesOfChain, LetterWithoutAnAxisGivesNoColumn)
     EXPECT_EQ(ExtractAxisValuesFromIsoCode("X->Q->Z", "X1 Q2 Z3", nullptr),
               (WaypointList{{1, 3}}));
 }
+
+class LastFeed : public ::testing::TestWithParam<FeedCase>
+{
+};
+
+TEST_P(LastFeed, IsTheLastFWordThatReadsAsANumber)
+{
+    EXPECT_EQ(LastFeedOfIsoCode(GetParam().code), GetParam().feed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastFeed,
+    ::testing::Values(FeedCase{"NoFeed", "G1 X1\nG1 X2", 0.0},
+                      FeedCase{"LastOfSeveral", "G1 X1 F100\nG1 X2 F2500.5", 2500.5},
+                      FeedCase{"FollowedByLettersFallsBack", "G1 X1 F300\nG1 X2 FAST", 300.0},
+                      FeedCase{"LoneMinusFallsBack", "G1 X1 F300\nG1 X2 F-", 300.0},
+                      FeedCase{"TwoPointsFallBack", "G1 X1 F300\nG1 X2 F1.2.3", 300.0},
+                      FeedCase{"ZeroIsANumber", "G1 X1 F300\nG1 X2 F0", 0.0},
+                      FeedCase{"NegativeIsANumber", "F300 F-20", -20.0},
+                      FeedCase{"InsideAWord", "G1 X1 F300\n(OFF5)", 5.0},
+                      FeedCase{"LowerCaseIsNoFeed", "F300\nf50", 300.0},
+                      FeedCase{"FAtTheVeryEnd", "F300 F", 300.0},
+                      FeedCase{"FAtTheVeryStart", "F12 X1", 12.0}));
