@@ -259,8 +259,7 @@ QString multiThreadedTimeOptimal::SampleIso(const KMX::Trajectory& trajectory,
         qWarning() << "FormatIso: the trajectory's duration" << duration << "is not usable";
         return QString();
     }
-    const std::vector<double> start = trajectory.GetPosition(0.0);
-    if (std::size_t(letters.size()) != start.size())
+    if (std::size_t(letters.size()) != trajectory.GetPosition(0.0).size())
         positionSizeMismatch();
 
     const double period = m_settings.samplePeriod;
@@ -276,20 +275,19 @@ QString multiThreadedTimeOptimal::SampleIso(const KMX::Trajectory& trajectory,
     writer.Reserve(qsizetype(lines) * (writer.ShortestLine() + 4));
 
     // Times are i * period, not a running sum, so that rounding cannot add a line at the end.
+    // The cursor makes each position O(1) for increasing times.
+    std::vector<double> position(std::max(std::size_t(letters.size()), trajectory.GetDimension()));
+    std::size_t cursor = 0;
     for (std::size_t i = 0;; ++i) {
         const double t = double(i) * period;
-        if (!(t < duration))
-            break;
-        const std::vector<double> position = i == 0 ? start : trajectory.GetPosition(t);
+        const bool end = !(t < duration);
+        trajectory.GetPositionAt(end ? duration : t, position.data(), cursor);
         if (!writer.Append(position.data())) {
             qWarning() << "FormatIso: the resampled code would not fit into one text";
             return QString();
         }
-    }
-    const std::vector<double> end = trajectory.GetPosition(duration);
-    if (!writer.Append(end.data())) {
-        qWarning() << "FormatIso: the resampled code would not fit into one text";
-        return QString();
+        if (end)
+            break;
     }
     return writer.Take();
 }

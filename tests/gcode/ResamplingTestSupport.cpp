@@ -60,12 +60,23 @@ FakeTrajectory::FakeTrajectory(double duration, std::vector<double> from, std::v
 
 std::vector<double> FakeTrajectory::GetPosition(double t) const
 {
-    m_asked.push_back(t);
-    const double s = m_duration > 0.0 ? std::clamp(t / m_duration, 0.0, 1.0) : 0.0;
     std::vector<double> position(m_from.size());
-    for (std::size_t k = 0; k < position.size(); ++k)
-        position[k] = m_from[k] + (m_to[k] - m_from[k]) * s;
+    fill(t, position.data());
     return position;
+}
+
+void FakeTrajectory::GetPositionAt(double t, double* out, std::size_t& cursor) const
+{
+    m_asked.push_back(t);
+    ++cursor;
+    fill(t, out);
+}
+
+void FakeTrajectory::fill(double t, double* out) const
+{
+    const double s = m_duration > 0.0 ? std::clamp(t / m_duration, 0.0, 1.0) : 0.0;
+    for (std::size_t k = 0; k < m_from.size(); ++k)
+        out[k] = m_from[k] + (m_to[k] - m_from[k]) * s;
 }
 
 TimeOptimalSettings SettingsWithPeriod(double seconds)

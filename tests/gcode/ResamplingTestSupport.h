@@ -28,7 +28,7 @@ private:
 };
 
 // A trajectory of a given duration moving in a straight line from one position to another, that
-// remembers every time it was asked for.
+// remembers every time it was sampled at (GetPositionAt, the writer's sampling).
 class FakeTrajectory : public KMX::Trajectory
 {
 public:
@@ -36,10 +36,14 @@ public:
 
     double GetDuration() const override { return m_duration; }
     std::vector<double> GetPosition(double t) const override;
+    std::size_t GetDimension() const override { return m_from.size(); }
+    void GetPositionAt(double t, double* out, std::size_t& cursor) const override;
 
     const std::vector<double>& AskedTimes() const { return m_asked; }
 
 private:
+    void fill(double t, double* out) const;
+
     double m_duration;
     std::vector<double> m_from;
     std::vector<double> m_to;
