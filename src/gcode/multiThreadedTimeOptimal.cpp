@@ -272,7 +272,9 @@ QString multiThreadedTimeOptimal::SampleIso(const KMX::Trajectory& trajectory,
                    << "s would not fit into one text; nothing is resampled";
         return QString();
     }
-    writer.Reserve(qsizetype(lines) * (writer.ShortestLine() + 4));
+    // Room for two more digits per value than the shortest line: reallocating a long text near its
+    // end would copy all of it.
+    writer.Reserve(qsizetype(lines) * (writer.ShortestLine() + 2 * letters.size() + 4));
 
     // Times are i * period, not a running sum, so that rounding cannot add a line at the end.
     // The cursor makes each position O(1) for increasing times.
