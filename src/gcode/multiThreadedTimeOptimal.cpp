@@ -183,8 +183,10 @@ std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::algorithm(
     const std::size_t columns = waypoints.empty() ? 0 : waypoints.front().size();
     const TrajectoryOptionMap options = TrajectoryOptions(
         m_settings.algorithm, m_settings.toleranceBlend, m_speed, m_accelerations, columns);
-    if (options.empty())
+    if (options.empty()) {
+        qWarning() << "trajectory algorithm" << m_settings.algorithm << "is unknown";
         return nullptr;
+    }
     // The library promises not to throw, but an exception escaping here would end the user's
     // session with the job unsaved: it is logged and the caller reports the failure.
     try {
@@ -218,8 +220,10 @@ QString multiThreadedTimeOptimal::FormatIso(const QStringList& letters)
     if (!periodUsable())
         return QString();
     const std::shared_ptr<KMX::Trajectory> trajectory = algorithm(m_waypoints);
-    if (!trajectory)
+    if (!trajectory) {
+        qWarning() << "FormatIso: no trajectory through" << m_waypoints.size() << "waypoints";
         return QString();
+    }
     return SampleIso(*trajectory, letters);
 }
 

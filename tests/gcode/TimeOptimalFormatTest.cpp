@@ -200,6 +200,7 @@ TEST(TrajectoryOptions, LibraryIsAskedWithTheOptionsOfTheSettings)
 
 TEST(TrajectoryOptions, UnknownAlgorithmNeverReachesTheLibrary)
 {
+    LogCapture log;
     TimeOptimalSettings settings = SettingsWithPeriod(0.002);
     settings.algorithm = 5;
     ScriptedResampler resampler({{0, 0}, {1, 1}}, {10, 20}, 5.0, settings);
@@ -208,6 +209,7 @@ TEST(TrajectoryOptions, UnknownAlgorithmNeverReachesTheLibrary)
     EXPECT_EQ(resampler.algorithm({{0, 0}, {1, 1}}), nullptr);
     EXPECT_EQ(resampler.FormatIso(kXY), "");
     EXPECT_TRUE(resampler.givenOptions.empty());
+    EXPECT_TRUE(log.Contains("trajectory algorithm 5 is unknown"));
 }
 
 // --- FormatIso: rows before the library ---
