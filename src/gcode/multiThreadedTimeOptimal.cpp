@@ -20,8 +20,8 @@ namespace {
 constexpr int kValueDecimals = 3;
 
 // The text of one "G1 " line at a time, written straight into a QString that grows by doubling
-// up to a limit. Lines are formatted into a small buffer first, so a line that would cross the
-// limit is caught before anything is written.
+// up to a limit. Where the longest possible line may not fit any more, a line is formatted into a
+// small buffer first, so that one crossing the limit is caught before anything is written.
 class IsoLineWriter
 {
 public:
@@ -51,21 +51,16 @@ public:
         grow(std::min(characters, m_limit));
     }
 
-    // Appends the line for one position; false when the text would pass the limit.
+    // Appends the line for one position; false when the text would pass the limit. With room for
+    // the longest possible line the line is written in place, else through the line buffer.
     bool Append(const double* values)
     {
-        QChar* out = m_line.data();
-        *out++ = QLatin1Char('G');
-        *out++ = QLatin1Char('1');
-        *out++ = QLatin1Char(' ');
-        for (std::size_t i = 0; i < m_letters.size(); ++i) {
-            const QString& letter = m_letters[i];
-            out = std::copy(letter.constBegin(), letter.constEnd(), out);
-            out = NumberFormat::AppendFixed(out, values[i], kValueDecimals);
-            *out++ = QLatin1Char(' ');
+        const qsizetype longest = qsizetype(m_line.size());
+        if (m_used + longest <= m_text.size()) {
+            m_used = writeLine(m_data + m_used, values) - m_data;
+            return true;
         }
-        out = std::copy(m_feed.constBegin(), m_feed.constEnd(), out);
-        const qsizetype length = out - m_line.data();
+        const qsizetype length = writeLine(m_line.data(), values) - m_line.data();
         if (m_used + length > m_limit)
             return false;
         if (m_used + length > m_text.size())
@@ -82,6 +77,20 @@ public:
     }
 
 private:
+    QChar* writeLine(QChar* out, const double* values) const
+    {
+        *out++ = QLatin1Char('G');
+        *out++ = QLatin1Char('1');
+        *out++ = QLatin1Char(' ');
+        for (std::size_t i = 0; i < m_letters.size(); ++i) {
+            const QString& letter = m_letters[i];
+            out = std::copy(letter.constBegin(), letter.constEnd(), out);
+            out = NumberFormat::AppendFixed(out, values[i], kValueDecimals);
+            *out++ = QLatin1Char(' ');
+        }
+        return std::copy(m_feed.constBegin(), m_feed.constEnd(), out);
+    }
+
     void grow(qsizetype size)
     {
         if (size <= m_text.size())
