@@ -57,8 +57,7 @@ multiThreadedTimeOptimal Resampler()
     settings.algorithm = 0;
     settings.toleranceBlend = 0.5;
     settings.samplePeriod = kPeriod;
-    return multiThreadedTimeOptimal({}, {2000.0, 2000.0, 1500.0, 3000.0, 3000.0}, kSpeed,
-                                    settings);
+    return multiThreadedTimeOptimal({}, {2000.0, 2000.0, 1500.0, 3000.0, 3000.0}, kSpeed, settings);
 }
 
 double PeakMegabytes()
@@ -74,8 +73,8 @@ int RunSize(std::size_t count)
     const multiThreadedTimeOptimal resampler = Resampler();
     const TimeOptimalSettings& settings = resampler.Settings();
     const KMX::Options options = multiThreadedTimeOptimal::TrajectoryOptions(
-        settings.algorithm, settings.toleranceBlend, resampler.Speed(),
-        resampler.Accelerations(), rows.front().size());
+        settings.algorithm, settings.toleranceBlend, resampler.Speed(), resampler.Accelerations(),
+        rows.front().size());
 
     const auto buildStart = Clock::now();
     const std::shared_ptr<KMX::Trajectory> trajectory = KMX::Trajectory::Create(rows, options);

@@ -46,10 +46,7 @@ public:
         return length;
     }
 
-    void Reserve(qsizetype characters)
-    {
-        grow(std::min(characters, m_limit));
-    }
+    void Reserve(qsizetype characters) { grow(std::min(characters, m_limit)); }
 
     // Appends the line for one position; false when the text would pass the limit. With room for
     // the longest possible line the line is written in place, else through the line buffer.
@@ -147,9 +144,10 @@ multiThreadedTimeOptimal::multiThreadedTimeOptimal(WaypointList waypoints,
 {
 }
 
-TrajectoryOptionMap multiThreadedTimeOptimal::TrajectoryOptions(
-    int algorithm, double toleranceBlend, double speed, const std::vector<double>& accelerations,
-    std::size_t columns)
+TrajectoryOptionMap
+multiThreadedTimeOptimal::TrajectoryOptions(int algorithm, double toleranceBlend, double speed,
+                                            const std::vector<double>& accelerations,
+                                            std::size_t columns)
 {
     TrajectoryOptionMap options;
     switch (algorithm) {
@@ -184,8 +182,8 @@ TrajectoryOptionMap multiThreadedTimeOptimal::TrajectoryOptions(
     return options;
 }
 
-std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::algorithm(
-    const WaypointList& waypoints) const
+std::shared_ptr<KMX::Trajectory>
+multiThreadedTimeOptimal::algorithm(const WaypointList& waypoints) const
 {
     qInfo() << "trajectory algorithm:" << m_settings.algorithm
             << "\ttolerance_blend:" << m_settings.toleranceBlend;
@@ -208,8 +206,9 @@ std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::algorithm(
     return nullptr;
 }
 
-std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::CreateTrajectory(
-    const WaypointList& waypoints, const TrajectoryOptionMap& options) const
+std::shared_ptr<KMX::Trajectory>
+multiThreadedTimeOptimal::CreateTrajectory(const WaypointList& waypoints,
+                                           const TrajectoryOptionMap& options) const
 {
     return KMX::Trajectory::Create(waypoints, options);
 }
@@ -330,8 +329,7 @@ QString TimeOptimalIsoCode(const QString& code, const QString& chain,
         accelerations.push_back(auxiliaryAxis->Acc);
     }
 
-    multiThreadedTimeOptimal resampler(std::move(waypoints), std::move(accelerations),
-                                       feed / 60.0);
+    multiThreadedTimeOptimal resampler(std::move(waypoints), std::move(accelerations), feed / 60.0);
     const QString result = resampler.FormatIso(letters);
     if (result.isEmpty())
         Prompts::Critical(nullptr, QStringLiteral("Error"), QStringLiteral("Time optimal failed"));

@@ -51,9 +51,10 @@ TEST(CornerSmoother, RightAngleOnShortEdgesIsCutAtAThird)
     expectRowNear(out[6], {10, 10.0 / 3, 0}, 1e-12);
     expectRowNear(out[7], {10, 10, 0}, 0);
     // The rows are the quadratic Bezier curve P, c, Q at t = 0, 0.2, ...; here t = 0.4.
-    expectRowNear(out[1 + 5 / 2], LerpPoints(LerpPoints(out[1], {10, 0, 0}, 0.4),
-                                              LerpPoints({10, 0, 0}, out[6], 0.4), 0.4),
-                  1e-12);
+    expectRowNear(
+        out[1 + 5 / 2],
+        LerpPoints(LerpPoints(out[1], {10, 0, 0}, 0.4), LerpPoints({10, 0, 0}, out[6], 0.4), 0.4),
+        1e-12);
     for (std::size_t i = 1; i < 7; ++i) {
         EXPECT_GE(out[i][0], 20.0 / 3 - 1e-12);
         EXPECT_LE(out[i][1], 10.0 / 3 + 1e-12);
@@ -75,8 +76,8 @@ TEST(CornerSmoother, EveryColumnIsBlendedOnlyXyzDecideTheCorner)
     const WaypointList straight = {{0, 0, 0, 0}, {10, 0, 0, 90}, {20, 0, 0, 0}};
     EXPECT_EQ(CornerSmoother(kFifteenDegrees).Smooth(straight), straight);
 
-    const WaypointList out = CornerSmoother(kFifteenDegrees)
-                                 .Smooth({{0, 0, 0, 0}, {10, 0, 0, 30}, {10, 10, 0, 60}});
+    const WaypointList out =
+        CornerSmoother(kFifteenDegrees).Smooth({{0, 0, 0, 0}, {10, 0, 0, 30}, {10, 10, 0, 60}});
     ASSERT_EQ(out.size(), 8u);
     EXPECT_NEAR(out[1][3], 20.0, 1e-12); // a third of the way back from 30 towards 0
     EXPECT_NEAR(out[6][3], 40.0, 1e-12);
@@ -104,8 +105,8 @@ TEST(CornerSmoother, ThresholdSeparatesKeptFromRoundedTurns)
 TEST(CornerSmoother, NextCornerIsTestedFromTheRoundedRows)
 {
     // A zig-zag: every corner is rounded, each next test starting from the curve's last row.
-    const WaypointList out = CornerSmoother(kFifteenDegrees)
-                                 .Smooth({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}});
+    const WaypointList out =
+        CornerSmoother(kFifteenDegrees).Smooth({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}});
     ASSERT_EQ(out.size(), 14u);
     // The second corner's first edge runs from the first curve's end (10, 10/3, 0), so it is cut
     // a third of 20/3 before the corner.

@@ -1,6 +1,6 @@
 // Axis values read back out of G-code text: the rows, the carried values and the number rule.
-#include "AuxiliaryAxis.h"
 #include "ExtractAxisValues.h"
+#include "AuxiliaryAxis.h"
 #include "QtPrinters.h"
 #include "ResamplingTestSupport.h"
 
@@ -49,9 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ExtractAxisValuesRule,
     ::testing::Values(
         ExtractCase{"EmptyText", "", {}}, ExtractCase{"LineFeedsOnly", "\n\n\n", {}},
-        ExtractCase{"EmptyLinesAreSkippedValuesCarried",
-                    "X10 Y20\n\nZ5",
-                    {{10, 20, 0}, {10, 20, 5}}},
+        ExtractCase{
+            "EmptyLinesAreSkippedValuesCarried", "X10 Y20\n\nZ5", {{10, 20, 0}, {10, 20, 5}}},
         ExtractCase{"NegativeValue", "X-1.5", {{-1.5, 0, 0}}},
         ExtractCase{"BlankAfterNameReadsZero", "X 5", {{0, 0, 0}}},
         ExtractCase{"PlusSignReadsZero", "X+5", {{0, 0, 0}}},
@@ -65,16 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"NameInsideACommentWord", "(MAX 9) X4", {{0, 0, 0}}},
         ExtractCase{"NameAfterAnotherLetter", "G1 AX7", {{7, 0, 0}}},
         ExtractCase{"BlankLineGivesARow", "X1\n  \nY2", {{1, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
-        ExtractCase{"CarriageReturnsChangeNoValue", "X10 Y20\r\nZ5\r\n", {{10, 20, 0}, {10, 20, 5}}},
-        ExtractCase{"CarriageReturnAloneIsALine", "X1\r\n\r\nY2", {{1, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
-        ExtractCase{"ZeroCarriedUntilNamed",
-                    "G1 X1\nG1 Y2\nG1 Z3 X4",
-                    {{1, 0, 0}, {1, 2, 0}, {4, 2, 3}}}));
+        ExtractCase{
+            "CarriageReturnsChangeNoValue", "X10 Y20\r\nZ5\r\n", {{10, 20, 0}, {10, 20, 5}}},
+        ExtractCase{
+            "CarriageReturnAloneIsALine", "X1\r\n\r\nY2", {{1, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
+        ExtractCase{
+            "ZeroCarriedUntilNamed", "G1 X1\nG1 Y2\nG1 Z3 X4", {{1, 0, 0}, {1, 2, 0}, {4, 2, 3}}}));
 
 TEST(ExtractAxisValues, LongNamesAreFoundWhole)
 {
-    EXPECT_EQ(ExtractAxisValues({"X", "UA"}, "X1 U3 UA30\nUA-2"),
-              (WaypointList{{1, 30}, {1, -2}}));
+    EXPECT_EQ(ExtractAxisValues({"X", "UA"}, "X1 U3 UA30\nUA-2"), (WaypointList{{1, 30}, {1, -2}}));
 }
 
 TEST(ExtractAxisValues, VeryLongNumberRunStillReads)
@@ -112,8 +111,8 @@ TEST_F(ExtractAxisValuesOfChain, ColumnsFollowAxisIdsAuxiliaryAxisLast)
     auto u = std::make_shared<AuxiliaryAxis>();
     ASSERT_TRUE(u->SetupFromChain(ResamplingMachine::kChainWithU));
     // The chain text lists A before C; the columns are in id order (C is 4, A is 5).
-    const WaypointList rows = ExtractAxisValuesFromIsoCode(
-        "U->A->C->Z->Y->X", "G1 X1 Y2 Z3 C4 A5 U30\nA6", u);
+    const WaypointList rows =
+        ExtractAxisValuesFromIsoCode("U->A->C->Z->Y->X", "G1 X1 Y2 Z3 C4 A5 U30\nA6", u);
     EXPECT_EQ(rows, (WaypointList{{1, 2, 3, 4, 5, 30}, {1, 2, 3, 4, 6, 30}}));
 }
 
@@ -125,8 +124,7 @@ TEST_F(ExtractAxisValuesOfChain, AxisOfIdSixIsAColumnOnlyAsAuxiliaryAxis)
 
 TEST_F(ExtractAxisValuesOfChain, LetterWithoutAnAxisGivesNoColumn)
 {
-    EXPECT_EQ(ExtractAxisValuesFromIsoCode("X->Q->Z", "X1 Q2 Z3", nullptr),
-              (WaypointList{{1, 3}}));
+    EXPECT_EQ(ExtractAxisValuesFromIsoCode("X->Q->Z", "X1 Q2 Z3", nullptr), (WaypointList{{1, 3}}));
 }
 
 class LastFeed : public ::testing::TestWithParam<FeedCase>

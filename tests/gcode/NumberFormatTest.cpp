@@ -41,11 +41,11 @@ TEST(NumberFormat, ChosenValuesReadAsQtWritesThem)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    const double values[] = {0.0,      -0.0,       1.0,     -3.0,     2.5,       45.0,
-                             0.0625,   -0.0625,    0.0005,  1.0005,   -0.0001,   -0.0004999,
-                             0.1875,   123.4565,   999.9995, 9.9995,  -999999.9995, 1e-300,
-                             999999.9, 1e6 + 0.5,  1e9,     -1e12,    1e20,      1e300,
-                             nan,      infinity,   -infinity};
+    const double values[] = {0.0,      -0.0,      1.0,      -3.0,   2.5,          45.0,
+                             0.0625,   -0.0625,   0.0005,   1.0005, -0.0001,      -0.0004999,
+                             0.1875,   123.4565,  999.9995, 9.9995, -999999.9995, 1e-300,
+                             999999.9, 1e6 + 0.5, 1e9,      -1e12,  1e20,         1e300,
+                             nan,      infinity,  -infinity};
     for (int decimals : {0, 1, 3, 6, 9, 12})
         for (double value : values)
             expectQtText(value, decimals);

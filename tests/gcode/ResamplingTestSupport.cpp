@@ -25,9 +25,8 @@ ResamplingMachine::ResamplingMachine(const QString& interpolationMs)
                               {"acceleration", "50"},
                               {"jerk", "500"}}) +
         "</numericalAxis>";
-    const QString interpolation =
-        "<interpolationParameters><interpolationTime>" + interpolationMs +
-        "</interpolationTime></interpolationParameters>";
+    const QString interpolation = "<interpolationParameters><interpolationTime>" + interpolationMs +
+                                  "</interpolationTime></interpolationParameters>";
     m_folder.Load(*ConfigReader::getInstance(), TestMachineXml()
                                                     .Set("numericalAxis", axes)
                                                     .Set("interpolationParameters", interpolation)

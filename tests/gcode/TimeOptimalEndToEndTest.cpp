@@ -76,7 +76,8 @@ protected:
 TEST_P(TimeOptimalEndToEnd, WritesOneWordPerAxisFromStartToEnd)
 {
     LogCapture log;
-    const QString code = TimeOptimalIsoCode(kCorner, ResamplingMachine::kChain, nullptr, 1.0, false);
+    const QString code =
+        TimeOptimalIsoCode(kCorner, ResamplingMachine::kChain, nullptr, 1.0, false);
     const QStringList lines = Lines(code);
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(code.endsWith("\n"));
@@ -130,8 +131,8 @@ TEST_F(TimeOptimalIsoCodeOnMachine, EmptyAlgorithmSettingTakesAlgorithmTwo)
 
 TEST_F(TimeOptimalIsoCodeOnMachine, TwoIdenticalPositionsAreOneLine)
 {
-    EXPECT_EQ(TimeOptimalIsoCode("G1 X5 Y5 F600\nG1 X5 Y5", ResamplingMachine::kChain, nullptr,
-                                 1.0, false),
+    EXPECT_EQ(TimeOptimalIsoCode("G1 X5 Y5 F600\nG1 X5 Y5", ResamplingMachine::kChain, nullptr, 1.0,
+                                 false),
               "G1 X5.000 Y5.000 Z0.000 C0.000 A0.000 F600\n");
     EXPECT_TRUE(m_prompts->Requests().empty());
 }
@@ -149,9 +150,8 @@ TEST_F(TimeOptimalIsoCodeOnMachine, AuxiliaryAxisIsTheLastColumn)
 {
     auto u = std::make_shared<AuxiliaryAxis>();
     ASSERT_TRUE(u->SetupFromChain(ResamplingMachine::kChainWithU));
-    const QString code =
-        TimeOptimalIsoCode("G1 X0 U0 F6000\nG1 X10 U-20\n", ResamplingMachine::kChainWithU, u,
-                           1.0, false);
+    const QString code = TimeOptimalIsoCode("G1 X0 U0 F6000\nG1 X10 U-20\n",
+                                            ResamplingMachine::kChainWithU, u, 1.0, false);
     const QStringList lines = Lines(code);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.front(), "G1 X0.000 Y0.000 Z0.000 C0.000 A0.000 U0.000  F6000");

@@ -30,8 +30,9 @@ public:
     mutable std::vector<TrajectoryOptionMap> givenOptions;
 
 protected:
-    std::shared_ptr<KMX::Trajectory> CreateTrajectory(
-        const WaypointList& waypoints, const TrajectoryOptionMap& options) const override
+    std::shared_ptr<KMX::Trajectory>
+    CreateTrajectory(const WaypointList& waypoints,
+                     const TrajectoryOptionMap& options) const override
     {
         givenWaypoints.push_back(waypoints);
         givenOptions.push_back(options);
@@ -55,9 +56,8 @@ ScriptedResampler lineResampler(double duration, double period)
 {
     ScriptedResampler resampler({{0, 0}, {10, 20}}, {1000, 1000}, 100.0,
                                 SettingsWithPeriod(period));
-    resampler.trajectory =
-        std::make_shared<FakeTrajectory>(duration, std::vector<double>{0, 0},
-                                         std::vector<double>{10, 20});
+    resampler.trajectory = std::make_shared<FakeTrajectory>(duration, std::vector<double>{0, 0},
+                                                            std::vector<double>{10, 20});
     return resampler;
 }
 
@@ -204,8 +204,8 @@ TEST(TrajectoryOptions, UnknownAlgorithmNeverReachesTheLibrary)
     TimeOptimalSettings settings = SettingsWithPeriod(0.002);
     settings.algorithm = 5;
     ScriptedResampler resampler({{0, 0}, {1, 1}}, {10, 20}, 5.0, settings);
-    resampler.trajectory = std::make_shared<FakeTrajectory>(1.0, std::vector<double>{0, 0},
-                                                            std::vector<double>{1, 1});
+    resampler.trajectory =
+        std::make_shared<FakeTrajectory>(1.0, std::vector<double>{0, 0}, std::vector<double>{1, 1});
     EXPECT_EQ(resampler.algorithm({{0, 0}, {1, 1}}), nullptr);
     EXPECT_EQ(resampler.FormatIso(kXY), "");
     EXPECT_TRUE(resampler.givenOptions.empty());
@@ -237,8 +237,8 @@ TEST(FormatIso, TwoIdenticalWaypointsAreOneLine)
 
 TEST(FormatIso, OnlyConsecutiveRepeatsAreDropped)
 {
-    ScriptedResampler resampler({{0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0, 0}, {0, 0}, {1, 0}},
-                                {1, 1}, 10.0, SettingsWithPeriod(0.002));
+    ScriptedResampler resampler({{0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0, 0}, {0, 0}, {1, 0}}, {1, 1},
+                                10.0, SettingsWithPeriod(0.002));
     resampler.FormatIso(kXY);
     ASSERT_EQ(resampler.givenWaypoints.size(), 1u);
     EXPECT_EQ(resampler.givenWaypoints[0],
@@ -350,8 +350,7 @@ TEST(FormatIso, PeriodNotAboveZeroIsRefusedBeforeTheLibrary)
 TEST(FormatIso, DurationThatNeverEndsIsRefused)
 {
     LogCapture log;
-    ScriptedResampler resampler =
-        lineResampler(std::numeric_limits<double>::infinity(), 0.002);
+    ScriptedResampler resampler = lineResampler(std::numeric_limits<double>::infinity(), 0.002);
     EXPECT_EQ(resampler.FormatIso(kXY), "");
     EXPECT_TRUE(log.Contains("is not usable"));
 }
@@ -370,10 +369,9 @@ TEST(FormatIso, LinesLongerThanForeseenStopAtTheLimit)
 {
     LogCapture log;
     // Four lines foreseen at the shortest; the far positions make them hundreds of characters.
-    ScriptedResampler resampler({{0, 0}, {1e300, 1e300}}, {1, 1}, 100.0,
-                                SettingsWithPeriod(0.004));
-    resampler.trajectory = std::make_shared<FakeTrajectory>(
-        0.01, std::vector<double>{1e300, 1e300}, std::vector<double>{1e300, 1e300});
+    ScriptedResampler resampler({{0, 0}, {1e300, 1e300}}, {1, 1}, 100.0, SettingsWithPeriod(0.004));
+    resampler.trajectory = std::make_shared<FakeTrajectory>(0.01, std::vector<double>{1e300, 1e300},
+                                                            std::vector<double>{1e300, 1e300});
     resampler.SetMaxTextLength(1000);
     EXPECT_EQ(resampler.FormatIso(kXY), "");
     EXPECT_TRUE(log.Contains("would not fit into one text"));
@@ -400,7 +398,7 @@ void formatWithLetters(const WaypointList& rows, const QStringList& letters)
 TEST(FormatIsoDeathTest, LetterCountOtherThanColumnCountIsFatal)
 {
     EXPECT_EXIT(formatWithLetters({{0, 0}, {1, 1}}, {"X"}), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(formatWithLetters({{0, 0}, {1, 1}}, {"X", "Y", "Z"}),
-                ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(formatWithLetters({{0, 0}, {1, 1}}, {"X", "Y", "Z"}), ::testing::ExitedWithCode(1),
+                "");
     EXPECT_EXIT(formatWithLetters({{0, 0}}, {"X"}), ::testing::ExitedWithCode(1), "");
 }

@@ -33,9 +33,8 @@ protected:
 
 TEST_F(TimeOptimalIsoCodeQuiet, OneMotionLineGivesNothingWithoutAMessage)
 {
-    EXPECT_EQ(TimeOptimalIsoCode("G1 X10 Y20 F1000", ResamplingMachine::kChain, nullptr, 1.0,
-                                 false),
-              "");
+    EXPECT_EQ(
+        TimeOptimalIsoCode("G1 X10 Y20 F1000", ResamplingMachine::kChain, nullptr, 1.0, false), "");
     EXPECT_EQ(TimeOptimalIsoCode("", ResamplingMachine::kChain, nullptr, 1.0, false), "");
     EXPECT_TRUE(m_prompts->Requests().empty());
 }
@@ -51,8 +50,8 @@ TEST_F(TimeOptimalIsoCodeQuiet, FeedUnderOneTenthGivesNothingWithoutAMessage)
 {
     const char* code = "G1 X0 Y0 F1000\nG1 X10 Y20 F0";
     EXPECT_EQ(TimeOptimalIsoCode(code, ResamplingMachine::kChain, nullptr, 1.0, false), "");
-    EXPECT_EQ(TimeOptimalIsoCode("G1 X0 F1000\nG1 X10", ResamplingMachine::kChain, nullptr,
-                                 0.00009, false),
+    EXPECT_EQ(TimeOptimalIsoCode("G1 X0 F1000\nG1 X10", ResamplingMachine::kChain, nullptr, 0.00009,
+                                 false),
               "");
     EXPECT_EQ(TimeOptimalIsoCode("G1 X0\nG1 X10", ResamplingMachine::kChain, nullptr, 1.0, false),
               "");
@@ -62,9 +61,9 @@ TEST_F(TimeOptimalIsoCodeQuiet, FeedUnderOneTenthGivesNothingWithoutAMessage)
 TEST_F(TimeOptimalIsoCodeQuiet, UnknownAlgorithmIsReportedAsFailed)
 {
     m_machine.SetSetting("StatusPreProcessing/TrajAlgorithem", "5");
-    EXPECT_EQ(TimeOptimalIsoCode("G1 X0 F1000\nG1 X10", ResamplingMachine::kChain, nullptr, 1.0,
-                                 false),
-              "");
+    EXPECT_EQ(
+        TimeOptimalIsoCode("G1 X0 F1000\nG1 X10", ResamplingMachine::kChain, nullptr, 1.0, false),
+        "");
     EXPECT_TRUE(askedTimeOptimalFailed(*m_prompts));
 }
 
@@ -73,9 +72,9 @@ TEST(TimeOptimalIsoCodeRefusal, MachineWithoutAnInterpolationPeriodIsReportedAsF
     ResamplingMachine machine(QStringLiteral("0"));
     ScopedPrompts prompts;
     LogCapture log;
-    EXPECT_EQ(TimeOptimalIsoCode("G1 X0 F1000\nG1 X10", ResamplingMachine::kChain, nullptr, 1.0,
-                                 false),
-              "");
+    EXPECT_EQ(
+        TimeOptimalIsoCode("G1 X0 F1000\nG1 X10", ResamplingMachine::kChain, nullptr, 1.0, false),
+        "");
     EXPECT_TRUE(log.Contains("is not above 0"));
     EXPECT_TRUE(askedTimeOptimalFailed(*prompts));
 }
