@@ -21,9 +21,9 @@ bool AuxiliaryAxis::SetupFromChain(const ConfigReader& config, const QString& ch
 {
     Chain = chain;
     const QMap<int, QChar> axes = config.GetAxisMap(chain, true);
-    const numericalAxisStruct* axis =
-        axes.contains(kAuxiliaryAxisId) ? config.GetNumericalAxis(axes.value(kAuxiliaryAxisId))
-                                        : nullptr;
+    const numericalAxisStruct* axis = axes.contains(kAuxiliaryAxisId)
+                                          ? config.GetNumericalAxis(axes.value(kAuxiliaryAxisId))
+                                          : nullptr;
     if (!axis) {
         qWarning().noquote() << "AuxiliaryAxis: the chain" << chain << "has no axis of id 6";
         return false;

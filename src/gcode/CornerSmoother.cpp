@@ -46,8 +46,7 @@ WaypointRow LerpPoints(const WaypointRow& a, const WaypointRow& b, double t)
     return row;
 }
 
-bool CornerSmoother::isSharp(const WaypointRow& a, const WaypointRow& c,
-                             const WaypointRow& p) const
+bool CornerSmoother::isSharp(const WaypointRow& a, const WaypointRow& c, const WaypointRow& p) const
 {
     const Vector3 e1 = edge(a, c);
     const Vector3 e2 = edge(c, p);

@@ -100,3 +100,14 @@ WaypointList ExtractAxisValues(const QStringList& names, const QString& code)
     }
     return rows;
 }
+
+double LastFeedOfIsoCode(const QString& code)
+{
+    const QStringView text(code);
+    for (qsizetype at = text.lastIndexOf(QLatin1Char('F')); at >= 0;
+         at = at > 0 ? text.lastIndexOf(QLatin1Char('F'), at - 1) : -1) {
+        if (const std::optional<double> feed = LeadingNumberRun(text.mid(at + 1)))
+            return *feed;
+    }
+    return 0.0;
+}

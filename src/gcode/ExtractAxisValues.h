@@ -36,3 +36,7 @@ WaypointList ExtractAxisValues(const QStringList& names, const QString& code);
 // The run of digits, points and minus signs at the start of text read as one number; none when
 // the run is empty or not one number (a lone minus, two points, a minus after digits).
 std::optional<double> LeadingNumberRun(QStringView text);
+
+// The feed of a text: searching back from its end, the first "F" followed by a run of digits,
+// points and minus signs that reads as a number; 0 when there is none.
+double LastFeedOfIsoCode(const QString& code);

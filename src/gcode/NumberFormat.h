@@ -33,6 +33,11 @@ inline constexpr double kPowersOfTen[kMaxFastDecimals + 1] = {1e0, 1e1, 1e2, 1e3
 // is under 1.2e-7: a fractional part further than 1e-6 from one half rounds the same way the
 // exact decimal value does.
 constexpr double kFastLimit = 1e9;
+
+inline constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                      "25262728293031323334353637383940414243444546474849"
+                                      "50515253545556575859606162636465666768697071727374"
+                                      "75767778798081828384858687888990919293949596979899";
 constexpr double kTieMargin = 1e-6;
 
 } // namespace Detail
@@ -56,10 +61,18 @@ template <typename Char> Char* AppendFixed(Char* out, double value, int decimals
                 std::uint64_t digits = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
                 char reversed[24];
                 int count = 0;
-                do {
-                    reversed[count++] = char('0' + digits % 10);
-                    digits /= 10;
-                } while (digits != 0 || count <= decimals);
+                // Two digits per division: the writer spends most of its time here.
+                while (digits >= 100) {
+                    const char* pair = Detail::kDigitPairs + 2 * (digits % 100);
+                    digits /= 100;
+                    reversed[count++] = pair[1];
+                    reversed[count++] = pair[0];
+                }
+                reversed[count++] = char('0' + digits % 10);
+                if (digits >= 10)
+                    reversed[count++] = char('0' + digits / 10);
+                while (count <= decimals)
+                    reversed[count++] = '0';
                 if (value < 0)
                     *out++ = Char(u'-');
                 for (int k = count - 1; k >= decimals; --k)

@@ -20,8 +20,8 @@ namespace {
 constexpr int kValueDecimals = 3;
 
 // The text of one "G1 " line at a time, written straight into a QString that grows by doubling
-// up to a limit. Lines are formatted into a small buffer first, so a line that would cross the
-// limit is caught before anything is written.
+// up to a limit. Where the longest possible line may not fit any more, a line is formatted into a
+// small buffer first, so that one crossing the limit is caught before anything is written.
 class IsoLineWriter
 {
 public:
@@ -46,26 +46,18 @@ public:
         return length;
     }
 
-    void Reserve(qsizetype characters)
-    {
-        grow(std::min(characters, m_limit));
-    }
+    void Reserve(qsizetype characters) { grow(std::min(characters, m_limit)); }
 
-    // Appends the line for one position; false when the text would pass the limit.
+    // Appends the line for one position; false when the text would pass the limit. With room for
+    // the longest possible line the line is written in place, else through the line buffer.
     bool Append(const double* values)
     {
-        QChar* out = m_line.data();
-        *out++ = QLatin1Char('G');
-        *out++ = QLatin1Char('1');
-        *out++ = QLatin1Char(' ');
-        for (std::size_t i = 0; i < m_letters.size(); ++i) {
-            const QString& letter = m_letters[i];
-            out = std::copy(letter.constBegin(), letter.constEnd(), out);
-            out = NumberFormat::AppendFixed(out, values[i], kValueDecimals);
-            *out++ = QLatin1Char(' ');
+        const qsizetype longest = qsizetype(m_line.size());
+        if (m_used + longest <= m_text.size()) {
+            m_used = writeLine(m_data + m_used, values) - m_data;
+            return true;
         }
-        out = std::copy(m_feed.constBegin(), m_feed.constEnd(), out);
-        const qsizetype length = out - m_line.data();
+        const qsizetype length = writeLine(m_line.data(), values) - m_line.data();
         if (m_used + length > m_limit)
             return false;
         if (m_used + length > m_text.size())
@@ -82,6 +74,20 @@ public:
     }
 
 private:
+    QChar* writeLine(QChar* out, const double* values) const
+    {
+        *out++ = QLatin1Char('G');
+        *out++ = QLatin1Char('1');
+        *out++ = QLatin1Char(' ');
+        for (std::size_t i = 0; i < m_letters.size(); ++i) {
+            const QString& letter = m_letters[i];
+            out = std::copy(letter.constBegin(), letter.constEnd(), out);
+            out = NumberFormat::AppendFixed(out, values[i], kValueDecimals);
+            *out++ = QLatin1Char(' ');
+        }
+        return std::copy(m_feed.constBegin(), m_feed.constEnd(), out);
+    }
+
     void grow(qsizetype size)
     {
         if (size <= m_text.size())
@@ -138,9 +144,10 @@ multiThreadedTimeOptimal::multiThreadedTimeOptimal(WaypointList waypoints,
 {
 }
 
-TrajectoryOptionMap multiThreadedTimeOptimal::TrajectoryOptions(
-    int algorithm, double toleranceBlend, double speed, const std::vector<double>& accelerations,
-    std::size_t columns)
+TrajectoryOptionMap
+multiThreadedTimeOptimal::TrajectoryOptions(int algorithm, double toleranceBlend, double speed,
+                                            const std::vector<double>& accelerations,
+                                            std::size_t columns)
 {
     TrajectoryOptionMap options;
     switch (algorithm) {
@@ -175,16 +182,18 @@ TrajectoryOptionMap multiThreadedTimeOptimal::TrajectoryOptions(
     return options;
 }
 
-std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::algorithm(
-    const WaypointList& waypoints) const
+std::shared_ptr<KMX::Trajectory>
+multiThreadedTimeOptimal::algorithm(const WaypointList& waypoints) const
 {
     qInfo() << "trajectory algorithm:" << m_settings.algorithm
             << "\ttolerance_blend:" << m_settings.toleranceBlend;
     const std::size_t columns = waypoints.empty() ? 0 : waypoints.front().size();
     const TrajectoryOptionMap options = TrajectoryOptions(
         m_settings.algorithm, m_settings.toleranceBlend, m_speed, m_accelerations, columns);
-    if (options.empty())
+    if (options.empty()) {
+        qWarning() << "trajectory algorithm" << m_settings.algorithm << "is unknown";
         return nullptr;
+    }
     // The library promises not to throw, but an exception escaping here would end the user's
     // session with the job unsaved: it is logged and the caller reports the failure.
     try {
@@ -197,8 +206,9 @@ std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::algorithm(
     return nullptr;
 }
 
-std::shared_ptr<KMX::Trajectory> multiThreadedTimeOptimal::CreateTrajectory(
-    const WaypointList& waypoints, const TrajectoryOptionMap& options) const
+std::shared_ptr<KMX::Trajectory>
+multiThreadedTimeOptimal::CreateTrajectory(const WaypointList& waypoints,
+                                           const TrajectoryOptionMap& options) const
 {
     return KMX::Trajectory::Create(waypoints, options);
 }
@@ -218,8 +228,10 @@ QString multiThreadedTimeOptimal::FormatIso(const QStringList& letters)
     if (!periodUsable())
         return QString();
     const std::shared_ptr<KMX::Trajectory> trajectory = algorithm(m_waypoints);
-    if (!trajectory)
+    if (!trajectory) {
+        qWarning() << "FormatIso: no trajectory through" << m_waypoints.size() << "waypoints";
         return QString();
+    }
     return SampleIso(*trajectory, letters);
 }
 
@@ -259,8 +271,7 @@ QString multiThreadedTimeOptimal::SampleIso(const KMX::Trajectory& trajectory,
         qWarning() << "FormatIso: the trajectory's duration" << duration << "is not usable";
         return QString();
     }
-    const std::vector<double> start = trajectory.GetPosition(0.0);
-    if (std::size_t(letters.size()) != start.size())
+    if (std::size_t(letters.size()) != trajectory.GetPosition(0.0).size())
         positionSizeMismatch();
 
     const double period = m_settings.samplePeriod;
@@ -273,36 +284,26 @@ QString multiThreadedTimeOptimal::SampleIso(const KMX::Trajectory& trajectory,
                    << "s would not fit into one text; nothing is resampled";
         return QString();
     }
-    writer.Reserve(qsizetype(lines) * (writer.ShortestLine() + 4));
+    // Room for two more digits per value than the shortest line: reallocating a long text near its
+    // end would copy all of it.
+    writer.Reserve(qsizetype(lines) * (writer.ShortestLine() + 2 * letters.size() + 4));
 
     // Times are i * period, not a running sum, so that rounding cannot add a line at the end.
+    // The cursor makes each position O(1) for increasing times.
+    std::vector<double> position(std::max(std::size_t(letters.size()), trajectory.GetDimension()));
+    std::size_t cursor = 0;
     for (std::size_t i = 0;; ++i) {
         const double t = double(i) * period;
-        if (!(t < duration))
-            break;
-        const std::vector<double> position = i == 0 ? start : trajectory.GetPosition(t);
+        const bool end = !(t < duration);
+        trajectory.GetPositionAt(end ? duration : t, position.data(), cursor);
         if (!writer.Append(position.data())) {
             qWarning() << "FormatIso: the resampled code would not fit into one text";
             return QString();
         }
-    }
-    const std::vector<double> end = trajectory.GetPosition(duration);
-    if (!writer.Append(end.data())) {
-        qWarning() << "FormatIso: the resampled code would not fit into one text";
-        return QString();
+        if (end)
+            break;
     }
     return writer.Take();
-}
-
-double LastFeedOfIsoCode(const QString& code)
-{
-    const QStringView text(code);
-    for (qsizetype at = text.lastIndexOf(QLatin1Char('F')); at >= 0;
-         at = at > 0 ? text.lastIndexOf(QLatin1Char('F'), at - 1) : -1) {
-        if (const std::optional<double> feed = LeadingNumberRun(text.mid(at + 1)))
-            return *feed;
-    }
-    return 0.0;
 }
 
 QString TimeOptimalIsoCode(const QString& code, const QString& chain,
@@ -328,8 +329,7 @@ QString TimeOptimalIsoCode(const QString& code, const QString& chain,
         accelerations.push_back(auxiliaryAxis->Acc);
     }
 
-    multiThreadedTimeOptimal resampler(std::move(waypoints), std::move(accelerations),
-                                       feed / 60.0);
+    multiThreadedTimeOptimal resampler(std::move(waypoints), std::move(accelerations), feed / 60.0);
     const QString result = resampler.FormatIso(letters);
     if (result.isEmpty())
         Prompts::Critical(nullptr, QStringLiteral("Error"), QStringLiteral("Time optimal failed"));

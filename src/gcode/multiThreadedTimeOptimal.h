@@ -64,8 +64,7 @@ public:
 
     // The options of an algorithm number for rows of `columns` values; empty for a number other
     // than 0, 1 or 2.
-    static TrajectoryOptionMap TrajectoryOptions(int algorithm, double toleranceBlend,
-                                                 double speed,
+    static TrajectoryOptionMap TrajectoryOptions(int algorithm, double toleranceBlend, double speed,
                                                  const std::vector<double>& accelerations,
                                                  std::size_t columns);
 
@@ -84,8 +83,8 @@ public:
 
 protected:
     // The library call; tests replace it to bring in trajectories of their own making.
-    virtual std::shared_ptr<KMX::Trajectory> CreateTrajectory(
-        const WaypointList& waypoints, const TrajectoryOptionMap& options) const;
+    virtual std::shared_ptr<KMX::Trajectory>
+    CreateTrajectory(const WaypointList& waypoints, const TrajectoryOptionMap& options) const;
 
 private:
     QString singleLine(const WaypointRow& row, const QStringList& letters) const;
@@ -107,10 +106,6 @@ private:
 QString TimeOptimalIsoCode(const QString& code, const QString& chain,
                            const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis, double feedScale,
                            bool smoothing);
-
-// The feed of a text: searching back from its end, the first "F" followed by a run of digits,
-// points and minus signs that reads as a number; 0 when there is none.
-double LastFeedOfIsoCode(const QString& code);
 
 // The corner threshold of TimeOptimalIsoCode's smoothing: 15 degrees.
 constexpr double kSmoothingCornerThreshold = 0.2617993878;
