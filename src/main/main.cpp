@@ -1,45 +1,23 @@
 // The program entry: prepares the trajectory library, installs the log, loads the interface
 // texts, claims the single-instance guard, shows the splash, settles the machine description,
-// shows the main window and runs the event loop.
+// shows the main window, opens a project named on the command line and runs the event loop.
+#include "Corvanta.h"
 #include "LanguageReader.h"
 #include "LogHandler.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
+#include "ShownReport.h"
 #include "SingleInstanceGuard.h"
-#include "SoftwareVersion.h"
 #include "StartUp.h"
 #include "ToolData.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
 #include <QSplashScreen>
 
 #include <memory>
-
-namespace {
-
-// Stands in for the main window until it is built: shows which machine description this run
-// uses, so the start-up path can be seen working end to end.
-std::unique_ptr<QMainWindow> makeMainWindow(const QString& configPath)
-{
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName(QStringLiteral("Corvanta"));
-    window->setWindowTitle(VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")) +
-                           QStringLiteral(" - ") + GetSoftwareVersion());
-    window->setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
-    auto* label = new QLabel(QStringLiteral("Machine description: %1")
-                                 .arg(QFileInfo(configPath).absoluteFilePath()),
-                             window.get());
-    label->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(label);
-    return window;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -55,14 +33,16 @@ int main(int argc, char* argv[])
         argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath() : QString();
     QDir::setCurrent(ProgramFolder::Path());
 
-    const QJsonObject mainTexts = VESK::LanguageReader::getInstance()->Group(QStringLiteral("Main"));
+    const QJsonObject mainTexts =
+        VESK::LanguageReader::getInstance()->Group(QStringLiteral("Main"));
     const QString title = VESK::JsonText(mainTexts, QStringLiteral("Title"));
 
     SingleInstanceGuard guard(title);
     if (!guard.Claim()) {
-        Prompts::Information(nullptr, title,
-                             VESK::JsonText(mainTexts, QStringLiteral("SingleInstanceGuardErrorMsg")),
-                             QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
+        Prompts::Information(
+            nullptr, title,
+            VESK::JsonText(mainTexts, QStringLiteral("SingleInstanceGuardErrorMsg")),
+            QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
         return -1;
     }
 
@@ -76,7 +56,7 @@ int main(int argc, char* argv[])
     if (config.outcome != StartUp::ConfigOutcome::Found)
         return -1;
 
-    std::unique_ptr<QMainWindow> window = makeMainWindow(config.path);
+    auto window = std::make_unique<Corvanta>(config.path);
     app.processEvents();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("LoadedSucessful")), Qt::AlignLeft,
                        Qt::black);
@@ -85,7 +65,9 @@ int main(int argc, char* argv[])
     splash.finish(window.get());
 
     if (!projectArgument.isEmpty() && StartUp::IsProjectArgument(projectArgument))
-        qInfo() << "Project files open once the main window is built:" << projectArgument;
+        window->OpenFile(projectArgument);
 
+    if (ShownReport::Requested())
+        ShownReport::Arm(*window);
     return app.exec();
 }

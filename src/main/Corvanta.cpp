@@ -1,0 +1,465 @@
+#include "Corvanta.h"
+
+#include "AtomicFile.h"
+#include "CorvantaTexts.h"
+#include "FloatingWindows.h"
+#include "MainWindowLayout.h"
+#include "ParaReader.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+#include "SceneViewer.h"
+#include "SoftwareVersion.h"
+#include "ToolsManager.h"
+#include "readConfig.h"
+
+#include <Inventor/Qt/SoQt.h>
+#include <Inventor/SbColor.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDockWidget>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <cstdlib>
+#include <utility>
+
+using CorvantaTexts::Text;
+
+Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
+{
+    setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
+    setAcceptDrops(true);
+    setObjectName(ObjectNameText());
+    setWindowTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    // The window is shown maximised; where no window manager maximises it (a bare X server) it
+    // still covers the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+
+    InitialSharedToolBar(configPath);
+    InitialOptimalWidget();
+    ShowOptimalLayout();
+    if (LoadTemplate())
+        qInfo().noquote() << Text(QStringLiteral("LoadTemplateScessful"));
+    m_sharedToolBar->hide();
+}
+
+Corvanta::~Corvanta()
+{
+    // The tool library window lives for the whole process: take it back from its tab before the
+    // tab widget deletes its pages.
+    if (m_toolManagerTab) {
+        const int index = m_tabWidget->indexOf(m_toolManagerTab);
+        if (index >= 0)
+            m_tabWidget->removeTab(index);
+        m_toolManagerTab->hide();
+        m_toolManagerTab->setParent(nullptr);
+    }
+    delete m_viewer;
+    m_viewer = nullptr;
+    if (m_sceneRoot)
+        m_sceneRoot->unref();
+}
+
+// --- construction
+// ---------------------------------------------------------------------------------
+
+void Corvanta::InitialSharedToolBar(const QString& configPath)
+{
+    ConfigReader::getInstance()->SetConfig(configPath);
+
+    m_centralStack = new QStackedWidget(this);
+    setCentralWidget(m_centralStack);
+
+    m_sharedToolBar = new QToolBar;
+    m_sharedToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_sharedToolBar->setObjectName(QStringLiteral("SharedToolBar"));
+    addToolBar(m_sharedToolBar);
+
+    m_optimalAction =
+        new QAction(QIcon(QStringLiteral(":/Icon/optimal.png")), QStringLiteral("Optimal"), this);
+    m_camAction = new QAction(QIcon(QStringLiteral(":/Icon/Cam.png")), QStringLiteral("CAM"), this);
+    connect(m_optimalAction, &QAction::triggered, this, [this] { ModeChanged(0); });
+    connect(m_camAction, &QAction::triggered, this, [this] { ModeChanged(1); });
+    m_sharedToolBar->addAction(m_optimalAction);
+    m_sharedToolBar->addAction(m_camAction);
+}
+
+void Corvanta::InitialOptimalWidget()
+{
+    qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S1"));
+    if (!ConfigReader::getInstance()->IsValid()) {
+        Prompts::Warning(this, QStringLiteral("Fatal"), Text(QStringLiteral("ConfigFileErrorMsg")));
+        qCritical() << "The machine description is not valid, the program ends:"
+                    << ConfigReader::getInstance()->GetPath();
+        std::exit(1);
+    }
+    qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
+    InitialDockWidgets();
+    InitialViewer();
+    InitialTabWidget();
+    qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S3"));
+    InitialFileMenu();
+    InitialSettingMenu();
+    InitialOperationMenu();
+    InitialAboutMenu();
+    InitialDebugMenu();
+    qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S4"));
+    setHomeView();
+}
+
+void Corvanta::InitialDockWidgets()
+{
+    m_viewerContainer = new QWidget;
+    m_viewerLayout = new QGridLayout(m_viewerContainer);
+    m_viewerLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_operationDock = new QDockWidget;
+    m_operationDock->setObjectName(QStringLiteral("OperationDockWidget"));
+    m_operationDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_operationDock->setWindowTitle(Text(QStringLiteral("OperationDockWidget")));
+
+    m_menuBar = new QMenuBar;
+    setMenuBar(m_menuBar);
+}
+
+void Corvanta::InitialViewer()
+{
+    if (!SoQt::getTopLevelWidget())
+        SoQt::init(m_viewerContainer);
+
+    m_sceneRoot = new SoSeparator;
+    m_sceneRoot->ref();
+
+    if (!SceneViewer::IsAvailable()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qWarning() << "No OpenGL context on this display: the 3D view is not shown.";
+        return;
+    }
+    m_viewer = new SceneViewer(m_viewerContainer);
+    m_viewerLayout->addWidget(m_viewer->getWidget(), 0, 0);
+    m_viewer->setAnimationEnabled(FALSE);
+    m_viewer->setFeedbackVisibility(TRUE);
+
+    ParaReader reader;
+    m_viewer->setDecoration(
+        ParaReader::IsTrue(reader.Text(QStringLiteral("MainInterface/IsShow3DViewerDecoration"))));
+    m_viewer->setSceneGraph(m_sceneRoot);
+    const std::array<float, 3> rgb = MainWindowLayout::BackgroundColour(reader);
+    m_viewer->setBackgroundColor(SbColor(rgb[0], rgb[1], rgb[2]));
+}
+
+void Corvanta::InitialTabWidget()
+{
+    m_tabWidget = new QTabWidget(m_operationDock);
+    m_operationDock->setWidget(m_tabWidget);
+
+    ParaReader reader;
+    m_tabWidget->setTabPosition(
+        MainWindowLayout::TabPositionOf(reader.Text(QStringLiteral("MainInterface/TabPosition"))));
+
+    const auto title = [](const char* key) {
+        return Text(QStringLiteral("TabTitle"), QLatin1String(key));
+    };
+    // The program tree is not part of this program yet: its tab stays empty.
+    m_tabWidget->addTab(new QWidget, title("IsoCodeTreeWidget"));
+    if (!reader.IsNewToolDialog()) {
+        m_toolManagerTab = VESK::ToolsManager::getInstance();
+        m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
+    }
+    m_tabWidget->addTab(new QWidget, title("NodeTreeWidget"));
+    m_spindleTab = new QWidget;
+    m_tabWidget->addTab(m_spindleTab, title("SpindleStateTab"));
+    m_tabWidget->addTab(InitialUserInfoWidget(), title("ProgramInfoTab"));
+    m_tabWidget->setCurrentIndex(0);
+}
+
+QWidget* Corvanta::InitialUserInfoWidget()
+{
+    const QString group = QStringLiteral("UserInfoWidget");
+    auto* form = new QWidget;
+    form->setWindowTitle(Text(group, QStringLiteral("Title")));
+    auto* layout = new QFormLayout(form);
+    for (const char* key : {"ProductName", "ProductNumber", "PartName", "PartNumber",
+                            "LeftHandTime", "CreatedTime"}) {
+        const QString label = Text(group, QLatin1String(key));
+        auto* edit = new QLineEdit(form);
+        if (qstrcmp(key, "LeftHandTime") == 0) {
+            edit->setText(QStringLiteral("0.0"));
+        } else if (qstrcmp(key, "CreatedTime") == 0) {
+            edit->setPlaceholderText(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        } else {
+            edit->setText(label);
+        }
+        layout->addRow(label, edit);
+        m_infoFields.insert(QLatin1String(key), edit);
+    }
+    const QString otherLabel = Text(group, QStringLiteral("OtherInfo"));
+    m_otherInfo = new QPlainTextEdit(otherLabel, form);
+    layout->addRow(otherLabel, m_otherInfo);
+    return form;
+}
+
+// --- layout
+// -----------------------------------------------------------------------------------------
+
+void Corvanta::ShowOptimalLayout()
+{
+    // Toolbars and docks of the window's own layout are its direct children; toolbars inside
+    // panels (a node panel's fixture toolbar) are not the window's to hide.
+    for (QToolBar* toolBar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        removeToolBar(toolBar);
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        removeDockWidget(dock);
+
+    m_menuBar->clear();
+    while (m_centralStack->count() > 0)
+        m_centralStack->removeWidget(m_centralStack->widget(0));
+
+    for (QMenu* menu : {m_fileMenu, m_operationMenu, m_settingMenu, m_aboutMenu, m_debugMenu})
+        m_menuBar->addMenu(menu);
+
+    // Toolbars are added before they are made visible: a toolbar shown without a parent would
+    // flash up as a window of its own.
+    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_debugToolBar})
+        addToolBar(Qt::TopToolBarArea, toolBar);
+    addToolBar(Qt::RightToolBarArea, m_sharedToolBar);
+    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_debugToolBar, m_sharedToolBar})
+        toolBar->setVisible(true);
+
+    placeOperationDock();
+    m_centralStack->addWidget(m_viewerContainer);
+    IsAdministrator(false);
+}
+
+void Corvanta::placeOperationDock()
+{
+    ParaReader reader;
+    const Qt::DockWidgetArea area = MainWindowLayout::DockAreaOf(MainWindowLayout::DockAreaSetting(
+        reader.Text(QStringLiteral("MainInterface/DockWidgetArea"))));
+    if (area != Qt::NoDockWidgetArea) {
+        m_operationDock->setFloating(false);
+        addDockWidget(area, m_operationDock);
+        m_operationDock->setVisible(true);
+        return;
+    }
+    // Kept out of every dock area: the dock stands as a window of its own beside the viewer, at
+    // the window's left edge below the toolbars.
+    addDockWidget(Qt::LeftDockWidgetArea, m_operationDock);
+    m_operationDock->setFloating(true);
+    const QRect frame = geometry();
+    m_operationDock->setGeometry(frame.x(), frame.y() + 90, 420, qMax(300, frame.height() - 120));
+    m_operationDock->setVisible(true);
+}
+
+void Corvanta::ModeChanged(int index)
+{
+    if (index == m_mode)
+        return;
+    m_mode = index;
+    if (m_mode == 0)
+        ShowOptimalLayout();
+}
+
+void Corvanta::IsAdministrator(bool is_admin)
+{
+    m_administratorView = is_admin;
+    QAction* debugEntry = m_debugMenu->menuAction();
+    if (is_admin) {
+        if (!m_menuBar->actions().contains(debugEntry))
+            m_menuBar->addMenu(m_debugMenu);
+    } else {
+        m_menuBar->removeAction(debugEntry);
+    }
+    m_debugToolBar->setVisible(is_admin);
+    m_editConfigAction->setVisible(is_admin);
+    const int spindleTab = m_tabWidget->indexOf(m_spindleTab);
+    if (spindleTab >= 0)
+        m_tabWidget->setTabVisible(spindleTab, is_admin);
+}
+
+// --- viewer
+// -----------------------------------------------------------------------------------------
+
+void Corvanta::setHomeView()
+{
+    if (!m_viewer || !m_viewer->getCamera())
+        return;
+    m_viewer->getCamera()->set(MainWindowLayout::HomeViewText().toLatin1().constData());
+    m_viewer->viewAll();
+}
+
+void Corvanta::PersonalViewSlot()
+{
+    setHomeView();
+}
+
+void Corvanta::setBackGroundColor()
+{
+    Prompts::ColorRequest request;
+    request.parent = this;
+    request.title = Text(QStringLiteral("BackGroundColor"));
+    request.initial = Qt::white;
+    const QColor colour = Prompts::Handler().GetColor(request);
+    if (!colour.isValid())
+        return;
+    if (m_viewer) {
+        m_viewer->setBackgroundColor(
+            SbColor(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f));
+    }
+    ParaReader reader;
+    reader.Settings()->setValue(
+        QStringLiteral("MainInterface/BackGroundColor"),
+        MainWindowLayout::BackgroundColourText(colour.red(), colour.green(), colour.blue()));
+    reader.Settings()->sync();
+}
+
+void Corvanta::saveCamera()
+{
+    if (!m_viewer || !m_viewer->getCamera())
+        return;
+    SbString fields;
+    m_viewer->getCamera()->get(fields);
+    AtomicFile::Write(ProgramFolder::FilePath(QStringLiteral("camera.txt")),
+                      QByteArray(fields.getString()));
+}
+
+void Corvanta::loadCamera()
+{
+    if (!m_viewer || !m_viewer->getCamera())
+        return;
+    QFile file(ProgramFolder::FilePath(QStringLiteral("camera.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QByteArray fields = file.readAll();
+    if (!m_viewer->getCamera()->set(fields.constData()))
+        qWarning() << "camera.txt holds no camera fields this viewer can read";
+}
+
+void Corvanta::showCommandLine(const QString& line)
+{
+    statusBar()->showMessage(line);
+}
+
+// --- slots of parts not built into this program yet
+// ------------------------------------------------- Their menu entries are disabled; the slots stay
+// in the window's slot list for the parts that will fill them.
+
+namespace {
+
+void notAvailable(const char* what)
+{
+    qInfo() << what << "is not available in this build.";
+}
+
+} // namespace
+
+void Corvanta::EditConfig()
+{
+    notAvailable("The machine configuration editor");
+}
+
+void Corvanta::addPointToScene()
+{
+    notAvailable("Adding a point marker");
+}
+
+void Corvanta::showUpdateInstruction()
+{
+    notAvailable("The update notes");
+}
+
+void Corvanta::aboutSlot()
+{
+    notAvailable("The about dialog");
+}
+
+void Corvanta::ExportPackageSlot()
+{
+    notAvailable("Package export");
+}
+
+void Corvanta::ImportPackageSlot()
+{
+    notAvailable("Package import");
+}
+
+void Corvanta::ResetChain()
+{
+    notAvailable("Choosing another machine description");
+}
+
+void Corvanta::LaunchUserManualDoc()
+{
+    notAvailable("The user manual");
+}
+
+void Corvanta::ResetLanguage()
+{
+    auto* chooser = new UiLanguage;
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->show();
+}
+
+// --- events
+// -----------------------------------------------------------------------------------------
+
+void Corvanta::mousePressEvent(QMouseEvent* event)
+{
+    QMainWindow::mousePressEvent(event);
+}
+
+void Corvanta::mouseMoveEvent(QMouseEvent* event)
+{
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void Corvanta::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMainWindow::contextMenuEvent(event);
+}
+
+void Corvanta::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    FloatingWindows::CloseFloatingWindows();
+    // A window without parent (a language chooser, a fixture list) would keep the application
+    // running with no main window: closing the main window ends the program.
+    QCoreApplication::quit();
+}
+
+void Corvanta::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMinimized())
+        FloatingWindows::MinimizeFloatingWindows();
+    else
+        FloatingWindows::RestoreFloatingWindows();
+}
+
+void Corvanta::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}

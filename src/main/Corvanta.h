@@ -1,0 +1,186 @@
+#pragma once
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QDockWidget;
+class QGridLayout;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class RecentFiles;
+class SceneViewer;
+class SoEventCallback;
+class SoSeparator;
+
+// The program's one main window: the 3D viewer of the machine scene in the middle, the operation
+// dock with its tabs (program tree, tool library, machine node tree, spindle states, program
+// information), the menus File, Operation, Setting, About and Debug with their toolbars, and the
+// current job (project path and program information form) with the project file operations.
+//
+// Built once by main after the machine description is known; owns its widgets through Qt
+// parents and its viewer directly. Process-wide objects it uses and never deletes: the machine
+// configuration, the language reader and the tool library window (which it lends to a tab and
+// takes back before it goes).
+class Corvanta : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Writes the job's NC output for the project file path into the machining-time field; the
+    // program tree provides it. Until one is set, NC output generation is not offered.
+    using NcOutputGenerator = std::function<void(const QString& projectPath, QLineEdit* timeField)>;
+
+    explicit Corvanta(const QString& configPath, QWidget* parent = nullptr);
+    ~Corvanta() override;
+
+    // The project object of the current job, and the job filled from one.
+    QJsonObject ProjectToJson();
+    void ProjectFromJson(const QJsonObject& project);
+    // Empties the job: form fields, project path, camera, program, machine and installed tools.
+    void ResetProject();
+    // Opens the template project named by "UserData/TemplatePath" as a job without a path.
+    bool LoadTemplate();
+
+    void SetNcOutputGenerator(NcOutputGenerator generator);
+
+    QString ProjectPath() const { return m_projectPath; }
+    int Mode() const { return m_mode; }
+    bool IsAdministratorView() const { return m_administratorView; }
+
+    // The parts of the window, for the windows and tests that work with them.
+    QTabWidget* TabWidget() const { return m_tabWidget; }
+    QDockWidget* OperationDock() const { return m_operationDock; }
+    QStackedWidget* CentralStack() const { return m_centralStack; }
+    QWidget* ViewerContainer() const { return m_viewerContainer; }
+    SceneViewer* Viewer() const { return m_viewer; } // null without OpenGL
+    SoSeparator* SceneRoot() const { return m_sceneRoot; }
+    QToolBar* SharedToolBar() const { return m_sharedToolBar; }
+    QToolBar* FileToolBar() const { return m_fileToolBar; }
+    QToolBar* OperationToolBar() const { return m_operationToolBar; }
+    QToolBar* DebugToolBar() const { return m_debugToolBar; }
+    QToolButton* ToolManagerButton() const { return m_toolManagerButton; }
+    QMenu* FileMenu() const { return m_fileMenu; }
+    QMenu* SettingMenu() const { return m_settingMenu; }
+    QMenu* OperationMenu() const { return m_operationMenu; }
+    QMenu* AboutMenu() const { return m_aboutMenu; }
+    QMenu* DebugMenu() const { return m_debugMenu; }
+    RecentFiles* Recent() const { return m_recentFiles; }
+    QAction* OptimalAction() const { return m_optimalAction; }
+    QAction* CamAction() const { return m_camAction; }
+    QAction* SaveAsAction() const { return m_saveAsAction; }
+    QAction* AdminAction() const { return m_adminAction; }
+    QAction* EditConfigAction() const { return m_editConfigAction; }
+    // The program information form's line edit of a row key ("ProductName", ...).
+    QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
+    QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
+
+    // The object name of the window, which keys its section of the project file.
+    static QString ObjectNameText() { return QStringLiteral("StandardTurnavel_4S"); }
+
+public slots:
+    void OpenFile(const QString& path);
+    void OpenFile();
+    void NewFile();
+    void SaveFile();
+    void EditConfig();
+    void GenerateIsoCode();
+    void ResetLanguage();
+    void setBackGroundColor();
+    void addPointToScene();
+    void showUpdateInstruction();
+    void aboutSlot();
+    void loadOldVersionSlot();
+    void ExportPackageSlot();
+    void ImportPackageSlot();
+    void ResetChain();
+    void LaunchUserManualDoc();
+    void PersonalViewSlot();
+    void ModeChanged(int index);
+    void IsAdministrator(bool is_admin);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Construction, in its order.
+    void InitialSharedToolBar(const QString& configPath);
+    void InitialOptimalWidget();
+    void InitialDockWidgets();
+    void InitialViewer();
+    void InitialTabWidget();
+    QWidget* InitialUserInfoWidget();
+    void InitialFileMenu();
+    void InitialSettingMenu();
+    void InitialOperationMenu();
+    void InitialAboutMenu();
+    void InitialDebugMenu();
+    void ShowOptimalLayout();
+
+    // Saves the job; forgetPath first drops the project path (Save As). False when nothing was
+    // written (cancelled or failed).
+    bool saveProject(bool forgetPath);
+    QJsonObject mainSection() const;
+    QString defaultFolder() const;
+    void setHomeView();
+    void saveCamera();
+    void loadCamera();
+    void showCommandLine(const QString& line);
+    void placeOperationDock();
+
+    QString m_projectPath;
+    int m_mode = 0;
+    bool m_administratorView = false;
+    NcOutputGenerator m_ncOutputGenerator;
+
+    // Sections of parts not built into this program yet: kept as read and written back, so a
+    // save never loses them.
+    QJsonObject m_machineSection;
+    QJsonObject m_programSection;
+
+    QStackedWidget* m_centralStack = nullptr;
+    QToolBar* m_sharedToolBar = nullptr;
+    QAction* m_optimalAction = nullptr;
+    QAction* m_camAction = nullptr;
+    QWidget* m_viewerContainer = nullptr;
+    QGridLayout* m_viewerLayout = nullptr;
+    SceneViewer* m_viewer = nullptr;
+    SoSeparator* m_sceneRoot = nullptr;
+    SoEventCallback* m_mouseCallback = nullptr;
+    QDockWidget* m_operationDock = nullptr;
+    QTabWidget* m_tabWidget = nullptr;
+    QWidget* m_spindleTab = nullptr;
+    QWidget* m_toolManagerTab = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMap<QString, QLineEdit*> m_infoFields;
+    QPlainTextEdit* m_otherInfo = nullptr;
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_settingMenu = nullptr;
+    QMenu* m_operationMenu = nullptr;
+    QMenu* m_aboutMenu = nullptr;
+    QMenu* m_debugMenu = nullptr;
+    QToolBar* m_fileToolBar = nullptr;
+    QToolBar* m_operationToolBar = nullptr;
+    QToolBar* m_debugToolBar = nullptr;
+    QToolButton* m_toolManagerButton = nullptr;
+    RecentFiles* m_recentFiles = nullptr;
+    QAction* m_isoCodeAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_adminAction = nullptr;
+    QAction* m_editConfigAction = nullptr;
+};

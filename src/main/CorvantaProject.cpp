@@ -1,0 +1,332 @@
+// The main window's project operations: the project object, save, open, new, the import of older
+// binary projects, the template opened at start and projects dropped on the window.
+#include "Corvanta.h"
+#include "CorvantaTexts.h"
+#include "FloatingWindows.h"
+#include "ParaReader.h"
+#include "ProjectFile.h"
+#include "Prompts.h"
+#include "RecentFiles.h"
+#include "SceneViewer.h"
+#include "SoftwareVersion.h"
+#include "ToolData.h"
+#include "ToolsManager.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+using CorvantaTexts::Text;
+
+namespace {
+
+const char* const kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+// The key of the program section's one member in the current layout; an older project's section
+// is that member's value itself.
+QString programRootKey()
+{
+    return QStringLiteral("class UserTopItemManager * __ptr64");
+}
+
+// The installed tools keyed by their row among all rows of the installed-tools branch: a row
+// that holds no tool is skipped but still counts.
+QJsonObject toolListOf(const QTreeWidgetItem* installed)
+{
+    QJsonObject list;
+    if (!installed)
+        return list;
+    for (int row = 0; row < installed->childCount(); ++row) {
+        const QTreeWidgetItem* child = installed->child(row);
+        if (child->type() != kToolItemType)
+            continue;
+        list.insert(QStringLiteral("tool%1").arg(row),
+                    static_cast<const ToolData*>(child)->ToJsonObject());
+    }
+    return list;
+}
+
+} // namespace
+
+// --- the project object
+// -----------------------------------------------------------------------------
+
+QJsonObject Corvanta::mainSection() const
+{
+    QJsonObject section;
+    section.insert(QStringLiteral("toolList"),
+                   toolListOf(VESK::ToolsManager::getInstance()->GetInstalledTopItem()));
+    ProjectFile::ProgramInformation info;
+    info.productsName = m_infoFields.value(QStringLiteral("ProductName"))->text();
+    info.productsNo = m_infoFields.value(QStringLiteral("ProductNumber"))->text();
+    info.partName = m_infoFields.value(QStringLiteral("PartName"))->text();
+    info.partNo = m_infoFields.value(QStringLiteral("PartNumber"))->text();
+    info.marked = m_otherInfo->toPlainText();
+    info.dateTime = m_infoFields.value(QStringLiteral("CreatedTime"))->text();
+    info.lTime = m_infoFields.value(QStringLiteral("LeftHandTime"))->text();
+    ProjectFile::WriteProgramInformation(info, section);
+    return section;
+}
+
+QJsonObject Corvanta::ProjectToJson()
+{
+    QJsonObject program = m_programSection;
+    if (program.isEmpty())
+        program.insert(programRootKey(), QJsonObject());
+    return ProjectFile::JoinSections(GetSoftwareVersion(), mainSection(), m_machineSection,
+                                     program);
+}
+
+void Corvanta::ProjectFromJson(const QJsonObject& project)
+{
+    const ProjectFile::Sections sections = ProjectFile::SplitSections(project);
+    const ProjectFile::ProgramInformation info = ProjectFile::ReadProgramInformation(sections.main);
+    m_infoFields.value(QStringLiteral("ProductName"))->setText(info.productsName);
+    m_infoFields.value(QStringLiteral("ProductNumber"))->setText(info.productsNo);
+    m_infoFields.value(QStringLiteral("PartName"))->setText(info.partName);
+    m_infoFields.value(QStringLiteral("PartNumber"))->setText(info.partNo);
+    m_otherInfo->setPlainText(info.marked);
+    m_infoFields.value(QStringLiteral("CreatedTime"))->setText(info.dateTime);
+    m_infoFields.value(QStringLiteral("LeftHandTime"))->setText(info.lTime);
+
+    VESK::ToolsManager::getInstance()->LoadingProjectTools(sections.main);
+
+    // The machine scene and the program tree are not part of this program yet: their sections
+    // are kept as read. An older project's program section is kept in the current layout, so
+    // that the version written with it still describes it.
+    m_machineSection = sections.machine;
+    m_programSection = sections.program;
+    if (sections.older && !sections.program.isEmpty()) {
+        m_programSection = QJsonObject();
+        m_programSection.insert(programRootKey(), sections.program);
+    }
+}
+
+void Corvanta::ResetProject()
+{
+    for (const char* key :
+         {"ProductName", "ProductNumber", "PartName", "PartNumber", "CreatedTime"})
+        m_infoFields.value(QLatin1String(key))->clear();
+    m_otherInfo->clear();
+    m_infoFields.value(QStringLiteral("LeftHandTime"))->setText(QStringLiteral("0.0"));
+    m_projectPath.clear();
+    if (m_viewer)
+        m_viewer->resetToHomePosition();
+    m_programSection = QJsonObject();
+    m_machineSection = QJsonObject();
+    VESK::ToolsManager::getInstance()->RemoveInstalledTools();
+}
+
+QString Corvanta::defaultFolder() const
+{
+    ParaReader reader;
+    const QString folder = reader.Text(QStringLiteral("MainInterface/DefaultPath"));
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+// --- save
+// -------------------------------------------------------------------------------------------
+
+void Corvanta::SaveFile()
+{
+    saveProject(sender() == m_saveAsAction);
+}
+
+bool Corvanta::saveProject(bool forgetPath)
+{
+    const QString group = QStringLiteral("SaveFile");
+    const QString title = Text(group, QStringLiteral("Title"));
+    if (forgetPath)
+        m_projectPath.clear();
+    if (m_projectPath.isEmpty()) {
+        Prompts::FileRequest request;
+        request.parent = this;
+        request.caption = title;
+        request.directory = defaultFolder() + QStringLiteral("/Corvanta_");
+        request.filter = QStringLiteral("vesk (*.vesk)");
+        const QString chosen = Prompts::Handler().GetSaveFileName(request);
+        if (chosen.isEmpty())
+            return false;
+        m_projectPath = chosen;
+    }
+
+    m_infoFields.value(QStringLiteral("CreatedTime"))
+        ->setText(QDateTime::currentDateTime().toString(QLatin1String(kDateTimeFormat)));
+    const QByteArray text = QJsonDocument(ProjectToJson()).toJson(QJsonDocument::Indented);
+
+    switch (ProjectFile::SaveProjectText(m_projectPath, text)) {
+    case ProjectFile::SaveResult::Saved:
+        Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
+        setWindowTitle(QFileInfo(m_projectPath).fileName());
+        return true;
+    case ProjectFile::SaveResult::NameError:
+        Prompts::Warning(this, title, Text(group, QStringLiteral("NameErrorMsg")));
+        return false;
+    case ProjectFile::SaveResult::StorageError:
+        Prompts::Warning(this, title, Text(group, QStringLiteral("StorageErrorMsg")));
+        return false;
+    case ProjectFile::SaveResult::WriteError:
+        break;
+    }
+    Prompts::Warning(this, title, Text(group, QStringLiteral("ErrorMsg")));
+    return false;
+}
+
+void Corvanta::SetNcOutputGenerator(NcOutputGenerator generator)
+{
+    m_ncOutputGenerator = std::move(generator);
+    if (m_isoCodeAction)
+        m_isoCodeAction->setEnabled(bool(m_ncOutputGenerator));
+}
+
+void Corvanta::GenerateIsoCode()
+{
+    saveProject(false);
+    // The NC file is named after the project: without one (the save was cancelled) there is
+    // nothing to name it after.
+    if (m_projectPath.isEmpty() || !m_ncOutputGenerator)
+        return;
+    m_ncOutputGenerator(m_projectPath, m_infoFields.value(QStringLiteral("LeftHandTime")));
+}
+
+// --- open, new, old projects, template
+// ----------------------------------------------------------------
+
+void Corvanta::OpenFile()
+{
+    OpenFile(QString());
+}
+
+void Corvanta::OpenFile(const QString& requested)
+{
+    const QString group = QStringLiteral("OpenFile");
+    QString path = requested;
+    if (path.isEmpty()) {
+        Prompts::FileRequest request;
+        request.parent = this;
+        request.caption = Text(group, QStringLiteral("Title"));
+        request.directory = defaultFolder();
+        request.filter = QStringLiteral("vesk (*.vesk)");
+        path = Prompts::Handler().GetOpenFileName(request);
+        if (path.isEmpty())
+            return;
+    }
+
+    ResetProject();
+    m_projectPath = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << Text(group, QStringLiteral("ErrorMsg")) << path;
+        // The job is empty now: a later Save must not write it over the file it failed to read.
+        m_projectPath.clear();
+        return;
+    }
+    const std::optional<QJsonObject> project = ProjectFile::ParseProject(file.readAll());
+    if (!project) {
+        setStatusTip(Text(group, QStringLiteral("EncodingErrorMsg")));
+        m_projectPath.clear();
+        return;
+    }
+    setWindowTitle(QFileInfo(path).baseName());
+    setStatusTip(Text(group, QStringLiteral("State1")));
+    file.close();
+    ProjectFromJson(*project);
+    setStatusTip(Text(group, QStringLiteral("State2")));
+    setHomeView();
+    m_recentFiles->AddRecentFile(m_projectPath);
+}
+
+void Corvanta::NewFile()
+{
+    const QString group = QStringLiteral("NewFile");
+    if (!m_projectPath.isEmpty() &&
+        Prompts::Information(this, Text(group, QStringLiteral("Title")),
+                             Text(group, QStringLiteral("SaveAsked")),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        saveProject(false);
+    }
+    FloatingWindows::CloseFloatingWindows();
+    QString title = Text(QStringLiteral("Title"));
+    if (title.contains(QLatin1String("%1")))
+        title = title.arg(GetSoftwareVersion());
+    setWindowTitle(title);
+    ResetProject();
+}
+
+void Corvanta::loadOldVersionSlot()
+{
+    const QString group = QStringLiteral("LoadOldVersion");
+    Prompts::FileRequest request;
+    request.parent = this;
+    request.caption = Text(group, QStringLiteral("OpenFile"));
+    request.directory = ParaReader().Text(QStringLiteral("MainInterface/DefaultPath"));
+    request.filter = QStringLiteral("vesk files(*.vesk)");
+    const QString path = Prompts::Handler().GetOpenFileName(request);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<QJsonObject> project = ProjectFile::DecodeOldProject(file.readAll());
+    file.close();
+    if (!project) {
+        // Loading nothing on top of the job would remove its installed tools and still report
+        // success: a file that is no older project is refused and the job stays as it is.
+        Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                         Text(group, QStringLiteral("FormatErrorMsg")).arg(path));
+        return;
+    }
+    ProjectFromJson(*project);
+    setStatusTip(Text(group, QStringLiteral("Sucessful")));
+    if (m_viewer)
+        m_viewer->resetToHomePosition();
+}
+
+bool Corvanta::LoadTemplate()
+{
+    const QString path = ParaReader().Text(QStringLiteral("UserData/TemplatePath"));
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The template is read-only, so that saving a job started from it never changes it.
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (file.permissions() != readOnly)
+        file.setPermissions(readOnly);
+    file.close();
+    OpenFile(path);
+    m_projectPath.clear();
+    setWindowTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    return true;
+}
+
+// --- drop
+// ---------------------------------------------------------------------------------------------
+
+void Corvanta::dropEvent(QDropEvent* event)
+{
+    QMainWindow::dropEvent(event);
+    const QMimeData* data = event->mimeData();
+    if (!data->hasFormat(QStringLiteral("text/uri-list")) || data->urls().isEmpty())
+        return;
+    const QString path = data->urls().first().toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).suffix() != QLatin1String("vesk"))
+        return;
+    if (ProjectFile::HasNonLatin1Name(path)) {
+        Prompts::Warning(this, Text(QStringLiteral("DropEvent"), QStringLiteral("Title")),
+                         Text(QStringLiteral("DropEvent"), QStringLiteral("FormatErrorMsg")));
+        return;
+    }
+    OpenFile(path);
+}

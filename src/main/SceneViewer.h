@@ -1,0 +1,40 @@
+#pragma once
+#include <Inventor/Qt/viewers/SoQtExaminerViewer.h>
+
+#include <functional>
+
+class QWidget;
+
+// The main window's 3D view: an examiner viewer embedded in a container widget.
+//
+// With Qt 5 and Mesa the GL drawable of a freshly resized window keeps its old size until the
+// frame after the next buffer swap, so the first frame after a resize is drawn into the old,
+// smaller area and nothing asks for another. The viewer therefore draws two more frames after
+// every size change. It also reports every finished frame, for whoever waits for the first one.
+//
+// Owned by the main window (deleted in its destructor, before the container widget goes).
+class SceneViewer : public SoQtExaminerViewer
+{
+public:
+    explicit SceneViewer(QWidget* parent);
+    ~SceneViewer() override;
+
+    // True when an OpenGL context can be made on this display (not on "offscreen" without GLX);
+    // without it no viewer is built. Checked once per process.
+    static bool IsAvailable();
+
+    // Called after every frame drawn; settled is false while a size change is still being
+    // redrawn.
+    void SetFrameCallback(std::function<void(bool settled)> callback);
+
+    int FramesDrawn() const { return m_framesDrawn; }
+
+protected:
+    void sizeChanged(const SbVec2s& size) override;
+    void actualRedraw() override;
+
+private:
+    std::function<void(bool)> m_frameCallback;
+    int m_redrawsAfterResize = 0;
+    int m_framesDrawn = 0;
+};

@@ -1,0 +1,233 @@
+// The main window's 3D viewer on a real display (Xvfb with Mesa): it draws into the whole viewer
+// area, follows the settings and the camera entries, and redraws when the scene changes.
+#include "MainWindowTestSupport.h"
+
+#include "MainWindowLayout.h"
+#include "ProgramFolder.h"
+#include "SceneViewer.h"
+
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTranslation.h>
+
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+namespace {
+
+// Lets the event loop run until the viewer has drawn a frame after `after` frames with its size
+// settled (or gives up after a generous number of rounds).
+bool waitForFrame(SceneViewer* viewer, int after)
+{
+    bool settled = false;
+    viewer->SetFrameCallback([&settled](bool s) { settled = s; });
+    for (int round = 0; round < 1000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (viewer->FramesDrawn() > after && settled)
+            break;
+        QThread::msleep(5);
+    }
+    viewer->SetFrameCallback(nullptr);
+    return viewer->FramesDrawn() > after && settled;
+}
+
+// What the screen shows of a widget.
+QImage grabWidget(QWidget* widget)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 6)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// A red box placed by a translation, so that a test can move it.
+SoTranslation* addBox(SoSeparator* root)
+{
+    auto* box = new SoSeparator;
+    auto* move = new SoTranslation;
+    auto* material = new SoMaterial;
+    material->diffuseColor.setValue(0.9f, 0.1f, 0.1f);
+    box->addChild(move);
+    box->addChild(material);
+    auto* cube = new SoCube;
+    cube->width = 100;
+    cube->height = 100;
+    cube->depth = 100;
+    box->addChild(cube);
+    root->addChild(box);
+    return move;
+}
+
+class MainWindowViewerTest : public MainWindowTest
+{
+protected:
+    MainWindowViewerTest()
+    {
+        Set(QStringLiteral("MainInterface/BackGroundColor"), QStringLiteral("0.20 0.40 0.60"));
+    }
+
+    Corvanta& Shown()
+    {
+        Corvanta& w = Build();
+        w.show();
+        EXPECT_NE(w.Viewer(), nullptr) << "no OpenGL on this display";
+        return w;
+    }
+
+    // The shown window with a red box in view, after its first full frame; null without viewer.
+    SceneViewer* ShownWithBox()
+    {
+        Corvanta& w = Shown();
+        SceneViewer* viewer = w.Viewer();
+        if (!viewer)
+            return nullptr;
+        addBox(w.SceneRoot());
+        viewer->viewAll();
+        EXPECT_TRUE(waitForFrame(viewer, 0));
+        return viewer;
+    }
+};
+
+const QRgb kBackground = qRgb(51, 102, 153);
+
+} // namespace
+
+TEST_F(MainWindowViewerTest, ViewerDrawsIntoTheWholeViewerArea)
+{
+    SceneViewer* viewer = ShownWithBox();
+    ASSERT_NE(viewer, nullptr);
+    Corvanta& w = *window;
+    QWidget* area = viewer->getGLWidget();
+    EXPECT_EQ(area->size(), w.ViewerContainer()->size());
+    EXPECT_GT(area->width(), 800);
+    EXPECT_GT(area->height(), 500);
+    const SbVec2s viewport = viewer->getViewportRegion().getWindowSize();
+    EXPECT_EQ(viewport[0], area->width());
+    EXPECT_EQ(viewport[1], area->height());
+
+    const QImage image = grabWidget(area);
+    QDir().mkpath(QStringLiteral(CORVANTA_ARTIFACT_DIR));
+    image.save(QStringLiteral(CORVANTA_ARTIFACT_DIR "/viewer_area.png"));
+    // Background in every corner, the box in the middle: the frame covers the whole area.
+    const int right = image.width() - 3;
+    const int bottom = image.height() - 3;
+    for (const QPoint corner :
+         {QPoint(2, 2), QPoint(right, 2), QPoint(2, bottom), QPoint(right, bottom)})
+        EXPECT_TRUE(near(image.pixel(corner), kBackground))
+            << corner.x() << "," << corner.y() << " " << std::hex << image.pixel(corner);
+    const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+    EXPECT_GT(qRed(centre), 100) << std::hex << centre;
+    EXPECT_LT(qBlue(centre), 100) << std::hex << centre;
+}
+
+TEST_F(MainWindowViewerTest, ViewerFollowsAResizeOfTheWindow)
+{
+    SceneViewer* viewer = ShownWithBox();
+    ASSERT_NE(viewer, nullptr);
+    Corvanta& w = *window;
+    w.resize(w.width() - 300, w.height() - 200);
+    ASSERT_TRUE(waitForFrame(viewer, viewer->FramesDrawn()));
+    const QImage image = grabWidget(viewer->getGLWidget());
+    EXPECT_TRUE(near(image.pixel(image.width() - 3, image.height() - 3), kBackground));
+    EXPECT_TRUE(near(image.pixel(2, 2), kBackground));
+}
+
+TEST_F(MainWindowViewerTest, MovingAPartRedrawsTheView)
+{
+    Corvanta& w = Shown();
+    SceneViewer* viewer = w.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    SoTranslation* move = addBox(w.SceneRoot());
+    auto* anchor = new SoSeparator; // a second, fixed box keeps the camera's framing meaningful
+    anchor->addChild(new SoTranslation);
+    static_cast<SoTranslation*>(anchor->getChild(0))->translation.setValue(400, 0, 0);
+    anchor->addChild(new SoCube);
+    w.SceneRoot()->addChild(anchor);
+    viewer->viewAll();
+    ASSERT_TRUE(waitForFrame(viewer, 0));
+    const QImage before = grabWidget(viewer->getGLWidget());
+    const int frames = viewer->FramesDrawn();
+    move->translation.setValue(200, 0, 0);
+    ASSERT_TRUE(waitForFrame(viewer, frames));
+    const QImage after = grabWidget(viewer->getGLWidget());
+    EXPECT_NE(before, after);
+}
+
+TEST_F(MainWindowViewerTest, BackgroundComesFromTheSettingsAndTheColourEntry)
+{
+    Corvanta& w = Shown();
+    ASSERT_NE(w.Viewer(), nullptr);
+    const SbColor start = w.Viewer()->getBackgroundColor();
+    EXPECT_NEAR(start[0], 0.2f, 1e-6);
+    EXPECT_NEAR(start[1], 0.4f, 1e-6);
+    EXPECT_NEAR(start[2], 0.6f, 1e-6);
+    prompts->AnswerValue(QColor(255, 128, 0));
+    w.setBackGroundColor();
+    const SbColor chosen = w.Viewer()->getBackgroundColor();
+    EXPECT_NEAR(chosen[0], 1.0f, 1e-6);
+    EXPECT_NEAR(chosen[1], 128 / 255.0f, 1e-6);
+    EXPECT_NEAR(chosen[2], 0.0f, 1e-6);
+}
+
+TEST_F(MainWindowViewerTest, HomeViewAndCameraFileRoundTrip)
+{
+    Corvanta& w = Shown();
+    ASSERT_NE(w.Viewer(), nullptr);
+    addBox(w.SceneRoot());
+    SoCamera* camera = w.Viewer()->getCamera();
+    ASSERT_NE(camera, nullptr);
+    QAction* personalView = w.DebugMenu()->actions()[1];
+    QAction* saveCamera = w.DebugMenu()->actions()[2];
+    QAction* loadCamera = w.DebugMenu()->actions()[3];
+
+    personalView->trigger();
+    SbVec3f axis;
+    float angle = 0;
+    camera->orientation.getValue().getValue(axis, angle);
+    EXPECT_NEAR(angle, 1.4057969f, 1e-4);
+    EXPECT_NEAR(axis[0], 0.89338863f, 1e-4);
+
+    // Loading without a camera file leaves the view as it is.
+    const SbVec3f home = camera->position.getValue();
+    loadCamera->trigger();
+    EXPECT_EQ(camera->position.getValue(), home);
+
+    saveCamera->trigger();
+    ASSERT_TRUE(QFile::exists(ProgramFolder::FilePath(QStringLiteral("camera.txt"))));
+    camera->position.setValue(1, 2, 3);
+    camera->orientation.setValue(SbRotation(SbVec3f(0, 0, 1), 0.5f));
+    loadCamera->trigger();
+    EXPECT_TRUE(camera->position.getValue().equals(home, 1e-3f));
+    SbVec3f restoredAxis;
+    float restoredAngle = 0;
+    camera->orientation.getValue().getValue(restoredAxis, restoredAngle);
+    EXPECT_NEAR(restoredAngle, angle, 1e-5);
+}
+
+TEST_F(MainWindowViewerTest, HomeViewTextIsReadByTheCamera)
+{
+    Corvanta& w = Shown();
+    ASSERT_NE(w.Viewer(), nullptr);
+    SoCamera* camera = w.Viewer()->getCamera();
+    ASSERT_TRUE(camera->set(MainWindowLayout::HomeViewText().toLatin1().constData()));
+    EXPECT_NEAR(camera->position.getValue()[0], 2807.2527f, 1e-3);
+    EXPECT_NEAR(camera->nearDistance.getValue(), 1341.7339f, 1e-3);
+    EXPECT_NEAR(camera->farDistance.getValue(), 4272.5898f, 1e-3);
+    EXPECT_NEAR(camera->focalDistance.getValue(), 3177.3345f, 1e-3);
+}

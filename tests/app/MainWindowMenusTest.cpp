@@ -1,0 +1,286 @@
+#include "MainWindowTestSupport.h"
+
+#include "ParaReader.h"
+#include "ProgramFolder.h"
+#include "RecentFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// One row of a menu table: the entry's text, its icon file (empty: no icon), its shortcut kind,
+// whether a separator follows it and whether the entry is offered in this build.
+struct Entry
+{
+    QString text;
+    QString icon;
+    QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey;
+    bool separator = false;
+    bool enabled = true;
+};
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void expectMenu(const QMenu* menu, const std::vector<Entry>& entries)
+{
+    const QList<QAction*> actions = menu->actions();
+    int i = 0;
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.text.toStdString());
+        ASSERT_LT(i, actions.size());
+        const QAction* action = actions[i++];
+        EXPECT_FALSE(action->isSeparator());
+        EXPECT_EQ(action->text(), entry.text);
+        EXPECT_FALSE(entry.text.isEmpty());
+        if (entry.icon.isEmpty()) {
+            EXPECT_TRUE(action->icon().isNull());
+        } else {
+            EXPECT_EQ(iconImage(action->icon()), iconImage(QIcon(entry.icon)));
+            EXPECT_FALSE(QIcon(entry.icon).isNull()) << "resource missing";
+        }
+        if (entry.shortcut == QKeySequence::UnknownKey)
+            EXPECT_TRUE(action->shortcuts().isEmpty());
+        else
+            EXPECT_EQ(action->shortcuts(), QKeySequence::keyBindings(entry.shortcut));
+        EXPECT_EQ(action->isEnabled(), entry.enabled);
+        if (entry.separator) {
+            ASSERT_LT(i, actions.size());
+            EXPECT_TRUE(actions[i++]->isSeparator());
+        }
+    }
+    EXPECT_EQ(i, actions.size());
+}
+
+QList<UiLanguage*> openLanguageChoosers()
+{
+    QList<UiLanguage*> choosers;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* chooser = qobject_cast<UiLanguage*>(widget); chooser && chooser->isVisible())
+            choosers << chooser;
+    }
+    return choosers;
+}
+
+QStringList toolBarTexts(const QToolBar* bar)
+{
+    QStringList texts;
+    for (const QAction* action : bar->actions())
+        texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FileMenuEntries)
+{
+    Corvanta& w = Build();
+    const auto t = [](const char* key) { return Text("FileMenu", key); };
+    EXPECT_EQ(w.FileMenu()->title(), t("Title"));
+    expectMenu(w.FileMenu(),
+               {{t("New"), ":/Icon/new.png", QKeySequence::New, true},
+                {t("Open"), ":/Icon/open.png", QKeySequence::Open, true},
+                // NC output needs the program tree, which is not part of this build.
+                {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true, false},
+                {t("Save"), ":/Icon/save.png", QKeySequence::Save, true},
+                {t("SaveAs"), ":/Icon/saveas.png", QKeySequence::SaveAs, true},
+                {t("ImportOldVersion"), ":/Icon/import.png", QKeySequence::UnknownKey, true},
+                {t("RecentFile"), "", QKeySequence::UnknownKey, true},
+                {t("Exit"), "", QKeySequence::Quit, false}});
+    EXPECT_EQ(w.FileToolBar()->objectName(), QStringLiteral("File"));
+    EXPECT_EQ(w.FileToolBar()->windowTitle(), t("Title"));
+    EXPECT_EQ(w.FileToolBar()->whatsThis(), t("Title"));
+    EXPECT_EQ(w.FileToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(toolBarTexts(w.FileToolBar()),
+              QStringList({t("New"), t("Open"), t("Save"), t("SaveAs"), t("IsoCodeGenerator")}));
+    // The recent files: a sub-menu of five entries, hidden while the history is empty.
+    QMenu* recent = w.FileMenu()->actions()[12]->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), RecentFiles::kMaxEntries);
+    for (const QAction* action : recent->actions())
+        EXPECT_FALSE(action->isVisible());
+}
+
+TEST_F(MainWindowTest, SettingMenuEntries)
+{
+    Corvanta& w = Build();
+    const auto op = [](const char* key) { return Text("OperationMenu", key); };
+    EXPECT_EQ(w.SettingMenu()->title(), Text("SettingMenu", "Title"));
+    expectMenu(w.SettingMenu(),
+               {{"UserDir", ":/Icon/open.png", QKeySequence::UnknownKey, true},
+                {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
+                {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
+                 true, false},
+                {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},
+                {op("Language"), ":/Icon/translate.png", QKeySequence::UnknownKey, true},
+                {op("SetBackGroudColor"), ":/Icon/color.png", QKeySequence::UnknownKey, true},
+                {"Admin", "", QKeySequence::UnknownKey, false}});
+    EXPECT_TRUE(w.AdminAction()->isCheckable());
+}
+
+TEST_F(MainWindowTest, OperationMenuEntries)
+{
+    Corvanta& w = Build();
+    const auto op = [](const char* key) { return Text("OperationMenu", key); };
+    const QString animation =
+        VESK::Tr(QStringLiteral("TreeWidgetManager"), QStringLiteral("ContextMenu"),
+                 QStringLiteral("AnimationAction"));
+    EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
+    // The program tree, the controller panel and the operation panel are not part of this build.
+    expectMenu(
+        w.OperationMenu(),
+        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, false},
+         {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
+         {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true, false}});
+    EXPECT_EQ(w.OperationMenu()->actions()[2]->iconText(), op("SystemPanel"));
+    EXPECT_EQ(w.OperationToolBar()->windowTitle(), op("Title"));
+    EXPECT_EQ(toolBarTexts(w.OperationToolBar()), QStringList({animation, op("Communication")}));
+}
+
+TEST_F(MainWindowTest, AboutMenuEntries)
+{
+    Corvanta& w = Build();
+    const auto t = [](const char* key) { return Text("AboutMenu", key); };
+    EXPECT_EQ(w.AboutMenu()->title(), t("Title"));
+    expectMenu(
+        w.AboutMenu(),
+        {{t("UserManual"), ":/Icon/userManual.png", QKeySequence::UnknownKey, true, false},
+         {t("OneKeyPackaged"), ":/Icon/wizard.png", QKeySequence::UnknownKey, true, false},
+         {t("ImportFeedback"), ":/Icon/import.png", QKeySequence::UnknownKey, true, false},
+         {t("AboutCorvanta"), ":/Icon/about.png", QKeySequence::HelpContents, true, false},
+         {t("UpdataInstruction"), ":/Icon/update.png", QKeySequence::UnknownKey, false, false}});
+}
+
+TEST_F(MainWindowTest, DebugMenuEntriesAndToolbar)
+{
+    Corvanta& w = Build();
+    const auto t = [](const char* key) { return Text("DebugMenu", key); };
+    EXPECT_EQ(w.DebugMenu()->title(), t("Title"));
+    expectMenu(w.DebugMenu(),
+               {{t("AddPoint"), ":/Icon/Point.png", QKeySequence::UnknownKey, false, false},
+                {t("PersonalView"), ":/Icon/camera.png", QKeySequence::UnknownKey, false},
+                {t("OutCamera"), ":/Icon/inVector.png", QKeySequence::UnknownKey, false},
+                {t("InputCamera"), ":/Icon/outVector.png", QKeySequence::UnknownKey, false}});
+    for (const QAction* action : w.DebugMenu()->actions())
+        EXPECT_EQ(action->whatsThis(), action->text());
+    EXPECT_EQ(w.DebugToolBar()->windowTitle(), t("Titile"));
+    EXPECT_EQ(w.DebugToolBar()->whatsThis(), t("Titile"));
+    EXPECT_EQ(toolBarTexts(w.DebugToolBar()),
+              QStringList({t("AddPoint"), t("PersonalView"), t("OutCamera"), t("InputCamera")}));
+}
+
+TEST_F(MainWindowTest, EveryMenuTextIsTranslatedInEveryLanguage)
+{
+    for (const char* language : {"English", "Chinese", "Russia"}) {
+        SCOPED_TRACE(language);
+        Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
+        VESK::LanguageReader::ResetForTesting();
+        Corvanta& w = Build();
+        for (QMenu* menu :
+             {w.FileMenu(), w.SettingMenu(), w.OperationMenu(), w.AboutMenu(), w.DebugMenu()}) {
+            EXPECT_FALSE(menu->title().isEmpty());
+            for (const QAction* action : menu->actions())
+                EXPECT_TRUE(action->isSeparator() || !action->text().isEmpty());
+        }
+        for (int i = 0; i < w.TabWidget()->count(); ++i)
+            EXPECT_FALSE(w.TabWidget()->tabText(i).isEmpty()) << i;
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, UserDirChoiceIsStoredAndCancelChangesNothing)
+{
+    Corvanta& w = Build();
+    QAction* userDir = w.SettingMenu()->actions()[0];
+    prompts->AnswerText(QString());
+    userDir->trigger();
+    EXPECT_TRUE(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")).isEmpty());
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("dir"));
+    EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("Select UserDir"));
+    EXPECT_EQ(prompts->Requests()[0].text, ProgramFolder::Path());
+
+    prompts->AnswerText(QStringLiteral("/projects/jobs"));
+    userDir->trigger();
+    EXPECT_EQ(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")),
+              QStringLiteral("/projects/jobs"));
+}
+
+TEST_F(MainWindowTest, LanguageEntryOpensAChooserThatStaysOnTop)
+{
+    Corvanta& w = Build();
+    w.SettingMenu()->actions()[8]->trigger(); // "Language" (after four entries and separators)
+    const QList<UiLanguage*> choosers = openLanguageChoosers();
+    ASSERT_EQ(choosers.size(), 1);
+    EXPECT_TRUE(choosers[0]->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(choosers[0]->parentWidget(), nullptr);
+    EXPECT_TRUE(choosers[0]->testAttribute(Qt::WA_DeleteOnClose));
+    choosers[0]->close();
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindowAndClosingEndsTheApplication)
+{
+    Corvanta& w = Build();
+    w.show();
+    // A window without parent stays open; closing the main window must still end the program.
+    UiLanguage stray;
+    stray.show();
+    QEventLoop loop;
+    QTimer::singleShot(0, &w, [&] {
+        w.FileMenu()->actions().last()->trigger(); // Exit
+        QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheToolLibraryEvenWhenItWasNeverOpened)
+{
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    ASSERT_FALSE(folder.Exists(QStringLiteral("toollib.json")));
+    w.close();
+    EXPECT_TRUE(folder.Exists(QStringLiteral("toollib.json")));
+}
+
+TEST_F(MainWindowTest, ToolLibraryTabStaysShownAfterTheFloatingWindowsClose)
+{
+    Corvanta& w = Build();
+    w.show();
+    VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
+    w.TabWidget()->setCurrentWidget(tools);
+    ASSERT_TRUE(tools->isVisible());
+    w.NewFile();
+    EXPECT_TRUE(folder.Exists(QStringLiteral("toollib.json")));
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_EQ(w.TabWidget()->currentWidget(), tools);
+}
+
+TEST_F(MainWindowTest, MinimisingTheWindowMinimisesOnlyVisibleFloatingWindows)
+{
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+    VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
+    ASSERT_TRUE(tools->isWindow());
+
+    w.setWindowState(Qt::WindowMinimized); // hidden tool library: left alone
+    EXPECT_FALSE(tools->isMinimized());
+    w.setWindowState(Qt::WindowNoState);
+
+    tools->show();
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(tools->isMinimized());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(tools->isMinimized());
+    EXPECT_TRUE(tools->isVisible());
+    tools->hide();
+}

@@ -1,0 +1,548 @@
+#include "MainWindowTestSupport.h"
+
+#include "ParaReader.h"
+#include "ProgramFolder.h"
+#include "ProjectFile.h"
+#include "RecentFiles.h"
+#include "SoftwareVersion.h"
+#include "ToolData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QDateTime>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+namespace {
+
+QJsonObject parse(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+// A project in the current layout with a filled main section and sections of the machine and
+// the program tree that this window only keeps.
+QJsonObject sampleProject(const QString& version = QStringLiteral("3.3.0.5"))
+{
+    QJsonObject main{{"productsName", "Door"},
+                     {"productsNo", "D-12"},
+                     {"partName", "Panel"},
+                     {"partNo", "P-7"},
+                     {"marked", "line one\nline two"},
+                     {"dateTime", "2024-05-01 10:20:30"},
+                     {"LTime", "12.500"}};
+    QJsonObject machine{{"X", QJsonObject{{"transform", "1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1"}}}};
+    QJsonObject program{
+        {"class UserTopItemManager * __ptr64",
+         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{QJsonObject{{"type", 1001}}}}}}}}};
+    return QJsonObject{{"version", version},
+                       {"StandardTurnavel_4S", main},
+                       {"machineNode", machine},
+                       {"ProgramsTreeWidget", program}};
+}
+
+void addInstalledTool(int index)
+{
+    VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
+    auto tool = std::make_unique<ToolData>();
+    tool->Index = index;
+    tools->InsertTool(std::move(tool), tools->GetInstalledTopItem());
+}
+
+// Drags the URLs over the window and drops them there (a drop goes only to the widget that took
+// the drag).
+void drop(QWidget& target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &dropped);
+}
+
+} // namespace
+
+// --- the project object
+// -------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ProjectObjectHasTheFrameKeysAndTheFormFields)
+{
+    Corvanta& w = Build();
+    w.InfoField(QStringLiteral("ProductName"))->setText(QStringLiteral("Door"));
+    w.InfoField(QStringLiteral("LeftHandTime"))->setText(QStringLiteral("3.250"));
+    w.OtherInfoField()->setPlainText(QStringLiteral("a\nb"));
+    const QJsonObject project = w.ProjectToJson();
+    EXPECT_EQ(project.keys(),
+              QStringList({"ProgramsTreeWidget", "StandardTurnavel_4S", "machineNode", "version"}));
+    EXPECT_EQ(project.value("version").toString(), GetSoftwareVersion());
+    const QJsonObject main = project.value("StandardTurnavel_4S").toObject();
+    EXPECT_EQ(main.keys(), QStringList({"LTime", "dateTime", "marked", "partName", "partNo",
+                                        "productsName", "productsNo", "toolList"}));
+    EXPECT_EQ(main.value("productsName").toString(), QStringLiteral("Door"));
+    EXPECT_EQ(main.value("LTime").toString(), QStringLiteral("3.250"));
+    EXPECT_EQ(main.value("marked").toString(), QStringLiteral("a\nb"));
+    EXPECT_TRUE(main.value("toolList").toObject().isEmpty());
+    // A job without a program tree still writes the section in its current form.
+    EXPECT_EQ(project.value("ProgramsTreeWidget").toObject(),
+              QJsonObject({{"class UserTopItemManager * __ptr64", QJsonObject()}}));
+}
+
+TEST_F(MainWindowTest, ToolListIsKeyedByRowAmongAllRowsOfTheInstalledBranch)
+{
+    Corvanta& w = Build();
+    addInstalledTool(11);
+    addInstalledTool(12);
+    addInstalledTool(13);
+    QTreeWidgetItem* installed = VESK::ToolsManager::getInstance()->GetInstalledTopItem();
+    installed->insertChild(1, new QTreeWidgetItem(QStringList{QStringLiteral("no tool")}));
+    const QJsonObject list =
+        w.ProjectToJson().value("StandardTurnavel_4S").toObject().value("toolList").toObject();
+    EXPECT_EQ(list.keys(), QStringList({"tool0", "tool2", "tool3"}));
+    EXPECT_EQ(list.value("tool0").toObject(),
+              static_cast<ToolData*>(installed->child(0))->ToJsonObject());
+    EXPECT_EQ(list.value("tool3").toObject(),
+              static_cast<ToolData*>(installed->child(3))->ToJsonObject());
+}
+
+TEST_F(MainWindowTest, SectionsOfPartsNotBuiltYetAreKeptAsRead)
+{
+    Corvanta& w = Build();
+    const QJsonObject project = sampleProject();
+    w.ProjectFromJson(project);
+    const QJsonObject written = w.ProjectToJson();
+    EXPECT_EQ(written.value("machineNode"), project.value("machineNode"));
+    EXPECT_EQ(written.value("ProgramsTreeWidget"), project.value("ProgramsTreeWidget"));
+    w.ResetProject();
+    EXPECT_TRUE(w.ProjectToJson().value("machineNode").toObject().isEmpty());
+}
+
+TEST_F(MainWindowTest, VersionRuleDecidesTheLayoutOfTheProgramSection)
+{
+    const QJsonObject fromTreeWidget{
+        {"class UserTopItemManager * __ptr64", QJsonObject{{"G55", QJsonObject()}}}};
+    const QJsonObject older{{"G54", QJsonObject{{"G54", QJsonArray()}}}};
+    struct Case
+    {
+        const char* version; // nullptr: no "version" member
+        QJsonValue programs;
+        QJsonObject expected;
+    };
+    const Case cases[] = {
+        // Current layout: an empty or missing program section falls back to "treeWidget".
+        {"2.2.0.8", QJsonObject(), fromTreeWidget},
+        {"3.3.0.5", QJsonValue::Undefined, fromTreeWidget},
+        // Older layouts never read "treeWidget"; their section is the root's object itself and
+        // is kept in the current form under the root's key.
+        {"2.2.0.7", older, QJsonObject{{"class UserTopItemManager * __ptr64", older}}},
+        {nullptr, older, QJsonObject{{"class UserTopItemManager * __ptr64", older}}},
+        {"2.2.0.7", QJsonObject(),
+         QJsonObject{{"class UserTopItemManager * __ptr64", QJsonObject()}}},
+    };
+    Corvanta& w = Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "none");
+        QJsonObject project{{"treeWidget", fromTreeWidget}};
+        if (c.version)
+            project.insert("version", QLatin1String(c.version));
+        if (!c.programs.isUndefined())
+            project.insert("ProgramsTreeWidget", c.programs);
+        w.ResetProject();
+        w.ProjectFromJson(project);
+        EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(), c.expected);
+    }
+}
+
+TEST_F(MainWindowTest, ProjectFromJsonFillsTheFormAndTheInstalledTools)
+{
+    Corvanta& w = Build();
+    QJsonObject project = sampleProject();
+    QJsonObject main = project.value("StandardTurnavel_4S").toObject();
+    ToolData tool;
+    tool.Index = 42;
+    main.insert("toolList", QJsonObject{{"tool0", tool.ToJsonObject()}});
+    main.remove("partNo");
+    project.insert("StandardTurnavel_4S", main);
+    prompts->AnswerButton(QMessageBox::No); // keep the project's own tool values
+    w.ProjectFromJson(project);
+    EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
+    EXPECT_EQ(w.InfoField("ProductNumber")->text(), QStringLiteral("D-12"));
+    EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("Panel"));
+    EXPECT_TRUE(w.InfoField("PartNumber")->text().isEmpty()); // missing key: empty field
+    EXPECT_EQ(w.OtherInfoField()->toPlainText(), QStringLiteral("line one\nline two"));
+    EXPECT_EQ(w.InfoField("CreatedTime")->text(), QStringLiteral("2024-05-01 10:20:30"));
+    EXPECT_EQ(w.InfoField("LeftHandTime")->text(), QStringLiteral("12.500"));
+    const QList<ToolData*> installed = VESK::ToolsManager::getInstance()->GetInstalledTools();
+    ASSERT_EQ(installed.size(), 1);
+    EXPECT_EQ(installed[0]->Index, 42);
+}
+
+// --- save
+// -----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, SaveAsksForANameOnceAndWritesTheProject)
+{
+    Set(QStringLiteral("MainInterface/DefaultPath"), folder.Path());
+    Corvanta& w = Build();
+    const QString path = folder.FilePath(QStringLiteral("job.vesk"));
+    prompts->AnswerText(path);
+    w.SaveFile();
+    ASSERT_GE(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+    EXPECT_EQ(prompts->Requests()[0].title, Text("SaveFile", "Title"));
+    EXPECT_EQ(prompts->Requests()[0].text, folder.Path() + QStringLiteral("/Corvanta_"));
+    EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", "Sucessful"));
+    EXPECT_EQ(w.ProjectPath(), path);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("job.vesk"));
+    const QJsonObject saved = parse(folder.Read(QStringLiteral("job.vesk")));
+    EXPECT_EQ(saved, w.ProjectToJson());
+    // The text is the indented JSON of the project object, byte for byte.
+    EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), json(w.ProjectToJson()));
+    EXPECT_TRUE(
+        QDateTime::fromString(w.InfoField("CreatedTime")->text(), "yyyy-MM-dd hh:mm:ss").isValid());
+    // Saving never enters the recent files.
+    EXPECT_TRUE(w.Recent()->StoredEntries().isEmpty());
+
+    prompts->Clear();
+    w.SaveFile(); // the job has its path now: no question
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("message"));
+}
+
+TEST_F(MainWindowTest, SaveAsAsksEvenWithAPathAndCancelLeavesTheJobWithout)
+{
+    Corvanta& w = Build();
+    const QString path = folder.FilePath(QStringLiteral("job.vesk"));
+    prompts->AnswerText(path);
+    w.SaveFile();
+    ASSERT_EQ(w.ProjectPath(), path);
+    const QByteArray before = folder.Read(QStringLiteral("job.vesk"));
+
+    prompts->Clear();
+    prompts->AnswerCancel();
+    w.SaveAsAction()->trigger();
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+    EXPECT_TRUE(w.ProjectPath().isEmpty());
+    EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), before);
+
+    prompts->Clear();
+    w.SaveFile(); // the next Save asks for a name again
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+}
+
+TEST_F(MainWindowTest, SaveFailuresWarnAndLeaveTheFileAlone)
+{
+    Corvanta& w = Build();
+    struct Case
+    {
+        QString path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder.Path() + QStringLiteral("/"), "NameErrorMsg"},
+        // The folder does not exist: its storage cannot be determined.
+        {folder.FilePath(QStringLiteral("missing/job.vesk")), "StorageErrorMsg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        prompts->Clear();
+        prompts->AnswerText(c.path);
+        w.SaveAsAction()->trigger();
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", c.message));
+        EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_FALSE(folder.Exists(QStringLiteral("missing")));
+    }
+}
+
+TEST_F(MainWindowTest, GeneratingAfterACancelledSaveStops)
+{
+    Corvanta& w = Build();
+    QStringList generated;
+    QLineEdit* timeField = nullptr;
+    w.SetNcOutputGenerator([&](const QString& path, QLineEdit* field) {
+        generated << path;
+        timeField = field;
+    });
+    QAction* generate = w.FileMenu()->actions()[4];
+    ASSERT_TRUE(generate->isEnabled());
+    prompts->AnswerCancel();
+    generate->trigger();
+    EXPECT_TRUE(generated.isEmpty());
+
+    const QString path = folder.FilePath(QStringLiteral("job.vesk"));
+    prompts->AnswerText(path);
+    generate->trigger();
+    EXPECT_EQ(generated, QStringList({path}));
+    EXPECT_EQ(timeField, w.InfoField(QStringLiteral("LeftHandTime")));
+    EXPECT_TRUE(folder.Exists(QStringLiteral("job.vesk"))); // saved first
+}
+
+// --- open
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, OpenReadsTheProjectAndEntersTheRecentFiles)
+{
+    const QString path =
+        folder.Write(QStringLiteral("jobs/door.panel.vesk"), json(sampleProject()));
+    Corvanta& w = Build();
+    w.OpenFile(path);
+    EXPECT_EQ(w.ProjectPath(), path);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("door"));
+    EXPECT_EQ(w.statusTip(), Text("OpenFile", "State2"));
+    EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
+    EXPECT_TRUE(w.Recent()->Actions()[0]->isVisible());
+    EXPECT_EQ(w.Recent()->Actions()[0]->text(), QStringLiteral("&1 ") + path);
+}
+
+TEST_F(MainWindowTest, OpenWithoutPathAsksAndCancelChangesNothing)
+{
+    Set(QStringLiteral("MainInterface/DefaultPath"), QStringLiteral("/jobs"));
+    Corvanta& w = Build();
+    w.InfoField("PartName")->setText(QStringLiteral("kept"));
+    prompts->AnswerCancel();
+    w.FileMenu()->actions()[2]->trigger(); // Open
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(prompts->Requests()[0].title, Text("OpenFile", "Title"));
+    EXPECT_EQ(prompts->Requests()[0].text, QStringLiteral("/jobs"));
+    EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("kept"));
+}
+
+TEST_F(MainWindowTest, FailedOpenLeavesAnEmptyJobWithoutPathSoSaveCannotOverwriteTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray content; // empty: the file does not exist
+        bool encodingTip;
+    };
+    const Case cases[] = {
+        {"broken.vesk", "{ \"version\": ", true},
+        {"array.vesk", "[1, 2]", true},
+        {"missing.vesk", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.FilePath(QLatin1String(c.name));
+        if (!c.content.isEmpty())
+            folder.Write(QLatin1String(c.name), c.content);
+        Corvanta& w = Build();
+        w.InfoField("PartName")->setText(QStringLiteral("before"));
+        w.OpenFile(path);
+        EXPECT_TRUE(w.ProjectPath().isEmpty());
+        EXPECT_TRUE(w.InfoField("PartName")->text().isEmpty()); // the job was reset
+        if (c.encodingTip) {
+            EXPECT_EQ(w.statusTip(), Text("OpenFile", "EncodingErrorMsg"));
+        }
+        EXPECT_TRUE(w.Recent()->StoredEntries().isEmpty());
+
+        prompts->Clear();
+        prompts->AnswerCancel();
+        w.SaveFile(); // asks for a name instead of writing the empty job over the file
+        ASSERT_FALSE(prompts->Requests().empty());
+        EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+        EXPECT_EQ(folder.Read(QLatin1String(c.name)), c.content);
+    }
+}
+
+TEST_F(MainWindowTest, RecentFileEntryOpensItsProject)
+{
+    const QString first = folder.Write(QStringLiteral("first.vesk"), json(sampleProject()));
+    const QString second = folder.Write(QStringLiteral("second.vesk"), json(QJsonObject()));
+    Corvanta& w = Build();
+    w.OpenFile(first);
+    w.OpenFile(second);
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({first, second}));
+    w.Recent()->Actions()[0]->trigger(); // "&1": the oldest
+    EXPECT_EQ(w.ProjectPath(), first);
+    EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({second, first}));
+}
+
+// --- new
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, NewAsksToSaveOnlyAJobWithAPath)
+{
+    Corvanta& w = Build();
+    w.InfoField("PartName")->setText(QStringLiteral("scratch"));
+    w.NewFile();
+    for (const RecordingPrompts::Asked& asked : prompts->Requests())
+        EXPECT_NE(asked.text, Text("NewFile", "SaveAsked"));
+    EXPECT_TRUE(w.InfoField("PartName")->text().isEmpty());
+    EXPECT_EQ(w.InfoField("LeftHandTime")->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(w.windowTitle(), Text("Title"));
+
+    const QString path = folder.Write(QStringLiteral("job.vesk"), json(sampleProject()));
+    w.OpenFile(path);
+    w.InfoField("PartName")->setText(QStringLiteral("changed"));
+    prompts->Clear();
+    prompts->AnswerButton(QMessageBox::Yes);
+    w.NewFile();
+    ASSERT_GE(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[0].title, Text("NewFile", "Title"));
+    EXPECT_EQ(prompts->Requests()[0].text, Text("NewFile", "SaveAsked"));
+    EXPECT_EQ(prompts->Requests()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(parse(folder.Read(QStringLiteral("job.vesk")))
+                  .value("StandardTurnavel_4S")
+                  .toObject()
+                  .value("partName")
+                  .toString(),
+              QStringLiteral("changed"));
+    EXPECT_TRUE(w.ProjectPath().isEmpty());
+    EXPECT_TRUE(w.InfoField("PartName")->text().isEmpty());
+}
+
+// --- older binary projects
+// ----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, OldProjectIsImportedOnTopOfTheJobAndKeepsItsPath)
+{
+    const QString current = folder.Write(QStringLiteral("current.vesk"), json(sampleProject()));
+    QJsonObject old = sampleProject(QStringLiteral("2.1.0.0"));
+    QJsonObject oldMain = old.value("StandardTurnavel_4S").toObject();
+    oldMain.insert("partName", QStringLiteral("from old"));
+    old.insert("StandardTurnavel_4S", oldMain);
+    folder.Write(QStringLiteral("old.vesk"), QCborValue::fromJsonValue(old).toCbor());
+
+    Corvanta& w = Build();
+    w.OpenFile(current);
+    const QString title = w.windowTitle();
+    prompts->Clear();
+    prompts->AnswerText(folder.FilePath(QStringLiteral("old.vesk")));
+    w.loadOldVersionSlot();
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(prompts->Requests()[0].title, Text("LoadOldVersion", "OpenFile"));
+    EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("from old"));
+    EXPECT_EQ(w.statusTip(), Text("LoadOldVersion", "Sucessful"));
+    EXPECT_EQ(w.ProjectPath(), current);
+    EXPECT_EQ(w.windowTitle(), title);
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({current}));
+}
+
+TEST_F(MainWindowTest, ImportRefusesAnythingButACborMapAndLeavesTheJobUntouched)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"text.vesk", QByteArray("{\"version\":\"2.1.0.0\"}")},
+        {"array.vesk", QCborValue(QCborArray{1, 2, 3}).toCbor()},
+        {"empty.vesk", QByteArray()},
+    };
+    Corvanta& w = Build();
+    addInstalledTool(5);
+    w.InfoField("PartName")->setText(QStringLiteral("kept"));
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = folder.Write(QLatin1String(name), bytes);
+        prompts->Clear();
+        prompts->AnswerText(path);
+        w.loadOldVersionSlot();
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[1].text, Text("LoadOldVersion", "FormatErrorMsg").arg(path));
+        EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("kept"));
+        EXPECT_EQ(VESK::ToolsManager::getInstance()->GetInstalledTools().size(), 1);
+        EXPECT_NE(w.statusTip(), Text("LoadOldVersion", "Sucessful"));
+    }
+}
+
+// --- template
+// -----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TemplateOpensAsAJobWithoutPathAndBecomesReadOnly)
+{
+    const QString path = folder.Write(QStringLiteral("template.vesk"), json(sampleProject()));
+    Set(QStringLiteral("UserData/TemplatePath"), path);
+    Corvanta& w = Build();
+    EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
+    EXPECT_TRUE(w.ProjectPath().isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
+    EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+
+    prompts->Clear();
+    prompts->AnswerCancel();
+    w.SaveFile(); // the first save asks for a new name
+    ASSERT_FALSE(prompts->Requests().empty());
+    EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+}
+
+TEST_F(MainWindowTest, MissingTemplateIsNotReported)
+{
+    Set(QStringLiteral("UserData/TemplatePath"), folder.FilePath(QStringLiteral("gone.vesk")));
+    Corvanta& w = Build();
+    EXPECT_FALSE(w.LoadTemplate());
+    EXPECT_TRUE(prompts->Requests().empty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
+}
+
+// --- drop
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, DroppedProjectsFollowTheSuffixAndNameRules)
+{
+    const QByteArray content = json(sampleProject());
+    const QString first = folder.Write(QStringLiteral("first.vesk"), content);
+    const QString second = folder.Write(QStringLiteral("second.vesk"), content);
+    const QString cyrillic = folder.Write(QStringLiteral("деталь.vesk"), content);
+    const QString capitals = folder.Write(QStringLiteral("upper.VESK"), content);
+    const QString other = folder.Write(QStringLiteral("notes.txt"), content);
+    const QString latin1 = folder.Write(QStringLiteral("pièce.vesk"), content);
+    Corvanta& w = Build();
+
+    drop(w, {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    EXPECT_EQ(w.ProjectPath(), first);
+
+    for (const QString& ignored : {capitals, other}) {
+        prompts->Clear();
+        drop(w, {QUrl::fromLocalFile(ignored)});
+        EXPECT_EQ(w.ProjectPath(), first) << ignored.toStdString();
+        EXPECT_TRUE(prompts->Requests().empty());
+    }
+
+    prompts->Clear();
+    drop(w, {QUrl::fromLocalFile(cyrillic)});
+    EXPECT_EQ(w.ProjectPath(), first);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].title, Text("DropEvent", "Title"));
+    EXPECT_EQ(prompts->Requests()[0].text, Text("DropEvent", "FormatErrorMsg"));
+
+    drop(w, {QUrl::fromLocalFile(latin1)});
+    EXPECT_EQ(w.ProjectPath(), latin1);
+}
+
+TEST_F(MainWindowTest, DragWithFileUrlsIsAccepted)
+{
+    Corvanta& w = Build();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.vesk"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent plain(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    plain.setAccepted(false);
+    QApplication::sendEvent(&w, &plain);
+    EXPECT_FALSE(plain.isAccepted());
+}

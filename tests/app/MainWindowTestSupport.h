@@ -1,0 +1,99 @@
+#pragma once
+// The main window's tests: a program folder with the shipped texts, version file, naming data and
+// sample machines, settings written per test, the recording prompt double, and the window built
+// on the sample gantry machine. Process-wide objects are dropped before and after each test.
+#include "Corvanta.h"
+#include "LanguageReader.h"
+#include "RecordingPrompts.h"
+#include "TempProgramFolder.h"
+#include "ToolsManager.h"
+#include "readConfig.h"
+
+#include <QDir>
+#include <QMap>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '{';
+    for (int i = 0; i < list.size(); ++i)
+        *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *out << '}';
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    MainWindowTest()
+        : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
+                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
+                  QStringLiteral("ChainSawLib")})
+    {
+        resetProcessObjects();
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(folder.Path());
+        // The dock in its area unless a test asks otherwise.
+        Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("0"));
+    }
+    ~MainWindowTest() override
+    {
+        window.reset();
+        resetProcessObjects();
+        QDir::setCurrent(previousDir);
+    }
+
+    // Writes one key of data.ini; an empty value of nullptr-like "<absent>" removes it.
+    void Set(const QString& key, const QString& value)
+    {
+        QSettings settings(folder.FilePath(QStringLiteral("data.ini")), QSettings::IniFormat);
+        if (value == QLatin1String("<absent>"))
+            settings.remove(key);
+        else
+            settings.setValue(key, value);
+        settings.sync();
+    }
+
+    QString MachinePath() const
+    {
+        return folder.FilePath(QStringLiteral("machineSample/GantryAC5.xml"));
+    }
+
+    Corvanta& Build()
+    {
+        window = std::make_unique<Corvanta>(MachinePath());
+        return *window;
+    }
+
+    static QString Text(const char* key)
+    {
+        return VESK::Tr(QStringLiteral("Corvanta"), QLatin1String(key));
+    }
+    static QString Text(const char* group, const char* key)
+    {
+        return VESK::Tr(QStringLiteral("Corvanta"), QLatin1String(group), QLatin1String(key));
+    }
+
+    TempProgramFolder folder;
+    ScopedPrompts prompts;
+    std::unique_ptr<Corvanta> window;
+    QString previousDir;
+
+private:
+    static void resetProcessObjects()
+    {
+        VESK::ToolsManager::ResetForTesting();
+        VESK::LanguageReader::ResetForTesting();
+        ConfigReader::ResetForTesting();
+    }
+};

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Draws the main window's, node tree's and node panel's icons as 32 x 32 PNG files.
+
+Usage: make_window_icons.py <repository root>
+Writes resources/Icon/<name>.png for every name in ICONS, in the same flat style and palette as
+the tool library's icons (make_tool_images.py, whose drawing helpers it uses).
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_tool_images import (BLUE, DARK, GREEN, ORANGE, RED, STEEL, WHITE, capsule, frame,  # noqa
+                              polygon, rect, render, ring, write_png)
+
+LIGHT = (225, 235, 245, 255)
+YELLOW = (240, 200, 40, 255)
+
+
+def disc(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) <= r
+
+
+def union(*shapes):
+    return lambda x, y: any(shape(x, y) for shape in shapes)
+
+
+def minus(shape, hole):
+    return lambda x, y: shape(x, y) and not hole(x, y)
+
+
+def page(x0, y0, x1, y1, fold=6):
+    outline = polygon([(x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1)])
+    inner = polygon([(x0 + 2, y0 + 2), (x1 - fold - 1, y0 + 2), (x1 - 2, y0 + fold + 1),
+                     (x1 - 2, y1 - 2), (x0 + 2, y1 - 2)])
+    return [(outline, BLUE), (inner, WHITE), (polygon([(x1 - fold, y0), (x1 - fold, y0 + fold),
+                                                       (x1, y0 + fold)]), BLUE)]
+
+
+def plus(cx, cy, r, w, colour):
+    return [(rect(cx - r, cy - w, cx + r, cy + w), colour),
+            (rect(cx - w, cy - r, cx + w, cy + r), colour)]
+
+
+def cross(cx, cy, r, w, colour):
+    return [(capsule(cx - r, cy - r, cx + r, cy + r, w), colour),
+            (capsule(cx - r, cy + r, cx + r, cy - r, w), colour)]
+
+
+def arrow(ax, ay, bx, by, w, head, colour):
+    """A shaft from a to b ending in a triangular head at b."""
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    px, py = -uy, ux
+    base = (bx - ux * head, by - uy * head)
+    tip = polygon([(bx, by), (base[0] + px * head * 0.8, base[1] + py * head * 0.8),
+                   (base[0] - px * head * 0.8, base[1] - py * head * 0.8)])
+    return [(capsule(ax, ay, base[0], base[1], w), colour), (tip, colour)]
+
+
+def floppy():
+    return [(rect(5, 5, 27, 27), BLUE), (rect(10, 5, 22, 13), LIGHT),
+            (rect(18, 6.5, 20.5, 11.5), BLUE), (rect(9, 17, 23, 27), WHITE),
+            (rect(11, 20, 21, 21.2), STEEL), (rect(11, 23, 21, 24.2), STEEL)]
+
+
+def gear(cx, cy, r_in, r_out, teeth, colour):
+    body = ring(cx, cy, r_in, r_out - 2.5)
+    spokes = [capsule(cx + (r_out - 4) * math.cos(a), cy + (r_out - 4) * math.sin(a),
+                      cx + (r_out - 0.5) * math.cos(a), cy + (r_out - 0.5) * math.sin(a), 2.2)
+              for a in (2 * math.pi * k / teeth for k in range(teeth))]
+    return [(union(body, *spokes), colour)]
+
+
+def clamp(colour=DARK):
+    c_shape = union(rect(6, 5, 24, 9), rect(6, 5, 10, 27), rect(6, 23, 24, 27))
+    return [(c_shape, colour), (rect(19, 9, 22, 18), STEEL), (rect(16, 18, 25, 21), STEEL),
+            (rect(14, 5.5, 26, 8.5), STEEL)]
+
+
+def axes(origin, colours):
+    ox, oy = origin
+    return (arrow(ox, oy, 28, oy, 1.3, 5, colours[0]) +
+            arrow(ox, oy, ox, 4, 1.3, 5, colours[1]) +
+            arrow(ox, oy, ox - 5, oy + 5, 1.3, 4, colours[2]))
+
+
+ICONS = {
+    "new": page(6, 3, 24, 29) + plus(24, 24, 6, 1.8, GREEN),
+    "open": [(polygon([(3, 8), (12, 8), (14, 11), (27, 11), (27, 26), (3, 26)]), ORANGE),
+             (polygon([(7, 15), (30, 15), (26, 26), (3, 26)]), YELLOW)],
+    "iso": page(5, 3, 27, 29) + [(rect(9, 11, 22, 12.6), DARK), (rect(9, 15, 19, 16.6), DARK),
+                                 (rect(9, 19, 23, 20.6), DARK), (rect(9, 23, 16, 24.6), ORANGE)],
+    "save": floppy(),
+    "saveas": floppy() + [(capsule(18, 28, 28, 18, 2.6), ORANGE),
+                          (capsule(27, 19, 29.5, 16.5, 2.6), RED)],
+    "import": [(union(rect(4, 18, 7, 28), rect(4, 25, 28, 28), rect(25, 18, 28, 28)), DARK)] +
+              arrow(16, 3, 16, 23, 2.4, 7, GREEN),
+    "config": gear(16, 16, 4, 14, 8, STEEL) + [(disc(16, 16, 4), WHITE)],
+    "clamp": clamp(),
+    "color": [(disc(12, 12, 8), (220, 60, 60, 220)), (disc(20, 12, 8), (60, 170, 80, 220)),
+              (disc(16, 20, 8), (50, 110, 200, 220))],
+    "play": [(polygon([(9, 5), (27, 16), (9, 27)]), GREEN)],
+    "communication": [(ring(16, 20, 5, 7.5, skip=(-90, 40)), BLUE),
+                      (ring(16, 20, 10, 12.5, skip=(-90, 40)), BLUE),
+                      (ring(16, 20, 15, 17.5, skip=(-90, 40)), BLUE), (disc(16, 20, 2.8), DARK),
+                      (rect(15, 20, 17, 30), DARK)],
+    "plane": [(rect(3, 5, 29, 27), DARK), (rect(5, 7, 27, 25), LIGHT),
+              (rect(8, 11, 24, 12.5), STEEL), (rect(8, 16, 24, 17.5), STEEL),
+              (rect(8, 21, 24, 22.5), STEEL), (disc(12, 11.7, 2.5), BLUE),
+              (disc(20, 16.7, 2.5), ORANGE), (disc(15, 21.7, 2.5), GREEN)],
+    "userManual": [(rect(6, 4, 26, 28), BLUE), (rect(9, 4, 26, 25), WHITE),
+                   (rect(9, 25, 26, 28), LIGHT), (rect(12, 9, 23, 10.5), BLUE),
+                   (rect(12, 13, 21, 14.5), STEEL), (rect(12, 17, 22, 18.5), STEEL)],
+    "wizard": [(capsule(5, 27, 20, 12, 2.2), DARK), (capsule(18, 14, 21, 11, 2.2), WHITE),
+               (polygon([(24, 2), (25.8, 6.5), (30.5, 7), (27, 10), (28, 14.5), (24, 12),
+                         (20, 14.5), (21, 10), (17.5, 7), (22.2, 6.5)]), ORANGE)],
+    "about": [(disc(16, 16, 13), BLUE), (disc(16, 9.5, 2.2), WHITE),
+              (rect(14.2, 13.5, 17.8, 24), WHITE)],
+    "Point": [(rect(2, 15.2, 30, 16.8), STEEL), (rect(15.2, 2, 16.8, 30), STEEL),
+              (disc(16, 16, 7), RED), (disc(14, 14, 2.2), (255, 170, 170, 255))],
+    "camera": [(rect(3, 9, 29, 27), DARK), (rect(10, 5, 20, 9), DARK), (ring(16, 18, 4, 7), STEEL),
+               (disc(16, 18, 3), BLUE), (rect(23, 11, 27, 13), ORANGE)],
+    "inVector": [(union(rect(16, 4, 28, 7), rect(25, 4, 28, 28), rect(16, 25, 28, 28)), DARK)] +
+                arrow(3, 16, 21, 16, 2.2, 7, BLUE),
+    "outVector": [(union(rect(4, 4, 16, 7), rect(4, 4, 7, 28), rect(4, 25, 16, 28)), DARK)] +
+                 arrow(11, 16, 29, 16, 2.2, 7, BLUE),
+    "optimal": [(ring(16, 19, 10, 13, skip=(200, 340)), GREEN),
+                (capsule(16, 19, 23, 10, 1.6), DARK),
+                (disc(16, 19, 2.8), DARK)],
+    "Cam": [(capsule(4, 26, 10, 14, 1.6), ORANGE), (capsule(10, 14, 16, 24, 1.6), ORANGE),
+            (capsule(16, 24, 22, 12, 1.6), ORANGE), (rect(21, 3, 27, 7), STEEL),
+            (rect(22, 7, 26, 14), DARK)],
+    "expand": [(frame(5, 5, 27, 27, 2), DARK)] + plus(16, 16, 7, 1.6, BLUE),
+    "collapse": [(frame(5, 5, 27, 27, 2), DARK), (rect(9, 14.4, 23, 17.6), BLUE)],
+    "removeClamp": clamp() + cross(24, 24, 5, 1.8, RED),
+    "removeAll": [(rect(4, 14, 16, 26), STEEL), (rect(10, 6, 22, 18), DARK)] +
+                 cross(24, 24, 5, 1.8, RED),
+    "transform": (arrow(16, 16, 16, 3, 1.5, 5, BLUE) + arrow(16, 16, 16, 29, 1.5, 5, BLUE) +
+                  arrow(16, 16, 3, 16, 1.5, 5, BLUE) + arrow(16, 16, 29, 16, 1.5, 5, BLUE)),
+    "drh": axes((9, 23), (RED, GREEN, BLUE)),
+    "message": [(union(rect(3, 5, 29, 22), polygon([(8, 21), (8, 29), (15, 21)])), BLUE),
+                (disc(10, 13.5, 2), WHITE), (disc(16, 13.5, 2), WHITE), (disc(22, 13.5, 2), WHITE)],
+    "MCS": axes((10, 22), (RED, GREEN, BLUE)) + [(ring(10, 22, 2.5, 4.2), DARK)],
+}
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    for name, layers in ICONS.items():
+        write_png(os.path.join(root, "resources", "Icon", name + ".png"), 32, 32,
+                  render(32, 32, layers))
+
+
+if __name__ == "__main__":
+    main()
