@@ -42,6 +42,9 @@ std::unique_ptr<QMainWindow> makeMainWindow(const QString& configPath)
 
 int main(int argc, char* argv[])
 {
+    // Project files carry Inventor text; Coin must never turn a node name met there into a
+    // search for a shared library of that name. Set before anything can start Coin.
+    qputenv("COIN_NO_SOTYPE_DYNLOAD", QByteArray("1"));
     StartUp::PrepareTrajectoryLibrary();
     qRegisterMetaType<QString>("ToolData"); // replaced by the tool record once it exists
     qInstallMessageHandler(LogMessageHandler);
