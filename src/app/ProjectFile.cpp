@@ -1,0 +1,100 @@
+#include "ProjectFile.h"
+
+#include "AtomicFile.h"
+#include "SoftwareVersion.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+namespace ProjectFile {
+
+Sections SplitSections(const QJsonObject& project)
+{
+    Sections sections;
+    sections.versionNumber = VersionToNumber(project.value(VersionKey()).toString());
+    sections.older = sections.versionNumber < kCurrentLayoutVersion;
+    sections.main = project.value(MainSectionKey()).toObject();
+    sections.machine = project.value(MachineSectionKey()).toObject();
+    sections.program = project.value(ProgramSectionKey()).toObject();
+    if (!sections.older && sections.program.isEmpty())
+        sections.program = project.value(OldProgramSectionKey()).toObject();
+    return sections;
+}
+
+QJsonObject JoinSections(const QString& version, const QJsonObject& main,
+                         const QJsonObject& machine, const QJsonObject& program)
+{
+    QJsonObject project;
+    project.insert(VersionKey(), version);
+    project.insert(MainSectionKey(), main);
+    project.insert(MachineSectionKey(), machine);
+    project.insert(ProgramSectionKey(), program);
+    return project;
+}
+
+ProgramInformation ReadProgramInformation(const QJsonObject& mainSection)
+{
+    ProgramInformation info;
+    info.productsName = mainSection.value(QStringLiteral("productsName")).toString();
+    info.productsNo = mainSection.value(QStringLiteral("productsNo")).toString();
+    info.partName = mainSection.value(QStringLiteral("partName")).toString();
+    info.partNo = mainSection.value(QStringLiteral("partNo")).toString();
+    info.marked = mainSection.value(QStringLiteral("marked")).toString();
+    info.dateTime = mainSection.value(QStringLiteral("dateTime")).toString();
+    info.lTime = mainSection.value(QStringLiteral("LTime")).toString();
+    return info;
+}
+
+void WriteProgramInformation(const ProgramInformation& info, QJsonObject& mainSection)
+{
+    mainSection.insert(QStringLiteral("productsName"), info.productsName);
+    mainSection.insert(QStringLiteral("productsNo"), info.productsNo);
+    mainSection.insert(QStringLiteral("partName"), info.partName);
+    mainSection.insert(QStringLiteral("partNo"), info.partNo);
+    mainSection.insert(QStringLiteral("marked"), info.marked);
+    mainSection.insert(QStringLiteral("dateTime"), info.dateTime);
+    mainSection.insert(QStringLiteral("LTime"), info.lTime);
+}
+
+std::optional<QJsonObject> ParseProject(const QByteArray& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes)
+{
+    QCborParserError error;
+    const QCborValue item = QCborValue::fromCbor(bytes, &error);
+    if (error.error != QCborError::NoError || !item.isMap())
+        return std::nullopt;
+    return item.toMap().toJsonObject();
+}
+
+SaveResult SaveProjectText(const QString& path, const QByteArray& text)
+{
+    const QFileInfo file(path);
+    if (file.fileName().isEmpty())
+        return SaveResult::NameError;
+    const QStorageInfo storage(file.absolutePath());
+    if (!storage.isValid() || storage.bytesAvailable() < text.size())
+        return SaveResult::StorageError;
+    if (!AtomicFile::Write(path, text))
+        return SaveResult::WriteError;
+    return QFileInfo::exists(path) ? SaveResult::Saved : SaveResult::WriteError;
+}
+
+bool HasNonLatin1Name(const QString& path)
+{
+    static const QRegularExpression outsideLatin1(QStringLiteral("[^\\x{00}-\\x{ff}]"));
+    return QFileInfo(path).fileName().contains(outsideLatin1);
+}
+
+} // namespace ProjectFile

@@ -1,0 +1,72 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The frame of a project file (*.vesk): a JSON object with "version", the main-window section,
+// the machine section and the program section. These functions are the file's logic apart from
+// the main window that owns the job.
+namespace ProjectFile {
+
+// Keys of the frame (the sections are keyed by their owners' object names).
+inline QString VersionKey() { return QStringLiteral("version"); }
+inline QString MainSectionKey() { return QStringLiteral("StandardTurnavel_4S"); }
+inline QString MachineSectionKey() { return QStringLiteral("machineNode"); }
+inline QString ProgramSectionKey() { return QStringLiteral("ProgramsTreeWidget"); }
+inline QString OldProgramSectionKey() { return QStringLiteral("treeWidget"); }
+
+// Projects whose version number is at least this are in the current layout.
+constexpr int kCurrentLayoutVersion = 2208;
+
+// The sections of a project object as its readers take them.
+struct Sections
+{
+    int versionNumber = 0;
+    bool older = true; // older layout: versionNumber below 2208
+    QJsonObject main;
+    QJsonObject machine;
+    QJsonObject program;
+};
+
+// Splits a project object into its sections. In the current layout an empty or missing
+// "ProgramsTreeWidget" falls back to "treeWidget"; the older layout never uses "treeWidget".
+Sections SplitSections(const QJsonObject& project);
+
+// Joins the sections into a project object ("version" first).
+QJsonObject JoinSections(const QString& version, const QJsonObject& main,
+                         const QJsonObject& machine, const QJsonObject& program);
+
+// The seven program-information fields of the main-window section, in their key order.
+struct ProgramInformation
+{
+    QString productsName;
+    QString productsNo;
+    QString partName;
+    QString partNo;
+    QString marked;
+    QString dateTime;
+    QString lTime;
+};
+ProgramInformation ReadProgramInformation(const QJsonObject& mainSection);
+void WriteProgramInformation(const ProgramInformation& information, QJsonObject& mainSection);
+
+// A project text as a JSON object; nullopt when the text is not a JSON object document.
+std::optional<QJsonObject> ParseProject(const QByteArray& text);
+
+// An older binary project: one CBOR item that must be a map, converted to a JSON object by the
+// standard rules. Anything else is refused (nullopt), so a wrong file never empties the job.
+std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes);
+
+enum class SaveResult { Saved, NameError, StorageError, WriteError };
+
+// Writes the project text atomically: the previous file stays whole unless the new one is
+// completely written. Refuses a path without file name, and a folder whose free space is smaller
+// than the text (or cannot be determined).
+SaveResult SaveProjectText(const QString& path, const QByteArray& text);
+
+// True when a dropped file's name (without its folder) holds a character above code 255.
+bool HasNonLatin1Name(const QString& path);
+
+} // namespace ProjectFile

@@ -1,0 +1,146 @@
+#include "ProjectFile.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ProjectFile;
+
+namespace {
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+} // namespace
+
+TEST(ProjectSections, VersionDecidesTheLayout)
+{
+    struct
+    {
+        const char* version; // nullptr: no "version" member
+        bool older;
+    } cases[] = {{"2.2.0.8", false}, {"3.3.0.5", false}, {"2.2.0.7", true}, {nullptr, true},
+                 {"", true}, {"garbage", true}};
+    for (const auto& c : cases) {
+        QJsonObject project;
+        if (c.version)
+            project.insert("version", c.version);
+        EXPECT_EQ(SplitSections(project).older, c.older) << (c.version ? c.version : "none");
+    }
+}
+
+TEST(ProjectSections, CurrentLayoutFallsBackToTreeWidgetOnlyWhenProgramSectionIsEmpty)
+{
+    struct
+    {
+        const char* json;
+        const char* expectedMember; // member expected in the program section, or "" for empty
+    } cases[] = {
+        {R"({"version":"2.2.0.8","treeWidget":{"old":1}})", "old"},
+        {R"({"version":"2.2.0.8","ProgramsTreeWidget":{},"treeWidget":{"old":1}})", "old"},
+        {R"({"version":"2.2.0.8","ProgramsTreeWidget":{"new":1},"treeWidget":{"old":1}})", "new"},
+        {R"({"version":"2.2.0.7","treeWidget":{"old":1}})", ""},
+        {R"({"treeWidget":{"old":1}})", ""},
+    };
+    for (const auto& c : cases) {
+        const Sections sections = SplitSections(object(c.json));
+        if (*c.expectedMember)
+            EXPECT_TRUE(sections.program.contains(c.expectedMember)) << c.json;
+        else
+            EXPECT_TRUE(sections.program.isEmpty()) << c.json;
+    }
+}
+
+TEST(ProjectSections, JoinThenSplitGivesTheSectionsBack)
+{
+    const QJsonObject main = object(R"({"productsName":"P","toolList":{}})");
+    const QJsonObject machine = object(R"({"axes":[1,2]})");
+    const QJsonObject program = object(R"({"root":{}})");
+    const Sections sections = SplitSections(JoinSections("3.3.0.5", main, machine, program));
+    EXPECT_FALSE(sections.older);
+    EXPECT_EQ(sections.versionNumber, 3305);
+    EXPECT_EQ(sections.main, main);
+    EXPECT_EQ(sections.machine, machine);
+    EXPECT_EQ(sections.program, program);
+}
+
+TEST(ProjectInformation, MissingKeysGiveEmptyFieldsAndRoundTrip)
+{
+    ProgramInformation info;
+    info.productsName = "Bracket";
+    info.marked = "line one\nline two";
+    info.lTime = "12.5";
+    QJsonObject section;
+    WriteProgramInformation(info, section);
+    for (const char* key :
+         {"productsName", "productsNo", "partName", "partNo", "marked", "dateTime", "LTime"})
+        EXPECT_TRUE(section.contains(key)) << key;
+    const ProgramInformation back = ReadProgramInformation(section);
+    EXPECT_EQ(back.productsName, info.productsName);
+    EXPECT_EQ(back.marked, info.marked);
+    EXPECT_EQ(back.lTime, info.lTime);
+    EXPECT_TRUE(ReadProgramInformation(QJsonObject()).partNo.isEmpty());
+}
+
+TEST(ProjectParse, OnlyAJsonObjectIsAProject)
+{
+    EXPECT_TRUE(ParseProject(R"({"version":"3.3.0.5"})").has_value());
+    EXPECT_FALSE(ParseProject("[1,2]").has_value());
+    EXPECT_FALSE(ParseProject("{\"version\":").has_value());
+    EXPECT_FALSE(ParseProject(QByteArray("\x00\x01\x02", 3)).has_value());
+    EXPECT_FALSE(ParseProject("").has_value());
+}
+
+TEST(OldProject, CborMapConvertsAndAnythingElseIsRefused)
+{
+    QCborMap map;
+    map.insert(QStringLiteral("version"), QStringLiteral("2.2.0.6"));
+    map.insert(QStringLiteral("StandardTurnavel_4S"), QCborMap{{QStringLiteral("partNo"), 7}});
+    const auto converted = DecodeOldProject(QCborValue(map).toCbor());
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(converted->value("version").toString(), QStringLiteral("2.2.0.6"));
+    EXPECT_EQ(converted->value("StandardTurnavel_4S").toObject().value("partNo").toInt(), 7);
+
+    EXPECT_FALSE(DecodeOldProject(QCborValue(42).toCbor()).has_value());
+    EXPECT_FALSE(DecodeOldProject(R"({"version":"2.2.0.8"})").has_value()); // JSON text
+    EXPECT_FALSE(DecodeOldProject(QByteArray()).has_value());
+    EXPECT_FALSE(DecodeOldProject(QByteArray("\xff\xff\xff", 3)).has_value());
+}
+
+TEST(ProjectSave, WritesAtomicallyAndRefusesAPathWithoutName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.vesk");
+    EXPECT_EQ(SaveProjectText(path, "{\"a\":1}"), SaveResult::Saved);
+    EXPECT_EQ(SaveProjectText(path, "{\"b\":2}"), SaveResult::Saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("{\"b\":2}"));
+    EXPECT_EQ(SaveProjectText(dir.path() + "/", "{}"), SaveResult::NameError);
+}
+
+TEST(ProjectSave, StorageThatCannotBeDeterminedRefusesAndLeavesFilesUntouched)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.vesk");
+    ASSERT_EQ(SaveProjectText(path, "{\"keep\":1}"), SaveResult::Saved);
+    // A folder that does not exist has no storage to measure.
+    EXPECT_EQ(SaveProjectText(dir.filePath("missing/folder/job.vesk"), "{}"),
+              SaveResult::StorageError);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("{\"keep\":1}"));
+}
+
+TEST(ProjectDrop, NamesOutsideLatin1AreRefused)
+{
+    EXPECT_FALSE(HasNonLatin1Name("/home/user/job.vesk"));
+    EXPECT_FALSE(HasNonLatin1Name("/home/user/caf\u00e9.vesk"));
+    EXPECT_TRUE(HasNonLatin1Name(QString::fromUtf8("/home/user/деталь.vesk")));
+    // Only the file name counts, not its folder.
+    EXPECT_FALSE(HasNonLatin1Name(QString::fromUtf8("/home/пользователь/job.vesk")));
+}

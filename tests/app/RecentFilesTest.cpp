@@ -1,0 +1,96 @@
+#include "RecentFiles.h"
+
+#include "TempProgramFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecentFilesTest : public ::testing::Test
+{
+protected:
+    QString Project(const QString& name) { return folder.Write(name + ".vesk", "{}"); }
+
+    // The visible entries' texts, in menu order.
+    QStringList Shown() const
+    {
+        QStringList texts;
+        for (QAction* action : recent->Actions()) {
+            if (action->isVisible())
+                texts << action->text();
+        }
+        return texts;
+    }
+
+    TempProgramFolder folder;
+    QMenu fileMenu;
+    RecentFiles* recent = new RecentFiles(&fileMenu, QStringLiteral("Recent"));
+};
+
+} // namespace
+
+TEST_F(RecentFilesTest, EmptyHistoryShowsNoEntry)
+{
+    EXPECT_TRUE(Shown().isEmpty());
+    ASSERT_EQ(fileMenu.actions().size(), 1);
+    EXPECT_EQ(fileMenu.actions()[0]->text(), QStringLiteral("Recent"));
+    EXPECT_EQ(fileMenu.actions()[0]->menu(), recent->Menu());
+}
+
+TEST_F(RecentFilesTest, SameProjectTwiceKeepsOneNewestEntry)
+{
+    const QString a = Project("a"), b = Project("b");
+    recent->AddRecentFile(a);
+    recent->AddRecentFile(b);
+    recent->AddRecentFile(a);
+    EXPECT_EQ(recent->StoredEntries(), QStringList({b, a}));
+    EXPECT_EQ(Shown(), QStringList({"&1 " + b, "&2 " + a}));
+}
+
+TEST_F(RecentFilesTest, SixthProjectDropsTheOldest)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << Project(QStringLiteral("p%1").arg(i));
+        recent->AddRecentFile(paths.last());
+    }
+    EXPECT_EQ(recent->StoredEntries(), paths.mid(1));
+    EXPECT_EQ(Shown().size(), 5);
+    EXPECT_EQ(Shown().first(), "&1 " + paths[1]);
+}
+
+TEST_F(RecentFilesTest, VanishedFileIsHiddenWithoutGapAndStaysStored)
+{
+    const QString a = Project("a"), b = Project("b"), c = Project("c");
+    for (const QString& p : {a, b, c})
+        recent->AddRecentFile(p);
+    QFile::remove(b);
+    recent->UpdateRecentFileActions();
+    EXPECT_EQ(Shown(), QStringList({"&1 " + a, "&2 " + c}));
+    EXPECT_EQ(recent->StoredEntries(), QStringList({a, b, c}));
+}
+
+TEST_F(RecentFilesTest, ChosenEntryAsksToOpenItsFile)
+{
+    const QString a = Project("a");
+    recent->AddRecentFile(a);
+    QSignalSpy spy(recent, &RecentFiles::openFile);
+    recent->Actions()[0]->trigger();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toString(), a);
+}
+
+TEST_F(RecentFilesTest, HistoryIsSharedThroughTheFile)
+{
+    const QString a = Project("a");
+    recent->AddRecentFile(a);
+    QMenu otherMenu;
+    RecentFiles other(&otherMenu, QStringLiteral("Recent"));
+    EXPECT_TRUE(other.Actions()[0]->isVisible());
+    EXPECT_EQ(other.Actions()[0]->data().toString(), a);
+}
