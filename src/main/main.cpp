@@ -9,6 +9,7 @@
 #include "SingleInstanceGuard.h"
 #include "SoftwareVersion.h"
 #include "StartUp.h"
+#include "ToolData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
     // search for a shared library of that name. Set before anything can start Coin.
     qputenv("COIN_NO_SOTYPE_DYNLOAD", QByteArray("1"));
     StartUp::PrepareTrajectoryLibrary();
-    qRegisterMetaType<QString>("ToolData"); // replaced by the tool record once it exists
+    qRegisterMetaType<ToolData>("ToolData");
     qInstallMessageHandler(LogMessageHandler);
     QApplication app(argc, argv);
 

@@ -1,0 +1,129 @@
+#include "ToolLibraryFile.h"
+
+#include "ToolData.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace ToolLibraryFile {
+
+namespace {
+
+bool isToolKey(const QString& key)
+{
+    return key.startsWith(QLatin1String("tool"));
+}
+
+std::unique_ptr<ToolData> toolFromObject(const QJsonObject& object)
+{
+    auto tool = std::make_unique<ToolData>();
+    tool->FromJsonObject(object);
+    return tool;
+}
+
+std::unique_ptr<ToolData> toolFromArray(const QJsonArray& array)
+{
+    auto tool = std::make_unique<ToolData>();
+    tool->FromJsonArray(array);
+    return tool;
+}
+
+// The older layout: every element of "toollib" is a tool in array form (objects are taken too).
+void readOlderLayout(const QJsonArray& list, ReadResult& result)
+{
+    for (const QJsonValue& element : list) {
+        if (element.isArray())
+            result.tools.push_back(toolFromArray(element.toArray()));
+        else if (element.isObject())
+            result.tools.push_back(toolFromObject(element.toObject()));
+        else
+            ++result.skippedEntries;
+    }
+}
+
+} // namespace
+
+ReadResult Read(const QString& path)
+{
+    ReadResult result;
+    if (!QFileInfo::exists(path)) {
+        result.status = ReadStatus::Missing;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = ReadStatus::OpenFailed;
+        result.error = file.errorString();
+        return result;
+    }
+    return Parse(file.readAll());
+}
+
+ReadResult Parse(const QByteArray& content)
+{
+    ReadResult result;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (document.isNull() || error.error != QJsonParseError::NoError) {
+        result.status = ReadStatus::ParseFailed;
+        result.error = error.errorString();
+        return result;
+    }
+    if (!document.isObject()) {
+        result.status = ReadStatus::WrongType;
+        result.error = QStringLiteral("not a JSON object");
+        return result;
+    }
+    result.status = ReadStatus::Read;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!isToolKey(it.key()))
+            continue;
+        if (it.key() == QLatin1String("toollib") && it->isArray())
+            readOlderLayout(it->toArray(), result);
+        else if (it->isObject())
+            result.tools.push_back(toolFromObject(it->toObject()));
+        else
+            ++result.skippedEntries;
+    }
+    return result;
+}
+
+QJsonObject ToolsToJson(const QList<const ToolData*>& tools)
+{
+    QJsonObject object;
+    for (int i = 0; i < tools.size(); ++i)
+        object.insert(QStringLiteral("tool%1").arg(i), tools[i]->ToJsonObject());
+    return object;
+}
+
+QByteArray Compose(const QString& version, const QList<const ToolData*>& tools)
+{
+    QJsonObject object = ToolsToJson(tools);
+    object.insert(QStringLiteral("version"), version);
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+std::vector<std::unique_ptr<ToolData>> ReadToolList(const QJsonValue& toolList)
+{
+    std::vector<std::unique_ptr<ToolData>> tools;
+    if (toolList.isObject()) {
+        const QJsonObject object = toolList.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (isToolKey(it.key()))
+                tools.push_back(toolFromObject(it->toObject()));
+        }
+    } else if (toolList.isArray()) {
+        for (const QJsonValue& element : toolList.toArray()) {
+            if (element.isArray() && !element.toArray().isEmpty())
+                tools.push_back(toolFromArray(element.toArray()));
+            else
+                tools.push_back(toolFromObject(element.toObject()));
+        }
+    }
+    return tools;
+}
+
+} // namespace ToolLibraryFile

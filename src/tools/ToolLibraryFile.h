@@ -1,0 +1,59 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class ToolData;
+
+// The tool lists as JSON: the tool library file toollib.json (the current layout with "version"
+// and one "tool<N>" object per tool, or the older layout with the array "toollib" of tools in
+// array form) and the project's "toolList". Plain logic, no widgets: the tool library window
+// reads and writes through these functions.
+namespace ToolLibraryFile {
+
+enum class ReadStatus {
+    Read,        // the file was read (see skippedEntries for entries that held no tool)
+    Missing,     // there is no file: an empty library, nothing to keep
+    OpenFailed,  // the file exists but cannot be read
+    ParseFailed, // not valid JSON (also an empty or truncated file)
+    WrongType    // valid JSON, but not an object
+};
+
+struct ReadResult
+{
+    ReadStatus status = ReadStatus::Missing;
+    QString error;                                // why the file could not be read or parsed
+    int skippedEntries = 0;                       // "tool..." entries that held no tool
+    std::vector<std::unique_ptr<ToolData>> tools; // new tools, in the file's key order
+
+    // True when the file holds something this program could not take in: it must not be
+    // overwritten without keeping a copy.
+    bool Failed() const
+    {
+        return (status != ReadStatus::Read && status != ReadStatus::Missing) || skippedEntries > 0;
+    }
+};
+
+// Reads the tool library file at path.
+ReadResult Read(const QString& path);
+
+// Reads the content of a tool library file.
+ReadResult Parse(const QByteArray& content);
+
+// One key "tool<N>" per tool, numbered from 0 in list order, each the tool's object form.
+QJsonObject ToolsToJson(const QList<const ToolData*>& tools);
+
+// The file's content: "version" and the tools (indented JSON, UTF-8).
+QByteArray Compose(const QString& version, const QList<const ToolData*>& tools);
+
+// The tools of a project's "toolList": an object gives one tool per key beginning with "tool"
+// (in sorted key order); an array one tool per element (array form when it is a non-empty
+// array, object form otherwise); anything else none.
+std::vector<std::unique_ptr<ToolData>> ReadToolList(const QJsonValue& toolList);
+
+} // namespace ToolLibraryFile
