@@ -3,6 +3,7 @@
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 #include "ToolShape.h"
+#include "readConfig.h"
 
 #include <Inventor/SbRotation.h>
 #include <Inventor/SoDB.h>
@@ -398,6 +399,32 @@ SoNode* ToolData::GetShapeNode() const
     return ToolShape::FaceSet(vertices, indices, sceneName(Index));
 }
 
+namespace {
+
+// The diffuse colour of the spindle that carries the tool, when its "color" text is exactly three
+// numbers; otherwise the material keeps Coin's default.
+SoMaterial* spindleMaterial(int spindleNo)
+{
+    auto* material = new SoMaterial;
+    const spindleStruct* spindle = ConfigReader::getInstance()->GetSpindle(spindleNo);
+    if (!spindle)
+        return material;
+    const QStringList parts = spindle->color.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return material;
+    float rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        rgb[i] = parts[i].toFloat(&ok);
+        if (!ok)
+            return material;
+    }
+    material->diffuseColor.setValue(rgb[0], rgb[1], rgb[2]);
+    return material;
+}
+
+} // namespace
+
 SoSeparator* ToolData::GetSeparator()
 {
     ensureSceneDatabase();
@@ -405,7 +432,7 @@ SoSeparator* ToolData::GetSeparator()
     if (!IsChainSaw()) {
         auto* separator = new SoSeparator;
         separator->setName(name);
-        separator->addChild(new SoMaterial);
+        separator->addChild(spindleMaterial(SpindleNo));
         separator->addChild(GetTransformNode());
         separator->addChild(GetShapeNode());
         return separator;

@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "ProgramFolder.h"
+#include "TestMachineXml.h"
 #include "ToolTestSupport.h"
 
 #include <Inventor/SoDB.h>
@@ -645,6 +646,39 @@ TEST_F(ToolScene, SeparatorOfARevolvedToolHoldsMaterialTransformAndShape)
     EXPECT_TRUE(separator->getChild(0)->isOfType(SoMaterial::getClassTypeId()));
     EXPECT_TRUE(separator->getChild(1)->isOfType(SoMatrixTransform::getClassTypeId()));
     EXPECT_TRUE(separator->getChild(2)->isOfType(SoIndexedFaceSet::getClassTypeId()));
+}
+
+TEST_F(ToolScene, MaterialTakesTheColourOfTheToolsSpindle)
+{
+    struct
+    {
+        const char* colour; // the colour text of spindle T1
+        int spindleNo;      // the tool's spindle
+        SbColor expected;
+    } cases[] = {{"0.2 0.4 0.6", 1, SbColor(0.2f, 0.4f, 0.6f)},
+                 {"0.2  0.4   0.6", 1, SbColor(0.2f, 0.4f, 0.6f)},
+                 {"0.2 0.4 0.6", 7, SbColor(0.8f, 0.8f, 0.8f)}, // no such spindle: Coin's default
+                 {"0.2 0.4", 1, SbColor(0.8f, 0.8f, 0.8f)},
+                 {"0.2 0.4 0.6 1", 1, SbColor(0.8f, 0.8f, 0.8f)},
+                 {"red green blue", 1, SbColor(0.8f, 0.8f, 0.8f)}};
+    for (const auto& c : cases) {
+        ConfigTestFolder folder;
+        const QString spindle =
+            QStringLiteral("<spindle><T1><name>T1</name><initialization>0 0 0 0</initialization>"
+                           "<startString>M3</startString><stopString>M5</stopString><range>24"
+                           "</range><parent>X->Y->Z->C->A</parent><color>%1</color>"
+                           "<direction>0 0 -1</direction></T1></spindle>")
+                .arg(QString::fromLatin1(c.colour));
+        folder.Load(*ConfigReader::getInstance(), TestMachineXml().Set("spindle", spindle).Bytes());
+        ASSERT_TRUE(ConfigReader::getInstance()->IsValid());
+        ToolData tool;
+        tool.SpindleNo = c.spindleNo;
+        tool.ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(3, 0, 0), SbVec3f(0, 0, -20)};
+        SoSeparator* separator = Keep(tool.GetSeparator());
+        auto* material = static_cast<SoMaterial*>(separator->getChild(0));
+        EXPECT_TRUE(material->diffuseColor[0].equals(c.expected, 1e-6f)) << c.colour;
+        ConfigReader::ResetForTesting();
+    }
 }
 
 TEST_F(ToolScene, ShippedChainSawModelIsReadAndItsPathMadeAbsolute)

@@ -1,0 +1,267 @@
+#include "PostProcessorConfigulation.h"
+
+#include "LanguageReader.h"
+#include "ParaReader.h"
+#include "ProgramFolder.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <typeinfo>
+
+namespace VESK {
+namespace {
+
+const QString SettingKey = QStringLiteral("StatusPreProcessing/PostProcessor");
+
+QString settingValue()
+{
+    ParaReader reader;
+    return reader.Text(SettingKey);
+}
+
+bool readFile(const QString& path, QByteArray* content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *content = file.readAll();
+    return true;
+}
+
+// An attribute read as a decimal integer, with a fallback for anything else.
+int integerAttribute(const QDomElement& element, const QString& name, int fallback)
+{
+    bool isInteger = false;
+    const int value = element.attribute(name).toInt(&isInteger, 10);
+    return isInteger ? value : fallback;
+}
+
+} // namespace
+
+PrePostAction::~PrePostAction()
+{
+    qInfo() << typeid(*this).name() << "has be deconstructed";
+}
+
+PostProcessorConfigulation::PostProcessorConfigulation()
+    : PostProcessorConfigulation(ConfiguredFilePath())
+{
+}
+
+PostProcessorConfigulation::PostProcessorConfigulation(const QString& filePath)
+{
+    // A file that cannot be read parses as an empty document: the same log lines follow as for
+    // a malformed one, and every field keeps its default.
+    QByteArray content;
+    if (!readFile(filePath, &content))
+        qWarning() << "Open file failed" << Q_FUNC_INFO << "\tUserPostProcessor:" << filePath;
+    Load(content);
+}
+
+PostProcessorConfigulation::PostProcessorConfigulation(const QByteArray& content, ContentTag)
+{
+    Load(content);
+}
+
+std::unique_ptr<PostProcessorConfigulation>
+PostProcessorConfigulation::FromXml(const QByteArray& content)
+{
+    return std::unique_ptr<PostProcessorConfigulation>(
+        new PostProcessorConfigulation(content, ContentTag()));
+}
+
+void PostProcessorConfigulation::Load(const QByteArray& content)
+{
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!m_document.setContent(content, &message, &line, &column)) {
+        qWarning() << QStringLiteral("errorLine:%1 errorColumn:%2").arg(line).arg(column)
+                   << message;
+        // The parser leaves the tree it had built up to the error; none of it may be used.
+        m_document = QDomDocument();
+    }
+    rootElement = m_document.documentElement();
+    if (!ParseRegulation(rootElement.firstChildElement(QStringLiteral("Regulation"))))
+        qWarning() << "Initial regulation failed";
+    const QDomElement actions = rootElement.firstChildElement(QStringLiteral("PrePostActions"));
+    if (actions.isNull())
+        qWarning() << "Initial PrePostActions failed";
+    ParsePrePostActions(actions);
+    CheckTemplates();
+}
+
+// The templates are how the user chooses an output; faults in them are reported once, when the
+// file is read, instead of surfacing as a wrong file later.
+void PostProcessorConfigulation::CheckTemplates() const
+{
+    QSet<QString> names;
+    for (QDomElement element = rootElement.firstChildElement(QStringLiteral("Configulation"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("Configulation"))) {
+        const QString name = element.attribute(QStringLiteral("Name"));
+        if (names.contains(name))
+            qWarning() << "Duplicate template name" << name << "- the first template is used";
+        names.insert(name);
+        if (!IsSafeNamePart(element.attribute(QStringLiteral("Prefix"))) ||
+            !IsSafeNamePart(element.attribute(QStringLiteral("Suffix"))))
+            qWarning() << "Template" << name
+                       << "has a Prefix or Suffix with a path separator or \"..\";"
+                          " its output file is refused";
+    }
+}
+
+QString PostProcessorConfigulation::ConfiguredFilePath()
+{
+    return ResolveFilePath(settingValue());
+}
+
+QString PostProcessorConfigulation::ResolveFilePath(const QString& setting)
+{
+    if (!setting.isEmpty() && QFileInfo(setting).isAbsolute())
+        return setting;
+    return ProgramFolder::Path() + QLatin1Char('/') + setting;
+}
+
+QVector<QStringList> PostProcessorConfigulation::GetPatternData()
+{
+    const QString setting = settingValue();
+    if (setting.isEmpty()) {
+        qDebug() << __FILE__ << "\tGet post processor failed";
+        return {};
+    }
+    return GetPatternData(ResolveFilePath(setting));
+}
+
+QVector<QStringList> PostProcessorConfigulation::GetPatternData(const QString& filePath)
+{
+    QByteArray content;
+    if (!readFile(filePath, &content)) {
+        qDebug() << __FILE__ << "\tOpen file failed";
+        return {};
+    }
+    QDomDocument document;
+    if (!document.setContent(content)) {
+        qDebug() << __FILE__ << "\tSet content failed";
+        return {};
+    }
+    QVector<QStringList> patterns;
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull();
+         node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull() || element.tagName() != QLatin1String("Configulation"))
+            continue;
+        patterns.append({element.attribute(QStringLiteral("Name")),
+                         element.attribute(QStringLiteral("NickName")),
+                         element.attribute(QStringLiteral("Image"))});
+    }
+    return patterns;
+}
+
+QDomElement PostProcessorConfigulation::FindConfigulation(const QString& name) const
+{
+    for (QDomElement element = rootElement.firstChildElement(QStringLiteral("Configulation"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("Configulation"))) {
+        if (element.attribute(QStringLiteral("Name")) == name)
+            return element;
+    }
+    return QDomElement();
+}
+
+bool PostProcessorConfigulation::ParseRegulation(const QDomElement& element)
+{
+    if (element.isNull())
+        return false;
+    rapid = element.attribute(QStringLiteral("Rapid"));
+    linear = element.attribute(QStringLiteral("Linear"));
+    accelerationScheme = integerAttribute(element, QStringLiteral("AccelerationScheme"), 1);
+    prepend = element.attribute(QStringLiteral("Prepend"));
+    userHeaderTail = element.attribute(QStringLiteral("UserHeaderTail")) == QLatin1String("true");
+    multiChain = integerAttribute(element, QStringLiteral("MultiChain"), 0);
+    outputDir = QDir(element.attribute(QStringLiteral("OutputDir")));
+    const QString entry = element.attribute(QStringLiteral("EntrySequence"));
+    if (!entry.isEmpty())
+        entrySequence += ParseStages(entry);
+    const QString exit = element.attribute(QStringLiteral("ExitSequence"));
+    if (!exit.isEmpty())
+        exitSequence += ParseStages(exit);
+    const QString movement = element.attribute(QStringLiteral("RapidMovement"));
+    if (!movement.isEmpty())
+        rapidMovement = movement;
+    return true;
+}
+
+void PostProcessorConfigulation::ParsePrePostActions(const QDomElement& element)
+{
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement chain = node.toElement();
+        if (chain.isNull() || chain.tagName() != QLatin1String("Chain"))
+            continue;
+        auto action = std::make_shared<PrePostAction>();
+        action->chain = chain.attribute(QStringLiteral("Name")).trimmed();
+        action->preAction = ReadActionItems(chain.firstChildElement(QStringLiteral("PreAction")));
+        action->postAction = ReadActionItems(chain.firstChildElement(QStringLiteral("PostAction")));
+        prePostActions.append(std::move(action));
+    }
+}
+
+QString PostProcessorConfigulation::ReadActionItems(const QDomElement& element)
+{
+    QString block;
+    for (QDomElement item = element.firstChildElement(QStringLiteral("Item")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("Item")))
+        block += item.text() + QLatin1Char('\n');
+    return block;
+}
+
+AxisStages PostProcessorConfigulation::ParseStages(const QString& text)
+{
+    AxisStages stages;
+    for (const QStringRef& stageText : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QVector<int> stage;
+        for (const QStringRef& id : stageText.split(QStringLiteral("->"), Qt::SkipEmptyParts)) {
+            bool isInteger = false;
+            const int value = id.toInt(&isInteger, 10);
+            if (isInteger)
+                stage.append(value);
+        }
+        if (!stage.isEmpty())
+            stages.append(stage);
+    }
+    return stages;
+}
+
+QString PostProcessorConfigulation::ImagePath(const QString& image)
+{
+    return ProgramFolder::Path() + QStringLiteral("/UserPostProcessor/") + image;
+}
+
+bool PostProcessorConfigulation::IsSafeNamePart(const QString& text)
+{
+    return !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\')) &&
+           !text.contains(QLatin1String(".."));
+}
+
+QString PostProcessorConfigulation::OutputFilePath(const QDomElement& configulation,
+                                                   const QString& projectFile, QString* error) const
+{
+    const QString prefix = configulation.attribute(QStringLiteral("Prefix"));
+    const QString suffix = configulation.attribute(QStringLiteral("Suffix"));
+    const QString name = prefix + QFileInfo(projectFile).baseName() + suffix;
+    if (IsSafeNamePart(prefix) && IsSafeNamePart(suffix) && IsSafeNamePart(name) &&
+        !name.isEmpty() && name != QLatin1String("."))
+        return outputDir.filePath(name);
+    const QString templateName = configulation.attribute(QStringLiteral("Name"));
+    qWarning() << "Output file refused: template" << templateName << "Prefix" << prefix << "Suffix"
+               << suffix;
+    if (error) {
+        const QString text = Tr(QStringLiteral("PostProcessorConfigulation"),
+                                QStringLiteral("UnsafeOutputNameErrorMsg"));
+        *error = text.isEmpty() ? text : text.arg(templateName);
+    }
+    return QString();
+}
+
+} // namespace VESK

@@ -1,0 +1,94 @@
+#include "Planner.h"
+
+#include "Limits.h"
+#include "Path.h"
+#include "SampledTrajectory.h"
+#include "Toppra.h"
+#include "Trapezoidal.h"
+
+#include <cmath>
+
+namespace KMX {
+
+namespace {
+
+std::unique_ptr<PieceTimer> MakeTimer(const Settings& settings)
+{
+    if (settings.algorithm == Algorithm::Toppra)
+        return std::make_unique<ToppraTimer>(settings);
+    return std::make_unique<TrapezoidalTimer>(settings);
+}
+
+// Duration of the piece with a stop at every corner: each straight run from rest to rest.
+double StopEverywhereTime(const Path& path, const Piece& piece, const Settings& settings)
+{
+    const Polyline& line = path.Line();
+    double total = 0.0;
+    double run = 0.0;
+    for (std::size_t segment = piece.firstSegment; segment < piece.lastSegment; ++segment) {
+        run += line.Length(segment);
+        const std::size_t corner = segment + 1;
+        if (corner != piece.lastSegment && path.IsStraight(corner))
+            continue;
+        const double* direction = line.Direction(segment);
+        total += Profile(run, 0.0, 0.0, LineSpeedCap(settings, direction, line.Columns()),
+                         LineRate(settings, direction, line.Columns()))
+                     .Duration();
+        run = 0.0;
+    }
+    return total;
+}
+
+// Times the piece just built. Where stopping at every corner of it is faster than blending
+// (sharp corners whose blends allow little speed), the piece is run with stops instead, so that
+// blending never makes a program slower.
+void TimeLastPiece(Path& path, const Settings& settings, PieceTimer& timer, Timeline& timeline)
+{
+    const Piece piece = path.Pieces().back();
+    const std::size_t mark = timeline.Size();
+    const double start = timeline.EndTime();
+    const double blended = timer.Time(path, piece, timeline);
+    if (settings.algorithm == Algorithm::ConstantSpeed || !path.HasBlend(piece) ||
+        !(StopEverywhereTime(path, piece, settings) < blended))
+        return;
+    timeline.Truncate(mark, start);
+    const std::size_t first = path.Pieces().size() - 1;
+    path.UnblendLastPiece();
+    for (std::size_t p = first; p < path.Pieces().size(); ++p)
+        timer.Time(path, path.Pieces()[p], timeline);
+}
+
+} // namespace
+
+std::shared_ptr<Trajectory> Plan(const Waypoints& waypoints, const Settings& settings,
+                                 std::string& error)
+{
+    Polyline line = Polyline::Build(waypoints, settings.toleranceColinear);
+    if (!line.IsUsable()) {
+        error = "waypoints too far apart to measure";
+        return nullptr;
+    }
+    std::vector<double> first(waypoints.front());
+    std::vector<double> last(waypoints.back());
+    Path path(std::move(line), settings);
+    Timeline timeline;
+    timeline.Reserve(2 * path.Line().PointCount());
+    const std::unique_ptr<PieceTimer> timer = MakeTimer(settings);
+    while (path.BuildNextPiece()) {
+        TimeLastPiece(path, settings, *timer, timeline);
+        if (timer->OverBudget()) {
+            error = "the blends need more than " + std::to_string(ToppraTimer::kMaxGridPoints) +
+                    " grid points; use a larger \"step_size\"";
+            return nullptr;
+        }
+    }
+    if (!timeline.IsSound() || !std::isfinite(timeline.EndTime())) {
+        error = "the motion could not be timed";
+        return nullptr;
+    }
+    return std::make_shared<SampledTrajectory>(std::move(path), std::move(timeline),
+                                               std::move(first), std::move(last),
+                                               timer->GridPoints());
+}
+
+} // namespace KMX

@@ -1,0 +1,43 @@
+#pragma once
+// What one trajectory request asks for, checked and in the library's own terms: the algorithm,
+// the blend geometry with its tolerances and the limits. Filled from the caller's option map by
+// ParseOptions (Options.cpp); a plain value owned by whoever builds the trajectory.
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace KMX {
+
+enum class Algorithm { Toppra, Trapezoidal, ConstantSpeed };
+enum class PathType { Bezier, Arc };
+
+struct Settings
+{
+    Algorithm algorithm = Algorithm::Toppra;
+    PathType pathType = PathType::Bezier;
+
+    // Largest distance between a blended corner and its blend; 0 stops at every corner.
+    double toleranceBlend = 0.0;
+    // Interior points this close to the chord of their neighbours are dropped.
+    double toleranceColinear = 0.0;
+    // Share (0 to 1) of the part of a segment its other corner leaves unused that a blend may
+    // borrow beyond its own half of the segment.
+    double toleranceOverlap = 0.0;
+    // Largest distance between grid points of the reachability solver on a blend.
+    double stepSize = 0.1;
+    // Divides every spacing of the solver's grid (the step and the turn per interval); only
+    // ever raised to check that the solution converges.
+    int gridRefinement = 1;
+
+    // Per-axis speed bounds (infinite where the caller gave a single path speed).
+    std::vector<double> axisVelocity;
+    // Per-axis acceleration bounds ("toppra", "trapezoidal").
+    std::vector<double> axisAcceleration;
+    // Bound on the speed along the path, infinite when there is none.
+    double pathSpeed = std::numeric_limits<double>::infinity();
+    // Acceleration along the path ("trapezoidal_constant_speed").
+    double pathAcceleration = 0.0;
+};
+
+} // namespace KMX

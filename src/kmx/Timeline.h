@@ -1,0 +1,77 @@
+#pragma once
+// The time law along the path: a list of phases in time order, each within one element, on which
+// the path parameter moves with constant acceleration: s = s0 + v0 tau + a tau^2 / 2 for tau
+// from 0 to the next phase's start. The timing algorithms append to it; the sampled trajectory
+// owns it. Stored as parallel arrays so that the search by time touches only the start times.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace KMX {
+
+// The fastest motion over a stretch of `length` from squared speed xa to xb under a squared speed
+// cap and an acceleration `rate`: accelerate over `up`, cruise over `cruise`, decelerate over
+// `down`.
+struct Profile
+{
+    Profile(double length, double xa, double xb, double cap, double rate);
+    double Duration() const { return t1 + t2 + t3; }
+
+    double up = 0.0, cruise = 0.0, down = 0.0;
+    double va = 0.0, peak = 0.0, vb = 0.0;
+    double t1 = 0.0, t2 = 0.0, t3 = 0.0;
+};
+
+class Timeline
+{
+public:
+    // Appends the fastest motion over [s0, s0 + length] of one element from squared speed xa
+    // to xb, never faster than the squared speed cap and with |ds/dt change| at most `rate`:
+    // accelerate, cruise, decelerate. Returns its duration.
+    double AddProfile(std::uint32_t element, double s0, double length, double xa, double xb,
+                      double cap, double rate);
+    // Appends motion with constant acceleration over [s0, s0 + length] from squared speed xa to
+    // xb. Returns its duration.
+    double AddUniform(std::uint32_t element, double s0, double length, double xa, double xb);
+
+    // Drops the phases from `count` on, ending the timeline at `time`.
+    void Truncate(std::size_t count, double time);
+
+    std::size_t Size() const { return m_start.size(); }
+    double EndTime() const { return m_end; }
+    // False once a phase could not be timed (a zero speed over a positive length, a value that
+    // is not finite).
+    bool IsSound() const { return m_sound; }
+
+    double Start(std::size_t phase) const { return m_start[phase]; }
+    // Kept apart from the start times: a short phase late in a long motion would lose its
+    // precision in the difference of two start times.
+    double Duration(std::size_t phase) const { return m_duration[phase]; }
+    double S0(std::size_t phase) const { return m_s0[phase]; }
+    double V0(std::size_t phase) const { return m_v0[phase]; }
+    double Acceleration(std::size_t phase) const { return m_acceleration[phase]; }
+    std::uint32_t Element(std::size_t phase) const { return m_element[phase]; }
+
+    // The phase that holds time t (0 <= t < EndTime()), by binary search.
+    std::size_t Find(double t) const;
+    // The same starting from a phase known not to lie after it: O(1) amortised for increasing t.
+    std::size_t FindFrom(double t, std::size_t hint) const;
+
+    void Reserve(std::size_t phases);
+
+private:
+    void Push(std::uint32_t element, double start, double duration, double s0, double v0,
+              double acceleration);
+
+    std::vector<double> m_start;
+    std::vector<double> m_duration;
+    std::vector<double> m_s0;
+    std::vector<double> m_v0;
+    std::vector<double> m_acceleration;
+    std::vector<std::uint32_t> m_element;
+    double m_end = 0.0;
+    bool m_sound = true;
+};
+
+} // namespace KMX

@@ -1,0 +1,368 @@
+// Reading the post-processor file: defaults, attributes, stages, templates, actions, failures.
+#include "PostProcessorConfigulation.h"
+
+#include "LanguageReader.h"
+#include "LogCapture.h"
+#include "QtPrinters.h"
+#include "RecordingPrompts.h"
+#include "TempProgramFolder.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace VESK;
+
+namespace {
+
+const QByteArray FullFile = R"(<?xml version="1.0"?>
+<PostProcessor>
+  <Configulation Name="Plain" NickName="Plain file" Image="plain.png" Prefix="" Suffix=".nc">
+    <Coordinate>G54</Coordinate>
+  </Configulation>
+  <Configulation Name="Framed" NickName="With header" Image="framed.png" Prefix="O" Suffix=".anc">
+    <Line>%</Line>
+    <Coordinate> G55 </Coordinate>
+    <Line>M30</Line>
+  </Configulation>
+  <Regulation Rapid="G0" Linear="G1" AccelerationScheme="0" Prepend="/" UserHeaderTail="true"
+              MultiChain="1" OutputDir="nc-out" EntrySequence="3;1->2;4->5"
+              ExitSequence="3;;x->1" RapidMovement="G00"/>
+  <Regulation Rapid="ignored"/>
+  <PrePostActions>
+    <Chain Name="  X->Y->Z->C->A ">
+      <PreAction><Item>G90</Item><Other>skip</Other><Item>G17 <b>G40</b></Item></PreAction>
+      <PostAction><Item>G80</Item></PostAction>
+    </Chain>
+    <Note/>
+    <Chain Name="X->Y->W"><PostAction/></Chain>
+  </PrePostActions>
+  <PrePostActions><Chain Name="ignored"/></PrePostActions>
+</PostProcessor>
+)";
+
+// A program folder whose data.ini names the post-processor file.
+class PostProcessorFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { VESK::LanguageReader::ResetForTesting(); }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_current);
+        VESK::LanguageReader::ResetForTesting();
+    }
+
+    void Setting(const QByteArray& value)
+    {
+        folder.Write("data.ini", "[StatusPreProcessing]\nPostProcessor=" + value + "\n");
+    }
+
+    TempProgramFolder folder{{"language"}};
+    ScopedPrompts prompts;
+
+private:
+    const QString m_current = QDir::currentPath();
+};
+
+} // namespace
+
+TEST_F(PostProcessorFile, ReadsEveryAttributeAndFirstRegulationOnly)
+{
+    Setting("UserPostProcessor/PostProcessor.xml");
+    folder.Write("UserPostProcessor/PostProcessor.xml", FullFile);
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+
+    EXPECT_FALSE(configulation.rootElement.isNull());
+    EXPECT_EQ(configulation.rapid, "G0");
+    EXPECT_EQ(configulation.linear, "G1");
+    EXPECT_EQ(configulation.accelerationScheme, 0);
+    EXPECT_EQ(configulation.prepend, "/");
+    EXPECT_TRUE(configulation.userHeaderTail);
+    EXPECT_EQ(configulation.multiChain, 1);
+    EXPECT_EQ(configulation.outputDir.path(), "nc-out");
+    EXPECT_EQ(configulation.entrySequence, AxisStages({{3}, {1, 2}, {4, 5}}));
+    EXPECT_EQ(configulation.exitSequence, AxisStages({{3}, {1}}));
+    EXPECT_EQ(configulation.rapidMovement, "G00");
+    EXPECT_FALSE(log.Contains("failed"));
+}
+
+TEST_F(PostProcessorFile, ReadsChainActionsFromTheFirstPrePostActions)
+{
+    const auto configulation = PostProcessorConfigulation::FromXml(FullFile);
+    ASSERT_EQ(configulation->prePostActions.size(), 2);
+    const PrePostAction& first = *configulation->prePostActions[0];
+    EXPECT_EQ(first.chain, "X->Y->Z->C->A");
+    EXPECT_EQ(first.preAction, "G90\nG17 G40\n");
+    EXPECT_EQ(first.postAction, "G80\n");
+    const PrePostAction& second = *configulation->prePostActions[1];
+    EXPECT_EQ(second.chain, "X->Y->W");
+    EXPECT_EQ(second.preAction, "");
+    EXPECT_EQ(second.postAction, "");
+}
+
+TEST_F(PostProcessorFile, ActionRecordSaysWhenItIsReleased)
+{
+    LogCapture log;
+    {
+        PrePostAction action;
+    }
+    EXPECT_EQ(log.Count("has be deconstructed"), 1);
+    EXPECT_TRUE(log.Contains("PrePostAction"));
+}
+
+TEST_F(PostProcessorFile, RegulationWithoutAttributesGivesItsOwnDefaults)
+{
+    const auto configulation =
+        PostProcessorConfigulation::FromXml("<P><Regulation/><PrePostActions/></P>");
+    EXPECT_FALSE(configulation->userHeaderTail);
+    EXPECT_EQ(configulation->accelerationScheme, 1);
+    EXPECT_EQ(configulation->multiChain, 0);
+    EXPECT_EQ(configulation->rapidMovement, "G1");
+    EXPECT_TRUE(configulation->rapid.isEmpty());
+    EXPECT_TRUE(configulation->entrySequence.isEmpty());
+    EXPECT_EQ(configulation->outputDir.absolutePath(), QDir::current().absolutePath());
+}
+
+TEST_F(PostProcessorFile, NoRegulationKeepsTheDefaultsAndLogs)
+{
+    LogCapture log;
+    const auto configulation = PostProcessorConfigulation::FromXml("<P><Other/></P>");
+    EXPECT_TRUE(configulation->userHeaderTail);
+    EXPECT_EQ(configulation->accelerationScheme, 1);
+    EXPECT_EQ(configulation->multiChain, 0);
+    EXPECT_EQ(configulation->rapidMovement, "G1");
+    EXPECT_TRUE(configulation->prePostActions.isEmpty());
+    EXPECT_TRUE(log.Contains("Initial regulation failed"));
+    EXPECT_TRUE(log.Contains("Initial PrePostActions failed"));
+    EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(PostProcessorFile, IntegerAttributesFallBackWhenNotIntegers)
+{
+    struct Case
+    {
+        const char* scheme;
+        const char* multiChain;
+        int expectedScheme;
+        int expectedMultiChain;
+    };
+    for (const Case& c : {Case{"x", "x", 1, 0}, Case{"0", "1", 0, 1}, Case{"", "", 1, 0},
+                          Case{"2.5", "-1", 1, -1}, Case{" 0 ", "7", 0, 7}}) {
+        const auto configulation = PostProcessorConfigulation::FromXml(
+            QString(R"(<P><Regulation AccelerationScheme="%1" MultiChain="%2"/></P>)")
+                .arg(c.scheme, c.multiChain)
+                .toUtf8());
+        EXPECT_EQ(configulation->accelerationScheme, c.expectedScheme) << c.scheme;
+        EXPECT_EQ(configulation->multiChain, c.expectedMultiChain) << c.multiChain;
+    }
+}
+
+TEST(PostProcessorStages, ParsesStagesDroppingEmptyAndNonIntegerParts)
+{
+    struct Case
+    {
+        const char* text;
+        AxisStages expected;
+    };
+    const Case cases[] = {
+        {"3;1->2;4->5", {{3}, {1, 2}, {4, 5}}},
+        {"3;;x->1", {{3}, {1}}},
+        {"->", {}},
+        {"", {}},
+        {";;", {}},
+        {"1->->2;x;6", {{1, 2}, {6}}},
+        {"1-2;3", {{3}}},
+        {" 4 -> 5 ; 3", {{4, 5}, {3}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PostProcessorConfigulation::ParseStages(c.text), c.expected) << c.text;
+}
+
+TEST_F(PostProcessorFile, MissingFileLogsInOrderAndKeepsDefaults)
+{
+    Setting("UserPostProcessor/Missing.xml");
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+    EXPECT_TRUE(configulation.rootElement.isNull());
+    EXPECT_TRUE(configulation.userHeaderTail);
+    EXPECT_EQ(configulation.rapidMovement, "G1");
+    EXPECT_TRUE(configulation.FindConfigulation("Plain").isNull());
+
+    QStringList relevant;
+    for (const QString& message : log.Messages()) {
+        for (const char* part : {"Open file failed", "errorLine:", "Initial regulation failed",
+                                 "Initial PrePostActions failed"}) {
+            if (message.contains(part))
+                relevant.append(part);
+        }
+    }
+    EXPECT_EQ(relevant, QStringList({"Open file failed", "errorLine:", "Initial regulation failed",
+                                     "Initial PrePostActions failed"}));
+    EXPECT_TRUE(log.Contains("Missing.xml"));
+    EXPECT_TRUE(prompts->Requests().empty());
+    EXPECT_TRUE(PostProcessorConfigulation::GetPatternData().isEmpty());
+}
+
+TEST_F(PostProcessorFile, MalformedFileLogsWhereTheErrorIs)
+{
+    Setting("pp.xml");
+    folder.Write("pp.xml", "<P>\n<Configulation Name=\"A\">\n<Regulation></P>");
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+    EXPECT_TRUE(configulation.rootElement.isNull());
+    EXPECT_TRUE(log.Contains("errorLine:3"));
+    EXPECT_FALSE(log.Contains("Open file failed"));
+    EXPECT_TRUE(log.Contains("Initial regulation failed"));
+    EXPECT_TRUE(PostProcessorConfigulation::GetPatternData().isEmpty());
+    EXPECT_TRUE(log.Contains("Set content failed"));
+    EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(PostProcessorFile, EmptySettingTriesTheProgramFolderItself)
+{
+    Setting("");
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+    EXPECT_TRUE(log.Contains("Open file failed"));
+    EXPECT_TRUE(log.Contains("Initial regulation failed"));
+    EXPECT_EQ(PostProcessorConfigulation::ConfiguredFilePath(), folder.Path() + "/");
+    EXPECT_TRUE(PostProcessorConfigulation::GetPatternData().isEmpty());
+    EXPECT_TRUE(log.Contains("Get post processor failed"));
+}
+
+TEST_F(PostProcessorFile, RelativeSettingIsUnderTheProgramFolderAbsoluteAsItIs)
+{
+    Setting("sub/pp.xml");
+    folder.Write("sub/pp.xml", FullFile);
+    QDir::setCurrent(QDir::tempPath());
+    EXPECT_EQ(PostProcessorConfigulation::ConfiguredFilePath(), folder.FilePath("sub/pp.xml"));
+    EXPECT_EQ(PostProcessorConfigulation::GetPatternData().size(), 2);
+
+    Setting(folder.FilePath("sub/pp.xml").toUtf8());
+    EXPECT_EQ(PostProcessorConfigulation::ConfiguredFilePath(), folder.FilePath("sub/pp.xml"));
+    EXPECT_EQ(PostProcessorConfigulation().rapid, "G0");
+}
+
+TEST_F(PostProcessorFile, RelativeOutputDirIsTakenFromTheCurrentFolder)
+{
+    const auto configulation = PostProcessorConfigulation::FromXml(FullFile);
+    QDir::setCurrent(folder.Path());
+    EXPECT_EQ(configulation->outputDir.absolutePath(), folder.FilePath("nc-out"));
+}
+
+TEST_F(PostProcessorFile, TemplatesListedInOrderAndFoundByExactName)
+{
+    Setting("pp.xml");
+    folder.Write("pp.xml", FullFile);
+    const QVector<QStringList> patterns = PostProcessorConfigulation::GetPatternData();
+    ASSERT_EQ(patterns.size(), 2);
+    EXPECT_EQ(patterns[0], QStringList({"Plain", "Plain file", "plain.png"}));
+    EXPECT_EQ(patterns[1], QStringList({"Framed", "With header", "framed.png"}));
+
+    const PostProcessorConfigulation configulation;
+    EXPECT_EQ(configulation.FindConfigulation("Framed").attribute("Prefix"), "O");
+    EXPECT_TRUE(configulation.FindConfigulation("framed").isNull());
+    EXPECT_TRUE(configulation.FindConfigulation("").isNull());
+}
+
+TEST_F(PostProcessorFile, DuplicateTemplateNamesAreLoggedAndTheFirstWins)
+{
+    LogCapture log;
+    const auto configulation = PostProcessorConfigulation::FromXml(
+        R"(<P><Configulation Name="A" Suffix=".1"/><Configulation Name="A" Suffix=".2"/>
+           <Configulation NickName="no name"/><Regulation/><PrePostActions/></P>)");
+    EXPECT_EQ(configulation->FindConfigulation("A").attribute("Suffix"), ".1");
+    EXPECT_EQ(configulation->FindConfigulation("").attribute("NickName"), "no name");
+    EXPECT_EQ(log.Count("Duplicate template name"), 1);
+    EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(PostProcessorFile, OutputFileIsPrefixBaseNameSuffixInTheOutputFolder)
+{
+    const auto configulation = PostProcessorConfigulation::FromXml(FullFile);
+    QString error;
+    EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("Framed"),
+                                            "/projects/part.v2.vesk", &error),
+              "nc-out/Opart.anc");
+    EXPECT_TRUE(error.isEmpty());
+}
+
+TEST_F(PostProcessorFile, OutputFileRefusesPrefixOrSuffixThatLeavesTheFolder)
+{
+    folder.Write("data.ini", "[MainInterface]\nLanguage=English\n");
+    struct Case
+    {
+        const char* prefix;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{"../", ".nc"}, Case{"", "/../../x"}, Case{"a\\b", ""},
+                          Case{"..", ""}, Case{"", ".."}, Case{"sub/", ".nc"}}) {
+        LogCapture log;
+        const QByteArray xml = QString(R"(<P><Configulation Name="T" Prefix="%1" Suffix="%2"/>
+                                           <Regulation/><PrePostActions/></P>)")
+                                   .arg(c.prefix, c.suffix)
+                                   .toUtf8();
+        const auto configulation = PostProcessorConfigulation::FromXml(xml);
+        EXPECT_TRUE(log.Contains("Prefix or Suffix")) << c.prefix << c.suffix;
+        QString error;
+        EXPECT_TRUE(configulation
+                        ->OutputFilePath(configulation->FindConfigulation("T"), "part.vesk", &error)
+                        .isEmpty())
+            << c.prefix << c.suffix;
+        EXPECT_TRUE(error.contains("T")) << error.toStdString();
+    }
+    EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(PostProcessorFile, OutputFileRefusesANameThatIsOnlyDots)
+{
+    const auto configulation = PostProcessorConfigulation::FromXml(
+        R"(<P><Configulation Name="T" Prefix="." Suffix=""/></P>)");
+    EXPECT_TRUE(
+        configulation->OutputFilePath(configulation->FindConfigulation("T"), ".vesk").isEmpty());
+    EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("T"), "a.vesk"),
+              "./.a"); // a hidden file, but inside the output folder
+}
+
+TEST_F(PostProcessorFile, GetPatternDataOfAMissingFileIsEmpty)
+{
+    LogCapture log;
+    EXPECT_TRUE(PostProcessorConfigulation::GetPatternData(folder.FilePath("none.xml")).isEmpty());
+    EXPECT_TRUE(log.Contains("Open file failed"));
+}
+
+// The file we ship beside the program.
+TEST(ShippedPostProcessor, DataIniNamesItAndItReadsWithoutComplaint)
+{
+    TempProgramFolder folder({"data.ini", "language", "UserPostProcessor"});
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+    EXPECT_FALSE(configulation.rootElement.isNull());
+    for (const QString& message : log.Messages()) {
+        EXPECT_FALSE(message.contains("failed") || message.contains("Duplicate") ||
+                     message.contains("Prefix or Suffix"))
+            << message.toStdString();
+    }
+    EXPECT_EQ(configulation.rapidMovement, "G0");
+    EXPECT_FALSE(configulation.entrySequence.isEmpty());
+    EXPECT_FALSE(configulation.exitSequence.isEmpty());
+
+    QStringList chains;
+    for (const auto& action : configulation.prePostActions) {
+        chains.append(action->chain);
+        EXPECT_FALSE(action->preAction.isEmpty()) << action->chain.toStdString();
+    }
+    EXPECT_EQ(chains, QStringList({"X->Y->Z->C->A", "X->Y->W"}));
+
+    const QVector<QStringList> patterns = PostProcessorConfigulation::GetPatternData();
+    ASSERT_GE(patterns.size(), 2);
+    for (const QStringList& pattern : patterns) {
+        const QDomElement element = configulation.FindConfigulation(pattern[0]);
+        EXPECT_FALSE(pattern[1].isEmpty());
+        QImage icon(PostProcessorConfigulation::ImagePath(pattern[2]));
+        EXPECT_FALSE(icon.isNull()) << pattern[2].toStdString();
+        EXPECT_FALSE(configulation.OutputFilePath(element, "/projects/job.vesk").isEmpty());
+        EXPECT_FALSE(element.firstChildElement("Coordinate").isNull());
+    }
+}

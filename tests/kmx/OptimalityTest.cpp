@@ -1,0 +1,126 @@
+// How good the durations are: the reachability solver against itself on a finer grid, the
+// algorithms against each other and against stopping at every corner, and the effect of raising
+// a limit.
+
+#include "KmxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace KmxTest;
+
+namespace {
+
+// Paths at the scale of the callers' programs (segments of 0.01 to 1000 units), where the
+// default step of 0.1 means something, with at most 300 rows.
+const std::vector<CorpusPath>& ProgramCorpus()
+{
+    static const std::vector<CorpusPath> corpus = Corpus(300, 777000, 0.1, 100.0, 1300);
+    return corpus;
+}
+
+Request ForAlgorithm(const CorpusPath& path, const char* algorithm, const char* pathType)
+{
+    Request request = path.request;
+    request.algorithm = algorithm;
+    request.pathType = pathType;
+    request.stepSize = 0.1;
+    return request;
+}
+
+class ByPathType : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ByPathType, ReachabilityAtDefaultStepIsWithinTenthsOfAPercentOfARefinedGrid)
+{
+    // Arcs need many more grid points: fewer of them keep the run short.
+    const std::size_t stride = std::string(GetParam()) == "circle_blend" ? 3 : 1;
+    double worst = 0.0, worstConvergence = 0.0;
+    for (std::size_t index = 0; index < ProgramCorpus().size(); index += stride) {
+        const CorpusPath& path = ProgramCorpus()[index];
+        if (path.waypoints.size() > 200)
+            continue;
+        const Request request = ForAlgorithm(path, "toppra", GetParam());
+        const auto coarse = BuildRefined(path.waypoints, request, 1);
+        const auto fine = BuildRefined(path.waypoints, request, 16);
+        ASSERT_TRUE(coarse && fine) << "seed " << path.seed;
+        const double reference = fine->GetDuration();
+        const double gap = (coarse->GetDuration() - reference) / reference;
+        worst = std::max(worst, std::fabs(gap));
+        EXPECT_LE(std::fabs(gap), 3e-3) << "seed " << path.seed;
+        if (index % (4 * stride) != 0)
+            continue;
+        // The refined grid is a converged reference: refining it twice more changes little.
+        const auto finer = BuildRefined(path.waypoints, request, 32);
+        ASSERT_TRUE(finer);
+        const double convergence = std::fabs(finer->GetDuration() - reference) / reference;
+        worstConvergence = std::max(worstConvergence, convergence);
+        EXPECT_LE(convergence, 3e-4) << "seed " << path.seed;
+    }
+    std::printf("largest gap to the refined grid %.3g, refined grid still moving by %.3g\n", worst,
+                worstConvergence);
+}
+
+TEST_P(ByPathType, ReachabilityNeverSlowerThanTrapezoidalNeverSlowerThanStops)
+{
+    double smallestGain = 1.0;
+    for (const CorpusPath& path : ProgramCorpus()) {
+        const double toppra =
+            Build(path.waypoints, ForAlgorithm(path, "toppra", GetParam()))->GetDuration();
+        const Request trapezoidalRequest = ForAlgorithm(path, "trapezoidal", GetParam());
+        const double trapezoidal = Build(path.waypoints, trapezoidalRequest)->GetDuration();
+        const double stops = StopEverywhereDuration(path.waypoints, trapezoidalRequest);
+        EXPECT_LE(toppra, trapezoidal * (1.0 + 1e-9)) << "seed " << path.seed;
+        EXPECT_LE(trapezoidal, stops * (1.0 + 1e-12)) << "seed " << path.seed;
+        if (trapezoidal > 0.0)
+            smallestGain = std::min(smallestGain, (trapezoidal - toppra) / trapezoidal);
+    }
+    std::printf("smallest gain of reachability over trapezoidal %.3g\n", smallestGain);
+}
+
+TEST_P(ByPathType, RaisingALimitNeverMakesATrajectoryLonger)
+{
+    for (const char* algorithm : kAlgorithms) {
+        int index = 0;
+        for (const CorpusPath& path : ProgramCorpus()) {
+            Request request = ForAlgorithm(path, algorithm, GetParam());
+            if (request.algorithm == "trapezoidal_constant_speed" && request.speed == 0.0)
+                request.speed = request.velocity[0];
+            const double before = Build(path.waypoints, request)->GetDuration();
+            Random random(path.seed);
+            const double factor = random.LogUniform(1.01, 10.0);
+            const std::size_t axis = random.Index(request.velocity.size());
+            switch (index++ % 3) {
+            case 0:
+                request.velocity[axis] *= factor;
+                request.pathAcceleration *= factor;
+                break;
+            case 1:
+                request.acceleration[axis] *= factor;
+                request.speed *= factor;
+                break;
+            default:
+                // The path speed where there is one, else every axis at once.
+                if (request.speed > 0.0)
+                    request.speed *= factor;
+                for (double& velocity : request.velocity)
+                    velocity *= request.speed > 0.0 ? 1.0 : factor;
+                break;
+            }
+            const double after = Build(path.waypoints, request)->GetDuration();
+            EXPECT_LE(after, before * (1.0 + 1e-9))
+                << algorithm << " seed " << path.seed << " case " << (index - 1) % 3;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PathTypes, ByPathType,
+                         ::testing::Values("bezier_quadratic_blend", "circle_blend"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'b' ? "Bezier" : "Arc");
+                         });
+
+} // namespace
