@@ -51,7 +51,9 @@ CollisionObjectPtr wrap(const std::shared_ptr<CollisionModel>& model, const SbNa
 // rectangle fit that collision queries never read. This one gives every node a box that holds
 // all its triangles (so queries stay exact): the triangle's own frame for a leaf, the principal
 // axes of (at most 256 sampled) triangles otherwise, found by Eigen's closed-form solver; the
-// swept rectangle is the box's middle section.
+// swept rectangle is the box's middle section. The same pass that measures the box also finds
+// the mean of the triangles' centres along the box's first axis, where FCL's default rule splits
+// the node next (ObbRssSplitter).
 class ObbRssFitter final : public fcl::detail::BVFitterBase<fcl::OBBRSSf>
 {
 public:
@@ -78,6 +80,7 @@ public:
         Eigen::Vector3f lo = Eigen::Vector3f::Constant(std::numeric_limits<float>::max());
         Eigen::Vector3f hi = -lo;
         const Eigen::Vector3f a0 = axis.col(0), a1 = axis.col(1), a2 = axis.col(2);
+        double along = 0;
         for (int i = 0; i < count; ++i) {
             const fcl::Triangle& t = m_triangles[primitives[i]];
             for (int k = 0; k < 3; ++k) {
@@ -85,8 +88,10 @@ public:
                 const Eigen::Vector3f q(a0.dot(p), a1.dot(p), a2.dot(p));
                 lo = lo.cwiseMin(q);
                 hi = hi.cwiseMax(q);
+                along += q.x();
             }
         }
+        m_split = {primitives, count, a0, float(along / (3.0 * count))};
         fcl::OBBRSSf bv;
         const Eigen::Vector3f middle = (lo + hi) * 0.5f;
         const Eigen::Vector3f extent = (hi - lo) * 0.5f;
@@ -157,8 +162,63 @@ private:
         return axis;
     }
 
+public:
+    // The split rule of the node fitted last.
+    struct Split
+    {
+        const unsigned int* primitives = nullptr;
+        int count = 0;
+        Eigen::Vector3f axis = Eigen::Vector3f::UnitX();
+        float value = 0;
+    };
+    const Split& LastSplit() const { return m_split; }
+
+private:
     Eigen::Vector3f* m_vertices = nullptr;
     fcl::Triangle* m_triangles = nullptr;
+    Split m_split;
+};
+
+// FCL's default split rule for these boxes (at the mean of the triangles' centres along the box's
+// first axis), taken from the fit of the same node instead of another pass over its triangles.
+class ObbRssSplitter final : public fcl::detail::BVSplitterBase<fcl::OBBRSSf>
+{
+public:
+    explicit ObbRssSplitter(std::shared_ptr<ObbRssFitter> fitter) : m_fitter(std::move(fitter)) {}
+
+    void set(Eigen::Vector3f* vertices, fcl::Triangle* triangles, fcl::BVHModelType) override
+    {
+        m_vertices = vertices;
+        m_triangles = triangles;
+    }
+    void computeRule(const fcl::OBBRSSf& bv, unsigned int* primitives, int count) override
+    {
+        const ObbRssFitter::Split& split = m_fitter->LastSplit();
+        m_axis = bv.obb.axis.col(0);
+        if (split.primitives == primitives && split.count == count && split.axis == m_axis) {
+            m_value = split.value;
+            return;
+        }
+        double along = 0;
+        for (int i = 0; i < count; ++i) {
+            const fcl::Triangle& t = m_triangles[primitives[i]];
+            along += m_axis.dot(m_vertices[t[0]] + m_vertices[t[1]] + m_vertices[t[2]]);
+        }
+        m_value = count > 0 ? float(along / (3.0 * count)) : 0.0f;
+    }
+    bool apply(const Eigen::Vector3f& q) const override { return m_axis.dot(q) > m_value; }
+    void clear() override
+    {
+        m_vertices = nullptr;
+        m_triangles = nullptr;
+    }
+
+private:
+    std::shared_ptr<ObbRssFitter> m_fitter;
+    Eigen::Vector3f* m_vertices = nullptr;
+    fcl::Triangle* m_triangles = nullptr;
+    Eigen::Vector3f m_axis = Eigen::Vector3f::UnitX();
+    float m_value = 0;
 };
 
 } // namespace
@@ -182,7 +242,9 @@ std::shared_ptr<CollisionModel> CollisionObjectBuilder::createCollisionModel(
         return {};
     }
     auto model = std::make_shared<CollisionModel>();
-    model->bv_fitter = std::make_shared<ObbRssFitter>();
+    auto fitter = std::make_shared<ObbRssFitter>();
+    model->bv_fitter = fitter;
+    model->bv_splitter = std::make_shared<ObbRssSplitter>(fitter);
     const bool built =
         model->beginModel(int(triangles.size()), int(vertices.size())) == fcl::BVH_OK &&
         model->addSubModel(vertices, triangles) == fcl::BVH_OK &&

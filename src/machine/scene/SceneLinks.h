@@ -7,11 +7,44 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 #include <QVector>
 
 class AxisBase;
-class QTreeWidgetItem;
 class SoNode;
+
+// The machine node tree item of a scene node. A node makes its item on first request and keeps
+// a pointer to it; once the item is put in a tree, the tree owns it and may delete it before the
+// node dies. The item therefore clears the node's pointer when it is deleted, and the node
+// releases a living item when the node itself dies (see Release).
+class NodeTreeItem : public QTreeWidgetItem
+{
+public:
+    explicit NodeTreeItem(QTreeWidgetItem** holder, int type = QTreeWidgetItem::Type)
+        : QTreeWidgetItem(type), m_holder(holder)
+    {
+    }
+    ~NodeTreeItem() override
+    {
+        if (m_holder && *m_holder == this)
+            *m_holder = nullptr;
+    }
+
+    // For the node's destructor: deletes the node's item, if it still lives, after handing its
+    // child items (the items of other nodes) back to their nodes.
+    static void Release(QTreeWidgetItem*& item)
+    {
+        if (!item)
+            return;
+        QTreeWidgetItem* dying = item;
+        item = nullptr;
+        dying->takeChildren();
+        delete dying;
+    }
+
+private:
+    QTreeWidgetItem** m_holder;
+};
 
 // A scene node that gives a frame to the bodies placed in it. Model nodes take the world
 // transform of the frame they hang in and continue their name path at it. Kinematic tree nodes

@@ -1,5 +1,7 @@
 #include "SharedMethods.h"
 
+#include <Inventor/SbString.h>
+#include <Inventor/fields/SoField.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
@@ -87,6 +89,13 @@ SoIndexedFaceSet* CreateIndexedFaceSet(const QVector<SbVec3f>& vertices,
     faceSet->vertexProperty.setValue(property);
     faceSet->coordIndex.setValues(0, indices.size(), indices.constData());
     return faceSet;
+}
+
+QString FieldText(SoField& field)
+{
+    SbString text;
+    field.get(text);
+    return QString::fromUtf8(text.getString());
 }
 
 } // namespace SharedMethods

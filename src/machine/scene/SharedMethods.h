@@ -4,9 +4,12 @@
 
 #include <fcl/common/types.h>
 
+#include <QList>
 #include <QString>
 #include <QVector>
 
+class QWidget;
+class SoField;
 class SoIndexedFaceSet;
 
 // Small stateless helpers shared by several subsystems: mesh reading and face-set building, the
@@ -29,7 +32,30 @@ bool ImportTriangleMesh(const QString& path, QVector<SbVec3f>& vertices, QVector
 SoIndexedFaceSet* CreateIndexedFaceSet(const QVector<SbVec3f>& vertices,
                                        const QVector<int>& indices, const SbName& name);
 
+// A Coin field's value in Coin's own text form (what SoField::set reads back).
+QString FieldText(SoField& field);
+
+// For each axis id (letters of the chain's axis map): when both texts hold a word of that axis,
+// every whole word equal to target's first such word is replaced in target by source's first
+// such word (X1 -> X5 leaves X10 alone). Failures are logged; target then keeps that axis.
+void ReplaceSpecifyAxis(const QString& source, QString& target, const QString& chain,
+                        const QList<int>& axisIds);
+
+// text, then one line per group: text's last line with the axes of that group and of all groups
+// before it moved to source's values. With one group or none: text, a line feed, source.
+QString AppendStagedAxisMoves(const QString& text, const QString& source, const QString& chain,
+                              const QList<QList<int>>& groups);
+
+// A negative speed on a spindle that may not turn in reverse becomes positive, and the user is
+// told so. An unknown spindle number changes nothing.
+void CheckRpmReverse(int spindleNumber, float& speed, QWidget* parent);
+
 } // namespace SharedMethods
+
+// Rewrites the words of each axis of the chain written with the axis's nickname to its letter
+// (U10.5 Y3 -> X10.5Y3 for the nickname U of X; the one blank after the number goes too). Empty
+// lines are dropped; the lines are joined with line feeds.
+void ReplaceAxisNickNames(QString& program, const QString& chain);
 
 // Coin matrices act on row vectors (translation in the last row); the collision library's
 // transforms act on column vectors (translation in the last column). The result is the transpose.

@@ -31,13 +31,6 @@ QString nodeText(const char* key)
     return VESK::Tr(QStringLiteral("UserModelNode"), QString::fromLatin1(key));
 }
 
-QString fieldText(SoField& field)
-{
-    SbString text;
-    field.get(text);
-    return QString::fromUtf8(text.getString());
-}
-
 bool setFieldText(SoField& field, const QString& text)
 {
     return field.set(text.toUtf8().constData());
@@ -90,9 +83,7 @@ UserModelNode::UserModelNode()
 
 UserModelNode::~UserModelNode()
 {
-    // A tree that took the item owns it; an item no tree took is ours.
-    if (treeItem && !treeItem->parent() && !treeItem->treeWidget())
-        delete treeItem;
+    NodeTreeItem::Release(treeItem);
 }
 
 QString UserModelNode::NodeName() const
@@ -129,10 +120,10 @@ QJsonObject UserModelNode::WriteTo() const
     object.insert(QStringLiteral("name"), NodeName());
     object.insert(QStringLiteral("parentNodeName"),
                   parentNode ? QString::fromUtf8(parentNode->getName().getString()) : QString());
-    object.insert(QStringLiteral("switcher"), fieldText(modelSwitch->whichChild));
-    object.insert(QStringLiteral("material"), fieldText(material->diffuseColor));
-    object.insert(QStringLiteral("coordIndex"), fieldText(shape->coordIndex));
-    object.insert(QStringLiteral("verticesProperty"), fieldText(shape->vertexProperty));
+    object.insert(QStringLiteral("switcher"), SharedMethods::FieldText(modelSwitch->whichChild));
+    object.insert(QStringLiteral("material"), SharedMethods::FieldText(material->diffuseColor));
+    object.insert(QStringLiteral("coordIndex"), SharedMethods::FieldText(shape->coordIndex));
+    object.insert(QStringLiteral("verticesProperty"), SharedMethods::FieldText(shape->vertexProperty));
     return object;
 }
 
@@ -205,7 +196,7 @@ QTreeWidgetItem* UserModelNode::CreateTreeItem()
 {
     if (treeItem)
         return treeItem;
-    treeItem = new QTreeWidgetItem;
+    treeItem = new NodeTreeItem(&treeItem);
     treeItem->setText(1, nodeText("Title"));
     treeItem->setData(1, Qt::UserRole, NodeName());
     treeItem->setData(1, Qt::UserRole + 1, getUniquelyIdentifies::getInstance()->workPieceFlag);

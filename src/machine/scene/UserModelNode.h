@@ -24,7 +24,8 @@ class SoTexture2;
 // collision object, its item of the machine node tree and a small information panel. A plain
 // Coin separator: the group it is added to owns it through Coin's reference count (a user
 // coordinate system keeps it in its scene and its model list). The node owns its collision
-// object, its information panel and, until a tree takes it, its tree item.
+// object and its information panel; its tree item belongs to the tree that shows it (see
+// NodeTreeItem).
 class UserModelNode : public SoSeparator
 {
 public:

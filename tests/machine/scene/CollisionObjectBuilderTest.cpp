@@ -9,30 +9,6 @@
 
 namespace {
 
-// A box mesh in face-set form.
-void boxMesh(const MeshGen::Point& lo, const MeshGen::Point& hi, QVector<SbVec3f>& vertices,
-             QVector<int>& indices)
-{
-    vertices.clear();
-    indices.clear();
-    for (const MeshGen::Triangle& t : MeshGen::Box(lo, hi)) {
-        for (const MeshGen::Point& p : t) {
-            indices << vertices.size();
-            vertices << SbVec3f(p[0], p[1], p[2]);
-        }
-        indices << -1;
-    }
-}
-
-CollisionObjectPtr boxObject(const MeshGen::Point& lo, const MeshGen::Point& hi,
-                             const fcl::Transform3f& place = fcl::Transform3f::Identity())
-{
-    QVector<SbVec3f> vertices;
-    QVector<int> indices;
-    boxMesh(lo, hi, vertices, indices);
-    return CollisionObjectBuilder::createCollisionObject(vertices, indices, SbName("box"), place);
-}
-
 bool collide(fcl::CollisionObjectf* a, fcl::CollisionObjectf* b)
 {
     fcl::CollisionRequestf request(1, false);
@@ -182,9 +158,9 @@ TEST_F(Builder, CubesCollideExactlyWhereCoinPlacesThem)
          coinRotation(SbVec3f(0, 0, 1), 45) * coinTranslation(3, 3, 0), false},
     };
     // A: a bar along +Y (x -1..0, y 0..10); B: the unit cube at the origin.
-    CollisionObjectPtr bar = boxObject({-1, 0, 0}, {0, 10, 1});
-    CollisionObjectPtr cube = boxObject({0, 0, 0}, {1, 1, 1});
-    CollisionObjectPtr box = boxObject({0, 0, 0}, {1, 1, 1});
+    CollisionObjectPtr bar = BoxObject({-1, 0, 0}, {0, 10, 1});
+    CollisionObjectPtr cube = BoxObject({0, 0, 0}, {1, 1, 1});
+    CollisionObjectPtr box = BoxObject({0, 0, 0}, {1, 1, 1});
     ASSERT_TRUE(bar && cube && box);
     for (const Case& c : cases) {
         CollisionObjectBuilder::Place(cube.get(), SbMatrixToTransform(c.placeB));
@@ -196,7 +172,7 @@ TEST_F(Builder, CubesCollideExactlyWhereCoinPlacesThem)
 
 TEST_F(Builder, PlaceBringsTheWorldBoxAlong)
 {
-    CollisionObjectPtr cube = boxObject({0, 0, 0}, {1, 1, 1});
+    CollisionObjectPtr cube = BoxObject({0, 0, 0}, {1, 1, 1});
     CollisionObjectBuilder::Place(cube.get(), SbMatrixToTransform(coinTranslation(10, 20, 30)));
     EXPECT_NEAR(cube->getAABB().min_.x(), 10, 1e-4);
     EXPECT_NEAR(cube->getAABB().max_.z(), 31, 1e-4);
@@ -204,7 +180,7 @@ TEST_F(Builder, PlaceBringsTheWorldBoxAlong)
 
 TEST_F(Builder, NamePathIsReplacedNotLeaked)
 {
-    CollisionObjectPtr cube = boxObject({0, 0, 0}, {1, 1, 1});
+    CollisionObjectPtr cube = BoxObject({0, 0, 0}, {1, 1, 1});
     CollisionObjectBuilder::SetNamePath(cube.get(), {"X", "Y", "Z"});
     CollisionObjectBuilder::SetNamePath(cube.get(), {"X", "Z"});
     EXPECT_EQ(CollisionObjectBuilder::NamePath(cube.get()), (QStringList{"X", "Z"}));
@@ -216,9 +192,9 @@ TEST_F(Builder, AnswersLikeFclsOwnHierarchy)
 {
     std::vector<Eigen::Vector3f> vertices;
     std::vector<fcl::Triangle> triangles;
-    for (const MeshGen::Triangle& t : MeshGen::WavyPlate(3000, 100)) {
+    for (const TestMeshes::Triangle& t : TestMeshes::WavyPlate(3000, 100)) {
         triangles.emplace_back(vertices.size(), vertices.size() + 1, vertices.size() + 2);
-        for (const MeshGen::Point& p : t)
+        for (const TestMeshes::Point& p : t)
             vertices.emplace_back(p[0], p[1], p[2]);
     }
     auto ours = CollisionObjectBuilder::createCollisionModel(vertices, triangles, SbName("ours"));
@@ -228,7 +204,7 @@ TEST_F(Builder, AnswersLikeFclsOwnHierarchy)
     reference->addSubModel(vertices, triangles);
     reference->endModel();
 
-    CollisionObjectPtr probe = boxObject({0, 0, 0}, {8, 3, 2});
+    CollisionObjectPtr probe = BoxObject({0, 0, 0}, {8, 3, 2});
     fcl::CollisionObjectf oursObject(ours), referenceObject(reference);
     std::srand(7);
     auto random = [](float lo, float hi) { return lo + (hi - lo) * float(std::rand()) / RAND_MAX; };

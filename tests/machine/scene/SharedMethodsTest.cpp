@@ -6,7 +6,7 @@
 
 #include <QDir>
 
-using MeshGen::Box;
+using TestMeshes::Box;
 
 namespace {
 
@@ -14,14 +14,14 @@ class ReadStl : public SceneTest
 {
 };
 
-const MeshGen::Triangle kTriangleA{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
-const MeshGen::Triangle kTriangleB{{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}};
+const TestMeshes::Triangle kTriangleA{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+const TestMeshes::Triangle kTriangleB{{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}};
 
 } // namespace
 
 TEST_F(ReadStl, TwoAsciiSolidsShareOneVertexList)
 {
-    const QString path = WriteMesh("two.stl", MeshGen::AsciiStl({{kTriangleA}, {kTriangleB}}));
+    const QString path = WriteMesh("two.stl", TestMeshes::AsciiStl({{kTriangleA}, {kTriangleB}}));
     QVector<SbVec3f> vertices;
     QVector<int> indices;
     SharedMethods::ReadSTLFile(path, vertices, indices);
@@ -33,12 +33,12 @@ TEST_F(ReadStl, TwoAsciiSolidsShareOneVertexList)
 TEST_F(ReadStl, EveryTriangleGivesFourIndices)
 {
     for (int boxes : {1, 3, 10}) {
-        std::vector<MeshGen::Triangle> triangles;
+        std::vector<TestMeshes::Triangle> triangles;
         for (int i = 0; i < boxes; ++i) {
             const auto box = Box({float(i), 0, 0}, {float(i) + 0.5f, 1, 1});
             triangles.insert(triangles.end(), box.begin(), box.end());
         }
-        const QString path = WriteMesh("boxes.stl", MeshGen::BinaryStl(triangles));
+        const QString path = WriteMesh("boxes.stl", TestMeshes::BinaryStl(triangles));
         QVector<SbVec3f> vertices;
         QVector<int> indices;
         SharedMethods::ReadSTLFile(path, vertices, indices);

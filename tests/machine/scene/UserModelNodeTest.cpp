@@ -32,22 +32,12 @@ public:
     SoNode* m_up;
 };
 
-// Holds a reference for the test's lifetime, as a parent group would.
-template <typename T>
-struct Held
-{
-    explicit Held(T* n) : node(n) { node->ref(); }
-    ~Held() { node->unref(); }
-    T* operator->() const { return node; }
-    T* node;
-};
-
 class ModelNode : public SceneTest
 {
 protected:
     QString CubeFile(const QString& name = "cube.stl")
     {
-        return WriteMesh(name, MeshGen::BinaryStl(MeshGen::Box({0, 0, 0}, {1, 1, 1})));
+        return WriteMesh(name, TestMeshes::BinaryStl(TestMeshes::Box({0, 0, 0}, {1, 1, 1})));
     }
 };
 
@@ -268,4 +258,19 @@ TEST_F(ModelNode, TreeItemAndInformationPanel)
     EXPECT_TRUE(texts.contains("1.5 2.5 3.5")) << texts.join('|').toStdString();
     EXPECT_TRUE(node->transformText->isReadOnly());
     EXPECT_TRUE(node->transformText->toPlainText().startsWith("1.000 0.000 0.000 1.000\n"));
+}
+
+TEST_F(ModelNode, TreeItemAndNodeMayDieInEitherOrder)
+{
+    QTreeWidgetItem parent;
+    {
+        Held<UserModelNode> node(new UserModelNode);
+        parent.addChild(node->CreateTreeItem());
+        delete parent.child(0); // the tree drops the item first
+        EXPECT_EQ(node->treeItem, nullptr);
+        parent.addChild(node->CreateTreeItem());
+        EXPECT_EQ(parent.childCount(), 1);
+    }
+    // The node died first: its item left the tree with it.
+    EXPECT_EQ(parent.childCount(), 0);
 }

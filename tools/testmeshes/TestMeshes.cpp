@@ -1,4 +1,4 @@
-#include "MeshGen.h"
+#include "TestMeshes.h"
 
 #include <QFile>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace MeshGen {
+namespace TestMeshes {
 
 namespace {
 
@@ -122,4 +122,4 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size();
 }
 
-} // namespace MeshGen
+} // namespace TestMeshes

@@ -7,7 +7,7 @@
 
 // Small mesh generator for test fixtures and benchmarks: boxes and finely tessellated plates,
 // written as binary or ASCII STL.
-namespace MeshGen {
+namespace TestMeshes {
 
 using Point = std::array<float, 3>;
 using Triangle = std::array<Point, 3>;
@@ -27,4 +27,4 @@ QByteArray AsciiStl(const std::vector<std::vector<Triangle>>& solids);
 // Writes bytes to a file; false when it cannot be written.
 bool WriteFile(const QString& path, const QByteArray& bytes);
 
-} // namespace MeshGen
+} // namespace TestMeshes
