@@ -1,11 +1,13 @@
 // Builds and samples time-optimal trajectories through 10^3 to 10^6 waypoints of a 5-axis
 // finishing path (raster over a wavy surface, tool tilting as it goes) with the options the
-// G-code writer passes for algorithm 0, at a 2 ms period, and prints per size:
+// G-code writer passes for algorithm 0, at a 2 ms period. The sampling is the G-code writer's own
+// (multiThreadedTimeOptimal::SampleIso, the whole program text in one QString). Prints per size:
 //   waypoints=<n> grid=<points> build_ms=<ms> sample_lines_per_s=<lines> peak_mb=<MB>
 // Each size runs in a child process so that its peak memory is its own.
 
 #include "Kinemaflux.h"
 #include "SampledTrajectory.h"
+#include "multiThreadedTimeOptimal.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,60 +47,18 @@ KMX::Waypoints FinishingPath(std::size_t count)
     return rows;
 }
 
-KMX::Options CallerOptions()
-{
-    const double speed = 6000.0 / 60.0; // F6000
-    KMX::Options options;
-    options["algorithm"] = std::string("toppra");
-    options["path_type"] = std::string("bezier_quadratic_blend");
-    options["tolerance_blend"] = 0.5;
-    options["vel_limits"] = std::vector<double>(5, speed);
-    options["acc_limits"] = std::vector<double>{2000.0, 2000.0, 1500.0, 3000.0, 3000.0};
-    options["step_size"] = 0.1;
-    options["tolerance_overlap"] = 0.0;
-    options["tolerance_colinear"] = 0.01;
-    options["speed"] = speed;
-    return options;
-}
+constexpr double kSpeed = 6000.0 / 60.0; // F6000
+constexpr double kPeriod = 0.002;
 
-// --- Stand-in for FormatIso's line formatting (the real one is wired in with the G-code
-// writer): "G1 X%.3f Y%.3f Z%.3f C%.3f A%.3f  F%d" into a reused buffer, digits by hand. ---
-char* AppendFixed3(char* out, double value)
+// The resampler as the G-code writer makes it for algorithm 0 at a 2 ms period.
+multiThreadedTimeOptimal Resampler()
 {
-    long long scaled = std::llround(value * 1000.0);
-    if (scaled < 0) {
-        *out++ = '-';
-        scaled = -scaled;
-    }
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + scaled % 10);
-        scaled /= 10;
-    } while (scaled > 0 || count < 4);
-    for (int k = count - 1; k >= 3; --k)
-        *out++ = digits[k];
-    *out++ = '.';
-    *out++ = digits[2];
-    *out++ = digits[1];
-    *out++ = digits[0];
-    return out;
+    TimeOptimalSettings settings;
+    settings.algorithm = 0;
+    settings.toleranceBlend = 0.5;
+    settings.samplePeriod = kPeriod;
+    return multiThreadedTimeOptimal({}, {2000.0, 2000.0, 1500.0, 3000.0, 3000.0}, kSpeed, settings);
 }
-
-char* FormatLine(char* out, const double* position, const char* feed, std::size_t feedLength)
-{
-    static const char letters[5] = {'X', 'Y', 'Z', 'C', 'A'};
-    std::memcpy(out, "G1 ", 3);
-    out += 3;
-    for (int i = 0; i < 5; ++i) {
-        *out++ = letters[i];
-        out = AppendFixed3(out, position[i]);
-        *out++ = ' ';
-    }
-    std::memcpy(out, feed, feedLength);
-    return out + feedLength;
-}
-// --- end of stand-in ---
 
 double PeakMegabytes()
 {
@@ -110,7 +70,11 @@ double PeakMegabytes()
 int RunSize(std::size_t count)
 {
     const KMX::Waypoints rows = FinishingPath(count);
-    const KMX::Options options = CallerOptions();
+    const multiThreadedTimeOptimal resampler = Resampler();
+    const TimeOptimalSettings& settings = resampler.Settings();
+    const KMX::Options options = multiThreadedTimeOptimal::TrajectoryOptions(
+        settings.algorithm, settings.toleranceBlend, resampler.Speed(), resampler.Accelerations(),
+        rows.front().size());
 
     const auto buildStart = Clock::now();
     const std::shared_ptr<KMX::Trajectory> trajectory = KMX::Trajectory::Create(rows, options);
@@ -123,34 +87,19 @@ int RunSize(std::size_t count)
     const auto* sampled = dynamic_cast<const KMX::SampledTrajectory*>(trajectory.get());
     const std::size_t grid = sampled ? sampled->GridPoints() : 0;
 
-    const double period = 0.002;
-    const char feed[] = " F6000\n";
-    std::vector<char> buffer(1 << 20);
-    std::size_t used = 0, lines = 0, bytes = 0;
-    KMX::ForwardSampler sampler(trajectory);
-    const double duration = trajectory->GetDuration();
+    const QStringList letters = {"X", "Y", "Z", "C", "A"};
     const auto sampleStart = Clock::now();
-    for (std::size_t i = 0;; ++i) {
-        const double t = double(i) * period;
-        const bool last = !(t < duration);
-        const std::vector<double>& position = sampler.At(last ? duration : t);
-        if (used + 256 > buffer.size()) {
-            bytes += used;
-            used = 0;
-        }
-        used =
-            std::size_t(FormatLine(buffer.data() + used, position.data(), feed, sizeof(feed) - 1) -
-                        buffer.data());
-        ++lines;
-        if (last)
-            break;
-    }
-    bytes += used;
+    const QString code = resampler.SampleIso(*trajectory, letters);
     const double sampleSeconds = std::chrono::duration<double>(Clock::now() - sampleStart).count();
+    const std::size_t lines = std::size_t(code.count(QLatin1Char('\n')));
+    if (lines == 0) {
+        std::printf("waypoints=%zu failed\n", count);
+        return 1;
+    }
     std::printf("waypoints=%zu grid=%zu build_ms=%.1f sample_lines_per_s=%.0f peak_mb=%.1f\n",
                 count, grid, buildMs, double(lines) / sampleSeconds, PeakMegabytes());
-    std::fprintf(stderr, "  duration %.1f s, %zu lines, %zu bytes of G-code\n", duration, lines,
-                 bytes);
+    std::fprintf(stderr, "  duration %.1f s, %zu lines, %d characters of G-code\n",
+                 trajectory->GetDuration(), lines, code.size());
     return 0;
 }
 

@@ -1,0 +1,156 @@
+// The G-code converter over a generated 100,000-line five-axis program with arcs, on the sample
+// machine GantryAC5: reading the program into waypoints alone, and the whole conversion
+// (transforms, lead-in and lead-out, time-optimal resampling through the trajectory library and
+// every text). Prints the reading rate per input line, then the whole conversion's rate per input
+// line and per line of time-optimal code.
+#include "GCodeConversionStrategy.h"
+#include "ToolData.h"
+#include "readConfig.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int ProgramLines = 100000;
+constexpr int Repeats = 3;
+
+void word(std::string& out, char letter, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, " %c%.3f", letter, value);
+    out += text;
+}
+
+// A finishing job as a five-axis CAM system writes it: per patch a rapid approach and plunge,
+// then zig-zag rows of short G1 moves with the head tilting slowly, a radius arc to turn at the
+// end of each row, a feed change now and then, and a retract.
+QString generateProgram(int lines)
+{
+    std::string out;
+    out.reserve(std::size_t(lines) * 48);
+    int count = 0;
+    const auto line = [&](const std::string& text) {
+        out += text;
+        out += '\n';
+        ++count;
+    };
+    line("%");
+    line("(FINISHING, 5 AXIS)");
+    line("G90 G17 G40");
+    double c = 0, a = 0;
+    // Whole patches only (an arc must start where its row ended); the last lines retract.
+    constexpr int PatchLines = 3 + 12 * 81 + 1;
+    for (int patch = 0; count + PatchLines < lines; ++patch) {
+        const double x0 = 100.0 + (patch % 9) * 60.0, y0 = 50.0 + (patch % 7) * 45.0;
+        std::string text = "G0";
+        word(text, 'X', x0), word(text, 'Y', y0), word(text, 'Z', 150), word(text, 'C', c),
+            word(text, 'A', a);
+        line(text);
+        line("G0 Z" + std::to_string(20));
+        line("G1 Z5 F1200");
+        double feed = 3000;
+        bool forward = true;
+        double y = y0;
+        for (int row = 0; row < 12; ++row) {
+            for (int step = 0; step < 80; ++step) {
+                const double x = x0 + (forward ? step : 80 - step) * 0.5;
+                const double z = 5 - 0.8 * std::sin((x - x0) * 0.05) * std::cos((y - y0) * 0.07);
+                if (step % 4 == 0)
+                    c += 0.35;
+                if (step % 10 == 0)
+                    a = 20 * std::sin(c * 0.02);
+                std::string move = "G1";
+                word(move, 'X', x), word(move, 'Y', y), word(move, 'Z', z), word(move, 'C', c),
+                    word(move, 'A', a);
+                if (step == 40 && row % 3 == 0) {
+                    feed = feed == 3000 ? 2400 : 3000;
+                    move += " F" + std::to_string(int(feed));
+                }
+                line(move);
+            }
+            // Turn to the next row on a half circle of radius 2.
+            const double x = x0 + (forward ? 79 : 1) * 0.5; // where the row ended
+            std::string arc = forward ? "G3" : "G2";
+            word(arc, 'X', x), word(arc, 'Y', y + 4), word(arc, 'R', 2);
+            line(arc);
+            y += 4;
+            forward = !forward;
+        }
+        line("G0 Z150");
+    }
+    while (count < lines - 1)
+        line("G0 Z" + std::to_string(150 + count % 2));
+    line("M30");
+    return QString::fromLatin1(out.data(), int(out.size()));
+}
+
+double best(int repeats, const std::function<void()>& run)
+{
+    double seconds = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        seconds = std::min(seconds, timer.nsecsElapsed() / 1e9);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    ConfigReader config;
+    config.SetConfig(QStringLiteral(CORVANTA_SAMPLE_MACHINE));
+    if (!config.IsValid()) {
+        std::fprintf(stderr, "cannot read %s\n", CORVANTA_SAMPLE_MACHINE);
+        return 1;
+    }
+    const QString chain = QStringLiteral("X->Y->Z->C->A");
+    const QString program = generateProgram(ProgramLines);
+    if (argc > 1) {
+        // bench_converter <file>: writes the program for a look at it.
+        QFile file(QString::fromLocal8Bit(argv[1]));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(program.toLatin1());
+    }
+    const int lines = int(program.count(QLatin1Char('\n')));
+
+    std::size_t waypoints = 0;
+    const double parseSeconds = best(Repeats, [&] {
+        HandleIsoCode::GCodeConverter converter(config, chain);
+        waypoints = converter.ParseWaypoints(program);
+    });
+
+    ToolData tool;
+    tool.Length = 150;
+    QString isoCode;
+    const double convertSeconds = best(Repeats, [&] {
+        HandleIsoCode::GCodeConverter converter(config, chain);
+        converter.SetTool(&tool);
+        converter.doIt(program);
+        isoCode = converter.GetIsoCode();
+    });
+    const long long outputLines = isoCode.count(QLatin1Char('\n'));
+    if (outputLines == 0) {
+        std::fprintf(stderr, "the conversion gave no time-optimal code\n");
+        return 1;
+    }
+    std::printf("input_lines=%d\nwaypoints=%zu\noutput_lines=%lld\n", lines, waypoints,
+                outputLines);
+    std::printf("parse_seconds=%.3f\nconvert_seconds=%.3f\n", parseSeconds, convertSeconds);
+    std::printf("parse_lines_per_s=%.0f convert_lines_per_s=%.0f output_lines_per_s=%.0f\n",
+                lines / parseSeconds, lines / convertSeconds, outputLines / convertSeconds);
+    return 0;
+}

@@ -1,0 +1,774 @@
+#include "GCodeConversionStrategy.h"
+
+#include "ArcInterpolation.h"
+#include "AuxiliaryAxis.h"
+#include "ConverterMessages.h"
+#include "NumberFormat.h"
+#include "Transform.h"
+#include "multiThreadedTimeOptimal.h"
+#include "readConfig.h"
+
+#include <Inventor/SbRotation.h>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace HandleIsoCode {
+
+namespace {
+
+constexpr double kDensifyDistance = 3.0;
+constexpr double kDensifyRotaryThreshold = 10.0;
+constexpr double kDensifyRotaryStep = 0.1;
+constexpr double kRapidTolerance = 0.1;
+constexpr float kPi = 3.1415927f;
+
+// The first character of an axis's nickname: the letter programs use for it.
+QChar nickLetter(const ConfigReader& config, QChar name)
+{
+    const numericalAxisStruct* axis = config.GetNumericalAxis(name);
+    if (!axis) {
+        // The axis map only holds letters that name an axis, so this means a broken reader.
+        qFatal("Error: Can't find the axis name");
+    }
+    return axis->nickName.isEmpty() ? name : axis->nickName.at(0);
+}
+
+} // namespace
+
+GCodeConverter::GCodeConverter(const QString& chain)
+    : GCodeConverter(*ConfigReader::getInstance(), chain)
+{
+}
+
+GCodeConverter::GCodeConverter(const ConfigReader& config, const QString& chain)
+    : m_config(config), m_chain(chain), m_resampler(DefaultSegmentResampler(config))
+{
+    m_layout = WaypointLayout::ForChain(config, chain, QChar(), true);
+    for (const WaypointLayout::Axis& axis : m_layout.Axes())
+        m_nickLetters[axis.id] = nickLetter(config, axis.letter);
+    ResetAxis_1_2_3_Name();
+}
+
+GCodeConverter::~GCodeConverter() = default;
+
+void GCodeConverter::SetAuxiliaryAxis(std::shared_ptr<AuxiliaryAxis> axis)
+{
+    m_auxiliaryAxis = std::move(axis);
+    const QChar letter =
+        m_auxiliaryAxis ? WaypointLayout::AuxiliaryLetter(m_config, m_chain, m_auxiliaryAxis->Name)
+                        : QChar();
+    // An auxiliary axis without a name still takes its column; it is written under a blank.
+    const QChar column = m_auxiliaryAxis && letter.isNull() ? QChar(u' ') : letter;
+    m_layout = WaypointLayout::ForChain(m_config, m_chain, column, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the program
+
+void GCodeConverter::resetState()
+{
+    const interpolationParametersStruct* parameters = m_config.GetInterpolationParameters();
+    m_rapidFeed =
+        parameters ? parameters->rapidThreshold : interpolationParametersStruct().rapidThreshold;
+    m_feed = 250.0;
+    m_distanceMode = 90;
+    m_motionMode = 0;
+    m_plane = 17;
+    m_userPlane = SbMatrix::identity();
+    m_userPlanePosition.setValue(0, 0, 0);
+    m_savedRotary[0] = m_savedRotary[1] = 0;
+    ResetAxis_1_2_3_Name();
+    m_current.assign(std::size_t(m_layout.Width()), 0.0);
+    if (m_layout.AuxiliaryColumn() >= 0)
+        m_current[std::size_t(m_layout.AuxiliaryColumn())] = m_auxiliaryAxis->Current;
+    m_current[std::size_t(m_layout.FeedColumn())] = m_rapidFeed;
+    m_rows = WaypointTable(m_layout.Width());
+}
+
+void GCodeConverter::ResetAxis_1_2_3_Name()
+{
+    std::copy(std::begin(m_nickLetters), std::end(m_nickLetters), std::begin(m_letters));
+}
+
+std::size_t GCodeConverter::ParseWaypoints(const QString& text)
+{
+    resetState();
+    if (m_layout.AxisCount() == 0) {
+        // Rows of a feed alone would move nothing; the item shows that it has no code.
+        qWarning().noquote() << "The chain" << m_chain << "names no axis of the machine.";
+        return 0;
+    }
+    const QStringView all(text);
+    // About one row per line of forty characters; arcs add rows, comments take none.
+    m_rows.Reserve(std::size_t(text.size()) / 40 + 1);
+    qsizetype begin = 0;
+    while (begin < all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), begin);
+        if (end < 0)
+            end = all.size();
+        if (end > begin)
+            readLine(all.mid(begin, end - begin));
+        begin = end + 1;
+    }
+    m_rows.RemoveConsecutiveDuplicates();
+    return m_rows.Rows();
+}
+
+void GCodeConverter::readLine(QStringView raw)
+{
+    const QStringView line = Scan::CleanLine(raw, m_lineBuffer);
+    if (line.isEmpty())
+        return;
+    const QChar first = line.front();
+    if (first == QLatin1Char(';') || first == QLatin1Char('%') ||
+        line.startsWith(QLatin1String("//")))
+        return;
+    // Whole-line comments are read before any G code: a comment that mentions "G91" or "G2"
+    // must not change the modes of the program.
+    if (first == QLatin1Char('(') && line.back() == QLatin1Char(')')) {
+        const QStringView comment = line.mid(1, line.size() - 2);
+        if (comment.startsWith(QLatin1String("UPR")))
+            HandleUPR(comment.toString());
+        return;
+    }
+    const Scan::LineIndex index(line);
+    // A plane code on a line with axis words ("G17 G0 X0 Y0 Z50") sets the plane and makes the
+    // move; a line of modal codes only adds no point.
+    if (!ParseModalGCodes(index) && !hasAxisWord(index))
+        return;
+    if (index.Contains(QLatin1Char('=')))
+        return;
+    double feed = 0;
+    if (GetWordValue(index, QLatin1Char('F'), feed))
+        m_feed = feed;
+    if (m_plane == 17)
+        moveInPlane17(index);
+    else if (m_plane == 16)
+        moveInUserPlane(index);
+}
+
+bool GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line)
+{
+    const QStringView text = line.Line();
+    bool planeSet = false;
+    qsizetype at = line.First(QLatin1Char('G'));
+    while (at >= 0) {
+        int code = 0;
+        qsizetype end = 0;
+        if (!Scan::ReadDigitRun(text, at + 1, code, end))
+            break;
+        switch (code) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            m_motionMode = code;
+            break;
+        case 90:
+        case 91:
+            m_distanceMode = code;
+            break;
+        case 17:
+        case 18:
+        case 19:
+            m_plane = code;
+            planeSet = true;
+            ResetAxis_1_2_3_Name();
+            break;
+        case 16:
+            m_plane = 16;
+            planeSet = true;
+            if (line.Contains(QLatin1Char('U')) && line.Contains(QLatin1Char('V'))) {
+                m_letters[1] = QLatin1Char('U');
+                m_letters[2] = QLatin1Char('V');
+                m_letters[3] = QLatin1Char('W');
+                const double* from = m_rows.Empty() ? m_current.data() : m_rows.Last();
+                for (int k = 0; k < 2; ++k) {
+                    const int column = m_layout.Column(4 + k);
+                    m_savedRotary[k] = column >= 0 ? from[column] : 0.0;
+                }
+            } else {
+                ResetAxis_1_2_3_Name();
+            }
+            break;
+        default:
+            break;
+        }
+        // Codes after a plane code are read as well.
+        at = text.indexOf(QLatin1Char('G'), end);
+    }
+    return !planeSet;
+}
+
+bool GCodeConverter::hasAxisWord(const Scan::LineIndex& line) const
+{
+    double value = 0;
+    const int last = m_plane == 17 ? 5 : m_plane == 16 ? 3 : 0;
+    for (int id = 1; id <= last; ++id) {
+        if (GetWordValue(line, m_letters[id], value))
+            return true;
+    }
+    return false;
+}
+
+bool GCodeConverter::GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const
+{
+    return !letter.isNull() && line.WordValue(letter, value);
+}
+
+SbVec3f GCodeConverter::GetArcTarget(const Scan::LineIndex& line, const SbVec3f& start,
+                                     double& radius) const
+{
+    SbVec3f target = start;
+    for (int id = 1; id <= 3; ++id) {
+        double value = 0;
+        if (GetWordValue(line, m_letters[id], value))
+            target[id - 1] = float(m_distanceMode == 91 ? start[id - 1] + value : value);
+    }
+    radius = 0;
+    GetWordValue(line, QLatin1Char('R'), radius);
+    return target;
+}
+
+void GCodeConverter::moveInPlane17(const Scan::LineIndex& line)
+{
+    const int feedColumn = m_layout.FeedColumn();
+    if (m_motionMode == 0 || m_motionMode == 1) {
+        for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
+            double value = 0;
+            if (!GetWordValue(line, m_letters[axis.id], value))
+                continue;
+            double& column = m_current[std::size_t(m_layout.Column(axis.id))];
+            column = m_distanceMode == 91 ? column + value : value;
+        }
+        m_current[std::size_t(feedColumn)] = m_motionMode == 0 ? m_rapidFeed : m_feed;
+        if (m_rows.Empty())
+            appendRow(m_current.data());
+        else
+            DensifyRotaryMove(m_rows.Last(), m_current.data());
+        return;
+    }
+    // An arc continues from the last row; the first motion of a program starts at the current
+    // point.
+    const std::vector<double> pattern =
+        m_rows.Empty() ? m_current
+                       : std::vector<double>(m_rows.Last(), m_rows.Last() + m_rows.Width());
+    SbVec3f start(0, 0, 0);
+    for (int id = 1; id <= 3; ++id) {
+        if (m_layout.Has(id))
+            start[id - 1] = float(pattern[std::size_t(m_layout.Column(id))]);
+    }
+    double radius = 0;
+    const SbVec3f target = GetArcTarget(line, start, radius);
+    appendArc(InterpolateArc(start, target, radius, m_motionMode == 2, m_limits.pointsPerMove),
+              pattern.data(), nullptr);
+    std::copy(m_rows.Last(), m_rows.Last() + m_rows.Width(), m_current.begin());
+}
+
+void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
+{
+    std::vector<double> row = m_current;
+    for (int k = 0; k < 2; ++k) {
+        const int column = m_layout.Column(4 + k);
+        if (column >= 0)
+            row[std::size_t(column)] = m_savedRotary[k];
+    }
+    if (m_motionMode == 0 || m_motionMode == 1) {
+        for (int id = 1; id <= 3; ++id) {
+            double value = 0;
+            if (!GetWordValue(line, m_letters[id], value))
+                continue;
+            float& component = m_userPlanePosition[id - 1];
+            component = float(m_distanceMode == 91 ? component + value : value);
+        }
+        SbVec3f world;
+        m_userPlane.multVecMatrix(m_userPlanePosition, world);
+        for (int id = 1; id <= 3; ++id) {
+            if (m_layout.Has(id))
+                row[std::size_t(m_layout.Column(id))] = world[id - 1];
+        }
+        row[std::size_t(m_layout.FeedColumn())] = m_motionMode == 0 ? m_rapidFeed : m_feed;
+        if (m_rows.Empty())
+            appendRow(row.data());
+        else
+            DensifyRotaryMove(m_rows.Last(), row.data());
+        return;
+    }
+    double radius = 0;
+    const SbVec3f target = GetArcTarget(line, m_userPlanePosition, radius);
+    appendArc(InterpolateArc(m_userPlanePosition, target, radius, m_motionMode == 2,
+                             m_limits.pointsPerMove),
+              row.data(), &m_userPlane);
+    m_userPlanePosition = target;
+}
+
+void GCodeConverter::appendArc(const std::vector<SbVec3f>& points, const double* pattern,
+                               const SbMatrix* toWorld)
+{
+    std::vector<double> row(pattern, pattern + m_rows.Width());
+    row[std::size_t(m_layout.FeedColumn())] = m_feed;
+    for (const SbVec3f& point : points) {
+        SbVec3f world = point;
+        if (toWorld)
+            toWorld->multVecMatrix(point, world);
+        for (int id = 1; id <= 3; ++id) {
+            if (m_layout.Has(id))
+                row[std::size_t(m_layout.Column(id))] = world[id - 1];
+        }
+        appendRow(row.data());
+    }
+}
+
+void GCodeConverter::appendRow(const double* row)
+{
+    if (m_rows.Rows() >= m_limits.waypoints)
+        throw ConversionError(ConversionError::Kind::TooManyPoints,
+                              QStringLiteral("more than %1 way points").arg(m_limits.waypoints));
+    m_rows.Append(row);
+}
+
+void GCodeConverter::DensifyRotaryMove(const double* previous, const double* next)
+{
+    double distance = 0;
+    for (int id = 1; id <= 3; ++id) {
+        if (m_layout.Has(id)) {
+            const double delta = next[m_layout.Column(id)] - previous[m_layout.Column(id)];
+            distance += delta * delta;
+        }
+    }
+    distance = std::sqrt(distance);
+    double turn = 0;
+    for (int id = 4; id <= 5; ++id) {
+        if (m_layout.Has(id))
+            turn = std::max(turn,
+                            std::fabs(next[m_layout.Column(id)] - previous[m_layout.Column(id)]));
+    }
+    // Rotary axes turn; without them there is nothing to densify.
+    if (!(distance <= kDensifyDistance && turn >= kDensifyRotaryThreshold)) {
+        appendRow(next);
+        return;
+    }
+    const double steps = std::floor(turn / kDensifyRotaryStep);
+    if (!(steps <= double(m_limits.pointsPerMove)))
+        throw ConversionError(ConversionError::Kind::TooManyPoints,
+                              QStringLiteral("a turn of %1 degrees").arg(turn));
+    const auto n = std::size_t(steps);
+    const int width = m_rows.Width();
+    std::vector<double> row(next, next + width);
+    row[std::size_t(m_layout.FeedColumn())] = m_motionMode != 0 ? m_feed : m_rapidFeed;
+    const std::vector<double> from(previous, previous + width);
+    for (std::size_t i = 0; i <= n; ++i) {
+        const double g = double(i) / double(n);
+        for (int id = 1; id <= 5; ++id) {
+            const int column = m_layout.Column(id);
+            if (column >= 0)
+                row[std::size_t(column)] =
+                    from[std::size_t(column)] + (next[column] - from[std::size_t(column)]) * g;
+        }
+        appendRow(row.data());
+    }
+}
+
+void GCodeConverter::HandleUPR(const QString& comment)
+{
+    QStringList fields = comment.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (fields.isEmpty() ||
+        (fields.size() == 1 && fields.front().trimmed() == QLatin1String("UPR")))
+        return;
+    fields.removeFirst();
+    bool isNumber = false;
+    if (!fields.isEmpty()) {
+        fields.front().toInt(&isNumber);
+        if (isNumber)
+            fields.removeFirst();
+    }
+    if (fields.isEmpty())
+        return;
+    const QString order = fields.takeFirst().trimmed();
+    if (order.size() != 3)
+        return;
+    for (const QChar axis : order) {
+        if (axis != QLatin1Char('X') && axis != QLatin1Char('Y') && axis != QLatin1Char('Z')) {
+            qDebug() << "UPR Error.";
+            return;
+        }
+    }
+    const auto field = [&fields](int i) {
+        return i < fields.size() ? fields[i].trimmed().toFloat() : 0.0f;
+    };
+    SbRotation rotation = SbRotation::identity();
+    for (int i = 0; i < 3; ++i) {
+        const QChar axis = order[i];
+        const SbVec3f direction(axis == QLatin1Char('X') ? 1.0f : 0.0f,
+                                axis == QLatin1Char('Y') ? 1.0f : 0.0f,
+                                axis == QLatin1Char('Z') ? 1.0f : 0.0f);
+        rotation *= SbRotation(direction, field(i) / 180.0f * kPi);
+    }
+    SbMatrix turn;
+    rotation.getValue(turn);
+    SbMatrix shift;
+    shift.setTranslate(SbVec3f(field(3), field(4), field(5)));
+    m_userPlane = turn * shift;
+    if (!m_rows.Empty()) {
+        SbVec3f last(0, 0, 0);
+        for (int id = 1; id <= 3; ++id) {
+            if (m_layout.Has(id))
+                last[id - 1] = float(m_rows.Last()[m_layout.Column(id)]);
+        }
+        m_userPlane.inverse().multVecMatrix(last, m_userPlanePosition);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing the path
+
+void GCodeConverter::DoUserTransform()
+{
+    if (m_rows.Empty() || (m_translation.length() < 1e-6f && m_offset.length() < 1e-6f))
+        return;
+    SbVec3f translation = m_translation;
+    if (m_offset.length() >= 1e-6f) {
+        // The offset lies in the work plane, which the rotary axes turn; it can only be applied
+        // while they stand still. Missing rotary axes stand still at 0.
+        bool fixed = true;
+        SbRotation turn = SbRotation::identity();
+        for (int id = 4; id <= 5; ++id) {
+            const int column = m_layout.Column(id);
+            if (column < 0)
+                continue;
+            const double first = m_rows.Row(0)[column];
+            for (std::size_t i = 1; i < m_rows.Rows() && fixed; ++i)
+                fixed = std::fabs(m_rows.Row(i)[column] - first) <= 0.001;
+            const SbVec3f direction = RotaryDirection(id);
+            if (direction.sqrLength() > 0)
+                turn *= SbRotation(direction, float(first) / 180.0f * kPi);
+        }
+        if (fixed) {
+            SbVec3f turned;
+            turn.multVec(m_offset, turned);
+            translation += turned;
+        } else if (m_offset.length() > 0.001f) {
+            ConverterMessages::OffsetRefused();
+        }
+    }
+    for (std::size_t i = 0; i < m_rows.Rows(); ++i) {
+        double* row = m_rows.Row(i);
+        for (int id = 1; id <= 3; ++id) {
+            if (m_layout.Has(id))
+                row[m_layout.Column(id)] += translation[id - 1];
+        }
+    }
+}
+
+SbVec3f GCodeConverter::RotaryDirection(int id) const
+{
+    const numericalAxisStruct* axis =
+        m_config.GetNumericalAxis(m_layout.Axes()[m_layout.Column(id)].letter);
+    const QStringList parts =
+        axis ? axis->direction.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)
+             : QStringList();
+    SbVec3f direction(0, 0, 0);
+    bool ok = parts.size() == 3;
+    for (int i = 0; ok && i < 3; ++i)
+        direction[i] = parts[i].toFloat(&ok);
+    if (!ok)
+        qFatal("axis 4 or 5 direction is not found");
+    return direction;
+}
+
+void GCodeConverter::DoUserMirror()
+{
+    if (m_mirrorAngle == 0)
+        return;
+    if (!m_layout.HasRotaryPair()) {
+        // Mirroring turns the fourth axis and flips the fifth; a chain without them cannot
+        // carry it out. The rest of the conversion goes on.
+        ConverterMessages::MirrorNotApplied(m_chain);
+        return;
+    }
+    if (RotaryDirection(4) != SbVec3f(0, 0, 1) || RotaryDirection(5) != SbVec3f(1, 0, 0))
+        return;
+    const int c4 = m_layout.Column(4);
+    const int c5 = m_layout.Column(5);
+    for (std::size_t i = 0; i < m_rows.Rows(); ++i) {
+        double* row = m_rows.Row(i);
+        row[c4] += m_mirrorAngle;
+        row[c5] = -row[c5];
+    }
+}
+
+void GCodeConverter::unwrapFifthAxis()
+{
+    const int c5 = m_layout.Column(5);
+    if (c5 < 0 || m_rows.Empty())
+        return;
+    const double first = m_rows.Row(0)[c5];
+    const double other = first > 0 ? first - 360 : first + 360;
+    if (!(std::fabs(m_referenceAngle - other) < std::fabs(m_referenceAngle - first)))
+        return;
+    const double shift = other - first;
+    for (std::size_t i = 0; i < m_rows.Rows(); ++i)
+        m_rows.Row(i)[c5] += shift;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+QString GCodeConverter::WaypointsToIsoCode(const WaypointTable& rows) const
+{
+    const QVector<QChar> letters = m_layout.ColumnLetters();
+    const int columns = letters.size();
+    const int feedColumn = m_layout.FeedColumn();
+    std::u16string text;
+    text.reserve(rows.Rows() * std::size_t(12 + 12 * columns));
+    std::vector<char16_t> line(std::size_t(16 + columns * (2 + NumberFormat::MaxFixedLength(3)) +
+                                           NumberFormat::MaxFixedLength(0)));
+    for (std::size_t i = 0; i < rows.Rows(); ++i) {
+        const double* row = rows.Row(i);
+        char16_t* out = line.data();
+        *out++ = u'G';
+        *out++ = u'1';
+        *out++ = u' ';
+        for (int c = 0; c < columns; ++c) {
+            *out++ = letters[c].unicode();
+            out = NumberFormat::AppendFixed(out, row[c], 3);
+            *out++ = u' ';
+        }
+        *out++ = u'F';
+        out = NumberFormat::AppendFixed(out, row[feedColumn], 0);
+        *out++ = u'\n';
+        text.append(line.data(), std::size_t(out - line.data()));
+    }
+    if (text.size() > std::size_t(multiThreadedTimeOptimal::kMaxTextLength))
+        throw ConversionError(ConversionError::Kind::TooManyPoints,
+                              QStringLiteral("%1 lines of code, more than a text can hold")
+                                  .arg(rows.Rows()));
+    return QString(reinterpret_cast<const QChar*>(text.data()), int(text.size()));
+}
+
+bool GCodeConverter::isRapid(const double* row) const
+{
+    return std::fabs(row[m_layout.FeedColumn()] - m_rapidFeed) < kRapidTolerance;
+}
+
+QString GCodeConverter::SplitLeadIn()
+{
+    const std::size_t rows = m_rows.Rows();
+    if (rows == 0)
+        return QString();
+    std::size_t collected = 0;
+    while (collected < rows && isRapid(m_rows.Row(collected)))
+        ++collected;
+    if (collected < rows)
+        ++collected; // the first cutting row ends the lead-in
+    WaypointTable leadIn(m_rows.Width());
+    if (collected == rows) {
+        leadIn.Append(m_rows.Row(0));
+    } else {
+        for (std::size_t i = 0; i < collected; ++i)
+            leadIn.Append(m_rows.Row(i));
+        m_rows.RemoveFront(collected - 1);
+    }
+    leadIn.Row(leadIn.Rows() - 1)[m_layout.FeedColumn()] = m_rapidFeed;
+    return WaypointsToIsoCode(leadIn);
+}
+
+QString GCodeConverter::SplitLeadOut()
+{
+    const std::size_t rows = m_rows.Rows();
+    if (rows == 0)
+        return QString();
+    std::size_t collected = 0;
+    while (collected < rows && isRapid(m_rows.Row(rows - 1 - collected)))
+        ++collected;
+    if (collected < rows)
+        ++collected; // the last cutting row starts the lead-out
+    WaypointTable leadOut(m_rows.Width());
+    if (collected == rows) {
+        leadOut.Append(m_rows.Row(rows - 1));
+    } else {
+        for (std::size_t i = rows - collected; i < rows; ++i)
+            leadOut.Append(m_rows.Row(i));
+        m_rows.RemoveBack(collected - 1);
+    }
+    leadOut.Row(0)[m_layout.FeedColumn()] = m_rapidFeed;
+    return WaypointsToIsoCode(leadOut);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time-optimal resampling
+
+WaypointList GCodeConverter::NextConstantFeedSegment(std::size_t& index, double& feed) const
+{
+    const int feedColumn = m_layout.FeedColumn();
+    feed = m_rows.Row(index)[feedColumn];
+    WaypointList segment;
+    if (index > 0)
+        segment.emplace_back(m_rows.Row(index - 1), m_rows.Row(index - 1) + feedColumn);
+    while (index < m_rows.Rows() && m_rows.Row(index)[feedColumn] == feed) {
+        segment.emplace_back(m_rows.Row(index), m_rows.Row(index) + feedColumn);
+        ++index;
+    }
+    return segment;
+}
+
+std::vector<double> GCodeConverter::accelerations() const
+{
+    std::vector<double> values;
+    for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
+        const numericalAxisStruct* record = m_config.GetNumericalAxis(axis.letter);
+        values.push_back(record ? record->acceleration.toDouble() : 0.0);
+    }
+    if (m_layout.AuxiliaryColumn() >= 0)
+        values.push_back(m_auxiliaryAxis->Acc);
+    return values;
+}
+
+QString GCodeConverter::refusal(const std::vector<double>& accelerations) const
+{
+    const QVector<QChar> letters = m_layout.ColumnLetters();
+    for (std::size_t i = 0; i < accelerations.size(); ++i) {
+        if (!(accelerations[i] > 0) || !std::isfinite(accelerations[i]))
+            return QStringLiteral("the acceleration of axis %1 is %2")
+                .arg(letters[int(i)])
+                .arg(accelerations[i]);
+    }
+    return QString();
+}
+
+QString GCodeConverter::DoTrajectoryOptimization()
+{
+    if (m_rows.Empty())
+        return QString();
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<double> limits = accelerations();
+    QString problem = refusal(limits);
+    const QVector<QChar> letters = m_layout.ColumnLetters();
+    const interpolationParametersStruct* parameters = m_config.GetInterpolationParameters();
+    const double period = (parameters ? parameters->interpolationTime
+                                      : interpolationParametersStruct().interpolationTime) /
+                          1000.0;
+    double expectedLines = 0;
+    QStringList parts; // joined once at the end: the code can be hundreds of megabytes
+    qsizetype length = 0;
+    std::size_t index = 0;
+    while (problem.isEmpty() && index < m_rows.Rows()) {
+        double feed = 0;
+        const WaypointList segment = NextConstantFeedSegment(index, feed);
+        problem = segmentRefusal(segment, feed);
+        if (!problem.isEmpty())
+            break;
+        // The shortest time any axis could take at this speed: the code has at least one line
+        // per period of it.
+        expectedLines += MinimumDuration(segment, feed / 60) / period;
+        if (expectedLines > m_limits.optimizedLines) {
+            problem = QStringLiteral("the time-optimal code would exceed %1 lines")
+                          .arg(m_limits.optimizedLines, 0, 'f', 0);
+            break;
+        }
+        const QString part = m_resampler(segment, limits, feed / 60, letters);
+        if (part.isEmpty())
+            problem = QStringLiteral("no trajectory for the run of feed %1 ending at way point %2")
+                          .arg(feed)
+                          .arg(index);
+        length += part.size();
+        if (length > multiThreadedTimeOptimal::kMaxTextLength)
+            problem = QStringLiteral("the time-optimal code is longer than a text can hold");
+        parts.append(part);
+    }
+    qInfo() << QStringLiteral("\t\tName:") << QStringLiteral("Time Optimal")
+            << QStringLiteral("Time:") << timer.elapsed() << QStringLiteral(" ms");
+    if (!problem.isEmpty()) {
+        // A path with a piece left out would jump in the animation and the NC output; no path
+        // is the honest result.
+        qWarning().noquote() << "Time-optimal resampling failed:" << problem;
+        ConverterMessages::TimeOptimalFailed();
+        return QString();
+    }
+    return parts.join(QString());
+}
+
+QString GCodeConverter::segmentRefusal(const WaypointList& segment, double feed) const
+{
+    if (!(feed > 0) || !std::isfinite(feed))
+        return QStringLiteral("the feed %1 is not positive").arg(feed);
+    for (const WaypointRow& row : segment) {
+        for (const double value : row) {
+            if (!std::isfinite(value))
+                return QStringLiteral("a way point is not a number");
+        }
+    }
+    return QString();
+}
+
+double MinimumDuration(const WaypointList& rows, double speed)
+{
+    double time = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        double largest = 0;
+        for (std::size_t c = 0; c < rows[i].size() && c < rows[i - 1].size(); ++c)
+            largest = std::max(largest, std::fabs(rows[i][c] - rows[i - 1][c]));
+        time += largest / speed;
+    }
+    return time;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole conversion
+
+void GCodeConverter::clearTexts()
+{
+    m_leadIn.clear();
+    m_leadOut.clear();
+    m_workCode.clear();
+    m_isoCode.clear();
+}
+
+void GCodeConverter::convert(const QString& text)
+{
+    ParseWaypoints(text);
+    DoUserTransform();
+    DoUserMirror();
+    m_workCode = WaypointsToIsoCode(m_rows);
+    if (m_tool) {
+        const std::shared_ptr<TransformationOperator> tool =
+            TransformationOperator::Create(m_config, m_tool, m_axisShift, m_userVector, m_chain,
+                                           m_coordinateSystemName, TransformationOperator::Forward);
+        tool->TransformWaypoints(m_rows);
+    }
+    unwrapFifthAxis();
+    m_leadIn = SplitLeadIn();
+    m_leadOut = SplitLeadOut();
+    m_isoCode = DoTrajectoryOptimization();
+}
+
+void GCodeConverter::doIt(const QString& text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    clearTexts();
+    try {
+        convert(text);
+    } catch (const ConversionError& error) {
+        clearTexts();
+        m_rows.Clear();
+        ConverterMessages::ConversionFailed(error);
+    } catch (const std::exception& error) {
+        // Memory or length exhausted by a program too large for this machine.
+        clearTexts();
+        m_rows = WaypointTable(m_layout.Width());
+        ConverterMessages::ConversionFailed(
+            ConversionError(ConversionError::Kind::TooManyPoints, QString::fromUtf8(error.what())));
+    }
+    qInfo() << QStringLiteral("\t\tName:")
+            << QStringLiteral("way points:%1 do it").arg(m_rows.Rows()) << QStringLiteral("Time:")
+            << timer.elapsed() << QStringLiteral(" ms");
+}
+
+} // namespace HandleIsoCode

@@ -1,0 +1,173 @@
+#pragma once
+#include "IsoLineScanner.h"
+#include "WaypointLayout.h"
+#include "WaypointList.h"
+
+#include <Inventor/SbMatrix.h>
+#include <Inventor/SbVec3f.h>
+
+#include <QString>
+#include <QVector>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AuxiliaryAxis;
+class ConfigReader;
+class ToolData;
+
+namespace HandleIsoCode {
+
+class ConversionError;
+
+// Bounds on what one conversion may produce, so that a hostile or mistyped program (a radius of
+// a kilometre, a rotary word of a million degrees, a feed of 0.001) ends with a clear message
+// instead of exhausting memory or running for hours.
+struct ConversionLimits
+{
+    std::size_t pointsPerMove = 1000000; // rows one arc or densified move may add
+    std::size_t waypoints = 10000000;    // rows of the whole program
+    double optimizedLines = 10000000;    // lines of time-optimal code (about 5.5 h at 2 ms)
+};
+
+// Resamples one run of constant feed: rows without the feed column, one acceleration per column,
+// the path speed in units per second and the column letters; returns the "G1" text, empty when
+// the run cannot be resampled. The converter's own uses the trajectory library; tests may put
+// another in its place.
+using SegmentResampler =
+    std::function<QString(const WaypointList& rows, const std::vector<double>& accelerations,
+                          double speed, const QVector<QChar>& letters)>;
+
+// The converter's resampler: the trajectory library through multiThreadedTimeOptimal, with the
+// settings of data.ini read now and the interpolation period of config.
+SegmentResampler DefaultSegmentResampler(const ConfigReader& config);
+
+// The shortest time in which rows can be travelled when no axis moves faster than speed: the
+// lower bound by which the length of time-optimal code is checked before it is made.
+double MinimumDuration(const WaypointList& rows, double speed);
+
+// Turns the ISO program text of one NC item into machine waypoints for one kinematic chain and
+// derives the item's four texts: the lead-in (leading rapid moves), the lead-out (trailing rapid
+// moves), the plain path as "G1" lines (the item's WorkCode) and the time-optimal path (its
+// IsoCode). On the way it reads modal G codes, the G16 user plane with its UPR comment,
+// radius arcs, densifies short moves with large rotary turns, applies the item's translation,
+// offset and mirror, the tool offsets (TransformationOperator) and unwraps the fifth axis
+// towards a reference angle.
+//
+// Made by the item for one conversion: construct with the chain, set the inputs, call doIt once,
+// read the four texts, discard (a second doIt starts from the defaults again). It shares nothing;
+// the machine configuration it reads must outlive it, the tool and auxiliary axis it is given
+// must stay alive until doIt returns. A program it cannot
+// convert (an arc that does not fit its radius, a run of feed that cannot be resampled, limits
+// exceeded) is reported once to the user and leaves the texts concerned empty; doIt never
+// throws.
+class GCodeConverter
+{
+public:
+    explicit GCodeConverter(const QString& chain);
+    GCodeConverter(const ConfigReader& config, const QString& chain);
+    ~GCodeConverter();
+    GCodeConverter(const GCodeConverter&) = delete;
+    GCodeConverter& operator=(const GCodeConverter&) = delete;
+
+    // The item's inputs; all optional.
+    void SetTranslation(const SbVec3f& translation) { m_translation = translation; }
+    void SetOffset(const SbVec3f& offset) { m_offset = offset; }
+    void SetMirrorAngle(int degrees) { m_mirrorAngle = degrees; }
+    void SetAuxiliaryAxis(std::shared_ptr<AuxiliaryAxis> axis);
+    void SetTool(const ToolData* tool) { m_tool = tool; }
+    void SetAxisShift(double shift) { m_axisShift = shift; }
+    void SetUserVector(const SbVec3f& vector) { m_userVector = vector; }
+    void SetWorkCoordinateSystemName(const QString& name) { m_coordinateSystemName = name; }
+    void SetReferenceAngle(double degrees) { m_referenceAngle = degrees; }
+    void SetLimits(const ConversionLimits& limits) { m_limits = limits; }
+    void SetSegmentResampler(SegmentResampler resampler) { m_resampler = std::move(resampler); }
+
+    // Converts text and fills the four texts.
+    void doIt(const QString& text);
+
+    const QString& GetLeadIn() const { return m_leadIn; }
+    const QString& GetLeadOut() const { return m_leadOut; }
+    const QString& GetWorkCode() const { return m_workCode; }
+    const QString& GetIsoCode() const { return m_isoCode; }
+
+    // Only the reading of the program into waypoints (doIt's first steps, before transforms):
+    // the number of rows. Throws ConversionError where doIt would report one.
+    std::size_t ParseWaypoints(const QString& text);
+    WaypointList GetWaypoints() const { return m_rows.ToList(); }
+    const WaypointLayout& GetLayout() const { return m_layout; }
+
+private:
+    void resetState();
+    void convert(const QString& text);
+    void readLine(QStringView raw);
+    // Reads the line's G codes; false when one of them set a plane.
+    bool ParseModalGCodes(const Scan::LineIndex& line);
+    bool hasAxisWord(const Scan::LineIndex& line) const;
+    void HandleUPR(const QString& comment);
+    void ResetAxis_1_2_3_Name();
+    bool GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const;
+    SbVec3f GetArcTarget(const Scan::LineIndex& line, const SbVec3f& start, double& radius) const;
+    void moveInPlane17(const Scan::LineIndex& line);
+    void moveInUserPlane(const Scan::LineIndex& line);
+    void appendArc(const std::vector<SbVec3f>& points, const double* pattern,
+                   const SbMatrix* toWorld);
+    void appendRow(const double* row);
+    void DensifyRotaryMove(const double* previous, const double* next);
+    void DoUserTransform();
+    void DoUserMirror();
+    SbVec3f RotaryDirection(int id) const;
+    void unwrapFifthAxis();
+    QString WaypointsToIsoCode(const WaypointTable& rows) const;
+    bool isRapid(const double* row) const;
+    QString SplitLeadIn();
+    QString SplitLeadOut();
+    QString DoTrajectoryOptimization();
+    WaypointList NextConstantFeedSegment(std::size_t& index, double& feed) const;
+    std::vector<double> accelerations() const;
+    QString refusal(const std::vector<double>& accelerations) const;
+    QString segmentRefusal(const WaypointList& segment, double feed) const;
+    void clearTexts();
+
+    const ConfigReader& m_config;
+    QString m_chain;
+    WaypointLayout m_layout;
+    // The letter programs use for the axis of each id (index = id; null when the chain has no
+    // such axis): the first character of the axis's nickname, or U, V, W in a G16 user plane.
+    QChar m_nickLetters[6];
+    QChar m_letters[6];
+    std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
+    const ToolData* m_tool = nullptr;
+    SbVec3f m_translation{0, 0, 0};
+    SbVec3f m_offset{0, 0, 0};
+    SbVec3f m_userVector{0, 0, 0};
+    int m_mirrorAngle = 0;
+    double m_axisShift = 0;
+    QString m_coordinateSystemName;
+    double m_referenceAngle = 0;
+    ConversionLimits m_limits;
+    SegmentResampler m_resampler;
+
+    // Modal state of the text being read.
+    double m_rapidFeed = 7000;
+    double m_feed = 250.0;
+    int m_distanceMode = 90;
+    int m_motionMode = 0;
+    int m_plane = 17;
+    SbMatrix m_userPlane = SbMatrix::identity();
+    SbVec3f m_userPlanePosition{0, 0, 0};
+    double m_savedRotary[2] = {0, 0};
+    std::vector<double> m_current;
+    std::u16string m_lineBuffer;
+
+    WaypointTable m_rows;
+    QString m_leadIn;
+    QString m_leadOut;
+    QString m_workCode;
+    QString m_isoCode;
+};
+
+} // namespace HandleIsoCode

@@ -1,0 +1,65 @@
+#pragma once
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <string>
+
+// The word-level reading of one ISO program line, done by hand on the UTF-16 text: programs of a
+// million lines must be read at well over a million lines a second, which a regular expression per
+// word cannot do. Each function states the pattern it is equal to; the tests check the equality
+// against Qt on generated lines.
+namespace HandleIsoCode {
+namespace Scan {
+
+inline bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A character of a number run: a digit, '.' or '-'.
+inline bool IsNumberChar(char16_t c)
+{
+    return IsAsciiDigit(c) || c == u'.' || c == u'-';
+}
+
+// The line without its sequence number and surrounding white space: the first "N" and the ASCII
+// digits right after it are cut out (the pattern "N\d*", first match), then the text is trimmed as
+// QString::trimmed does. The result views line or buffer, which must outlive it.
+QStringView CleanLine(QStringView line, std::u16string& buffer);
+
+// Reads a number run (pattern "[0-9.\-]*") starting at from and converts it as QString::toDouble
+// would. False when the run is empty or is no number; value is then left alone.
+bool ReadNumberRun(QStringView line, qsizetype from, double& value);
+
+// Reads the ASCII digits starting at from as QString::toInt would: false when there are none or
+// the number overflows an int. end is set to the first character after the digits.
+bool ReadDigitRun(QStringView line, qsizetype from, int& value, qsizetype& end);
+
+// Where each capital letter (and the few signs beside them, codes 0x40 to 0x5f) first occurs in
+// one line, found in a single pass; other characters are looked up on demand.
+class LineIndex
+{
+public:
+    explicit LineIndex(QStringView line);
+
+    // Index of the first c in the line, or -1.
+    qsizetype First(QChar c) const;
+    bool Contains(QChar c) const { return First(c) >= 0; }
+
+    // The value of the word of that letter: the first occurrence of the letter (case-sensitive)
+    // followed by a number run. False when the letter is absent or the run is no number.
+    bool WordValue(QChar letter, double& value) const;
+
+    QStringView Line() const { return m_line; }
+
+private:
+    static constexpr unsigned kBlockStart = 0x40;
+    static constexpr unsigned kBlockSize = 32;
+    QStringView m_line;
+    std::array<int, kBlockSize> m_first;
+};
+
+} // namespace Scan
+} // namespace HandleIsoCode

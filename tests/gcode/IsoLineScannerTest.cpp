@@ -1,0 +1,158 @@
+// The hand-written word scanners against the patterns and Qt conversions they stand for, on
+// generated lines full of the characters where they could differ.
+#include "IsoLineScanner.h"
+#include "QtPrinters.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace HandleIsoCode::Scan;
+
+namespace {
+
+// The reference readings: what the converter's words mean, written with regular expressions.
+QString referenceClean(QString line)
+{
+    static const QRegularExpression number(QStringLiteral("N\\d*"));
+    const QRegularExpressionMatch match = number.match(line);
+    if (match.hasMatch())
+        line.remove(match.capturedStart(), match.capturedLength());
+    return line.trimmed();
+}
+
+bool referenceWord(const QString& line, QChar letter, double& value)
+{
+    const QRegularExpression word(QRegularExpression::escape(QString(letter)) +
+                                  QStringLiteral("([0-9.\\-]*)"));
+    const QRegularExpressionMatch match = word.match(line);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const double converted = match.captured(1).toDouble(&ok);
+    if (ok)
+        value = converted;
+    return ok;
+}
+
+bool referenceDigits(const QString& line, int from, int& value)
+{
+    static const QRegularExpression digits(QStringLiteral("\\G\\d*"));
+    bool ok = false;
+    value = digits.match(line, from).captured(0).toInt(&ok);
+    return ok;
+}
+
+// Lines made of G-code characters, digits, signs, points, white space of several kinds, digits
+// of other scripts, and now and then a very long digit run.
+QString randomLine(QRandomGenerator& random)
+{
+    static const QString alphabet = QStringLiteral("NNGGXXYZFRAC0123456789..--  ()=;%/\t\r") +
+                                    QChar(0x00a0) + QChar(0x2003) + QChar(0x0663) + QChar(0xff11) +
+                                    QChar(0x4e2d);
+    QString line;
+    const int length = int(random.bounded(40));
+    for (int i = 0; i < length; ++i) {
+        if (random.bounded(200) == 0)
+            line +=
+                QString(int(random.bounded(250, 700)), QLatin1Char(random.bounded(2) ? '9' : '0'));
+        line += alphabet.at(int(random.bounded(alphabet.size())));
+    }
+    return line;
+}
+
+} // namespace
+
+TEST(IsoLineScanner, CleanLineEqualsRemovingTheFirstSequenceWordAndTrimming)
+{
+    QRandomGenerator random(7);
+    std::u16string buffer;
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = randomLine(random);
+        EXPECT_EQ(CleanLine(line, buffer).toString(), referenceClean(line)) << qPrintable(line);
+    }
+}
+
+TEST(IsoLineScanner, WordValuesEqualTheWordPatternConvertedByQt)
+{
+    QRandomGenerator random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = randomLine(random);
+        const LineIndex index(line);
+        for (const QChar letter : {QChar('X'), QChar('F'), QChar('R'), QChar(0x4e2d)}) {
+            double expected = -123.25;
+            double actual = -123.25;
+            const bool found = referenceWord(line, letter, expected);
+            ASSERT_EQ(index.WordValue(letter, actual), found) << qPrintable(line);
+            if (found) {
+                ASSERT_EQ(std::signbit(actual), std::signbit(expected)) << qPrintable(line);
+            }
+            ASSERT_EQ(actual, expected) << qPrintable(line);
+        }
+    }
+}
+
+TEST(IsoLineScanner, NumberRunsFollowQtsConversion)
+{
+    const struct
+    {
+        const char* run;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},  {"-1.5", true, -1.5},
+        {"5.", true, 5},     {".5", true, 0.5},
+        {"-.5", true, -0.5}, {"007", true, 7},
+        {"-", false, 0},     {"", false, 0},
+        {".", false, 0},     {"1.2.3", false, 0},
+        {"5-3", false, 0},   {"--5", false, 0},
+        {"0.1", true, 0.1},  {"123456.789", true, 123456.789},
+    };
+    for (const auto& c : cases) {
+        double value = 42;
+        EXPECT_EQ(ReadNumberRun(QString::fromLatin1(c.run), 0, value), c.ok) << c.run;
+        EXPECT_EQ(value, c.ok ? c.value : 42) << c.run;
+    }
+    // Runs beyond what a double holds count as no number, as in Qt.
+    double value = 42;
+    EXPECT_FALSE(ReadNumberRun(QString(400, '9'), 0, value));
+    EXPECT_FALSE(ReadNumberRun("0." + QString(400, '0') + "1", 0, value));
+}
+
+TEST(IsoLineScanner, DigitRunsEqualTheDigitPatternConvertedByQt)
+{
+    QRandomGenerator random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = randomLine(random);
+        for (int from = 0; from <= line.size(); from += 3) {
+            int expected = -1;
+            int actual = -1;
+            qsizetype end = 0;
+            const bool ok = referenceDigits(line, from, expected);
+            ASSERT_EQ(ReadDigitRun(line, from, actual, end), ok) << qPrintable(line) << from;
+            if (ok) {
+                ASSERT_EQ(actual, expected);
+            }
+        }
+    }
+    int value = 0;
+    qsizetype end = 0;
+    EXPECT_TRUE(ReadDigitRun(QStringLiteral("G2147483647X"), 1, value, end));
+    EXPECT_EQ(value, 2147483647);
+    EXPECT_EQ(end, 11);
+    EXPECT_FALSE(ReadDigitRun(QStringLiteral("G2147483648"), 1, value, end));
+}
+
+TEST(IsoLineScanner, LineIndexFindsTheFirstOccurrenceOfAnyCharacter)
+{
+    QRandomGenerator random(3);
+    for (int i = 0; i < 5000; ++i) {
+        const QString line = randomLine(random);
+        const LineIndex index(line);
+        for (const QChar c : {QChar('G'), QChar('='), QChar('N'), QChar(0x4e2d), QChar('q')})
+            ASSERT_EQ(index.First(c), line.indexOf(c)) << qPrintable(line);
+    }
+}
