@@ -21,6 +21,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Project files carry Inventor text; Coin must never turn a node name met there into a
+    // search for a shared library of that name. Set before anything can start Coin.
+    qputenv("COIN_NO_SOTYPE_DYNLOAD", QByteArray("1"));
     StartUp::PrepareTrajectoryLibrary();
     qRegisterMetaType<ToolData>("ToolData");
     qInstallMessageHandler(LogMessageHandler);

@@ -2,7 +2,8 @@
 
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
-#include "ToolShape.h"
+#include "CollisionObjectBuilder.h"
+#include "SharedMethods.h"
 #include "readConfig.h"
 
 #include <Inventor/SbRotation.h>
@@ -395,8 +396,9 @@ SoNode* ToolData::GetShapeNode() const
     ensureSceneDatabase();
     QVector<SbVec3f> vertices;
     QVector<int> indices;
-    ToolShape::Revolve(ContourPoints, vertices, indices);
-    return ToolShape::FaceSet(vertices, indices, sceneName(Index));
+    CreateRevolvedMesh(ContourPoints, vertices, indices);
+    return SharedMethods::CreateIndexedFaceSet(vertices, indices,
+                                               SbName(sceneName(Index).toUtf8().constData()));
 }
 
 namespace {

@@ -1,0 +1,129 @@
+#pragma once
+#include <Inventor/SbLinear.h>
+
+#include <fcl/common/types.h>
+#include <fcl/narrowphase/collision_object.h>
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <QVector>
+
+class AxisBase;
+class SoNode;
+
+// The machine node tree item of a scene node. A node makes its item on first request and keeps
+// a pointer to it; once the item is put in a tree, the tree owns it and may delete it before the
+// node dies. The item therefore clears the node's pointer when it is deleted, and the node
+// releases a living item when the node itself dies (see Release).
+class NodeTreeItem : public QTreeWidgetItem
+{
+public:
+    explicit NodeTreeItem(QTreeWidgetItem** holder, int type = QTreeWidgetItem::Type)
+        : QTreeWidgetItem(type), m_holder(holder)
+    {
+    }
+    ~NodeTreeItem() override
+    {
+        if (m_holder && *m_holder == this)
+            *m_holder = nullptr;
+    }
+
+    // For the node's destructor: deletes the node's item, if it still lives, after handing its
+    // child items (the items of other nodes) back to their nodes.
+    static void Release(QTreeWidgetItem*& item)
+    {
+        if (!item)
+            return;
+        QTreeWidgetItem* dying = item;
+        item = nullptr;
+        dying->takeChildren();
+        delete dying;
+    }
+
+private:
+    QTreeWidgetItem** m_holder;
+};
+
+// A scene node that gives a frame to the bodies placed in it. Model nodes take the world
+// transform of the frame they hang in and continue their name path at it. Kinematic tree nodes
+// and coordinate systems implement it; the machine scene asks for it with dynamic_cast, so that
+// it needs none of the coordinate-system classes.
+class SceneFrame
+{
+public:
+    virtual ~SceneFrame() = default;
+
+    // The frame's placement in the machine (column-vector convention).
+    virtual fcl::Transform3f GetFrameWorldTransform() = 0;
+
+    // The name this frame has in name paths.
+    virtual QString GetFrameName() const = 0;
+
+    // The next frame up in a name path; null where the path ends.
+    virtual SoNode* GetFrameParent() const = 0;
+};
+
+// The names of a node and its ancestors, topmost first: starts at a node's own name and walks
+// the frames above it (SceneFrame::GetFrameParent) until a node that is no frame, or none.
+QStringList FrameNamePath(const QString& ownName, SoNode* parent);
+
+// Children of kinematic tree nodes that belong to the coordinate-system and fixture layer:
+// user and work coordinate systems and fixtures. The tree node keeps the rules of adopting
+// them; the child answers through this interface.
+class AxisAttachment
+{
+public:
+    enum class Kind { UserCoordinateSystem, WorkCoordinateSystem, UserFixture };
+
+    virtual ~AxisAttachment() = default;
+
+    virtual Kind GetAttachmentKind() const = 0;
+
+    // The axis adopts this child (a work coordinate system records it as its parent axis, a
+    // fixture as its parent node).
+    virtual void AttachToAxis(AxisBase* axis) = 0;
+
+    // The offset by which the adopting axis shifts its initial matrix (work coordinate systems).
+    virtual SbVec3f GetAttachmentOffset() const { return SbVec3f(0, 0, 0); }
+
+    // The collision objects of the child's bodies (work pieces, fixture blocks), transforms
+    // refreshed; owned by the child.
+    virtual QVector<fcl::CollisionObjectf*> GetAttachmentCollisionObjects() = 0;
+
+    // Writes the current world transforms into the child's collision objects.
+    virtual void UpdateAttachmentCollisionObjects() = 0;
+
+    // The child's item of the machine node tree (made on first request).
+    virtual QTreeWidgetItem* GetAttachmentTreeItem() = 0;
+
+    // The child's object in the project file (fixtures).
+    virtual QJsonObject GetAttachmentJson() { return {}; }
+};
+
+// Builds a fixture from its file and restores it from a project-file entry; the fixture layer
+// installs it (AxisBase::SetFixtureMaker). Returns the fixture's unreferenced scene node, or
+// null when it could not be built.
+using FixtureMaker = SoNode* (*)(AxisBase* owner, const QString& path, const QJsonObject& entry);
+
+// The services of the machine scene hub that scene nodes call after they changed. The hub
+// installs itself; without it (tests, a scene being built) the calls do nothing.
+class SceneHubServices
+{
+public:
+    virtual ~SceneHubServices() = default;
+
+    // Refreshes the collision entry of the chain whose topmost node is path's first name (every
+    // entry when the path is empty).
+    virtual void UpdateCollisionObject(const QStringList& path) = 0;
+
+    // Unmarks every node marked as collided.
+    virtual void ResetCollided() = 0;
+
+    // Stops the code-line player when its stop-on-collision button is checked.
+    virtual void StopPlayerWhenAsked() = 0;
+
+    static SceneHubServices* Instance();
+    static void Install(SceneHubServices* hub); // null uninstalls
+};

@@ -1,0 +1,146 @@
+#include "SceneTestSupport.h"
+#include "SharedMethods.h"
+
+#include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoVertexProperty.h>
+
+#include <QDir>
+
+using TestMeshes::Box;
+
+namespace {
+
+class ReadStl : public SceneTest
+{
+};
+
+const TestMeshes::Triangle kTriangleA{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+const TestMeshes::Triangle kTriangleB{{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}};
+
+} // namespace
+
+TEST_F(ReadStl, TwoAsciiSolidsShareOneVertexList)
+{
+    const QString path = WriteMesh("two.stl", TestMeshes::AsciiStl({{kTriangleA}, {kTriangleB}}));
+    QVector<SbVec3f> vertices;
+    QVector<int> indices;
+    SharedMethods::ReadSTLFile(path, vertices, indices);
+    ASSERT_EQ(vertices.size(), 6);
+    EXPECT_EQ(indices, (QVector<int>{0, 1, 2, -1, 3, 4, 5, -1}));
+    EXPECT_EQ(vertices[3], SbVec3f(5, 5, 5));
+}
+
+TEST_F(ReadStl, EveryTriangleGivesFourIndices)
+{
+    for (int boxes : {1, 3, 10}) {
+        std::vector<TestMeshes::Triangle> triangles;
+        for (int i = 0; i < boxes; ++i) {
+            const auto box = Box({float(i), 0, 0}, {float(i) + 0.5f, 1, 1});
+            triangles.insert(triangles.end(), box.begin(), box.end());
+        }
+        const QString path = WriteMesh("boxes.stl", TestMeshes::BinaryStl(triangles));
+        QVector<SbVec3f> vertices;
+        QVector<int> indices;
+        SharedMethods::ReadSTLFile(path, vertices, indices);
+        EXPECT_EQ(indices.size(), 4 * 12 * boxes);
+        for (int i = 3; i < indices.size(); i += 4)
+            ASSERT_EQ(indices[i], -1);
+    }
+}
+
+TEST_F(ReadStl, MissingFileLeavesTheListsAsTheyWere)
+{
+    QVector<SbVec3f> vertices{SbVec3f(1, 2, 3)};
+    QVector<int> indices{7};
+    SharedMethods::ReadSTLFile(folder.FilePath("absent.stl"), vertices, indices);
+    EXPECT_EQ(vertices.size(), 1);
+    EXPECT_EQ(indices, QVector<int>{7});
+    EXPECT_TRUE(log.Contains("Failed to open STL file: "));
+}
+
+TEST_F(ReadStl, UnreadableFileEmptiesTheLists)
+{
+    const QByteArray inputs[] = {QByteArray("this is not a mesh at all"), QByteArray(),
+                                 QByteArray(84, '\xff')};
+    for (const QByteArray& bytes : inputs) {
+        const QString path = WriteMesh("bad.stl", bytes);
+        QVector<SbVec3f> vertices{SbVec3f(1, 2, 3)};
+        QVector<int> indices{7};
+        log.Clear();
+        SharedMethods::ReadSTLFile(path, vertices, indices);
+        EXPECT_TRUE(vertices.isEmpty());
+        EXPECT_TRUE(indices.isEmpty());
+        EXPECT_TRUE(log.Contains("Failed to load STL file: ")) << bytes.toHex().left(20).data();
+    }
+}
+
+TEST_F(ReadStl, FacesThatAreNotTrianglesAreSkipped)
+{
+    // An OBJ file with a line element: the importer keeps it as a two-corner face.
+    const QString path = WriteMesh("mixed.obj",
+                                   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                   "f 1 2 3\nl 1 4\nf 2 4 3\n");
+    QVector<SbVec3f> vertices;
+    QVector<int> indices;
+    SharedMethods::ReadSTLFile(path, vertices, indices);
+    EXPECT_EQ(indices.size(), 8);
+    EXPECT_EQ(indices.count(-1), 2);
+}
+
+TEST_F(SceneTest, IndexedFaceSetHoldsTheMeshAndIsNotReferenced)
+{
+    const QVector<SbVec3f> vertices{SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(0, 1, 0)};
+    const QVector<int> indices{0, 1, 2, -1};
+    SoIndexedFaceSet* faceSet =
+        SharedMethods::CreateIndexedFaceSet(vertices, indices, SbName("Body"));
+    EXPECT_EQ(faceSet->getRefCount(), 0);
+    faceSet->ref();
+    EXPECT_STREQ(faceSet->getName().getString(), "Body");
+    auto* property = dynamic_cast<SoVertexProperty*>(faceSet->vertexProperty.getValue());
+    ASSERT_NE(property, nullptr);
+    ASSERT_EQ(property->vertex.getNum(), 3);
+    EXPECT_EQ(property->vertex[1], SbVec3f(1, 0, 0));
+    ASSERT_EQ(faceSet->coordIndex.getNum(), 4);
+    EXPECT_EQ(faceSet->coordIndex[3], -1);
+    faceSet->unref();
+}
+
+TEST(SbMatrixToTransform, IsTheTranspose)
+{
+    SbMatrix m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = float(r * 4 + c + 1);
+    const fcl::Transform3f t = SbMatrixToTransform(m);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(t.matrix()(r, c), m[c][r]);
+    EXPECT_TRUE(TransformToSbMatrix(t).equals(m, 0));
+}
+
+TEST(SbMatrixToTransform, MapsPointsLikeCoinAndReversesProducts)
+{
+    SbMatrix rotate, translate;
+    rotate.setRotate(SbRotation(SbVec3f(1, 2, 3), 0.7f));
+    translate.setTranslate(SbVec3f(10, -20, 30));
+    const SbMatrix product = rotate * translate; // Coin: rotate first, then translate
+    const SbVec3f point(1.5f, -2, 4);
+    SbVec3f coin;
+    product.multVecMatrix(point, coin);
+    const Eigen::Vector3f fcl = SbMatrixToTransform(product) * Eigen::Vector3f(1.5f, -2, 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(fcl[i], coin[i], 1e-4);
+    EXPECT_TRUE(TransformNear(SbMatrixToTransform(product),
+                              SbMatrixToTransform(translate) * SbMatrixToTransform(rotate), 1e-5f));
+    EXPECT_FLOAT_EQ(SbMatrixToTransform(translate).translation().y(), -20);
+}
+
+TEST(MatrixToString, FourRowsWithThreeDecimals)
+{
+    fcl::Transform3f t = fcl::Transform3f::Identity();
+    t.translation() = Eigen::Vector3f(1.5f, -2, 1000.25f);
+    EXPECT_EQ(MatrixToString(t), QStringLiteral("1.000 0.000 0.000 1.500\n"
+                                                "0.000 1.000 0.000 -2.000\n"
+                                                "0.000 0.000 1.000 1000.250\n"
+                                                "0.000 0.000 0.000 1.000\n"));
+}
