@@ -4,6 +4,7 @@
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "MainWindowLayout.h"
+#include "MotionNodeTreeWidget.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -184,7 +185,8 @@ void Corvanta::InitialTabWidget()
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
     }
-    m_tabWidget->addTab(new QWidget, title("NodeTreeWidget"));
+    m_nodeTree = new MotionNodeTreeWidget;
+    m_tabWidget->addTab(m_nodeTree, title("NodeTreeWidget"));
     m_spindleTab = new QWidget;
     m_tabWidget->addTab(m_spindleTab, title("SpindleStateTab"));
     m_tabWidget->addTab(InitialUserInfoWidget(), title("ProgramInfoTab"));

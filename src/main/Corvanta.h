@@ -17,6 +17,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class MotionNodeTreeWidget;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
@@ -68,6 +69,7 @@ public:
     QToolBar* OperationToolBar() const { return m_operationToolBar; }
     QToolBar* DebugToolBar() const { return m_debugToolBar; }
     QToolButton* ToolManagerButton() const { return m_toolManagerButton; }
+    MotionNodeTreeWidget* NodeTree() const { return m_nodeTree; }
     QMenu* FileMenu() const { return m_fileMenu; }
     QMenu* SettingMenu() const { return m_settingMenu; }
     QMenu* OperationMenu() const { return m_operationMenu; }
@@ -164,6 +166,7 @@ private:
     QDockWidget* m_operationDock = nullptr;
     QTabWidget* m_tabWidget = nullptr;
     QWidget* m_spindleTab = nullptr;
+    MotionNodeTreeWidget* m_nodeTree = nullptr;
     QWidget* m_toolManagerTab = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMap<QString, QLineEdit*> m_infoFields;

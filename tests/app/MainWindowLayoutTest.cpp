@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "MainWindowLayout.h"
+#include "MotionNodeTreeWidget.h"
 #include "ParaReader.h"
 #include "SoftwareVersion.h"
 
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -55,6 +57,12 @@ TEST_F(MainWindowTest, WindowHasItsObjectNameTitleAndStartsInTheOptimalMode)
     EXPECT_EQ(w.OperationDock()->features(), QDockWidget::NoDockWidgetFeatures);
     EXPECT_EQ(w.OperationDock()->windowTitle(), Text("OperationDockWidget"));
     EXPECT_FALSE(w.IsAdministratorView());
+    // The machine node tab is the node tree, its root named after the machine's type.
+    ASSERT_NE(w.NodeTree(), nullptr);
+    EXPECT_EQ(w.TabWidget()->widget(2), w.NodeTree());
+    EXPECT_EQ(w.NodeTree()->RootItem()->text(0),
+              ConfigReader::getInstance()->GetMachineParameters()->machineType);
+    EXPECT_FALSE(w.NodeTree()->RootItem()->text(0).isEmpty());
 }
 
 TEST_F(MainWindowTest, InvalidMachineDescriptionEndsTheProgramWithOne)

@@ -587,10 +587,3 @@ void AxisBase::RemoveAllFixtures()
         }
     }
 }
-
-void AxisBase::UpdateOperationWidget()
-{
-    if (!operationWidget)
-        return;
-    operationWidget->update();
-}

@@ -11,6 +11,15 @@
 #include <QVector>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QToolBar;
+class QToolButton;
 class QTreeWidgetItem;
 class SoMaterial;
 class SoMatrixTransform;
@@ -83,8 +92,20 @@ public:
     static QString FindFixtureFileByType(const QString& type);
     QVector<SoNode*> CollectFixtures() const; // of the subtree, ordered by name
     void RemoveAllFixtures();
-    // Refreshes the node panel (fixture list, slider); nothing while the node has no panel.
+    // The node's panels (made on first use, Qt children of the node). The node panel holds the
+    // fixture tool bar, the manual-translation row, the model's visibility, the fixtures of the
+    // subtree and the optional debug buttons; the node tree shows it.
+    void CreateOperationWidget();
+    // Refreshes the node panel (building it first when missing): fixture list, buttons, slider,
+    // and the manual-translation widget back in its row. Never moves the node.
     void UpdateOperationWidget();
+    // The slider, value field and reset button of a manual move; a row of the node panel that
+    // can also float as a window of its own.
+    void CreateManualTranslationWidget();
+    // The panel shown when the node is picked in the 3D view: move the axis or add a fixture.
+    void ShowOperationPanel();
+    // Removes the fixture chosen in the panel's fixture list when it hangs on this node itself.
+    void RemoveSelectedFixture();
     // How fixtures restored from a project are built (installed by the fixture layer).
     static void SetFixtureMaker(FixtureMaker maker);
 
@@ -119,6 +140,25 @@ public:
     int isRepeatNode = 0;
     QList<AxisBase*> repeatNodes;
     QWidget* operationWidget = nullptr; // the node panel, made on first use
+    QFormLayout* formLayout = nullptr;
+    QWidget* manualTranslationWidget = nullptr;
+    QSlider* positionSlider = nullptr;
+    QLineEdit* valueEdit = nullptr;
+    QPushButton* resetButton = nullptr;
+    int manualRow = -1;
+    QToolBar* fixtureToolBar = nullptr;
+    QToolButton* addFixtureButton = nullptr;
+    QToolButton* removeFixtureButton = nullptr;
+    QToolButton* removeAllFixtureButton = nullptr;
+    QToolButton* autoTranslationButton = nullptr;
+    QToolButton* fixtureIsoCodeButton = nullptr;
+    QCheckBox* visibleCheckBox = nullptr;
+    QComboBox* fixtureListComboBox = nullptr;
+    int fixtureListRow = -1;
+    QWidget* operationPanel = nullptr;
+    QRadioButton* translateAxisRadio = nullptr;
+    QRadioButton* addFixtureRadio = nullptr;
+    QPushButton* acceptButton = nullptr;
     QTreeWidgetItem* treeItem = nullptr;
 
 protected:
@@ -137,6 +177,15 @@ protected:
     void SetValueFromWord(const QString& word);
 
 private:
+    // Manual moves: the slider moved to a step, a value typed, the reset to the home position.
+    void onSliderMoved(int step);
+    void onValueEdited(const QString& text);
+    void resetToHome();
+    void acceptOperationPanel();
+    // The name paths ("X->Y->name") of the subtree's fixtures, ordered by fixture name.
+    QStringList fixtureNamePaths() const;
+    bool hasOwnFixture() const;
+
     void RegisterChild(SoNode* child);
     void UnregisterChild(SoNode* child);
     void updateCollisionTransforms(const fcl::Transform3f& world);
