@@ -7,7 +7,9 @@ seconds="${FUZZ_SECONDS:-30}"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # -O1 with line tables: fast to build, fast enough to fuzz, readable stack traces.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DCMAKE_C_FLAGS="-O1 -gline-tables-only" \
         -DCORVANTA_FUZZ=ON >/dev/null
 fi
 cmake --build build-fuzz --target fuzz_all --parallel "$(nproc)"
@@ -16,13 +18,21 @@ targets=(build-fuzz/fuzz/fuzz_*)
 [ ${#targets[@]} -eq 0 ] && exit 0
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
-for target in "${targets[@]}"; do
+fuzz_one() {
+    local target=$1 name work
     name=$(basename "$target"); name=${name#fuzz_}
     work=build-fuzz/corpus/$name
     mkdir -p "$work"
-    seeds=()
+    local seeds=()
     [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
-    echo "fuzzing $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
-        "$work" "${seeds[@]}" 2>build-fuzz/$name.log || { tail -50 build-fuzz/$name.log; exit 1; }
-done
+    if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -print_final_stats=0 "$work" "${seeds[@]}" 2>"build-fuzz/$name.log"; then
+        echo "fuzzed $name for ${seconds}s: clean"
+    else
+        echo "fuzz target $name FAILED:"; tail -50 "build-fuzz/$name.log"; return 1
+    fi
+}
+export -f fuzz_one
+export seconds
+# As many targets at once as there are cores.
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1"' _ {}
