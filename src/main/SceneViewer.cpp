@@ -3,6 +3,7 @@
 #include <Inventor/Qt/SoQt.h>
 
 #include <QDebug>
+#include <QGLWidget>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
@@ -39,6 +40,12 @@ bool SceneViewer::IsAvailable()
         return current;
     }();
     return available;
+}
+
+QImage SceneViewer::GrabFrame()
+{
+    auto* area = qobject_cast<QGLWidget*>(getGLWidget());
+    return area ? area->grabFrameBuffer() : QImage();
 }
 
 void SceneViewer::SetFrameCallback(std::function<void(bool settled)> callback)

@@ -1,6 +1,8 @@
 #pragma once
 #include <Inventor/Qt/viewers/SoQtExaminerViewer.h>
 
+#include <QImage>
+
 #include <functional>
 
 class QWidget;
@@ -28,6 +30,10 @@ public:
     void SetFrameCallback(std::function<void(bool settled)> callback);
 
     int FramesDrawn() const { return m_framesDrawn; }
+
+    // The frame just drawn, read back from the GL buffer: call it from the frame callback,
+    // before the buffers are swapped.
+    QImage GrabFrame();
 
 protected:
     void sizeChanged(const SbVec2s& size) override;

@@ -36,6 +36,9 @@ void Arm(Corvanta& window)
         if (!settled || !window.isVisible())
             return;
         Corvanta& shown = window;
+        const QString screenshot = qEnvironmentVariable("CORVANTA_SHOWN_SCREENSHOT");
+        if (!screenshot.isEmpty() && !viewer->GrabFrame().save(screenshot))
+            std::cerr << "could not write the screenshot " << screenshot.toStdString() << std::endl;
         viewer->SetFrameCallback(nullptr);
         report(shown);
     });

@@ -5,8 +5,9 @@ class Corvanta;
 // A start-up report for the start-up benchmark and the tests that run the real program: when the
 // environment variable CORVANTA_REPORT_SHOWN is "1", the program prints the line
 // "corvanta-shown title=<window title>" once the main window is shown and its viewer has drawn a
-// full frame (at once when there is no viewer), and then quits with exit code 0. Without the
-// variable nothing changes.
+// full frame (at once when there is no viewer), and then quits with exit code 0. When
+// CORVANTA_SHOWN_SCREENSHOT names a file as well, that frame of the viewer is written there as
+// an image first. Without the variables nothing changes.
 namespace ShownReport {
 
 bool Requested();
