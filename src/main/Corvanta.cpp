@@ -72,6 +72,9 @@ Corvanta::~Corvanta()
         m_toolManagerTab->hide();
         m_toolManagerTab->setParent(nullptr);
     }
+    // The menus have no parent (the menu bar only shows them); they go with the window.
+    for (QMenu* menu : {m_fileMenu, m_settingMenu, m_operationMenu, m_aboutMenu, m_debugMenu})
+        delete menu;
     delete m_viewer;
     m_viewer = nullptr;
     if (m_sceneRoot)
