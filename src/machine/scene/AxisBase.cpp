@@ -141,7 +141,7 @@ void AxisBase::CopyInto(AxisBase* copy) const
 void AxisBase::SetValueFromWord(const QString& word)
 {
     bool ok = false;
-    const float number = word.mid(1).toFloat(&ok);
+    const float number = word.midRef(1).toFloat(&ok);
     if (ok)
         SetPosition(number);
 }
@@ -163,8 +163,11 @@ void AxisBase::SetPosition(float x)
         rotation.multRight(translation);
         motionTransform->matrix = rotation;
     }
+    SceneHubServices* hub = SceneHubServices::Instance();
+    if (hub && hub->DeferAxisRefresh(this))
+        return;
     UpdateCollisionTransforms();
-    if (SceneHubServices* hub = SceneHubServices::Instance())
+    if (hub)
         hub->UpdateCollisionObject(GetNodeNamePath());
 }
 
@@ -523,6 +526,48 @@ void AxisBase::ReadFrom(const QJsonObject& object)
 }
 
 // ---- fixtures ---------------------------------------------------------------------------------
+
+bool AxisBase::addFixture(QString path, float distance)
+{
+    if (path.isEmpty()) {
+        Prompts::FileRequest file;
+        file.parent = this;
+        file.caption = axisText("Title");
+        file.directory = ProgramFolder::Path() + QStringLiteral("/automaticFixtures");
+        file.filter = QStringLiteral("XML Files(*.xml)");
+        path = Prompts::Handler().GetOpenFileName(file);
+        if (path.isEmpty())
+            return false;
+        Prompts::NumberRequest number;
+        number.parent = this;
+        number.title = axisText("InputDialogTitle");
+        number.label = axisText("InputDialogDistance");
+        number.value = distance;
+        number.minimum = -1000;
+        number.maximum = 1000;
+        number.decimals = 1;
+        distance = float(Prompts::Handler().GetDouble(number).value_or(distance));
+    }
+    if (QFileInfo(path).isRelative())
+        path = ProgramFolder::Path() + QLatin1Char('/') + path;
+    if (!QFileInfo::exists(path)) {
+        qWarning() << Q_FUNC_INFO << axisText("XmlExistedErrorMsg") << path;
+        return false;
+    }
+    const QString fixtureName = NextFixtureName();
+    SoNode* fixture = g_fixtureMaker ? g_fixtureMaker(this, path, QJsonObject()) : nullptr;
+    if (!fixture) {
+        qWarning() << name << "could not build the fixture of" << path;
+        return false;
+    }
+    fixture->setName(SbName(fixtureName.toUtf8().constData()));
+    addChild(fixture);
+    if (distance > 0.1f) {
+        if (auto* attachment = dynamic_cast<AxisAttachment*>(fixture))
+            attachment->MoveBlocksTo(distance);
+    }
+    return true;
+}
 
 QString AxisBase::NextFixtureName() const
 {

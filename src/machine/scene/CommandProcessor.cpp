@@ -7,6 +7,7 @@
 #include "ToolsManager.h"
 
 #include <QDebug>
+#include <QVector>
 
 #include <typeinfo>
 
@@ -21,13 +22,33 @@ CommandProcessor::~CommandProcessor()
         library->RemoveObserver(this);
 }
 
+namespace {
+
+// The command-map key of a word: its first character. Axis words arrive at every player tick, so
+// the keys of the capital letters are made once instead of once per word.
+QString commandKey(const QString& word)
+{
+    static const QVector<QString> letters = [] {
+        QVector<QString> keys;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            keys.append(QString(QLatin1Char(c)));
+        return keys;
+    }();
+    const QChar first = word.at(0);
+    if (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))
+        return letters.at(first.unicode() - 'A');
+    return word.left(1);
+}
+
+} // namespace
+
 bool CommandProcessor::reciveAdjustmentString(const QString& text)
 {
     if (text.contains(QLatin1Char('M')))
         return HandleSpindleStatusChange(text);
     if (text.isEmpty())
         return false;
-    if (auto* axis = dynamic_cast<AxisBase*>(commandMap.value(text.left(1))))
+    if (auto* axis = dynamic_cast<AxisBase*>(commandMap.value(commandKey(text))))
         axis->SetValue(text);
     return false;
 }

@@ -100,6 +100,10 @@ public:
 
     // The child's object in the project file (fixtures).
     virtual QJsonObject GetAttachmentJson() { return {}; }
+
+    // Moves the child's top blocks to a distance along their motion (fixture copies placed side
+    // by side); nothing for children without blocks.
+    virtual void MoveBlocksTo(double distance) { (void)distance; }
 };
 
 // Builds a fixture from its file and restores it from a project-file entry; the fixture layer
@@ -123,6 +127,23 @@ public:
 
     // Stops the code-line player when its stop-on-collision button is checked.
     virtual void StopPlayerWhenAsked() = 0;
+
+    // An axis has just moved. True when the hub takes over bringing the axis's bodies and its
+    // collision entry up to date: while it applies the words of one NC line it collects the moved
+    // axes and refreshes each moved chain once, after the line's last word. False (the default,
+    // and the hub's answer outside such a line) leaves the refresh to the axis.
+    virtual bool DeferAxisRefresh(AxisBase* axis)
+    {
+        (void)axis;
+        return false;
+    }
+
+    // The NC items of the job that use a work coordinate system must be regenerated (all of them
+    // when the name is empty): its user coordinate systems changed.
+    virtual void RefreshCodeItems(const QString& workCoordinateSystemName)
+    {
+        (void)workCoordinateSystemName;
+    }
 
     static SceneHubServices* Instance();
     static void Install(SceneHubServices* hub); // null uninstalls

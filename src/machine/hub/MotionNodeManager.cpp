@@ -1,0 +1,393 @@
+// Construction of the machine scene hub: the chain build and the node lookups.
+#include "MotionNodeManager.h"
+
+#include "Axes.h"
+#include "AxisBase.h"
+#include "CoinInit.h"
+#include "CommandProcessor.h"
+#include "HubTexts.h"
+#include "LineStreamer.h"
+#include "MachineRecords.h"
+#include "SpindleNode.h"
+#include "ToolsManager.h"
+#include "UserFixture.h"
+#include "WorkCoordinateSystem.h"
+#include "readConfig.h"
+
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoMatrixTransform.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QRegExp>
+
+#include <typeinfo>
+
+namespace {
+
+MotionNodeManager* g_instance = nullptr;
+
+void logBuildStep(const char* key)
+{
+    qInfo() << HubTexts::Text(QStringLiteral("InitialChainInfo"), QString::fromLatin1(key));
+}
+
+void logBuildTime(const QString& name, const QElapsedTimer& clock)
+{
+    qInfo() << "\t\tName:" << name << "Time:" << clock.nsecsElapsed() / 1000000 << " ms";
+}
+
+QStringList machineChains()
+{
+    const machineParametersStruct* parameters =
+        ConfigReader::getInstance()->GetMachineParameters();
+    return parameters ? parameters->kinematicChain : QStringList();
+}
+
+// The first node named name below start (start included), in the order a rendering traversal
+// meets them.
+SoNode* searchByName(SoNode* start, const QString& name)
+{
+    SoSearchAction search;
+    search.setName(SbName(name.toUtf8().constData()));
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(FALSE);
+    search.apply(start);
+    SoPath* path = search.getPath();
+    return path ? path->getTail() : nullptr;
+}
+
+} // namespace
+
+MotionNodeManager::MotionNodeManager() : QWidget(nullptr), d(std::make_shared<pimpl>())
+{
+    SharedMethods::InitCoinDatabase();
+    setObjectName(QStringLiteral("machineNode"));
+    if (!g_instance)
+        g_instance = this;
+    // The nodes report their moves and new children to the hub while they are built.
+    SceneHubServices::Install(this);
+    UserFixture::InstallFixtureMaker();
+
+    InitializeChain();
+    ResetMachine(false, true);
+    InitialCheckerMenu();
+    UpdateCollisionObject(QStringList());
+    InitialCommandProcessor();
+    InitialToolBar();
+    InitialRepeatNode();
+    VESK::ToolsManager::getInstance()->RegisterObserver(this, typeid(MotionNodeManager*).name());
+}
+
+MotionNodeManager::~MotionNodeManager()
+{
+    if (SceneHubServices::Instance() == this)
+        SceneHubServices::Install(nullptr);
+    if (g_instance == this)
+        g_instance = nullptr;
+    delete commandProcessor;
+    delete streamer;
+    delete lineReceiver;
+    // The lists hold one reference each (nodes that never joined the scene live on them); the
+    // root holds the scene.
+    for (AxisBase* axis : qAsConst(d->axes))
+        axis->unref();
+    for (SpindleNode* spindle : qAsConst(d->spindles))
+        spindle->unref();
+    for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
+        system->unref();
+    if (d->root)
+        d->root->unref();
+}
+
+MotionNodeManager* MotionNodeManager::getInstance()
+{
+    if (!g_instance)
+        new MotionNodeManager;
+    return g_instance;
+}
+
+MotionNodeManager* MotionNodeManager::existingInstance()
+{
+    return g_instance;
+}
+
+void MotionNodeManager::ResetForTesting()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+// ---- chain build -------------------------------------------------------------------------------
+
+void MotionNodeManager::InitializeChain()
+{
+    ConfigReader* config = ConfigReader::getInstance();
+    const machineParametersStruct* parameters = config->GetMachineParameters();
+
+    d->root = new SoSeparator;
+    d->root->ref();
+    d->root->setName(SbName(parameters ? parameters->type.toUtf8().constData() : ""));
+
+    for (numericalAxisStruct* record : config->GetNumericalAxes())
+        BuildNumericalAxis(record);
+    logBuildStep("S1");
+    for (nonNumericalAxisStruct* record : config->GetNonNumericalAxes())
+        BuildNonNumericalAxis(record);
+    logBuildStep("S2");
+
+    for (const spindleStruct* record : config->GetSpindles()) {
+        auto* spindle = new SpindleNode;
+        spindle->ref();
+        spindle->Setup(record);
+        d->spindles.append(spindle);
+    }
+    for (SpindleNode* spindle : qAsConst(d->spindles)) {
+        for (SpindleNode* other : qAsConst(d->spindles)) {
+            if (QString::fromUtf8(other->getName().getString()) == spindle->d->coaxial) {
+                spindle->coaxialPartner = other;
+                break;
+            }
+        }
+    }
+    InitialSpindlePanel();
+    logBuildStep("S3");
+
+    InitialNumericalAxisOnChain();
+    logBuildStep("S4");
+    InitialSpindleOnChain();
+    logBuildStep("S5");
+    InitialNonNumericalAxisOnChain();
+    logBuildStep("S6");
+    InitialCoordinateSystems();
+    logBuildStep("S7");
+    InitialFixtures();
+    logBuildStep("S8");
+    InitialCollisionGroups();
+    logBuildStep("S9");
+}
+
+void MotionNodeManager::BuildNumericalAxis(numericalAxisStruct* record)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto* axis = new numericalAxis;
+    axis->ref();
+    axis->set(*record);
+    logBuildTime(axis->name, clock);
+    d->axes.append(axis);
+}
+
+void MotionNodeManager::BuildNonNumericalAxis(nonNumericalAxisStruct* record)
+{
+    QElapsedTimer clock;
+    clock.start();
+    NonNumericalAxis* axis = NonNumericalAxis::Create(*record);
+    if (!axis)
+        return;
+    axis->ref();
+    logBuildTime(axis->name, clock);
+    if (axis->name.isEmpty()) {
+        axis->unref();
+        return;
+    }
+    d->axes.append(axis);
+}
+
+void MotionNodeManager::InitialNumericalAxisOnChain()
+{
+    for (const QString& chain : machineChains()) {
+        const QStringList segments = chain.trimmed().split(QLatin1Char(';'), Qt::KeepEmptyParts);
+        for (const QString& segment : segments) {
+            // Blanks are part of the names: a segment is split exactly as written.
+            const QStringList names = segment.split(QStringLiteral("->"), Qt::KeepEmptyParts);
+            if (names.size() == 1) {
+                if (AxisBase* axis = FindAxis(names.first()))
+                    d->root->addChild(axis);
+                continue;
+            }
+            if (names.contains(QString()))
+                qDebug() << HubTexts::Text("ChainFormatErrorMsg") << segment;
+            for (int i = 0; i + 1 < names.size(); ++i) {
+                AxisBase* parent = FindAxis(names.at(i));
+                AxisBase* child = FindAxis(names.at(i + 1));
+                if (i == 0 && parent)
+                    d->root->addChild(parent);
+                if (parent && child)
+                    parent->addChild(child);
+            }
+        }
+    }
+}
+
+void MotionNodeManager::InitialSpindleOnChain()
+{
+    const QRegExp separator(QStringLiteral("->|;"), Qt::CaseSensitive, QRegExp::RegExp);
+    for (SpindleNode* spindle : qAsConst(d->spindles)) {
+        const QStringList path = spindle->d->parent.split(separator, Qt::SkipEmptyParts);
+        if (auto* axis = dynamic_cast<AxisBase*>(FindNodeByPath(path))) {
+            axis->addChild(spindle);
+        } else {
+            d->root->addChild(spindle);
+            qDebug() << HubTexts::Text("SpindleWithoutParentErrorMsg") << spindle->Name();
+        }
+    }
+}
+
+void MotionNodeManager::InitialNonNumericalAxisOnChain()
+{
+    for (AxisBase* axis : qAsConst(d->axes)) {
+        auto* part = dynamic_cast<NonNumericalAxis*>(axis);
+        if (!part)
+            continue;
+        if (part->parentName.isEmpty())
+            d->root->addChild(part);
+        else if (AxisBase* parent = FindAxis(part->parentName))
+            parent->addChild(part);
+    }
+}
+
+void MotionNodeManager::InitialCoordinateSystems()
+{
+    for (const workCoordinateSystemStruct* record :
+         ConfigReader::getInstance()->GetUserCoordinateSystems()) {
+        auto* system = new WorkCoordinateSystem;
+        system->ref();
+        system->name = record->name;
+        system->setName(SbName(record->name.toUtf8().constData()));
+        system->parentName = record->parent;
+        system->nickName = record->nickName;
+        system->kinematicChain = record->kinematicChain;
+        system->initialization = record->GetInitialization();
+        if (AxisBase* axis = FindAxis(record->parent)) {
+            axis->addChild(system);
+        } else {
+            SbMatrix offset;
+            offset.setTranslate(system->initialization);
+            system->matrixTransform->matrix = offset;
+            d->root->addChild(system);
+        }
+        d->workCoordinateSystems.append(system);
+    }
+}
+
+void MotionNodeManager::InitialFixtures()
+{
+    for (const UserFixtureList& entry : ConfigReader::getInstance()->GetUserFixtureList()) {
+        entry.print();
+        AxisBase* axis = FindAxis(entry.Name);
+        if (!axis)
+            continue;
+        for (int i = 0; i < entry.Number; ++i)
+            axis->addFixture(entry.Path, float(i) * entry.Distance);
+    }
+}
+
+void MotionNodeManager::InitialCollisionGroups()
+{
+    d->collisionMap.clear();
+    d->pairsStale = true;
+
+    QStringList roots;
+    for (const QString& chain : machineChains()) {
+        for (const QString& part : chain.trimmed().split(QLatin1Char(';'), Qt::KeepEmptyParts)) {
+            const QString segment = part.trimmed();
+            if (segment.isEmpty())
+                continue;
+            const QString root = segment.split(QStringLiteral("->"), Qt::KeepEmptyParts).first();
+            if (!roots.contains(root))
+                roots.append(root);
+        }
+    }
+    for (const QString& root : qAsConst(roots))
+        if (auto* axis = dynamic_cast<AxisBase*>(FindNode(root)))
+            d->collisionMap.insert(root, axis->GetCollisionObjects());
+
+    QSet<fcl::CollisionObjectf*> covered;
+    for (const QVector<fcl::CollisionObjectf*>& objects : qAsConst(d->collisionMap))
+        for (fcl::CollisionObjectf* object : objects)
+            covered.insert(object);
+
+    const QMap<QString, bool>& enabled = ConfigReader::getInstance()->GetCollisionObjectList();
+    if (!enabled.isEmpty()) {
+        for (AxisBase* axis : qAsConst(d->axes)) {
+            if (!dynamic_cast<NonNumericalAxis*>(axis))
+                continue;
+            if (axis->collisionObject && covered.contains(axis->collisionObject.get()))
+                continue;
+            const QString nodeName = QString::fromUtf8(axis->getName().getString());
+            if (enabled.value(nodeName, false))
+                d->collisionMap.insert(nodeName, axis->GetCollisionObjects());
+        }
+    }
+
+    d->spindleParents.clear();
+    for (const spindleStruct* record : ConfigReader::getInstance()->GetSpindles())
+        d->spindleParents.insert(record->parent);
+    for (const QString& parent : qAsConst(d->spindleParents))
+        d->toolSideRoots.insert(ConfigReader::getInstance()->GetChainRoot(parent));
+
+    for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
+        if (!system->parentAxis)
+            d->collisionMap.insert(system->name, system->getWorkPieceCollisionObjects());
+}
+
+// ---- lookups -----------------------------------------------------------------------------------
+
+SoNode* MotionNodeManager::FindNode(const QString& name, const QString& under) const
+{
+    // Nothing is named by the empty text (unnamed nodes are not "named" so).
+    if (name.isEmpty() || !d->root)
+        return nullptr;
+    SoNode* start = d->root;
+    if (!under.isEmpty()) {
+        start = FindNode(under, QString());
+        if (!start)
+            return nullptr;
+    }
+    return searchByName(start, name);
+}
+
+SoNode* MotionNodeManager::FindNodeByPath(const QStringList& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    SoNode* node = FindNode(path.first(), QString());
+    for (int i = 1; node && i < path.size(); ++i)
+        node = path.at(i).isEmpty() ? nullptr : searchByName(node, path.at(i));
+    return node;
+}
+
+AxisBase* MotionNodeManager::FindAxis(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (AxisBase* axis : qAsConst(d->axes))
+        if (axis->name == name)
+            return axis;
+    return nullptr;
+}
+
+SpindleNode* MotionNodeManager::FindSpindle(int id) const
+{
+    for (SpindleNode* spindle : qAsConst(d->spindles))
+        if (spindle->Id() == id)
+            return spindle;
+    return nullptr;
+}
+
+WorkCoordinateSystem* MotionNodeManager::FindWorkCoordinateSystem(const QString& name) const
+{
+    for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
+        if (QString::fromUtf8(system->getName().getString()) == name)
+            return system;
+    return nullptr;
+}
+
+QMap<int, SbVec3f> MotionNodeManager::GetUserCoordinateOffsets(const QString& name) const
+{
+    WorkCoordinateSystem* system = FindWorkCoordinateSystem(name);
+    return system ? system->getUcsTranslations() : QMap<int, SbVec3f>();
+}

@@ -1,0 +1,148 @@
+#pragma once
+#include "CoinInit.h"
+#include "LanguageReader.h"
+#include "LogCapture.h"
+#include "MotionNodeManager.h"
+#include "RecordingPrompts.h"
+#include "TempProgramFolder.h"
+#include "TestMachineXml.h"
+#include "TestMeshes.h"
+#include "ToolsManager.h"
+#include "getUniquelyIdentifies.h"
+#include "myTimer.h"
+#include "readConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+// A hub test: a program folder holding the shipped interface texts, naming configuration,
+// settings and sample machines; the process-wide configuration filled from a machine file and
+// the process-wide hub built from it; everything process-wide dropped again afterwards.
+class HubTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedMethods::InitCoinDatabase();
+        dropProcessWideObjects();
+        log.Clear();
+    }
+    void TearDown() override { dropProcessWideObjects(); }
+
+    // The hub of one of the shipped sample machines.
+    MotionNodeManager* BuildSample(const QString& file)
+    {
+        ConfigReader::getInstance()->SetConfig(folder.FilePath("machineSample/" + file));
+        EXPECT_TRUE(ConfigReader::getInstance()->IsValid()) << qPrintable(file);
+        return MotionNodeManager::getInstance();
+    }
+
+    // The hub of a machine description written by the test.
+    MotionNodeManager* Build(const TestMachineXml& machine)
+    {
+        ConfigReader::getInstance()->SetConfig(folder.Write("machine.xml", machine.Bytes()));
+        EXPECT_TRUE(ConfigReader::getInstance()->IsValid());
+        return MotionNodeManager::getInstance();
+    }
+
+    // Writes a box model into the program folder; returns its path relative to the folder.
+    QString Box(const QString& name, const TestMeshes::Point& lo, const TestMeshes::Point& hi)
+    {
+        const QString relative = "m/" + name + ".stl";
+        folder.Write(relative, TestMeshes::BinaryStl(TestMeshes::Box(lo, hi)));
+        return relative;
+    }
+
+    // One numerical axis entry with a box model.
+    QString NumericalAxis(const QString& name, int id, const QString& type,
+                          const QString& direction, const QString& initialization,
+                          const QString& model, const QString& home = "0",
+                          const QString& lower = "-1000", const QString& upper = "1000")
+    {
+        return TestMachineXml::Axis({{"name", name},
+                                     {"nickName", name},
+                                     {"homePosition", home},
+                                     {"lower", lower},
+                                     {"upper", upper},
+                                     {"color", "0.2 0.4 0.6"},
+                                     {"initialization", initialization},
+                                     {"direction", direction},
+                                     {"type", type},
+                                     {"modelPath", model},
+                                     {"id", QString::number(id)}});
+    }
+
+    QString Part(const QString& name, const QString& parent, const QString& model,
+                 const QString& lower = "0")
+    {
+        return TestMachineXml::Axis({{"name", name},
+                                     {"parent", parent},
+                                     {"color", "0.5 0.5 0.5"},
+                                     {"initialization", "0 0 0"},
+                                     {"type", "LINEAR"},
+                                     {"modelPath", model},
+                                     {"direction", "0 0 1"},
+                                     {"lower", lower},
+                                     {"upper", "1000"}});
+    }
+
+    static QString Spindle(const QString& name, const QString& parent,
+                           const QString& coaxial = QString(), const QString& range = "1",
+                           const QString& start = "M3 S#", const QString& stop = "M5")
+    {
+        return QStringLiteral("<spindle><name>%1</name><initialization>0 0 0 0</initialization>"
+                              "<startString>%2</startString><reverseString>true</reverseString>"
+                              "<stopString>%3</stopString><checkString></checkString>"
+                              "<toolChangeString>M6 T#</toolChangeString><range>%4</range>"
+                              "<coaxial>%5</coaxial><parent>%6</parent><color>0.7 0.7 0.7</color>"
+                              "<direction>0 0 -1</direction></spindle>")
+            .arg(name, start, stop, range, coaxial, parent);
+    }
+
+    static QString Chains(const QStringList& chains)
+    {
+        QString xml = "<machineParameters><systemVendor>V</systemVendor><decimal>3</decimal>"
+                      "<kinematicChain>";
+        for (const QString& chain : chains)
+            xml += "<kinematic>" + chain + "</kinematic>";
+        return xml + "</kinematicChain><machineType>m</machineType><type>HubTestMachine</type>"
+                     "<serialNumber>1</serialNumber></machineParameters>";
+    }
+
+    static QString Wcs(const QString& name, const QString& parent, const QString& offset,
+                       const QString& chain = "X->Y->Z")
+    {
+        return QStringLiteral("<userCoordinateSystem><parent>%2</parent><nickName>%1</nickName>"
+                              "<initialization>%3</initialization><name>%1</name><kinematicChain>"
+                              "<kinematic>%4</kinematic></kinematicChain></userCoordinateSystem>")
+            .arg(name, parent, offset, chain);
+    }
+
+    static QString CollisionList(const QVector<QPair<QString, bool>>& pairs)
+    {
+        QString xml = "<collisionObjectList>";
+        for (const auto& pair : pairs)
+            xml += QStringLiteral("<pair key=\"%1\" value=\"%2\"/>")
+                       .arg(pair.first, pair.second ? "true" : "false");
+        return xml + "</collisionObjectList>";
+    }
+
+    TempProgramFolder folder{{QStringLiteral("language"), QStringLiteral("data"),
+                              QStringLiteral("data.ini"), QStringLiteral("machineSample")}};
+    ScopedPrompts prompts;
+    LogCapture log;
+
+private:
+    static void dropProcessWideObjects()
+    {
+        VESK::myTimer::ResetForTesting();
+        MotionNodeManager::ResetForTesting();
+        VESK::ToolsManager::ResetForTesting();
+        ConfigReader::ResetForTesting();
+        VESK::LanguageReader::ResetForTesting();
+        getUniquelyIdentifies::ResetForTesting();
+    }
+};
