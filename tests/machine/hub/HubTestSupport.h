@@ -16,7 +16,30 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '{';
+    for (int i = 0; i < list.size(); ++i)
+        *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *out << '}';
+}
+
+// The node name of the user coordinate system numbered n.
+inline QString Ucs(int n)
+{
+    return getUniquelyIdentifies::getInstance()->userCoordinateSystem + QString::number(n);
+}
 
 // A hub test: a program folder holding the shipped interface texts, naming configuration,
 // settings and sample machines; the process-wide configuration filled from a machine file and

@@ -1,0 +1,191 @@
+// The machine section of the project file (axes, fixtures, user coordinate systems) and the two
+// machine resets.
+#include "Axes.h"
+#include "AxisBase.h"
+#include "HubTestSupport.h"
+#include "UserModelNode.h"
+#include "WorkCoordinateSystem.h"
+#include "userCoordinateSystem.h"
+
+#include <Inventor/nodes/SoTranslation.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// X->Y->Z with a spindle on Z, an extra axis U (id 6) at the root, the part Table carrying G54
+// and G55 at the root.
+class ProjectSection : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        folder.Write("automaticFixtures/vice.xml",
+                     "<config><clampNode><blockConfig/><clampConfig name=\"Vice\" "
+                     "type=\"VICE\"/></clampNode></config>");
+        const QString box = Box("unit", {0, 0, 0}, {1, 1, 1});
+        const QString table = Box("table", {-100, -100, -300}, {100, 100, -200});
+        TestMachineXml machine;
+        machine.Set("machineParameters", Chains({"X->Y->Z", "U"}))
+            .Set("numericalAxis",
+                 "<numericalAxis>" + NumericalAxis("X", 1, "LINEAR", "1 0 0", "0 0 0", box) +
+                     NumericalAxis("Y", 2, "LINEAR", "0 1 0", "0 0 0", box) +
+                     NumericalAxis("Z", 3, "LINEAR", "0 0 1", "0 0 0", box, "5") +
+                     NumericalAxis("U", 6, "LINEAR", "1 0 0", "0 0 0", box, "40", "-25") +
+                     "</numericalAxis>")
+            .Set("nonNumericalAxis",
+                 "<nonNumericalAxis>" + Part("Table", "", table, "-3") + "</nonNumericalAxis>")
+            .Set("spindle", "<spindle>" + Spindle("T1", "X->Y->Z") + "</spindle>")
+            .Set("userCoordinateSystem", "<userCoordinateSystem>" + Wcs("G54", "Table", "0 0 0") +
+                                             Wcs("G55", "", "500 0 0") +
+                                             "</userCoordinateSystem>")
+            .Set("collisionObjectList", CollisionList({{"Table", true}}))
+            .Set("userFixtureList", "<userFixtureList/>");
+        hub = Build(machine);
+    }
+
+    double Value(const char* axis) { return hub->FindAxis(axis)->GetCurrentValue(); }
+
+    QStringList SystemNames(const char* wcs)
+    {
+        QStringList names;
+        for (userCoordinateSystem* ucs : hub->FindWorkCoordinateSystem(wcs)->ucsList)
+            names << ucs->name;
+        return names;
+    }
+
+    MotionNodeManager* hub = nullptr;
+};
+
+TEST_F(ProjectSection, SavesOneKeyPerAxisPathAndPerCoordinateSystem)
+{
+    ASSERT_TRUE(hub->FindAxis("Y")->addFixture("automaticFixtures/vice.xml", 0));
+    const QJsonObject section = hub->SaveToJson();
+    EXPECT_EQ(section.keys(),
+              QStringList({"G54", "G55", "Table", "U", "X", "X->Y", "X->Y->Z"}));
+    const QString fixture = getUniquelyIdentifies::getInstance()->userFixtureNamePrefix + "0";
+    EXPECT_TRUE(section.value("X->Y").toObject().contains(fixture));
+    EXPECT_EQ(section.value("X->Y").toObject().value(fixture).toObject().value("type"), "VICE");
+    EXPECT_FALSE(section.value("X").toObject().contains(fixture));
+    EXPECT_EQ(section.value("G54").toObject().keys(), QStringList({Ucs(0)}));
+}
+
+TEST_F(ProjectSection, ReadingTheSectionBackRestoresTransformsFixturesAndSystems)
+{
+    hub->FindAxis("Y")->addFixture("automaticFixtures/vice.xml", 0);
+    hub->reciveAdjustmentString("G1 X12 Y-7 Z3.5");
+    WorkCoordinateSystem* g54 = hub->FindWorkCoordinateSystem("G54");
+    g54->AddUserCoordinateSystem();
+    g54->AddUserCoordinateSystem();
+    g54->ucsList[1]->moveTranslation->translation = SbVec3f(1, 2, 3);
+    const QJsonObject section = hub->SaveToJson();
+
+    hub->reciveAdjustmentString("G1 X50 Y50 Z50");
+    hub->FindAxis("Y")->RemoveAllFixtures();
+    hub->ResetMachine(true, false);
+    EXPECT_EQ(SystemNames("G54"), QStringList({Ucs(0)}));
+
+    // Through text, as the project file stores it.
+    hub->LoadFromJson(QJsonDocument::fromJson(QJsonDocument(section).toJson()).object(), false);
+    EXPECT_NEAR(Value("X"), 12, 1e-4);
+    EXPECT_NEAR(Value("Y"), -7, 1e-4);
+    EXPECT_NEAR(Value("Z"), 3.5, 1e-4);
+    EXPECT_EQ(hub->FindAxis("Y")->CollectFixtures().size(), 1);
+    EXPECT_EQ(SystemNames("G54"), QStringList({Ucs(0), Ucs(1), Ucs(2)}));
+    EXPECT_EQ(hub->GetUserCoordinateOffsets("G54").value(1), SbVec3f(1, 2, 3));
+    EXPECT_EQ(SystemNames("G55"), QStringList({Ucs(0)}));
+}
+
+TEST_F(ProjectSection, AWorkPieceComesBackAndJoinsItsChainsCollisionEntry)
+{
+    userCoordinateSystem* ucs = hub->FindWorkCoordinateSystem("G54")->ucsList.first();
+    auto* piece = new UserModelNode;
+    piece->setName("userModel0");
+    piece->ReplaceModel(folder.FilePath(Box("piece", {0, 0, -200}, {10, 10, -190})));
+    ucs->addChild(piece);
+    piece->setParentNode(ucs);
+    hub->UpdateCollisionObject({});
+    const int withPiece = hub->GetCollisionMap().value("Table").size();
+    ASSERT_EQ(withPiece, 2);
+    const QJsonObject section = hub->SaveToJson();
+
+    hub->ResetMachine(true, false);
+    EXPECT_EQ(hub->GetCollisionMap().value("Table").size(), 1);
+    hub->LoadFromJson(section, false);
+    EXPECT_EQ(hub->GetCollisionMap().value("Table").size(), withPiece);
+    userCoordinateSystem* restored = hub->FindWorkCoordinateSystem("G54")->ucsList.first();
+    ASSERT_EQ(restored->models.size(), 1);
+    EXPECT_EQ(static_cast<UserModelNode*>(restored->models.first())->NodeName(), "userModel0");
+}
+
+TEST_F(ProjectSection, KeysThatFindNoAxisAreSkipped)
+{
+    QJsonObject moved;
+    moved.insert("transform", "1 0 0 0 0 1 0 0 0 0 1 0 0 77 0 1");
+    const QJsonObject section{{"X->->Y", moved}, {"Q->Y", moved}, {"", moved}};
+    hub->LoadFromJson(section, false);
+    EXPECT_DOUBLE_EQ(Value("Y"), 0);
+}
+
+TEST_F(ProjectSection, TheOlderLayoutFillsG54AndG55FromYAndV)
+{
+    const QJsonArray g54{QJsonObject{{"name", "UCS7"}, {"moveTranslation", "1 2"}},
+                         QJsonObject{{"name", "UCS7a"}, {"moveTranslation", "4 5 6"}}};
+    const QJsonArray g55{QJsonObject{{"name", "none"}, {"moveTranslation", ""}}};
+    QJsonObject moved;
+    moved.insert("transform", "1 0 0 0 0 1 0 0 0 0 1 0 9 0 0 1");
+    const QJsonObject section{{"Y", QJsonObject{{"coordinate", g54}}},
+                              {"V", QJsonObject{{"coordinate", g55}}},
+                              {"X", moved}};
+    hub->LoadFromJson(section, true);
+    const QMap<int, SbVec3f> offsets = hub->GetUserCoordinateOffsets("G54");
+    EXPECT_EQ(offsets.keys(), QList<int>({0, 7}));
+    EXPECT_EQ(offsets.value(7), SbVec3f(1, 2, 0));
+    EXPECT_EQ(offsets.value(0), SbVec3f(4, 5, 6));
+    EXPECT_EQ(hub->GetUserCoordinateOffsets("G55").keys(), QList<int>({0}));
+    EXPECT_DOUBLE_EQ(Value("X"), 0); // axis keys of the older layout are not read
+}
+
+TEST_F(ProjectSection, ResetsPutTheMachineBack)
+{
+    AxisBase* table = hub->FindAxis("Table");
+    table->SetPosition(5);
+    hub->reciveAdjustmentString("G1 X10 Z1 U3");
+    hub->ResetMachine(false, true);
+    EXPECT_DOUBLE_EQ(Value("X"), 0);
+    EXPECT_DOUBLE_EQ(Value("Z"), 5);   // its home position
+    EXPECT_DOUBLE_EQ(Value("U"), -25); // an axis of id 6 goes to its lower limit
+    EXPECT_DOUBLE_EQ(table->GetCurrentValue(), 5); // parts are left where they are
+
+    WorkCoordinateSystem* g54 = hub->FindWorkCoordinateSystem("G54");
+    g54->AddUserCoordinateSystem();
+    g54->AddUserCoordinateSystem();
+    hub->FindAxis("Y")->addFixture("automaticFixtures/vice.xml", 0);
+    hub->ResetMachine(true, false);
+    EXPECT_DOUBLE_EQ(table->GetCurrentValue(), -3); // a part goes to its lower limit
+    EXPECT_EQ(SystemNames("G54"), QStringList({Ucs(0)}));
+    EXPECT_EQ(hub->GetUserCoordinateOffsets("G54").value(0), SbVec3f(0, 0, 0));
+    EXPECT_TRUE(hub->FindAxis("X")->CollectFixtures().isEmpty());
+}
+
+TEST_F(ProjectSection, SystemsAreReadInKeyOrderAndNeverLeftWithout)
+{
+    WorkCoordinateSystem* g54 = hub->FindWorkCoordinateSystem("G54");
+    const QJsonObject section{
+        {"UCS2", QJsonObject{{"id", 2}, {"name", "UCS2"}, {"moveTranslation", "0 0 2"}}},
+        {"UCS10", QJsonObject{{"id", 10}, {"name", "UCS10"}, {"moveTranslation", "0 0 10"}}},
+        {"UCS1", QJsonObject{{"id", 1}, {"name", "UCS1"}, {"moveTranslation", "0 0 1"}}}};
+    g54->fromJson(section);
+    EXPECT_EQ(SystemNames("G54"), QStringList({"UCS1", "UCS10", "UCS2"}));
+    EXPECT_EQ(g54->getUcsTranslations().value(10), SbVec3f(0, 0, 10));
+
+    g54->fromOldJson(QJsonArray());
+    EXPECT_EQ(SystemNames("G54"), QStringList({"UCS1", "UCS10", "UCS2"}));
+
+    g54->fromJson(QJsonObject());
+    EXPECT_EQ(g54->ucsList.size(), 1);
+}
+
+} // namespace
