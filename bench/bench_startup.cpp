@@ -2,8 +2,8 @@
 // repository's programfolder, so the sample machine GantryAC5 of the shipped settings) is started
 // on the display this benchmark is given, with CORVANTA_REPORT_SHOWN=1, which makes the program
 // print "corvanta-shown" once its main window is shown and the viewer has drawn its first full
-// frame, and quit. The time from starting the process to that line is one sample; the median of
-// several runs is printed last as startup_ms=<ms>.
+// frame (the sample machine in the viewer), and quit. The time from starting the process to that
+// line is one sample; the median of several runs is printed last as startup_ms=<ms>.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

@@ -4,6 +4,7 @@
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "MainWindowLayout.h"
+#include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -42,6 +43,27 @@
 
 using CorvantaTexts::Text;
 
+namespace {
+
+// The node tree reaches the machine through the hub's node services.
+class HubNodeTreeServices : public NodeTreeServices
+{
+public:
+    explicit HubNodeTreeServices(MotionNodeManager* hub) : m_hub(hub) {}
+
+    QList<QTreeWidgetItem*> GetTopLevelTreeItems() override
+    {
+        return m_hub->GetTopLevelTreeItems();
+    }
+    void HighlightNode(const QStringList& path, bool on) override { m_hub->HighlightNode(path, on); }
+    SoNode* FindNodeByPath(const QStringList& path) override { return m_hub->FindNodeByPath(path); }
+
+private:
+    MotionNodeManager* m_hub;
+};
+
+} // namespace
+
 Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 {
     setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
@@ -63,15 +85,10 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 
 Corvanta::~Corvanta()
 {
-    // The tool library window lives for the whole process: take it back from its tab before the
-    // tab widget deletes its pages.
-    if (m_toolManagerTab) {
-        const int index = m_tabWidget->indexOf(m_toolManagerTab);
-        if (index >= 0)
-            m_tabWidget->removeTab(index);
-        m_toolManagerTab->hide();
-        m_toolManagerTab->setParent(nullptr);
-    }
+    returnLentWidgets();
+    // The node tree calls the hub through its services: it goes before them.
+    delete m_nodeTree;
+    m_nodeTree = nullptr;
     // The menus have no parent (the menu bar only shows them); they go with the window.
     for (QMenu* menu : {m_fileMenu, m_settingMenu, m_operationMenu, m_aboutMenu, m_debugMenu})
         delete menu;
@@ -79,6 +96,31 @@ Corvanta::~Corvanta()
     m_viewer = nullptr;
     if (m_sceneRoot)
         m_sceneRoot->unref();
+}
+
+void Corvanta::returnLentWidgets()
+{
+    // The tool library window and the hub live for the whole process: their widgets are taken
+    // back from the tabs and toolbar areas before the window deletes what it holds.
+    const auto takeBackTab = [this](QWidget* page, QWidget* owner, Qt::WindowFlags flags) {
+        if (!page)
+            return;
+        const int index = m_tabWidget->indexOf(page);
+        if (index >= 0)
+            m_tabWidget->removeTab(index);
+        page->hide();
+        page->setParent(owner, flags);
+    };
+    takeBackTab(m_toolManagerTab, nullptr, Qt::Window);
+    if (!m_hub)
+        return;
+    takeBackTab(m_spindleTab, m_hub, Qt::SubWindow);
+    if (QToolBar* hubToolBar = m_hub->toolBar) {
+        removeToolBar(hubToolBar);
+        hubToolBar->setParent(m_hub);
+    }
+    if (m_hub->checkerMenu && m_operationMenu)
+        m_operationMenu->removeAction(m_hub->checkerMenu->menuAction());
 }
 
 // --- construction
@@ -148,8 +190,14 @@ void Corvanta::InitialViewer()
     if (!SoQt::getTopLevelWidget())
         SoQt::init(m_viewerContainer);
 
-    m_sceneRoot = new SoSeparator;
+    // The first window makes the hub, which builds the machine from the configuration.
+    m_hub = MotionNodeManager::getInstance();
+    m_sceneRoot = m_hub->GetRoot();
     m_sceneRoot->ref();
+    // The status bar's line shows the NC line last applied. It is there from the start, so that
+    // the first line does not shrink the viewer.
+    statusBar();
+    connect(m_hub, &MotionNodeManager::showCommandString, this, &Corvanta::showCommandLine);
 
     if (!SceneViewer::IsAvailable()) {
         static bool told = false;
@@ -188,9 +236,10 @@ void Corvanta::InitialTabWidget()
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
     }
-    m_nodeTree = new MotionNodeTreeWidget;
+    m_nodeTreeServices = std::make_unique<HubNodeTreeServices>(m_hub);
+    m_nodeTree = new MotionNodeTreeWidget(m_nodeTreeServices.get());
     m_tabWidget->addTab(m_nodeTree, title("NodeTreeWidget"));
-    m_spindleTab = new QWidget;
+    m_spindleTab = m_hub->spindlePanel;
     m_tabWidget->addTab(m_spindleTab, title("SpindleStateTab"));
     m_tabWidget->addTab(InitialUserInfoWidget(), title("ProgramInfoTab"));
     m_tabWidget->setCurrentIndex(0);
@@ -242,11 +291,13 @@ void Corvanta::ShowOptimalLayout()
         m_menuBar->addMenu(menu);
 
     // Toolbars are added before they are made visible: a toolbar shown without a parent would
-    // flash up as a window of its own.
-    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_debugToolBar})
+    // flash up as a window of its own. The post-processor's toolbar is not part of this program
+    // yet; its place after the hub's stays empty.
+    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_hub->toolBar, m_debugToolBar})
         addToolBar(Qt::TopToolBarArea, toolBar);
     addToolBar(Qt::RightToolBarArea, m_sharedToolBar);
-    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_debugToolBar, m_sharedToolBar})
+    for (QToolBar* toolBar :
+         {m_fileToolBar, m_operationToolBar, m_hub->toolBar, m_debugToolBar, m_sharedToolBar})
         toolBar->setVisible(true);
 
     placeOperationDock();
@@ -308,7 +359,7 @@ void Corvanta::setHomeView()
     if (!m_viewer || !m_viewer->getCamera())
         return;
     m_viewer->getCamera()->set(MainWindowLayout::HomeViewText().toLatin1().constData());
-    m_viewer->viewAll();
+    m_viewer->ViewWholeScene();
 }
 
 void Corvanta::PersonalViewSlot()

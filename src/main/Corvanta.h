@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -17,7 +18,9 @@ class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class MotionNodeManager;
 class MotionNodeTreeWidget;
+class NodeTreeServices;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
@@ -30,8 +33,10 @@ class SoSeparator;
 //
 // Built once by main after the machine description is known; owns its widgets through Qt
 // parents and its viewer directly. Process-wide objects it uses and never deletes: the machine
-// configuration, the language reader and the tool library window (which it lends to a tab and
-// takes back before it goes).
+// configuration, the machine scene hub (made by the first window, its scene shown in the viewer),
+// the language reader and the tool library window. The tool library window and the hub's spindle
+// panel and tool bar are lent to the window's tabs and toolbar areas and handed back before the
+// window goes.
 class Corvanta : public QMainWindow
 {
     Q_OBJECT
@@ -63,7 +68,9 @@ public:
     QStackedWidget* CentralStack() const { return m_centralStack; }
     QWidget* ViewerContainer() const { return m_viewerContainer; }
     SceneViewer* Viewer() const { return m_viewer; } // null without OpenGL
+    // The scene the viewer shows: the machine scene hub's root.
     SoSeparator* SceneRoot() const { return m_sceneRoot; }
+    MotionNodeManager* Hub() const { return m_hub; }
     QToolBar* SharedToolBar() const { return m_sharedToolBar; }
     QToolBar* FileToolBar() const { return m_fileToolBar; }
     QToolBar* OperationToolBar() const { return m_operationToolBar; }
@@ -143,16 +150,19 @@ private:
     void loadCamera();
     void showCommandLine(const QString& line);
     void placeOperationDock();
+    void returnLentWidgets();
 
     QString m_projectPath;
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;
 
-    // Sections of parts not built into this program yet: kept as read and written back, so a
-    // save never loses them.
-    QJsonObject m_machineSection;
+    // The program tree is not part of this program yet: its section is kept as read and written
+    // back, so a save never loses it.
     QJsonObject m_programSection;
+
+    MotionNodeManager* m_hub = nullptr;
+    std::unique_ptr<NodeTreeServices> m_nodeTreeServices;
 
     QStackedWidget* m_centralStack = nullptr;
     QToolBar* m_sharedToolBar = nullptr;

@@ -1,6 +1,7 @@
 // The main window's menus File, Setting, Operation, About and Debug with their toolbars.
 #include "Corvanta.h"
 #include "CorvantaTexts.h"
+#include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -166,6 +167,12 @@ void Corvanta::InitialOperationMenu()
                                       ":/Icon/communication.png", IconText::Same, true);
     communication->setIconText(Text(group, QStringLiteral("SystemPanel")));
     markUnavailable(communication);
+
+    // The fixture check belongs to the hub, which made its menu when it was built.
+    if (!m_hub->checkerMenu)
+        m_hub->InitialCheckerMenu();
+    m_operationMenu->addMenu(m_hub->checkerMenu);
+    m_operationMenu->addSeparator();
 
     QAction* operationPanel =
         addEntry(m_operationMenu, Text(group, QStringLiteral("OperationPanel")), ":/Icon/plane.png",

@@ -3,6 +3,7 @@
 #include "Corvanta.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "ProjectFile.h"
 #include "Prompts.h"
@@ -83,7 +84,7 @@ QJsonObject Corvanta::ProjectToJson()
     QJsonObject program = m_programSection;
     if (program.isEmpty())
         program.insert(programRootKey(), QJsonObject());
-    return ProjectFile::JoinSections(GetSoftwareVersion(), mainSection(), m_machineSection,
+    return ProjectFile::JoinSections(GetSoftwareVersion(), mainSection(), m_hub->SaveToJson(),
                                      program);
 }
 
@@ -101,15 +102,17 @@ void Corvanta::ProjectFromJson(const QJsonObject& project)
 
     VESK::ToolsManager::getInstance()->LoadingProjectTools(sections.main);
 
-    // The machine scene and the program tree are not part of this program yet: their sections
-    // are kept as read. An older project's program section is kept in the current layout, so
-    // that the version written with it still describes it.
-    m_machineSection = sections.machine;
+    m_hub->LoadFromJson(sections.machine, sections.older);
+
+    // The program tree is not part of this program yet: its section is kept as read. An older
+    // project's program section is kept in the current layout, so that the version written with
+    // it still describes it.
     m_programSection = sections.program;
     if (sections.older && !sections.program.isEmpty()) {
         m_programSection = QJsonObject();
         m_programSection.insert(programRootKey(), sections.program);
     }
+    m_hub->UpdateCollisionObject(QStringList());
 }
 
 void Corvanta::ResetProject()
@@ -123,7 +126,7 @@ void Corvanta::ResetProject()
     if (m_viewer)
         m_viewer->resetToHomePosition();
     m_programSection = QJsonObject();
-    m_machineSection = QJsonObject();
+    m_hub->ResetMachine(true, true);
     VESK::ToolsManager::getInstance()->RemoveInstalledTools();
 }
 

@@ -1,6 +1,10 @@
 #include "SceneViewer.h"
 
 #include <Inventor/Qt/SoQt.h>
+#include <Inventor/SbBox3f.h>
+#include <Inventor/SbViewVolume.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/nodes/SoCamera.h>
 
 #include <QDebug>
 #include <QGLWidget>
@@ -13,6 +17,21 @@ namespace {
 void logFatalViewerError(const SbString errmsg, SoQt::FatalErrors, void*)
 {
     qCritical() << "3D viewer:" << errmsg.getString();
+}
+
+bool cornersInView(SoCamera* camera, const SbBox3f& box, const SbViewportRegion& region)
+{
+    const SbViewVolume volume = camera->getViewVolume(region.getViewportAspectRatio());
+    float x0, y0, z0, x1, y1, z1;
+    box.getBounds(x0, y0, z0, x1, y1, z1);
+    for (int corner = 0; corner < 8; ++corner) {
+        const SbVec3f point(corner & 1 ? x1 : x0, corner & 2 ? y1 : y0, corner & 4 ? z1 : z0);
+        SbVec3f screen;
+        volume.projectToScreen(point, screen);
+        if (screen[0] < 0 || screen[0] > 1 || screen[1] < 0 || screen[1] > 1)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -56,6 +75,8 @@ void SceneViewer::SetFrameCallback(std::function<void(bool settled)> callback)
 void SceneViewer::sizeChanged(const SbVec2s& size)
 {
     SoQtExaminerViewer::sizeChanged(size);
+    if (m_fitUntilShown)
+        fitWholeScene();
     m_redrawsAfterResize = 2;
     scheduleRedraw();
 }
@@ -67,10 +88,41 @@ void SceneViewer::actualRedraw()
     if (m_redrawsAfterResize > 0) {
         --m_redrawsAfterResize;
         scheduleRedraw();
+    } else if (getGLWidget() && getGLWidget()->isVisible()) {
+        m_fitUntilShown = false;
     }
     if (m_frameCallback) {
         // A copy, so that the callback may replace itself.
         const std::function<void(bool)> callback = m_frameCallback;
         callback(m_redrawsAfterResize == 0);
+    }
+}
+
+void SceneViewer::ViewWholeScene()
+{
+    m_fitUntilShown = true;
+    fitWholeScene();
+}
+
+void SceneViewer::fitWholeScene()
+{
+    viewAll();
+    SoCamera* camera = getCamera();
+    SoNode* scene = getSceneGraph();
+    if (!camera || !scene)
+        return;
+    const SbViewportRegion& region = getViewportRegion();
+    SoGetBoundingBoxAction measure(region);
+    measure.apply(scene);
+    const SbBox3f box = measure.getBoundingBox();
+    if (box.isEmpty())
+        return;
+    // Back off along the line of sight, keeping the focal point where view-all put it.
+    SbVec3f lineOfSight;
+    camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), lineOfSight);
+    for (int step = 0; step < 40 && !cornersInView(camera, box, region); ++step) {
+        const float backOff = 0.05f * camera->focalDistance.getValue();
+        camera->position = camera->position.getValue() - lineOfSight * backOff;
+        camera->focalDistance = camera->focalDistance.getValue() + backOff;
     }
 }

@@ -31,6 +31,14 @@ public:
 
     int FramesDrawn() const { return m_framesDrawn; }
 
+    // Views the whole scene from the camera's present direction. Coin's view-all fits the
+    // scene's bounding sphere, which with a perspective camera can leave corners of the bounding
+    // box (and so parts of the machine) outside the view: the camera then backs off until all
+    // eight corners are in view. Asked before the viewer is on screen at its final size (the
+    // main window builds its view before it is shown maximised), the view is fitted again at
+    // each size change until the first full frame on screen.
+    void ViewWholeScene();
+
     // The frame just drawn, read back from the GL buffer: call it from the frame callback,
     // before the buffers are swapped.
     QImage GrabFrame();
@@ -40,7 +48,10 @@ protected:
     void actualRedraw() override;
 
 private:
+    void fitWholeScene();
+
     std::function<void(bool)> m_frameCallback;
     int m_redrawsAfterResize = 0;
     int m_framesDrawn = 0;
+    bool m_fitUntilShown = false;
 };

@@ -7,7 +7,12 @@ class Corvanta;
 // "corvanta-shown title=<window title>" once the main window is shown and its viewer has drawn a
 // full frame (at once when there is no viewer), and then quits with exit code 0. When
 // CORVANTA_SHOWN_SCREENSHOT names a file as well, that frame of the viewer is written there as
-// an image first. Without the variables nothing changes.
+// an image first.
+//
+// CORVANTA_MOVE_LINE adds one NC line (for example "X300") that the machine scene hub applies
+// after that first frame; the report then waits for the next full frame, writes it to the file
+// named by CORVANTA_MOVED_SCREENSHOT (when set) and prints " moved=<line>" after the title.
+// Without the variables nothing changes.
 namespace ShownReport {
 
 bool Requested();

@@ -2,9 +2,13 @@
 // area, follows the settings and the camera entries, and redraws when the scene changes.
 #include "MainWindowTestSupport.h"
 
+#include "AxisBase.h"
 #include "MainWindowLayout.h"
+#include "MotionNodeManager.h"
+#include "MotionNodeTreeWidget.h"
 #include "ProgramFolder.h"
 #include "SceneViewer.h"
+#include "ViewerImages.h"
 
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoCube.h>
@@ -18,8 +22,12 @@
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QSlider>
 #include <QThread>
+#include <QTreeWidget>
 #include <QWindow>
+
+using namespace ViewerImages;
 
 namespace {
 
@@ -49,15 +57,9 @@ QImage grabWidget(QWidget* widget)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-bool near(QRgb a, QRgb b, int tolerance = 6)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// A red box placed by a translation, so that a test can move it.
-SoTranslation* addBox(SoSeparator* root)
+// A red box placed by a translation, so that a test can move it; a big one outweighs the
+// machine in the scene.
+SoTranslation* addBox(SoSeparator* root, float size = 100)
 {
     auto* box = new SoSeparator;
     auto* move = new SoTranslation;
@@ -66,9 +68,9 @@ SoTranslation* addBox(SoSeparator* root)
     box->addChild(move);
     box->addChild(material);
     auto* cube = new SoCube;
-    cube->width = 100;
-    cube->height = 100;
-    cube->depth = 100;
+    cube->width = size;
+    cube->height = size;
+    cube->depth = size;
     box->addChild(cube);
     root->addChild(box);
     return move;
@@ -90,14 +92,15 @@ protected:
         return w;
     }
 
-    // The shown window with a red box in view, after its first full frame; null without viewer.
+    // The shown window with a red box filling the middle of the view, after its first full
+    // frame; null without viewer.
     SceneViewer* ShownWithBox()
     {
         Corvanta& w = Shown();
         SceneViewer* viewer = w.Viewer();
         if (!viewer)
             return nullptr;
-        addBox(w.SceneRoot());
+        addBox(w.SceneRoot(), 20000);
         viewer->viewAll();
         EXPECT_TRUE(waitForFrame(viewer, 0));
         return viewer;
@@ -129,7 +132,7 @@ TEST_F(MainWindowViewerTest, ViewerDrawsIntoTheWholeViewerArea)
     const int bottom = image.height() - 3;
     for (const QPoint corner :
          {QPoint(2, 2), QPoint(right, 2), QPoint(2, bottom), QPoint(right, bottom)})
-        EXPECT_TRUE(near(image.pixel(corner), kBackground))
+        EXPECT_TRUE(Near(image.pixel(corner), kBackground))
             << corner.x() << "," << corner.y() << " " << std::hex << image.pixel(corner);
     const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
     EXPECT_GT(qRed(centre), 100) << std::hex << centre;
@@ -144,8 +147,8 @@ TEST_F(MainWindowViewerTest, ViewerFollowsAResizeOfTheWindow)
     w.resize(w.width() - 300, w.height() - 200);
     ASSERT_TRUE(waitForFrame(viewer, viewer->FramesDrawn()));
     const QImage image = grabWidget(viewer->getGLWidget());
-    EXPECT_TRUE(near(image.pixel(image.width() - 3, image.height() - 3), kBackground));
-    EXPECT_TRUE(near(image.pixel(2, 2), kBackground));
+    EXPECT_TRUE(Near(image.pixel(image.width() - 3, image.height() - 3), kBackground));
+    EXPECT_TRUE(Near(image.pixel(2, 2), kBackground));
 }
 
 TEST_F(MainWindowViewerTest, MovingAPartRedrawsTheView)
@@ -230,4 +233,34 @@ TEST_F(MainWindowViewerTest, HomeViewTextIsReadByTheCamera)
     EXPECT_NEAR(camera->nearDistance.getValue(), 1341.7339f, 1e-3);
     EXPECT_NEAR(camera->farDistance.getValue(), 4272.5898f, 1e-3);
     EXPECT_NEAR(camera->focalDistance.getValue(), 3177.3345f, 1e-3);
+}
+
+TEST_F(MainWindowViewerTest, CameraShowsTheWholeMachineAtStart)
+{
+    Corvanta& w = Shown();
+    SceneViewer* viewer = w.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(waitForFrame(viewer, 0));
+    const QImage image = grabWidget(viewer->getGLWidget());
+    // The machine fills a good part of the view and nothing of it reaches the edge.
+    EXPECT_GT(DrawnShare(image, kBackground), 0.05);
+    EXPECT_EQ(DrawnOnTheEdge(image, kBackground), 0);
+}
+
+TEST_F(MainWindowViewerTest, MoveFromANodePanelRedrawsTheView)
+{
+    Corvanta& w = Shown();
+    SceneViewer* viewer = w.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    AxisBase* x = w.Hub()->FindAxis(QStringLiteral("X"));
+    w.NodeTree()->Tree()->setCurrentItem(x->GetTreeWidgetItem());
+    ASSERT_TRUE(waitForFrame(viewer, 0));
+    const QImage before = grabWidget(viewer->getGLWidget());
+    const int frames = viewer->FramesDrawn();
+    ASSERT_NE(x->positionSlider, nullptr);
+    x->positionSlider->setValue(int(2500 / x->sliderStep));
+    ASSERT_TRUE(waitForFrame(viewer, frames));
+    const QImage after = grabWidget(viewer->getGLWidget());
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_GT(ChangedShare(before, after), 0.01);
 }

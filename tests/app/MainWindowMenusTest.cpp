@@ -134,13 +134,19 @@ TEST_F(MainWindowTest, OperationMenuEntries)
         VESK::Tr(QStringLiteral("TreeWidgetManager"), QStringLiteral("ContextMenu"),
                  QStringLiteral("AnimationAction"));
     EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
-    // The program tree, the controller panel and the operation panel are not part of this build.
+    const QString checker =
+        VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
+    // The program tree, the controller panel and the operation panel are not part of this build;
+    // the hub's fixture check is.
     expectMenu(
         w.OperationMenu(),
         {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, false},
          {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
+         {checker, "", QKeySequence::UnknownKey, true, true},
          {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true, false}});
     EXPECT_EQ(w.OperationMenu()->actions()[2]->iconText(), op("SystemPanel"));
+    // The third entry is the hub's own checker menu, not a copy.
+    EXPECT_EQ(w.OperationMenu()->actions()[4]->menu(), w.Hub()->checkerMenu);
     EXPECT_EQ(w.OperationToolBar()->windowTitle(), op("Title"));
     EXPECT_EQ(toolBarTexts(w.OperationToolBar()), QStringList({animation, op("Communication")}));
 }

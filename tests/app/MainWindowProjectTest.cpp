@@ -1,11 +1,14 @@
 #include "MainWindowTestSupport.h"
 
+#include "AxisBase.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "SoftwareVersion.h"
 #include "ToolData.h"
+
+#include <Inventor/nodes/SoMatrixTransform.h>
 
 #include <QAction>
 #include <QApplication>
@@ -122,16 +125,48 @@ TEST_F(MainWindowTest, ToolListIsKeyedByRowAmongAllRowsOfTheInstalledBranch)
               static_cast<ToolData*>(installed->child(3))->ToJsonObject());
 }
 
-TEST_F(MainWindowTest, SectionsOfPartsNotBuiltYetAreKeptAsRead)
+TEST_F(MainWindowTest, ProgramSectionIsKeptAsReadUntilTheJobIsReset)
 {
     Corvanta& w = Build();
     const QJsonObject project = sampleProject();
     w.ProjectFromJson(project);
-    const QJsonObject written = w.ProjectToJson();
-    EXPECT_EQ(written.value("machineNode"), project.value("machineNode"));
-    EXPECT_EQ(written.value("ProgramsTreeWidget"), project.value("ProgramsTreeWidget"));
+    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget"), project.value("ProgramsTreeWidget"));
     w.ResetProject();
-    EXPECT_TRUE(w.ProjectToJson().value("machineNode").toObject().isEmpty());
+    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(),
+              QJsonObject({{"class UserTopItemManager * __ptr64", QJsonObject()}}));
+}
+
+// The translation part of an axis's motion matrix along x.
+float motionX(AxisBase* axis)
+{
+    return axis->motionTransform->matrix.getValue().getValue()[3][0];
+}
+
+TEST_F(MainWindowTest, MachineSectionGoesThroughTheHub)
+{
+    Corvanta& w = Build();
+    MotionNodeManager* hub = w.Hub();
+    ASSERT_NE(hub, nullptr);
+    AxisBase* x = hub->FindAxis(QStringLiteral("X"));
+    ASSERT_NE(x, nullptr);
+
+    // Saving writes one key per axis path of the chain and one per work coordinate system.
+    x->SetPosition(120);
+    const QJsonObject saved = w.ProjectToJson().value("machineNode").toObject();
+    for (const char* key : {"X", "X->Y", "X->Y->Z", "X->Y->Z->C", "X->Y->Z->C->A", "G54", "G55"})
+        EXPECT_TRUE(saved.contains(QLatin1String(key))) << key;
+
+    // Opening puts the machine where the project had it.
+    x->SetPosition(0);
+    QJsonObject project = sampleProject();
+    project.insert("machineNode", saved);
+    w.ProjectFromJson(project);
+    EXPECT_FLOAT_EQ(motionX(x), 120.0f);
+    EXPECT_EQ(w.ProjectToJson().value("machineNode").toObject().value("X"), saved.value("X"));
+
+    // A new job puts the machine back home.
+    w.ResetProject();
+    EXPECT_FLOAT_EQ(motionX(x), 0.0f);
 }
 
 TEST_F(MainWindowTest, VersionRuleDecidesTheLayoutOfTheProgramSection)

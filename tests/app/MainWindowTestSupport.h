@@ -1,9 +1,11 @@
 #pragma once
 // The main window's tests: a program folder with the shipped texts, version file, naming data and
 // sample machines, settings written per test, the recording prompt double, and the window built
-// on the sample gantry machine. Process-wide objects are dropped before and after each test.
+// on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
+// before and after each test.
 #include "Corvanta.h"
 #include "LanguageReader.h"
+#include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
 #include "TempProgramFolder.h"
 #include "ToolsManager.h"
@@ -92,6 +94,8 @@ protected:
 private:
     static void resetProcessObjects()
     {
+        // The hub is built from the configuration and observes the tool library: it goes first.
+        MotionNodeManager::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ConfigReader::ResetForTesting();

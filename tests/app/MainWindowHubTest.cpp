@@ -1,0 +1,160 @@
+// The main window around the machine scene hub: the viewer's scene is the hub's root, the hub's
+// tool bar, checker menu and spindle panel have their places, the node tree arranges the hub's
+// node items and borrows the selected node's panel, the status bar shows the NC line applied, and
+// a window that goes hands the hub's widgets back.
+#include "MainWindowTestSupport.h"
+
+#include "AxisBase.h"
+#include "MotionNodeManager.h"
+#include "MotionNodeTreeWidget.h"
+
+#include <Inventor/nodes/SoMaterial.h>
+
+#include <QCoreApplication>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+bool isHighlighted(const AxisBase* axis)
+{
+    return axis->material->diffuseColor[0] == axis->selectedColor;
+}
+
+int tabOf(const Corvanta& w, const char* key)
+{
+    for (int i = 0; i < w.TabWidget()->count(); ++i)
+        if (w.TabWidget()->tabText(i) ==
+            VESK::Tr(QStringLiteral("Corvanta"), QStringLiteral("TabTitle"), QLatin1String(key)))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, HubSceneAndWidgetsTakeTheirPlaces)
+{
+    Corvanta& w = Build();
+    MotionNodeManager* hub = w.Hub();
+    ASSERT_EQ(hub, MotionNodeManager::existingInstance());
+    EXPECT_EQ(w.SceneRoot(), hub->GetRoot());
+    EXPECT_EQ(hub->GetAxes().size(), 7);
+
+    const int spindleTab = tabOf(w, "SpindleStateTab");
+    ASSERT_GE(spindleTab, 0);
+    EXPECT_EQ(w.TabWidget()->widget(spindleTab), hub->spindlePanel);
+
+    // Top toolbar row: File, Operation, the hub's, then Debug (shown in the administrator view).
+    w.show();
+    w.IsAdministrator(true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(hub->toolBar, nullptr);
+    EXPECT_EQ(w.toolBarArea(hub->toolBar), Qt::TopToolBarArea);
+    EXPECT_FALSE(hub->toolBar->isHidden());
+    const QList<QToolBar*> row{w.FileToolBar(), w.OperationToolBar(), hub->toolBar,
+                               w.DebugToolBar()};
+    for (int i = 1; i < row.size(); ++i)
+        EXPECT_LT(row[i - 1]->x(), row[i]->x()) << row[i]->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, NodeTreeHoldsTheHubsTopLevelItems)
+{
+    Corvanta& w = Build();
+    QTreeWidgetItem* root = w.NodeTree()->RootItem();
+    const QList<QTreeWidgetItem*> items = w.Hub()->GetTopLevelTreeItems();
+    ASSERT_FALSE(items.isEmpty());
+    ASSERT_EQ(root->childCount(), items.size());
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(root->child(i), items[i]);
+    EXPECT_EQ(root->child(0), w.Hub()->FindAxis(QStringLiteral("X"))->GetTreeWidgetItem());
+}
+
+// The window with the X and Y axes of the gantry and its node tree at hand.
+class NodeTreeInWindow : public MainWindowTest
+{
+protected:
+    NodeTreeInWindow()
+        : w(Build()), x(w.Hub()->FindAxis(QStringLiteral("X"))),
+          y(w.Hub()->FindAxis(QStringLiteral("Y"))), tree(w.NodeTree()->Tree())
+    {
+    }
+
+    Corvanta& w;
+    AxisBase* x;
+    AxisBase* y;
+    QTreeWidget* tree;
+};
+
+TEST_F(NodeTreeInWindow, SelectingANodeHighlightsItAndSwapsTheNodePanel)
+{
+    tree->setCurrentItem(x->GetTreeWidgetItem());
+    EXPECT_TRUE(isHighlighted(x));
+    ASSERT_NE(x->operationWidget, nullptr);
+    EXPECT_EQ(w.NodeTree()->CurrentPanel(), x->operationWidget);
+
+    tree->setCurrentItem(y->GetTreeWidgetItem());
+    EXPECT_TRUE(isHighlighted(y));
+    EXPECT_FALSE(isHighlighted(x));
+    EXPECT_EQ(w.NodeTree()->CurrentPanel(), y->operationWidget);
+    EXPECT_EQ(x->operationWidget->parentWidget(), x);
+}
+
+TEST_F(NodeTreeInWindow, MoveFromTheNodePanelStaysWhenThePanelIsShownAgain)
+{
+    tree->setCurrentItem(x->GetTreeWidgetItem());
+    ASSERT_NE(x->positionSlider, nullptr);
+
+    x->positionSlider->setValue(int(1234.5 / x->sliderStep));
+    EXPECT_NEAR(x->GetCurrentValue(), 1234.5, 1e-3);
+    // Showing another panel and this one again refreshes it; the machine stays where it is.
+    tree->setCurrentItem(y->GetTreeWidgetItem());
+    tree->setCurrentItem(x->GetTreeWidgetItem());
+    EXPECT_NEAR(x->GetCurrentValue(), 1234.5, 1e-3);
+    EXPECT_EQ(x->positionSlider->value(), int(1234.5 / x->sliderStep));
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheLineTheHubApplied)
+{
+    Corvanta& w = Build();
+    w.Hub()->reciveAdjustmentString(QStringLiteral("  X250 Y40 "));
+    EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("X250 Y40"));
+    EXPECT_NEAR(w.Hub()->FindAxis(QStringLiteral("X"))->GetCurrentValue(), 250, 1e-3);
+}
+
+TEST_F(MainWindowTest, NewJobPutsTheMachineBackHome)
+{
+    Corvanta& w = Build();
+    w.Hub()->reciveAdjustmentString(QStringLiteral("X300"));
+    w.NewFile();
+    EXPECT_NEAR(w.Hub()->FindAxis(QStringLiteral("X"))->GetCurrentValue(), 0, 1e-3);
+    // The reset forgot the last line: the same line moves the machine again.
+    w.Hub()->reciveAdjustmentString(QStringLiteral("X300"));
+    EXPECT_NEAR(w.Hub()->FindAxis(QStringLiteral("X"))->GetCurrentValue(), 300, 1e-3);
+}
+
+TEST_F(MainWindowTest, WindowThatGoesHandsTheHubsWidgetsBack)
+{
+    Build();
+    MotionNodeManager* hub = window->Hub();
+    window->NodeTree()->Tree()->setCurrentItem(
+        hub->FindAxis(QStringLiteral("Z"))->GetTreeWidgetItem());
+    window.reset();
+
+    // The hub lives for the whole process; what it lent the window is its own again.
+    ASSERT_EQ(MotionNodeManager::existingInstance(), hub);
+    EXPECT_EQ(hub->toolBar->parent(), hub);
+    EXPECT_EQ(hub->spindlePanel->parent(), hub);
+    AxisBase* z = hub->FindAxis(QStringLiteral("Z"));
+    EXPECT_EQ(z->operationWidget->parentWidget(), z);
+
+    // A window built later takes the same hub and the same widgets.
+    Corvanta& again = Build();
+    EXPECT_EQ(again.Hub(), hub);
+    EXPECT_EQ(again.TabWidget()->widget(tabOf(again, "SpindleStateTab")), hub->spindlePanel);
+    EXPECT_EQ(again.toolBarArea(hub->toolBar), Qt::TopToolBarArea);
+    EXPECT_EQ(again.NodeTree()->RootItem()->child(0),
+              hub->FindAxis(QStringLiteral("X"))->GetTreeWidgetItem());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The real program in a child process: a copy of the executable in a temporary program folder,
+// so that it finds its files there and writes its log there, with a window title (and so a
+// single-instance guard) of its own.
+#include "TempProgramFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+class ProgramRun : public ::testing::Test
+{
+protected:
+    ProgramRun()
+        : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
+                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample")})
+    {
+        QFile::copy(QStringLiteral(CORVANTA_EXECUTABLE),
+                    folder.FilePath(QStringLiteral("corvanta")));
+        QFile(folder.FilePath(QStringLiteral("corvanta")))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A title of its own, so that no other run of the program (or of this test) holds the
+        // single-instance guard of these runs.
+        title =
+            QStringLiteral("Corvanta test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QFile english(folder.FilePath(QStringLiteral("language/english.json")));
+        english.open(QIODevice::ReadOnly);
+        QByteArray texts = english.readAll();
+        english.close();
+        texts.replace("\"Title\": \"Corvanta\",\n        \"SingleInstanceGuardErrorMsg\"",
+                      "\"Title\": \"" + title.toUtf8() +
+                          "\",\n        \"SingleInstanceGuardErrorMsg\"");
+        folder.Write(QStringLiteral("language/english.json"), texts);
+        Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("0"));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* name : {"CORVANTA_REPORT_SHOWN", "CORVANTA_SHOWN_SCREENSHOT",
+                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT"})
+            environment.remove(QLatin1String(name));
+    }
+
+    void Set(const QString& key, const QString& value)
+    {
+        QSettings settings(folder.FilePath(QStringLiteral("data.ini")), QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+    }
+
+    // Runs the program to its end; returns its exit code (-1 comes back as 255).
+    int Run(const QStringList& arguments = {}, bool reportShown = false)
+    {
+        QProcess process;
+        QProcessEnvironment env = environment;
+        if (reportShown)
+            env.insert(QStringLiteral("CORVANTA_REPORT_SHOWN"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workingDir.path());
+        process.start(folder.FilePath(QStringLiteral("corvanta")), arguments);
+        EXPECT_TRUE(process.waitForStarted(30000));
+        EXPECT_TRUE(process.waitForFinished(120000)) << "the program did not end";
+        output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
+    }
+
+    QString Log() const { return QString::fromUtf8(folder.Read(QStringLiteral("log.txt"))); }
+
+    TempProgramFolder folder;
+    QTemporaryDir workingDir;
+    QString title;
+    QProcessEnvironment environment;
+    QString output;
+    QString errors;
+};
