@@ -3,6 +3,8 @@
 #include "ProgramRunSupport.h"
 #include "SingleInstanceGuard.h"
 
+#include <QThread>
+
 TEST_F(ProgramRun, NormalStartShowsTheWindowAndEndsWithTheEventLoopsResult)
 {
     EXPECT_EQ(Run({}, true), 0);
@@ -21,6 +23,34 @@ TEST_F(ProgramRun, SecondStartExitsWithMinusOneAndLeavesTheFirstAlone)
     // The running instance still holds its guard.
     SingleInstanceGuard third(title);
     EXPECT_TRUE(third.OtherInstanceRunning());
+}
+
+TEST_F(ProgramRun, SecondProgramStartWhileTheFirstRunsExitsWithMinusOne)
+{
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setWorkingDirectory(workingDir.path());
+    first.start(folder.FilePath(QStringLiteral("corvanta")), QStringList());
+    ASSERT_TRUE(first.waitForStarted(30000));
+    bool held = false;
+    for (int round = 0; round < 1200 && !held && first.state() == QProcess::Running; ++round) {
+        held = SingleInstanceGuard(title).OtherInstanceRunning();
+        if (!held)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(held) << "the first program never claimed its guard";
+
+    EXPECT_EQ(Run({}, true), 255);
+    EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
+    // The first keeps running and keeps its guard.
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(SingleInstanceGuard(title).OtherInstanceRunning());
+
+    // A first program that dies without releasing its guard does not lock out the next start.
+    first.kill();
+    first.waitForFinished(30000);
+    EXPECT_EQ(Run({}, true), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown")));
 }
 
 TEST_F(ProgramRun, NoMachineDescriptionExitsWithMinusOne)
