@@ -55,7 +55,10 @@ public:
     {
         return m_hub->GetTopLevelTreeItems();
     }
-    void HighlightNode(const QStringList& path, bool on) override { m_hub->HighlightNode(path, on); }
+    void HighlightNode(const QStringList& path, bool on) override
+    {
+        m_hub->HighlightNode(path, on);
+    }
     SoNode* FindNodeByPath(const QStringList& path) override { return m_hub->FindNodeByPath(path); }
 
 private:

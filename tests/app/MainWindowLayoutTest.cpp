@@ -1,5 +1,7 @@
 #include "MainWindowTestSupport.h"
 
+#include "MotionNodeManager.h"
+
 #include "MainWindowLayout.h"
 #include "MotionNodeTreeWidget.h"
 #include "ParaReader.h"
@@ -280,8 +282,10 @@ TEST_F(MainWindowTest, OptimalRightAfterStartDoesNothingAndCamThenOptimalRebuild
     EXPECT_EQ(w.CentralStack()->count(), 1);
     EXPECT_EQ(w.CentralStack()->widget(0), w.ViewerContainer());
     EXPECT_EQ(menuBarTitles(w), titlesBefore.mid(0, 4));
-    for (QToolBar* bar : {w.FileToolBar(), w.OperationToolBar(), w.DebugToolBar()})
+    for (QToolBar* bar :
+         {w.FileToolBar(), w.OperationToolBar(), w.Hub()->toolBar, w.DebugToolBar()})
         EXPECT_EQ(w.toolBarArea(bar), Qt::TopToolBarArea) << bar->objectName().toStdString();
+    EXPECT_FALSE(w.Hub()->toolBar->isHidden());
 
     w.ModeChanged(0); // the slot itself does nothing for the current mode
     EXPECT_EQ(w.Mode(), 0);
