@@ -197,6 +197,7 @@ struct Figures
     double medianUs = 0;
     double p99Us = 0;
     int collidedLines = 0;
+    double boxPairsPerLine = 0; // pairs whose world boxes meet, that is, pairs FCL is asked about
 };
 
 void dropProcessWideObjects()
@@ -240,6 +241,15 @@ std::unique_ptr<ToolData> mountTool(MotionNodeManager* hub)
     return tool;
 }
 
+// The pairs of the check whose world boxes meet where the machine now stands.
+long overlappingPairs(const CollisionPairList& pairs)
+{
+    long count = 0;
+    for (const CollisionPairList::Pair& pair : pairs.Pairs())
+        count += pair.a->getAABB().overlap(pair.b->getAABB());
+    return count;
+}
+
 double percentile(std::vector<double> sorted, double share)
 {
     if (sorted.empty())
@@ -262,21 +272,29 @@ bool runMachine(const QString& machineFile, int lines, Figures& figures)
     figures.triangles = machineTriangles(hub);
     const std::vector<QString> program = makeProgram(machineAxes(), lines, 20240611u);
 
+    // Motion lines change where the bodies stand, never which bodies there are.
+    CollisionPairList pairs;
+    pairs.Build(hub->GetCollisionMap(), hub->GetToolSideRoots());
+
     using Clock = std::chrono::steady_clock;
     std::vector<double> micros;
     micros.reserve(program.size());
-    const Clock::time_point begin = Clock::now();
+    double totalMicros = 0;
+    long boxPairs = 0;
     for (const QString& line : program) {
         const Clock::time_point start = Clock::now();
         hub->reciveAdjustmentString(line);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        // No player runs here, so nothing stops; the next line's check clears the marks.
+        totalMicros += micros.back();
+        // Not timed: no player runs here, so nothing stops, and the next line's check clears
+        // the marks.
         figures.collidedLines += !hub->GetCollidedNodes().isEmpty();
+        boxPairs += overlappingPairs(pairs);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    figures.boxPairsPerLine = double(boxPairs) / double(program.size());
 
     std::sort(micros.begin(), micros.end());
-    figures.linesPerSecond = seconds > 0 ? double(program.size()) / seconds : 0;
+    figures.linesPerSecond = totalMicros > 0 ? double(program.size()) * 1e6 / totalMicros : 0;
     figures.medianUs = percentile(micros, 0.5);
     figures.p99Us = percentile(micros, 0.99);
     dropProcessWideObjects();
@@ -336,7 +354,8 @@ int main(int argc, char** argv)
     Figures sample;
     if (!runMachine(machineFile, lines, sample))
         return 1;
-    std::printf("sample: %d lines, %d of them collided\n", lines, sample.collidedLines);
+    std::printf("sample: %d lines, %d of them collided, %.2f box-overlapping pairs a line\n",
+                lines, sample.collidedLines, sample.boxPairsPerLine);
     std::fflush(stdout);
 
     const long refined =
@@ -345,8 +364,9 @@ int main(int argc, char** argv)
     Figures large;
     if (refined == 0 || !runMachine(machineFile, lines, large))
         return 1;
-    std::printf("refined: %ld triangles written, %d lines, %d of them collided\n", refined, lines,
-                large.collidedLines);
+    std::printf("refined: %ld triangles written, %d lines, %d of them collided, %.2f "
+                "box-overlapping pairs a line\n",
+                refined, lines, large.collidedLines, large.boxPairsPerLine);
 
     printFigures("sample", sample);
     printFigures("refined", large);
