@@ -22,14 +22,13 @@ void CodeLinePlayer::Tick()
         endOfProgram();
         return;
     }
-    const QString& line = codeLines.at(index);
-    if (delayPattern.match(line).hasMatch()) {
+    if (isDelayLine(index)) {
         playing = false;
         delaying = true;
         return;
     }
     if (sendLine)
-        sendLine(line);
+        sendLine(codeLines.at(index));
     const int last = codeLines.size() - 1;
     if (index >= last)
         endOfProgram();
@@ -37,22 +36,40 @@ void CodeLinePlayer::Tick()
         index = qMin(index + step, last);
 }
 
+bool CodeLinePlayer::isDelayLine(int line) const
+{
+    return line >= 0 && line < codeLines.size() &&
+           delayPattern.match(codeLines.at(line)).hasMatch();
+}
+
+int CodeLinePlayer::lineAfterDelay(int delayLine) const
+{
+    // Dwell commands are written ten times in a row: the skip passes over the repeats.
+    const int last = codeLines.size() - 1;
+    const int next = delayLine + delaySkip;
+    if (next <= last)
+        return next;
+    // Near the end the skip stops on the last line so that it is still sent, unless that line
+    // is a delay line itself (waiting on it again would never end): then the program is over.
+    if (delayLine < last && !isDelayLine(last))
+        return last;
+    return codeLines.size();
+}
+
 void CodeLinePlayer::DelayFinished()
 {
+    if (!delaying)
+        return;
     delaying = false;
-    index += 10;
+    index = lineAfterDelay(index);
     playing = true;
 }
 
 void CodeLinePlayer::PlayOrPause()
 {
-    if (playing) {
-        playing = false;
-        return;
-    }
-    if (delaying) {
-        // Play while a delay is pending: the delay is over at once.
-        DelayFinished();
+    if (playing || delaying) {
+        // A pause during a delay keeps the delay line current: the next Play waits on it again.
+        Stop();
         return;
     }
     sliderDrives = false;

@@ -30,11 +30,12 @@ public:
     // past the last line, so the last line is always sent. After the last line the current line
     // goes back to the first and playing stops unless it loops.
     void Tick();
-    // The second after a delay line has passed: playing goes on ten lines further.
+    // The second after a delay line has passed: playing goes on ten lines further, or on the
+    // last line when the program ends sooner (nothing when no delay is pending).
     void DelayFinished();
 
-    // The play button: pauses while playing; otherwise hands the slider back to the timer and
-    // plays a loaded program.
+    // The play button: pauses while playing or delaying; otherwise hands the slider back to the
+    // timer and plays a loaded program.
     void PlayOrPause();
     // The reset button: stops, step 2, first line, machine reset.
     void Reset();
@@ -47,8 +48,13 @@ public:
     // The slider moved to value while it drives the machine: that line becomes the current one
     // and is sent (a value outside the program sends nothing).
     void SliderMoved(int value);
-    // Stops playing (a collision or a spindle status change, when the window asks for it).
-    void Stop() { playing = false; }
+    // Stops playing, a pending delay included (a collision or a spindle status change, when the
+    // window asks for it).
+    void Stop()
+    {
+        playing = false;
+        delaying = false;
+    }
 
     int LineCount() const { return codeLines.size(); }
 
@@ -56,6 +62,7 @@ public:
     int step = 1;
     const int maxStep = 10;
     const int minStep = 1;
+    const int delaySkip = 10;
     int index = 0;
     bool loop = true;
     bool playing = false;
@@ -65,4 +72,6 @@ public:
 
 private:
     void endOfProgram();
+    bool isDelayLine(int line) const;
+    int lineAfterDelay(int delayLine) const;
 };

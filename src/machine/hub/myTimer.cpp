@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
 
@@ -150,6 +151,9 @@ void myTimer::syncTimers()
 void myTimer::SetCodeList(QString text)
 {
     player.SetCodeList(text);
+    // A narrower range pulls the slider back; that must not send a line of the new program to
+    // the machine just reset for it.
+    const QSignalBlocker quiet(slider);
     slider->setRange(0, qMax(0, player.LineCount() - 1));
 }
 
@@ -176,10 +180,10 @@ void myTimer::DelayFinished()
 
 void myTimer::PlayOrPause()
 {
-    const bool wasPlaying = player.playing;
+    const bool wasRunning = player.playing || player.delaying;
     player.PlayOrPause();
     syncTimers();
-    if (wasPlaying)
+    if (wasRunning)
         playButton->setIcon(pauseIcon);
     else if (player.playing)
         playButton->setIcon(playIcon);

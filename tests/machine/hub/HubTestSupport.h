@@ -71,6 +71,42 @@ protected:
         return MotionNodeManager::getInstance();
     }
 
+    // X->Y->Z with a spindle on Z and a rotary axis A (id 5) far beside it, G54 at the
+    // root, nothing ever touches; the interpolation period is periodMs milliseconds.
+    TestMachineXml XyzaMachine(const QString& periodMs = QStringLiteral("2"))
+    {
+        const QString box = Box("unit", {0, 0, 0}, {1, 1, 1});
+        const QString far = Box("far", {5000, 5000, 5000}, {5001, 5001, 5001});
+        TestMachineXml machine;
+        machine.Set("machineParameters", Chains({"X->Y->Z;A"}))
+            .Set("numericalAxis",
+                 "<numericalAxis>" + NumericalAxis("X", 1, "LINEAR", "1 0 0", "0 0 0", box) +
+                     NumericalAxis("Y", 2, "LINEAR", "0 1 0", "0 0 0", box) +
+                     NumericalAxis("Z", 3, "LINEAR", "0 0 1", "0 0 0", box) +
+                     NumericalAxis("A", 5, "ROTATION", "1 0 0", "0 0 0", far) +
+                     "</numericalAxis>")
+            .Set("nonNumericalAxis", "<nonNumericalAxis/>")
+            .Set("spindle", "<spindle>" + Spindle("T1", "X->Y->Z") + "</spindle>")
+            .Set("interpolationParameters",
+                 "<interpolationParameters><interpolationTime>" + periodMs +
+                     "</interpolationTime><minAcceleration>120</minAcceleration>"
+                     "<rapidThreshold>7000</rapidThreshold><decelerationAngle>11"
+                     "</decelerationAngle><angleThreshold>84</angleThreshold>"
+                     "<angleMaxFeedrate>1100</angleMaxFeedrate><deltaG0>90</deltaG0>"
+                     "<deltaG1>40</deltaG1><interpolationSmooth>0.5</interpolationSmooth>"
+                     "</interpolationParameters>")
+            .Set("userCoordinateSystem",
+                 "<userCoordinateSystem>" + Wcs("G54", "", "0 0 0") + "</userCoordinateSystem>")
+            .Set("collisionObjectList", CollisionList({}))
+            .Set("userFixtureList", "<userFixtureList/>");
+        return machine;
+    }
+
+    MotionNodeManager* BuildXyza(const QString& periodMs = QStringLiteral("2"))
+    {
+        return Build(XyzaMachine(periodMs));
+    }
+
     // Writes a box model into the program folder; returns its path relative to the folder.
     QString Box(const QString& name, const TestMeshes::Point& lo, const TestMeshes::Point& hi)
     {

@@ -19,30 +19,20 @@
 namespace {
 
 // X->Y->Z with the spindles T1 (no tool changer) and T2 (a changer of 3 places) on Z, an A axis
-// of id 5 beside it, G54 at the root.
+// of id 5 beside it, G54 and G55 at the root.
 class Services : public HubTest
 {
 protected:
     void SetUp() override
     {
         HubTest::SetUp();
-        const QString box = Box("unit", {0, 0, 0}, {1, 1, 1});
-        TestMachineXml machine;
-        machine.Set("machineParameters", Chains({"X->Y->Z;A"}))
-            .Set("numericalAxis",
-                 "<numericalAxis>" + NumericalAxis("X", 1, "LINEAR", "1 0 0", "0 0 0", box) +
-                     NumericalAxis("Y", 2, "LINEAR", "0 1 0", "0 0 0", box) +
-                     NumericalAxis("Z", 3, "LINEAR", "0 0 1", "0 0 0", box) +
-                     NumericalAxis("A", 5, "ROTATION", "1 0 0", "0 0 0", box) +
-                     "</numericalAxis>")
-            .Set("nonNumericalAxis", "<nonNumericalAxis/>")
+        TestMachineXml machine = XyzaMachine();
+        machine
             .Set("spindle", "<spindle>" + Spindle("T1", "X->Y->Z") +
                                 Spindle("T2", "X->Y->Z", "", "3", "M13 S#", "M15") +
                                 "</spindle>")
             .Set("userCoordinateSystem", "<userCoordinateSystem>" + Wcs("G54", "", "0 0 0") +
-                                             Wcs("G55", "", "0 0 0") + "</userCoordinateSystem>")
-            .Set("collisionObjectList", CollisionList({}))
-            .Set("userFixtureList", "<userFixtureList/>");
+                                             Wcs("G55", "", "0 0 0") + "</userCoordinateSystem>");
         hub = Build(machine);
     }
 
