@@ -13,7 +13,7 @@
 
 #include <fcl/geometry/bvh/BVH_model.h>
 #include <fcl/math/bv/OBBRSS.h>
-#include <fcl/narrowphase/collision.h>
+#include "CollisionObjectBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -415,8 +415,8 @@ TEST_P(SampleGeometryTest, NothingMovingTouchesTheBaseOrTheTableAnywhereInTravel
                                                                   machine.World(fixed, {}));
                                 fcl::CollisionRequestf request;
                                 fcl::CollisionResultf result;
-                                fcl::collide(&object, &other, request, result);
-                                EXPECT_FALSE(result.isCollision())
+                                EXPECT_FALSE(CollisionObjectBuilder::Collide(&object, &other,
+                                                                             request, result))
                                     << part.toStdString() << " touches " << fixed.toStdString()
                                     << " at X" << x << " Y" << y << " Z" << z << " C" << c << " A"
                                     << a;

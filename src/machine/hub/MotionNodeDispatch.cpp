@@ -18,7 +18,6 @@
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoSwitch.h>
 
-#include <fcl/narrowphase/collision.h>
 
 #include <QDebug>
 #include <QFileInfo>
@@ -129,8 +128,7 @@ bool MotionNodeManager::CollideObjects(fcl::CollisionObjectf* a, fcl::CollisionO
     if (!a || !b)
         return false;
     d->result.clear();
-    fcl::collide(a, b, d->request, d->result);
-    if (!d->result.isCollision())
+    if (!CollisionObjectBuilder::Collide(a, b, d->request, d->result))
         return false;
     MarkCollided(CollisionObjectBuilder::NamePath(a));
     MarkCollided(CollisionObjectBuilder::NamePath(b));

@@ -5,6 +5,8 @@
 #include <fcl/geometry/bvh/BVH_model.h>
 #include <fcl/math/bv/OBBRSS.h>
 #include <fcl/narrowphase/collision_object.h>
+#include <fcl/narrowphase/collision_request.h>
+#include <fcl/narrowphase/collision_result.h>
 
 #include <QStringList>
 #include <QVector>
@@ -60,6 +62,11 @@ public:
 
     // The name list an object carries (empty for a null object).
     static QStringList NamePath(const fcl::CollisionObjectf* object);
+
+    // FCL's narrow-phase test of two placed objects; true when they touch. Every contact test of
+    // the program goes through here (see FclCollide.cpp for why).
+    static bool Collide(const fcl::CollisionObjectf* a, const fcl::CollisionObjectf* b,
+                        const fcl::CollisionRequestf& request, fcl::CollisionResultf& result);
 
     // Triangles of a coordinate index in face-set form: faces are ended by -1 (a last face may
     // lack it); faces without exactly three corners, or with a corner outside the vertex list,

@@ -10,7 +10,6 @@
 
 #include <Inventor/nodes/SoMaterial.h>
 
-#include <fcl/narrowphase/collision.h>
 
 #include <QAction>
 #include <QPushButton>
@@ -271,8 +270,7 @@ TEST_F(SampleCollision, BoxRejectionGivesTheSameContactsAsTestingEveryPair)
         QStringList expected;
         for (const CollisionPairList::Pair& pair : pairs.Pairs()) {
             fcl::CollisionResultf result;
-            fcl::collide(pair.a, pair.b, fcl::CollisionRequestf(), result);
-            if (result.isCollision()) {
+            if (CollisionObjectBuilder::Collide(pair.a, pair.b, fcl::CollisionRequestf(), result)) {
                 expected << CollisionObjectBuilder::NamePath(pair.a).last()
                          << CollisionObjectBuilder::NamePath(pair.b).last();
                 break;

@@ -7,7 +7,6 @@
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoSwitch.h>
 
-#include <fcl/narrowphase/collision.h>
 
 #include <QTreeWidgetItem>
 
@@ -31,8 +30,7 @@ bool collide(fcl::CollisionObjectf* a, fcl::CollisionObjectf* b)
 {
     fcl::CollisionRequestf request(1, false);
     fcl::CollisionResultf result;
-    fcl::collide(a, b, request, result);
-    return result.numContacts() > 0;
+    return CollisionObjectBuilder::Collide(a, b, request, result);
 }
 
 class Axis : public SceneTest

@@ -5,7 +5,6 @@
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
-#include <fcl/narrowphase/collision.h>
 
 namespace {
 
@@ -13,8 +12,7 @@ bool collide(fcl::CollisionObjectf* a, fcl::CollisionObjectf* b)
 {
     fcl::CollisionRequestf request(1, false);
     fcl::CollisionResultf result;
-    fcl::collide(a, b, request, result);
-    return result.numContacts() > 0;
+    return CollisionObjectBuilder::Collide(a, b, request, result);
 }
 
 SbMatrix coinTranslation(float x, float y, float z)
