@@ -1,8 +1,8 @@
 // Arbitrary JSON text as the machine section of a project file, read by the hub of the sample
 // gantry in the current and in the older layout (a JSON array goes to the older reader of each
 // work coordinate system). Nothing may crash or hang; every work coordinate system keeps at
-// least one user coordinate system, the loaded machine can be checked for collisions and the
-// section can be saved again.
+// least one user coordinate system, the loaded machine can be checked for collisions, and the
+// section it saves then reads back to the same section.
 #include "HubFuzzSupport.h"
 #include "MotionNodeManager.h"
 #include "WorkCoordinateSystem.h"
@@ -15,14 +15,18 @@
 
 namespace {
 
-// The loaded machine is checked for collisions as the first NC line would, then saved again.
+// The loaded machine is checked for collisions as the first NC line would; what it saves then
+// must read back to itself (a project saved again after loading loses nothing more).
 void checkSystems(MotionNodeManager* hub)
 {
     hub->CheckCollision();
     for (WorkCoordinateSystem* system : hub->GetWorkCoordinateSystems())
         if (system->ucsList.isEmpty())
             std::abort();
-    hub->SaveToJson();
+    const QJsonObject saved = hub->SaveToJson();
+    hub->LoadFromJson(saved, false);
+    if (hub->SaveToJson() != saved)
+        std::abort();
 }
 
 } // namespace

@@ -78,6 +78,9 @@ UserModelNode::UserModelNode()
     modelSwitch->addChild(texture);
 
     shape = new SoIndexedFaceSet;
+    // A new face set holds one index (0) but no vertices: a piece that never gets a mesh would
+    // save that index and its next load would reject it as not fitting.
+    shape->coordIndex.setNum(0);
     modelSwitch->addChild(shape);
 }
 

@@ -188,4 +188,51 @@ TEST_F(ProjectSection, SystemsAreReadInKeyOrderAndNeverLeftWithout)
     EXPECT_EQ(g54->ucsList.size(), 1);
 }
 
+// A section read and saved again must read back to itself, without complaints in the log:
+// a project the program wrote never loses anything more on its next load.
+struct RoundTripCase
+{
+    const char* name;
+    const char* section; // JSON text as in the project file
+    bool older;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SectionRoundTrip : public ProjectSection, public ::testing::WithParamInterface<RoundTripCase>
+{
+};
+
+TEST_P(SectionRoundTrip, ASavedSectionReadsBackToItself)
+{
+    const RoundTripCase& c = GetParam();
+    const QJsonDocument input = QJsonDocument::fromJson(c.section);
+    ASSERT_TRUE(input.isObject());
+    hub->LoadFromJson(input.object(), c.older);
+    const QJsonObject saved = hub->SaveToJson();
+
+    log.Clear();
+    hub->LoadFromJson(QJsonDocument::fromJson(QJsonDocument(saved).toJson()).object(), false);
+    EXPECT_EQ(hub->SaveToJson(), saved);
+    EXPECT_FALSE(log.Contains("does not fit")) << log.Messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, SectionRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"OlderPieceWithoutMesh",
+                      R"({"Y": {"coordinate": [{"name": "UCS0", "modelArray": [{}]}]}})", true},
+        RoundTripCase{"OlderOriginNotFinite",
+                      R"({"Y": {"coordinate": [{"name": "UCS3",
+                          "moveTranslation": "1e39 -0 nan"}]}})",
+                      true},
+        RoundTripCase{"PieceWithoutMesh",
+                      R"({"G54": {"UCS0": {"name": "UCS0",
+                          "modelObject": {"userModel0": {"name": "userModel0"}}}}})",
+                      false}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
 } // namespace
