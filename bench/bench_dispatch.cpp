@@ -11,6 +11,7 @@
 #include "CoinInit.h"
 #include "CollisionObjectBuilder.h"
 #include "CommandProcessor.h"
+#include "HubProcessObjects.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
@@ -200,16 +201,6 @@ struct Figures
     double boxPairsPerLine = 0; // pairs whose world boxes meet, that is, pairs FCL is asked about
 };
 
-void dropProcessWideObjects()
-{
-    VESK::myTimer::ResetForTesting();
-    MotionNodeManager::ResetForTesting();
-    VESK::ToolsManager::ResetForTesting();
-    ConfigReader::ResetForTesting();
-    VESK::LanguageReader::ResetForTesting();
-    getUniquelyIdentifies::ResetForTesting();
-}
-
 long machineTriangles(MotionNodeManager* hub)
 {
     long triangles = 0;
@@ -260,7 +251,7 @@ double percentile(std::vector<double> sorted, double share)
 
 bool runMachine(const QString& machineFile, int lines, Figures& figures)
 {
-    dropProcessWideObjects();
+    DropHubProcessObjects();
     ConfigReader::getInstance()->SetConfig(machineFile);
     if (!ConfigReader::getInstance()->IsValid()) {
         std::fprintf(stderr, "machine not valid: %s\n", qPrintable(machineFile));
@@ -297,7 +288,7 @@ bool runMachine(const QString& machineFile, int lines, Figures& figures)
     figures.linesPerSecond = totalMicros > 0 ? double(program.size()) * 1e6 / totalMicros : 0;
     figures.medianUs = percentile(micros, 0.5);
     figures.p99Us = percentile(micros, 0.99);
-    dropProcessWideObjects();
+    DropHubProcessObjects();
     return true;
 }
 

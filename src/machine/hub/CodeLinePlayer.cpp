@@ -89,12 +89,7 @@ void CodeLinePlayer::Reset()
 
 void CodeLinePlayer::Close()
 {
-    playing = false;
-    delaying = false;
-    index = 0;
-    step = 2;
-    if (resetMachine)
-        resetMachine();
+    Reset();
     if (resetCollided)
         resetCollided();
 }

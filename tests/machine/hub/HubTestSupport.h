@@ -1,5 +1,6 @@
 #pragma once
 #include "CoinInit.h"
+#include "HubProcessObjects.h"
 #include "LanguageReader.h"
 #include "LogCapture.h"
 #include "MotionNodeManager.h"
@@ -50,10 +51,10 @@ protected:
     void SetUp() override
     {
         SharedMethods::InitCoinDatabase();
-        dropProcessWideObjects();
+        DropHubProcessObjects();
         log.Clear();
     }
-    void TearDown() override { dropProcessWideObjects(); }
+    void TearDown() override { DropHubProcessObjects(); }
 
     // The hub of one of the shipped sample machines.
     MotionNodeManager* BuildSample(const QString& file)
@@ -193,15 +194,4 @@ protected:
                               QStringLiteral("data.ini"), QStringLiteral("machineSample")}};
     ScopedPrompts prompts;
     LogCapture log;
-
-private:
-    static void dropProcessWideObjects()
-    {
-        VESK::myTimer::ResetForTesting();
-        MotionNodeManager::ResetForTesting();
-        VESK::ToolsManager::ResetForTesting();
-        ConfigReader::ResetForTesting();
-        VESK::LanguageReader::ResetForTesting();
-        getUniquelyIdentifies::ResetForTesting();
-    }
 };
