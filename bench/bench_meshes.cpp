@@ -8,7 +8,7 @@
 #include "CollisionObjectBuilder.h"
 #include "TestMeshes.h"
 #include "ProgramFolder.h"
-#include "SharedMethods.h"
+#include "SharedGeometry.h"
 #include "readConfig.h"
 
 #include <Inventor/nodes/SoIndexedFaceSet.h>

@@ -3,7 +3,7 @@
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 #include "CollisionObjectBuilder.h"
-#include "SharedMethods.h"
+#include "SharedGeometry.h"
 #include "readConfig.h"
 
 #include <Inventor/SbRotation.h>

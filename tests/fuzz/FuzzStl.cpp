@@ -1,7 +1,7 @@
 // Arbitrary bytes as an STL file: reading must never crash, and whatever it yields must make a
 // collision object or be refused cleanly.
 #include "CollisionObjectBuilder.h"
-#include "SharedMethods.h"
+#include "SharedGeometry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

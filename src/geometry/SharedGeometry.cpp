@@ -1,4 +1,4 @@
-#include "SharedMethods.h"
+#include "SharedGeometry.h"
 
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoField.h>

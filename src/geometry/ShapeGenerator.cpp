@@ -1,6 +1,6 @@
 #include "ShapeGenerator.h"
 
-#include "SharedMethods.h"
+#include "SharedGeometry.h"
 
 #include <QDebug>
 
