@@ -118,9 +118,12 @@ public:
     void PlayAnimation();
 
     // ---- context menu --------------------------------------------------------------------
+    // Settles the menu's entries (the diagnostic ones follow the setting as it is now); the menu
+    // itself is made when it is first asked for, so that a job of many items makes only the
+    // menus the user opens.
     void InitialContextMenu();
-    QMenu* GetContextMenu() const { return ContextMenu.get(); }
-    const QList<QAction*>& GetContextActions() const { return ContextActions; }
+    QMenu* GetContextMenu();
+    const QList<QAction*>& GetContextActions();
     // The export object WriteTo writes.
     QJsonObject ExportObject() const;
 
@@ -186,8 +189,11 @@ private:
 
     std::unique_ptr<ToolData> m_ownTool;
     ToolSignature m_toolSignature;
+    void buildContextMenu();
+
     std::unique_ptr<QMenu> ContextMenu;
     QList<QAction*> ContextActions;
+    bool m_diagnosticMenu = false;
     // The travel-limit verdict of the texts it was computed for. The cache holds copies of those
     // texts: while it does, a text whose data is still the same buffer cannot have changed, so
     // comparing the buffers tells whether the verdict still holds.

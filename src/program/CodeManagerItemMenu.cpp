@@ -31,6 +31,27 @@ QString vectorText(const SbVec3f& v)
 
 void CodeManagerItem::InitialContextMenu()
 {
+    m_diagnosticMenu = ParaReader().IsShowAxisInfo();
+    ContextMenu.reset();
+    ContextActions.clear();
+}
+
+QMenu* CodeManagerItem::GetContextMenu()
+{
+    if (!ContextMenu)
+        buildContextMenu();
+    return ContextMenu.get();
+}
+
+const QList<QAction*>& CodeManagerItem::GetContextActions()
+{
+    if (!ContextMenu)
+        buildContextMenu();
+    return ContextActions;
+}
+
+void CodeManagerItem::buildContextMenu()
+{
     ContextMenu = std::make_unique<QMenu>();
     ContextActions.clear();
     QMenu* menu = ContextMenu.get();
@@ -72,7 +93,7 @@ void CodeManagerItem::InitialContextMenu()
     add("PasteItemAction", ":/Icon/paste.png",
         onTop([this](UserTopItem* top) { top->PasteItems(top->indexOfChild(this)); }), false);
 
-    if (!ParaReader().IsShowAxisInfo())
+    if (!m_diagnosticMenu)
         return;
     // Diagnostic entries, with fixed texts.
     menu->addSeparator();

@@ -289,7 +289,7 @@ QMenu* TreeWidgetManager::MenuForSelection() const
         return nullptr;
     const int type = selected.last()->type();
     if (VESK::IsNcItemType(type)) {
-        const auto* item = dynamic_cast<const CodeManagerItem*>(currentItem());
+        auto* item = dynamic_cast<CodeManagerItem*>(currentItem());
         return item ? item->GetContextMenu() : nullptr;
     }
     if (type == VESK::TopItemType) {

@@ -68,6 +68,7 @@ public:
         UpdateItemText();
     }
     void OpenEditor() override { JobServices::OpenEditor(this); }
+    void BuildCurve() override { ++curveBuilds; }
 
     static QStringList& Log()
     {
@@ -78,6 +79,28 @@ public:
     bool fails = false;
     double angle = 0;
     int parentChanges = 0;
+    int curveBuilds = 0;
+};
+
+// An item editor that records what it is asked to show and to forget.
+class RecordingEditor : public JobServices::ItemEditor
+{
+public:
+    void Edit(VESK::CodeManagerItem* item) override
+    {
+        edited.append(item);
+        current = item;
+    }
+    void Forget(VESK::CodeManagerItem* item) override
+    {
+        forgotten.append(item);
+        if (current == item)
+            current = nullptr;
+    }
+
+    QList<VESK::CodeManagerItem*> edited;
+    QList<VESK::CodeManagerItem*> forgotten;
+    VESK::CodeManagerItem* current = nullptr;
 };
 
 // A hub on a machine, installed tools and the program tree; everything dropped afterwards.
@@ -97,6 +120,13 @@ protected:
         tree.reset();
         for (int type : {VESK::CurveItemType, VESK::DrillItemType, VESK::RecItemType})
             ItemKinds::Register(type, nullptr);
+        for (int type : {VESK::IsoItemType, VESK::CurveItemType, VESK::DrillItemType,
+                         VESK::RecItemType})
+            JobServices::RegisterEditor(type, nullptr);
+        JobServices::SetFloatingWindowsCloser(nullptr);
+        JobServices::SetIsoImporter(nullptr);
+        JobServices::SetToolPicker(nullptr);
+        JobServices::SetOperationWizard(nullptr);
         JobPostProcessor::Install(nullptr);
         HubTest::TearDown();
     }
@@ -204,6 +234,13 @@ protected:
         top->RegenerateAllItems();
         FakeItem::Log().clear();
         return items;
+    }
+
+    // The fake kind stands for the kinds of the types given.
+    static void RegisterFakeKinds(std::initializer_list<int> types)
+    {
+        for (int type : types)
+            ItemKinds::Register(type, [type] { return new FakeItem(type); });
     }
 
     MotionNodeManager* hub = nullptr;
