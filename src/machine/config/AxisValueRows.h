@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,17 @@ public:
     std::size_t RemainingLinesBound() const;
 
 private:
+    static constexpr int kLetterTable = 128;
+
+    void readLetters(QStringView line);
+    void readName(QStringView line, int column);
+
     QStringList m_names;
     NonEmptyLines m_lines;
     std::vector<double> m_row;
+    // Names of one ASCII character are found in one pass over the line: the column of each such
+    // character (-1 for none). The other names, and a repeated one, are searched one by one.
+    std::array<int, kLetterTable> m_letterColumn;
+    int m_letterCount = 0;
+    std::vector<int> m_searchedColumns;
 };

@@ -1,28 +1,47 @@
 #include "PathGeometry.h"
 
-#include "AxisValueRows.h"
+namespace {
 
-#include <QStringList>
+constexpr int kWaypointSize = int(PathWaypoint().size());
 
-void ForEachPathWaypoint(const QMap<int, QChar>& axisMap, QStringView code,
-                         const std::function<void(const PathWaypoint&)>& take)
+bool isWaypointAxis(int id)
+{
+    return id >= 1 && id <= kWaypointSize;
+}
+
+QStringList waypointNames(const QMap<int, QChar>& axisMap)
 {
     QStringList names;
-    std::vector<int> places;
-    for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it) {
-        if (it.key() < 1 || it.key() > int(PathWaypoint().size()))
-            continue;
-        names.append(QString(it.value()));
-        places.push_back(it.key() - 1);
-    }
-    AxisValueRows rows(names, code);
-    PathWaypoint waypoint{};
-    while (rows.Next()) {
-        const std::vector<double>& row = rows.Row();
-        for (std::size_t i = 0; i < places.size(); ++i)
-            waypoint[std::size_t(places[i])] = row[i];
-        take(waypoint);
-    }
+    for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it)
+        if (isWaypointAxis(it.key()))
+            names.append(QString(it.value()));
+    return names;
+}
+
+} // namespace
+
+PathWaypointReader::PathWaypointReader(const QMap<int, QChar>& axisMap, QStringView code)
+    : PathWaypointReader(axisMap, code, waypointNames(axisMap))
+{
+}
+
+PathWaypointReader::PathWaypointReader(const QMap<int, QChar>& axisMap, QStringView code,
+                                       const QStringList& names)
+    : m_rows(names, code)
+{
+    for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it)
+        if (isWaypointAxis(it.key()))
+            m_places.push_back(std::size_t(it.key() - 1));
+}
+
+bool PathWaypointReader::Next()
+{
+    if (!m_rows.Next())
+        return false;
+    const std::vector<double>& row = m_rows.Row();
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        m_waypoint[m_places[i]] = row[i];
+    return true;
 }
 
 SbVec3f PathVertex(const PathWaypoint& waypoint)
@@ -44,10 +63,11 @@ void PathGeometry::Append(const PathWaypoint& waypoint)
 PathGeometry PathGeometryOfCode(const QMap<int, QChar>& axisMap, QStringView code)
 {
     PathGeometry geometry;
-    const std::size_t bound = std::size_t(code.count(QLatin1Char('\n'))) + 1;
+    PathWaypointReader reader(axisMap, code);
+    const std::size_t bound = reader.RemainingBound();
     geometry.vertices.reserve(bound);
     geometry.normals.reserve(bound);
-    ForEachPathWaypoint(axisMap, code,
-                        [&geometry](const PathWaypoint& waypoint) { geometry.Append(waypoint); });
+    while (reader.Next())
+        geometry.Append(reader.Waypoint());
     return geometry;
 }

@@ -166,10 +166,9 @@ void trajNode::extract_waypoints_from_string(const QString& code,
     QString chain;
     if (!readChain(chain))
         return;
-    ForEachPathWaypoint(ConfigReader::getInstance()->GetAxisMap(chain, false), code,
-                        [&waypoints](const PathWaypoint& waypoint) {
-                            waypoints.append(QVector<double>(waypoint.begin(), waypoint.end()));
-                        });
+    PathWaypointReader reader(ConfigReader::getInstance()->GetAxisMap(chain, false), code);
+    while (reader.Next())
+        waypoints.append(QVector<double>(reader.Waypoint().begin(), reader.Waypoint().end()));
 }
 
 void trajNode::BuildPathLines(const QVector<QVector<double>>& waypoints)
