@@ -25,7 +25,8 @@ public:
     virtual ~JobPathItem();
 
     virtual PathKind GetPathKind() const = 0;
-    // The item's name; also the scene name of its node.
+    // The item's unique name (its tree row's name); also the scene name of its node, by which its
+    // coordinate system finds the node again.
     virtual QString GetPathName() const = 0;
     // The item's kinematic chain text (node names joined by "->").
     virtual QString GetPathChain() const = 0;

@@ -17,6 +17,7 @@
 
 const SbColor trajNode::isoColor(0.0f, 1.0f, 0.0f);
 const SbColor trajNode::curveColor(0.0f, 1.0f, 1.0f);
+const SbColor trajNode::highlightColor(1.0f, 0.4f, 0.0f);
 
 namespace {
 
@@ -40,6 +41,7 @@ struct trajNode::Private
     SoIndexedLineSet* pathLines = nullptr;
     SoSwitch* pathSwitch = nullptr;
     SbColor currentColor = trajNode::isoColor;
+    bool highlighted = false;
     SoNode* coordinateSystemNode = nullptr;
     JobPathItem* item = nullptr;
     SoSwitch* waypointSwitch = nullptr;
@@ -136,8 +138,25 @@ void trajNode::UpdateTrajectory()
 void trajNode::showPathStyle(const SbColor& color, float lineWidth)
 {
     d->currentColor = color;
-    d->pathMaterial->emissiveColor.setValue(d->currentColor);
+    showPathColor();
     d->pathStyle->lineWidth = lineWidth;
+}
+
+void trajNode::showPathColor()
+{
+    d->pathMaterial->emissiveColor.setValue(d->highlighted ? highlightColor : d->currentColor);
+}
+
+void trajNode::SetHighlighted(bool highlighted)
+{
+    d->highlighted = highlighted;
+    showPathColor();
+    d->waypointSwitch->whichChild = highlighted ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+}
+
+bool trajNode::IsHighlighted() const
+{
+    return d->highlighted;
 }
 
 bool trajNode::readChain(QString& chain) const

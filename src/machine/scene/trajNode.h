@@ -49,6 +49,11 @@ public:
     // read as 0). An empty list leaves the path as it was.
     void BuildPathLines(const QVector<QVector<double>>& waypoints);
 
+    // The path of the job tree's current item stands out: it takes highlightColor and shows its
+    // through points; otherwise it has its own colour and hides them. Redraws keep the choice.
+    void SetHighlighted(bool highlighted);
+    bool IsHighlighted() const;
+
     // The item drawn, or null once it is gone.
     JobPathItem* Item() const;
 
@@ -70,6 +75,9 @@ public:
 
     static const SbColor isoColor;   // path colour of ISO and drill items
     static const SbColor curveColor; // path colour of curve items
+    // Colour of the current item's path: orange stands out against the light background and
+    // against the green and cyan paths around it.
+    static const SbColor highlightColor;
 
 protected:
     ~trajNode() override;
@@ -81,6 +89,7 @@ private:
     void buildScene();
     void linkItem(JobPathItem* item);
     void showPathStyle(const SbColor& color, float lineWidth);
+    void showPathColor();
     bool readChain(QString& chain) const;
     void drawCode(const QString& code);
     void setPath(const PathGeometry& geometry);

@@ -312,6 +312,22 @@ TEST_F(TrajNodeTest, ASecondNodeForAnItemTakesTheLinkOver)
     EXPECT_EQ(second->Item(), &item);
 }
 
+TEST_F(TrajNodeTest, TheCurrentItemsPathStandsOutAcrossRedraws)
+{
+    FakePathItem item("G1 X0\nG1 X1");
+    Held<trajNode> node(new trajNode(&item));
+    node->SetHighlighted(true);
+    EXPECT_EQ(node->pathMaterial()->emissiveColor[0], trajNode::highlightColor);
+    EXPECT_EQ(node->waypointSwitch()->whichChild.getValue(), SO_SWITCH_ALL);
+    item.code = "G1 X0\nG1 X1\nG1 X2";
+    node->UpdateTrajectory();
+    EXPECT_EQ(node->pathMaterial()->emissiveColor[0], trajNode::highlightColor);
+    node->SetHighlighted(false);
+    EXPECT_EQ(node->pathMaterial()->emissiveColor[0], trajNode::isoColor);
+    EXPECT_EQ(node->waypointSwitch()->whichChild.getValue(), SO_SWITCH_NONE);
+    EXPECT_EQ(node->currentColor(), trajNode::isoColor);
+}
+
 TEST_F(TrajNodeTest, ANodeWithoutItemIsEmpty)
 {
     Held<trajNode> node(new trajNode(nullptr));
