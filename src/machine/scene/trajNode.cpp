@@ -78,10 +78,18 @@ void trajNode::linkItem(JobPathItem* item)
     d->item = item;
     if (!item)
         return;
-    setName(SbName(item->GetPathName().toUtf8().constData()));
+    showItemName();
     if (item->m_pathNode && item->m_pathNode != this)
         item->m_pathNode->d->item = nullptr;
     item->m_pathNode = this;
+}
+
+// The scene name follows the item's name, which changes when the item moves to another top item.
+void trajNode::showItemName()
+{
+    const QByteArray name = d->item->GetPathName().toUtf8();
+    if (getName() != SbName(name.constData()))
+        setName(SbName(name.constData()));
 }
 
 void trajNode::buildScene()
@@ -122,6 +130,7 @@ void trajNode::UpdateTrajectory()
 {
     if (!d->item)
         return;
+    showItemName();
     switch (d->item->GetPathKind()) {
     case JobPathItem::PathKind::Iso:
         showPathStyle(isoColor, 1.0f);

@@ -36,7 +36,8 @@ public:
     // Builds the scene for the item (which may be null: an empty node) and draws it.
     explicit trajNode(JobPathItem* item);
 
-    // Redraws from the item's current data: its work code for ISO items. Kinds that have no
+    // Redraws from the item's current data: its work code for ISO items; the scene name follows
+    // the item's name. Kinds that have no
     // drawing yet, and a node whose item is gone, draw nothing new.
     void UpdateTrajectory();
 
@@ -88,6 +89,7 @@ private:
 
     void buildScene();
     void linkItem(JobPathItem* item);
+    void showItemName();
     void showPathStyle(const SbColor& color, float lineWidth);
     void showPathColor();
     bool readChain(QString& chain) const;

@@ -328,6 +328,15 @@ TEST_F(TrajNodeTest, TheCurrentItemsPathStandsOutAcrossRedraws)
     EXPECT_EQ(node->currentColor(), trajNode::isoColor);
 }
 
+TEST_F(TrajNodeTest, TheSceneNameFollowsARenamedItem)
+{
+    FakePathItem item("G1 X0\nG1 X1");
+    Held<trajNode> node(new trajNode(&item));
+    item.name = "IsoItem_7";
+    node->UpdateTrajectory();
+    EXPECT_STREQ(node->getName().getString(), "IsoItem_7");
+}
+
 TEST_F(TrajNodeTest, ANodeWithoutItemIsEmpty)
 {
     Held<trajNode> node(new trajNode(nullptr));
