@@ -37,8 +37,8 @@ public:
     explicit trajNode(JobPathItem* item);
 
     // Redraws from the item's current data: its work code for ISO items; the scene name follows
-    // the item's name. Kinds that have no
-    // drawing yet, and a node whose item is gone, draw nothing new.
+    // the item's name. Kinds that have no drawing yet, and a node whose item is gone, draw
+    // nothing new.
     void UpdateTrajectory();
 
     // Appends the waypoints of a code text, read for the item's chain. An item without a chain:
