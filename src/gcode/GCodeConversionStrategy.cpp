@@ -157,11 +157,8 @@ void GCodeConverter::readLine(QStringView raw)
     double feed = 0;
     if (GetWordValue(index, QLatin1Char('F'), feed))
         m_feed = feed;
-    // Only a line that names a target moves: header lines ("O1001", "T1 M6", "S12000 M3"), modal
-    // codes alone and feed changes add no point. An arc line counts by its arc words too
-    // ("G2 I5 J0"), so that an arc that cannot be read is reported, not dropped.
-    if (!hasAxisWord(index) && !(isArcMode() && hasArcWord(index)))
-        return;
+    // Only a line that names a target moves (see the moves): header lines ("O1001", "T1 M6",
+    // "S12000 M3"), modal codes alone and feed changes add no point.
     if (m_plane == 16)
         moveInUserPlane(index);
     else
@@ -244,9 +241,11 @@ bool GCodeConverter::hasArcWord(const Scan::LineIndex& line) const
     return false;
 }
 
-bool GCodeConverter::isArcMode() const
+bool GCodeConverter::isArcTarget(const Scan::LineIndex& line) const
 {
-    return m_motionMode == 2 || m_motionMode == 3;
+    // An arc line counts by its arc words too ("G2 I5 J0"), so that an arc that cannot be read
+    // is reported, not dropped.
+    return hasAxisWord(line) || hasArcWord(line);
 }
 
 bool GCodeConverter::GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const
@@ -275,13 +274,17 @@ void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
 {
     const int feedColumn = m_layout.FeedColumn();
     if (m_motionMode == 0 || m_motionMode == 1) {
+        bool named = false;
         for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
             double value = 0;
             if (!GetWordValue(line, m_letters[axis.id], value))
                 continue;
+            named = true;
             double& column = m_current[std::size_t(m_layout.Column(axis.id))];
             column = m_distanceMode == 91 ? column + value : value;
         }
+        if (!named)
+            return;
         m_current[std::size_t(feedColumn)] = m_motionMode == 0 ? m_rapidFeed : m_feed;
         if (m_rows.Empty())
             appendRow(m_current.data());
@@ -289,6 +292,8 @@ void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
             DensifyRotaryMove(m_rows.Last(), m_current.data());
         return;
     }
+    if (!isArcTarget(line))
+        return;
     // Straight moves do not depend on the plane, but arcs are read in the X-Y plane only.
     if (m_plane != 17)
         throw ConversionError::ArcError(ConversionError::ArcReason::Plane, 0, 0, m_plane);
@@ -318,13 +323,17 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
             row[std::size_t(column)] = m_savedRotary[k];
     }
     if (m_motionMode == 0 || m_motionMode == 1) {
+        bool named = false;
         for (int id = 1; id <= 3; ++id) {
             double value = 0;
             if (!GetWordValue(line, m_letters[id], value))
                 continue;
+            named = true;
             float& component = m_userPlanePosition[id - 1];
             component = float(m_distanceMode == 91 ? component + value : value);
         }
+        if (!named)
+            return;
         SbVec3f world;
         m_userPlane.multVecMatrix(m_userPlanePosition, world);
         for (int id = 1; id <= 3; ++id) {
@@ -338,6 +347,8 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
             DensifyRotaryMove(m_rows.Last(), row.data());
         return;
     }
+    if (!isArcTarget(line))
+        return;
     double radius = 0;
     const SbVec3f target = GetArcTarget(line, m_userPlanePosition, radius);
     appendArc(InterpolateArc(m_userPlanePosition, target, radius, m_motionMode == 2,

@@ -114,7 +114,7 @@ private:
     PlaneCode ParseModalGCodes(const Scan::LineIndex& line);
     bool hasAxisWord(const Scan::LineIndex& line) const;
     bool hasArcWord(const Scan::LineIndex& line) const;
-    bool isArcMode() const;
+    bool isArcTarget(const Scan::LineIndex& line) const;
     void HandleUPR(const QString& comment);
     void ResetAxis_1_2_3_Name();
     bool GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const;

@@ -69,21 +69,20 @@ QStringView CodeText(QStringView line, std::u16string& buffer, QStringView& comm
     comment = QStringView();
     const auto* data = reinterpret_cast<const char16_t*>(line.utf16());
     const qsizetype size = line.size();
-    // Most lines have neither comments nor lower case: they are read where they stand.
-    qsizetype first = 0;
-    while (first < size) {
-        const char16_t c = data[first];
-        if (c == u'(' || c == u')' || c == u';' || (c >= u'a' && c <= u'z'))
-            break;
-        ++first;
+    // Most lines have neither comments nor lower case: they are read where they stand. The test
+    // has no early exit so that the compiler can run it over many characters at once.
+    unsigned special = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned c = data[i];
+        special |= unsigned(c - u'a' < 26u) | unsigned(c - u'(' < 2u) | unsigned(c == u';');
     }
-    if (first == size)
+    if (special == 0)
         return line;
-    buffer.assign(data, std::size_t(first));
+    buffer.clear();
     int depth = 0;
     bool firstSeen = false;
     qsizetype opened = -1; // where the first comment's text begins, while it is open
-    for (qsizetype i = first; i < size; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = data[i];
         if (c == u'(') {
             if (depth++ == 0) {
