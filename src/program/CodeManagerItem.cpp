@@ -128,7 +128,7 @@ CodeManagerItem::~CodeManagerItem()
 {
     JobServices::ItemGoing(this);
     UserTopItem::ForgetItem(this);
-    if (PathNode)
+    if (GetPathNode())
         ItemSceneLinks::DetachPathNode(this);
 }
 
@@ -150,6 +150,23 @@ void CodeManagerItem::InitialTypeNameAndIcon()
         DisplayName = QLatin1String(kind.name);
         setIcon(IconColumn, QIcon(QLatin1String(kind.icon)));
     }
+}
+
+JobPathItem::PathKind CodeManagerItem::GetPathKind() const
+{
+    switch (type()) {
+    case IsoItemType: return PathKind::Iso;
+    case CurveItemType: return PathKind::Curve;
+    case DrillItemType: return PathKind::Drill;
+    case RecItemType: return PathKind::Rec;
+    default: return PathKind::Other;
+    }
+}
+
+QString CodeManagerItem::GetPathName() const
+{
+    const QString name = data(CheckColumn, Qt::UserRole).toString();
+    return name.isEmpty() ? Name : name;
 }
 
 UserTopItem* CodeManagerItem::TopItem() const
@@ -253,6 +270,7 @@ void CodeManagerItem::UpdateItemText()
         if (UserTopItem* top = TopItem())
             top->RegenerateFollowers(this, false);
         paintBackground(kRed);
+        ItemSceneLinks::ShowPath(this, false);
         Updating = false;
     } else if (IsChecked()) {
         paintBackground(kWhite);
@@ -263,7 +281,7 @@ void CodeManagerItem::UpdateItemText()
                                          ItemAuxiliaryAxis->Homing, 0, 'f', 3));
     for (int column = ToolColumn; column <= AuxiliaryAxisColumn; ++column)
         setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
-    if (PathNode)
+    if (GetPathNode())
         ItemSceneLinks::UpdatePathNode(this);
     else
         MapItemToNode();
@@ -356,7 +374,7 @@ void CodeManagerItem::SetUserCoordinateSystemId(int id)
     PreviousUserCoordiSystemId = UserCoordiSystemId;
     UserCoordiSystemId = id;
     // The path display hangs under the old system: the next UpdateItemText makes a new one.
-    if (MotionNodeManager::existingInstance() && PathNode)
+    if (MotionNodeManager::existingInstance() && GetPathNode())
         ItemSceneLinks::DetachPathNode(this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "CodeItemType.h"
+#include "JobPathItem.h"
 #include "ToolObserver.h"
 
 #include <Inventor/SbBox3f.h>
@@ -18,7 +19,6 @@ class QAction;
 class QMenu;
 class ToolData;
 class UserTopItem;
-class trajNode;
 
 namespace VESK {
 
@@ -36,10 +36,10 @@ struct ToolSignature
 };
 
 // The base of the NC items of the job tree (ISO, curve, drill and rectangular spiral items): at
-// once a row of the program tree under its top item and an observer of the installed tools. It
-// holds the item's tool, chain, coordinate-system data, spindle speed and the four generated
-// code texts, reacts to its check box, keeps its row's texts and colours and reaches its path
-// display in the scene through ItemSceneLinks.
+// once a row of the program tree under its top item, an observer of the installed tools and the
+// item its tool-path node draws (JobPathItem). It holds the item's tool, chain, coordinate-system
+// data, spindle speed and the four generated code texts, reacts to its check box, keeps its
+// row's texts and colours and reaches its path display in the scene through ItemSceneLinks.
 //
 // Owned by its parent row (the top item deletes its children; an item without parent belongs to
 // whoever made it). It points to its tool, which belongs to the tool library window, or to a
@@ -47,7 +47,7 @@ struct ToolSignature
 //
 // Regeneration goes through the top item (UserTopItem::RequestRegeneration and
 // RegenerateFollowers), which runs each item's doIt at most once per user action, in row order.
-class CodeManagerItem : public QTreeWidgetItem, public ToolObserver
+class CodeManagerItem : public QTreeWidgetItem, public ToolObserver, public JobPathItem
 {
 public:
     CodeManagerItem(QTreeWidgetItem* parent, int type);
@@ -81,6 +81,13 @@ public:
     virtual void doIt() = 0;
     // Shows the item in its editor.
     virtual void OpenEditor() = 0;
+
+    // ---- JobPathItem: what its tool-path node draws -----------------------------------------
+    PathKind GetPathKind() const override;
+    // The name in column 1's user data (the name the top item gave it).
+    QString GetPathName() const override;
+    QString GetPathChain() const override { return Chain; }
+    QString GetPathCode() const override { return GetWorkCode(); }
 
     // ---- ToolObserver -----------------------------------------------------------------------
     void UpdateToolList(QList<ToolData*> tools) override;
@@ -155,7 +162,6 @@ public:
     QString WCSName;
     QString Annotation;
     ToolData* Tool = nullptr;
-    trajNode* PathNode = nullptr;
     std::unique_ptr<AuxiliaryAxis> ItemAuxiliaryAxis;
     SbVec3f UserCoordi{0, 0, 0};
     int UserCoordiSystemId = 0;

@@ -162,7 +162,7 @@ void IsoItem::OnParentChanged()
     setData(CheckColumn, Qt::UserRole, QVariant());
     Name = top->GetNewItemName(IsoItemType);
     setData(CheckColumn, Qt::UserRole, Name);
-    if (PathNode)
+    if (GetPathNode())
         ItemSceneLinks::DetachPathNode(this);
     RegenerationBatch::Regenerate(this);
 }

@@ -274,9 +274,9 @@ void TreeWidgetManager::ItemDoubleClicked(QTreeWidgetItem* treeItem, int column)
 
 void TreeWidgetManager::CurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
-    if (auto* item = dynamic_cast<CodeManagerItem*>(previous); item && item->PathNode)
+    if (auto* item = dynamic_cast<CodeManagerItem*>(previous); item && item->GetPathNode())
         ItemSceneLinks::HighlightPath(item, false);
-    if (auto* item = dynamic_cast<CodeManagerItem*>(current); item && item->PathNode)
+    if (auto* item = dynamic_cast<CodeManagerItem*>(current); item && item->GetPathNode())
         ItemSceneLinks::HighlightPath(item, true);
 }
 
