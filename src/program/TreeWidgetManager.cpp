@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -432,6 +433,13 @@ void TreeWidgetManager::AdoptMovedItems(
             batches.push_back(std::make_unique<RegenerationBatch>(top));
         }
     }
+    // In row order, so that the moved items are named in the order they now stand.
+    std::stable_sort(adopting.begin(), adopting.end(),
+                     [](const CodeManagerItem* a, const CodeManagerItem* b) {
+                         return a->TopItem() == b->TopItem() &&
+                                a->TopItem()->indexOfChild(const_cast<CodeManagerItem*>(a)) <
+                                    b->TopItem()->indexOfChild(const_cast<CodeManagerItem*>(b));
+                     });
     for (CodeManagerItem* item : adopting)
         item->OnParentChanged();
 }
