@@ -434,12 +434,12 @@ void TreeWidgetManager::AdoptMovedItems(
         }
     }
     // In row order, so that the moved items are named in the order they now stand.
-    std::stable_sort(adopting.begin(), adopting.end(),
-                     [](const CodeManagerItem* a, const CodeManagerItem* b) {
-                         return a->TopItem() == b->TopItem() &&
-                                a->TopItem()->indexOfChild(const_cast<CodeManagerItem*>(a)) <
-                                    b->TopItem()->indexOfChild(const_cast<CodeManagerItem*>(b));
-                     });
+    const auto place = [&destinations](CodeManagerItem* item) {
+        UserTopItem* top = item->TopItem();
+        return std::make_pair(destinations.indexOf(top), top->indexOfChild(item));
+    };
+    std::sort(adopting.begin(), adopting.end(),
+              [&place](CodeManagerItem* a, CodeManagerItem* b) { return place(a) < place(b); });
     for (CodeManagerItem* item : adopting)
         item->OnParentChanged();
 }
