@@ -8,6 +8,8 @@ class QWidget;
 // main window. Each is created by its own process-wide getter on first use and never deleted;
 // these functions create any that does not exist yet.
 //
+// The code-line player is closed only while it is shown: closing it moves the machine home.
+//
 // A window placed into the main window (the tool library as a tab) is no floating window while
 // it is there: closing it still runs its close handling (the tool library writes its file), but
 // it is shown again at once so that its tab does not go blank, and it is neither minimised nor

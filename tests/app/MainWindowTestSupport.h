@@ -4,11 +4,13 @@
 // on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
 // before and after each test.
 #include "Corvanta.h"
+#include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
 #include "TempProgramFolder.h"
 #include "ToolsManager.h"
+#include "myTimer.h"
 #include "readConfig.h"
 
 #include <QDir>
@@ -94,8 +96,11 @@ protected:
 private:
     static void resetProcessObjects()
     {
-        // The hub is built from the configuration and observes the tool library: it goes first.
+        // The player sends to the hub; the hub is built from the configuration and observes the
+        // tool library: they go first.
+        VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
+        JobPostProcessor::Install(nullptr);
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ConfigReader::ResetForTesting();
