@@ -2,6 +2,7 @@
 
 #include "AuxiliaryAxis.h"
 #include "ExtractAxisValues.h"
+#include "ItemCodeText.h"
 #include "ItemSceneLinks.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
@@ -490,8 +491,9 @@ void CodeManagerItem::UpdateTime()
         ConfigReader::getInstance()->GetInterpolationParameters();
     const float period = interpolation ? float(interpolation->interpolationTime) * 0.001f : 0.0f;
     // The lines of LeadIn + "\n" + IsoCode + "\n" + LeadOut, counted without joining them.
-    const qsizetype feeds = LeadIn.count(QLatin1Char('\n')) + IsoCode.count(QLatin1Char('\n')) +
-                            LeadOut.count(QLatin1Char('\n')) + 2;
+    const qsizetype feeds = ItemCodeText::CountLineFeeds(LeadIn) +
+                            ItemCodeText::CountLineFeeds(IsoCode) +
+                            ItemCodeText::CountLineFeeds(LeadOut) + 2;
     Time = double(period * float(feeds + 1));
 }
 

@@ -116,6 +116,9 @@ QJsonObject IsoItem::ToJsonObject() const
 
 void IsoItem::doIt()
 {
+    // The old code goes first: a long program's texts are hundreds of megabytes, and the new
+    // ones reuse the memory instead of doubling it.
+    SetCode(QString(), QString(), QString(), QString());
     UpdateUserCoordinate();
     const double reference = GetReferenceAngle();
     {

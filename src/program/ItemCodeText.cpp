@@ -3,7 +3,6 @@
 #include "AuxiliaryAxis.h"
 #include "multiThreadedTimeOptimal.h"
 
-#include <algorithm>
 
 namespace ItemCodeText {
 
@@ -41,7 +40,14 @@ QString LastLine(const QString& text)
 
 qsizetype CountLineFeeds(const QString& text)
 {
-    return std::count(text.constBegin(), text.constEnd(), QLatin1Char('\n'));
+    // A plain sum over the UTF-16 units, which the compiler counts many at a time (std::count
+    // is not vectorised here and takes several times longer on a text of millions of lines).
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const int size = text.size();
+    unsigned count = 0;
+    for (int i = 0; i < size; ++i)
+        count += units[i] == u'\n';
+    return qsizetype(count);
 }
 
 QString Resampled(const QString& text, const QString& chain,
