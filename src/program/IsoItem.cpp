@@ -59,6 +59,9 @@ void IsoItem::Set(const QJsonObject& object)
     Name = JsonText(object, QStringLiteral("itemName"));
     setData(CheckColumn, Qt::UserRole, Name);
     sourceCodeName = JsonText(object, QStringLiteral("sourceCodeName"));
+    // Written with the item, so read back with it: a job saved again keeps where its program
+    // came from.
+    sourceCodePath = JsonText(object, QStringLiteral("sourceCodePath"));
 
     const QJsonValue toolValue = object.value(QStringLiteral("tool"));
     ToolData record;

@@ -42,7 +42,7 @@ protected:
     MainWindowTest()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ChainSawLib")})
+                  QStringLiteral("ChainSawLib"), QStringLiteral("UserPostProcessor")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();

@@ -108,8 +108,9 @@ TEST_F(IsoItems, ProjectObjectRoundTrip)
     EXPECT_EQ(copy->ItemRpm, 14000);
     EXPECT_EQ(copy->Tool->GetDescription(), tool->GetDescription());
     EXPECT_EQ(copy->sourceCodeString, item->sourceCodeString);
-    // The source path is written but not read back.
-    EXPECT_TRUE(copy->sourceCodePath.isEmpty());
+    // The source path is read back as it was written, so that saving again keeps it.
+    EXPECT_EQ(copy->sourceCodePath, "/cam/pocket.nc");
+    EXPECT_EQ(copy->ToJsonObject().value("sourceCodePath").toString(), "/cam/pocket.nc");
 }
 
 TEST_F(IsoItems, ReadingKeepsAShareOutsideZeroToOne)
