@@ -2,6 +2,7 @@
 
 #include "Corvanta.h"
 #include "MotionNodeManager.h"
+#include "Prompts.h"
 #include "SceneViewer.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,74 @@ void onSettledFrame(Corvanta& window, std::function<void()> then)
     viewer->scheduleRedraw();
 }
 
+// Answers every request as a cancelled dialog.
+class UnattendedPrompts : public Prompts::PromptHandler
+{
+public:
+    QMessageBox::StandardButton Message(const Prompts::MessageRequest& request) override
+    {
+        tell(request.title, request.text);
+        return Prompts::FallbackAnswer(request);
+    }
+    std::optional<QString> GetItem(const Prompts::ItemRequest& request) override
+    {
+        tell(request.title, request.label);
+        return std::nullopt;
+    }
+    std::optional<QString> GetText(const Prompts::TextRequest& request) override
+    {
+        tell(request.title, request.label);
+        return std::nullopt;
+    }
+    std::optional<double> GetDouble(const Prompts::NumberRequest& request) override
+    {
+        tell(request.title, request.label);
+        return std::nullopt;
+    }
+    std::optional<int> GetInt(const Prompts::NumberRequest& request) override
+    {
+        tell(request.title, request.label);
+        return std::nullopt;
+    }
+    QString GetOpenFileName(const Prompts::FileRequest& request) override
+    {
+        tell(request.caption, request.directory);
+        return QString();
+    }
+    QStringList GetOpenFileNames(const Prompts::FileRequest& request) override
+    {
+        tell(request.caption, request.directory);
+        return QStringList();
+    }
+    QString GetSaveFileName(const Prompts::FileRequest& request) override
+    {
+        tell(request.caption, request.directory);
+        return QString();
+    }
+    QString GetExistingDirectory(const Prompts::FileRequest& request) override
+    {
+        tell(request.caption, request.directory);
+        return QString();
+    }
+    QColor GetColor(const Prompts::ColorRequest& request) override
+    {
+        tell(request.title, QString());
+        return QColor();
+    }
+
+private:
+    static void tell(const QString& title, const QString& text)
+    {
+        qInfo() << "Report run, no user to ask; answered as cancelled:" << title << text;
+    }
+};
+
 } // namespace
+
+void AnswerPromptsUnattended()
+{
+    Prompts::Install(std::make_unique<UnattendedPrompts>());
+}
 
 bool Requested()
 {

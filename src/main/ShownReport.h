@@ -17,6 +17,11 @@ namespace ShownReport {
 
 bool Requested();
 
+// A report run has no user to answer questions: every dialog is answered as if cancelled (a
+// message box with its fallback button), with a line in the log. Installed before the window is
+// made, so that opening a project named on the command line cannot wait for an answer.
+void AnswerPromptsUnattended();
+
 // Arms the report on the shown window.
 void Arm(Corvanta& window);
 

@@ -54,6 +54,9 @@ int main(int argc, char* argv[])
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("Loading")), Qt::AlignLeft,
                        Qt::black);
 
+    if (ShownReport::Requested())
+        ShownReport::AnswerPromptsUnattended();
+
     ParaReader reader;
     const StartUp::ConfigChoice config = StartUp::SettleMachineDescription(reader);
     if (config.outcome != StartUp::ConfigOutcome::Found)
