@@ -28,7 +28,7 @@ double numberOr(const QString& text, double fallback)
 } // namespace
 
 ParaReader::ParaReader()
-    : m_filePath(ProgramFolder::FilePath(QStringLiteral("data.ini"))),
+    : m_filePath(ProgramFolder::UserFilePath(QStringLiteral("data.ini"))),
       m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat))
 {
     if (!QFileInfo::exists(m_filePath))

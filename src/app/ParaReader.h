@@ -5,7 +5,7 @@
 
 class QSettings;
 
-// Reader and writer of data.ini, the program's settings file (INI format, program folder).
+// Reader and writer of data.ini, the program's settings file (INI format, user folder).
 // Created for one use and deleted after it; it keeps no cache, so what one reader writes is seen
 // by the next one created. Callers read their own keys ("Group/Key") through Settings().
 class ParaReader

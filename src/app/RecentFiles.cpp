@@ -8,7 +8,7 @@
 #include <QSettings>
 
 RecentFiles::RecentFiles(QMenu* fileMenu, const QString& recentFileText)
-    : QObject(fileMenu), m_path(ProgramFolder::FilePath(QStringLiteral("history.ini")))
+    : QObject(fileMenu), m_path(ProgramFolder::UserFilePath(QStringLiteral("history.ini")))
 {
     auto* entry = new QAction(recentFileText, fileMenu);
     fileMenu->addAction(entry);

@@ -11,6 +11,7 @@
 #include "Prompts.h"
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
+#include "StartUp.h"
 #include "ToolsManager.h"
 #include "readConfig.h"
 
@@ -154,9 +155,10 @@ void Corvanta::InitialOptimalWidget()
 {
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S1"));
     if (!ConfigReader::getInstance()->IsValid()) {
-        Prompts::Warning(this, QStringLiteral("Fatal"), Text(QStringLiteral("ConfigFileErrorMsg")));
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
+                                    Text(QStringLiteral("ConfigFileErrorMsg")));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -396,7 +398,7 @@ void Corvanta::saveCamera()
         return;
     SbString fields;
     m_viewer->getCamera()->get(fields);
-    AtomicFile::Write(ProgramFolder::FilePath(QStringLiteral("camera.txt")),
+    AtomicFile::Write(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")),
                       QByteArray(fields.getString()));
 }
 
@@ -404,7 +406,7 @@ void Corvanta::loadCamera()
 {
     if (!m_viewer || !m_viewer->getCamera())
         return;
-    QFile file(ProgramFolder::FilePath(QStringLiteral("camera.txt")));
+    QFile file(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     const QByteArray fields = file.readAll();

@@ -5,6 +5,7 @@
 #include "FloatingWindows.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
+#include "ProgramFolder.h"
 #include "ProjectFile.h"
 #include "Prompts.h"
 #include "RecentFiles.h"
@@ -134,7 +135,9 @@ QString Corvanta::defaultFolder() const
 {
     ParaReader reader;
     const QString folder = reader.Text(QStringLiteral("MainInterface/DefaultPath"));
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    // Without a chosen folder projects go to the user's documents, never into the program folder
+    // that a rebuild replaces.
+    return folder.isEmpty() ? ProgramFolder::DocumentsPath() : folder;
 }
 
 // --- save

@@ -70,7 +70,7 @@ void ToolsManager::ResetForTesting()
     s_sortAscending = true;
 }
 
-ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::FilePath(QStringLiteral("toollib.json")))
+ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::UserFilePath(QStringLiteral("toollib.json")))
 {
     s_instance = this;
     qRegisterMetaType<ToolData*>("ToolData*"); // the tool travels in the edit and preview signals

@@ -22,7 +22,7 @@ class ToolObserver;
 // Tree item type of the two top rows (library and installed tools).
 constexpr int kToolTopItemType = 1011;
 
-// The tool library window: one tree with the library (kept in toollib.json in the program
+// The tool library window: one tree with the library (kept in toollib.json in the user
 // folder) and the installed tools of the current project (saved in the project file by the main
 // window). It keeps the registry of tool observers and tells them of every change of the
 // installed list.
