@@ -49,9 +49,13 @@ bool ParaReader::SetLanguage(const QString& language)
         qWarning().noquote() << warningText(QStringLiteral("WriteFailedErrorMsg"));
         return false;
     }
-    m_settings->setValue(QStringLiteral("MainInterface/Language"), language);
-    m_settings->sync();
-    return true;
+    return Write(QStringLiteral("MainInterface/Language"), language);
+}
+
+bool ParaReader::Write(const QString& key, const QString& value)
+{
+    m_settings->setValue(key, value);
+    return Settings::Sync(*m_settings);
 }
 
 bool ParaReader::IsNewToolDialog() const
@@ -102,6 +106,17 @@ bool IsPreLaunch(const ParaReader& reader)
 bool IsTrueSetting(const ParaReader& reader, const QString& key)
 {
     return ParaReader::IsTrue(reader.Text(key));
+}
+
+bool Sync(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qWarning().noquote() << "The settings could not be written to" << settings.fileName()
+                         << (settings.status() == QSettings::AccessError ? "(no access)"
+                                                                         : "(format error)");
+    return false;
 }
 
 QStringList SplitBlanks(const QString& text)

@@ -28,6 +28,10 @@ public:
     // A key's text; an absent key is an empty text.
     QString Text(const QString& key) const;
 
+    // Sets a key and writes the file at once. False, with a warning in the log, when the file
+    // could not be written (the setting then holds only until this reader goes).
+    bool Write(const QString& key, const QString& value);
+
     // The settings' boolean rule: exactly "true" is true, anything else false.
     static bool IsTrue(const QString& text) { return text == QLatin1String("true"); }
 
@@ -54,5 +58,9 @@ QString TabPosition(const ParaReader& reader);
 
 // Splits a setting's text at runs of blanks, skipping empty parts.
 QStringList SplitBlanks(const QString& text);
+
+// Writes pending changes of a settings object to its file. False, with a warning in the log
+// naming the file, when that failed.
+bool Sync(QSettings& settings);
 
 } // namespace Settings

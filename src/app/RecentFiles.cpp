@@ -1,5 +1,6 @@
 #include "RecentFiles.h"
 
+#include "ParaReader.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ void RecentFiles::writeEntries(const QStringList& entries) const
         settings.setValue(QStringLiteral("history"), entries[i]);
     }
     settings.endArray();
-    settings.sync();
+    Settings::Sync(settings);
 }
 
 void RecentFiles::AddRecentFile(const QString& path)

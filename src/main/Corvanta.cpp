@@ -386,10 +386,17 @@ void Corvanta::setBackGroundColor()
             SbColor(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f));
     }
     ParaReader reader;
-    reader.Settings()->setValue(
-        QStringLiteral("MainInterface/BackGroundColor"),
-        MainWindowLayout::BackgroundColourText(colour.red(), colour.green(), colour.blue()));
-    reader.Settings()->sync();
+    if (!reader.Write(QStringLiteral("MainInterface/BackGroundColor"),
+                      MainWindowLayout::BackgroundColourText(colour.red(), colour.green(),
+                                                             colour.blue())))
+        tellSettingsNotSaved(reader);
+}
+
+void Corvanta::tellSettingsNotSaved(const ParaReader& reader)
+{
+    Prompts::Warning(this, Text(QStringLiteral("Title")),
+                     VESK::Tr(QStringLiteral("ParaReader"), QStringLiteral("SaveFailedErrorMsg"))
+                         .arg(reader.FilePath()));
 }
 
 void Corvanta::saveCamera()

@@ -21,6 +21,7 @@ class QToolButton;
 class MotionNodeManager;
 class MotionNodeTreeWidget;
 class NodeTreeServices;
+class ParaReader;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
@@ -149,6 +150,8 @@ private:
     void saveCamera();
     void loadCamera();
     void showCommandLine(const QString& line);
+    // A warning that a setting the user chose could not be written to the settings file.
+    void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
     void returnLentWidgets();
 

@@ -83,8 +83,8 @@ ConfigChoice SettleMachineDescription(ParaReader& reader)
                            QStringLiteral(":/Icon/Logo.png"));
         return {ConfigOutcome::Missing, QString()};
     }
-    reader.Settings()->setValue(QStringLiteral("Config/UsedConfig"), relative);
-    reader.Settings()->sync();
+    // A choice that cannot be stored is asked again at the next start; this one goes on.
+    reader.Write(QStringLiteral("Config/UsedConfig"), relative);
     return {ConfigOutcome::Found, relative};
 }
 

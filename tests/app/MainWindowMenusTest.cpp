@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "LogCapture.h"
 
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -6,6 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QImage>
 #include <QMenu>
@@ -115,15 +120,33 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     const auto op = [](const char* key) { return Text("OperationMenu", key); };
     EXPECT_EQ(w.SettingMenu()->title(), Text("SettingMenu", "Title"));
     expectMenu(w.SettingMenu(),
-               {{"UserDir", ":/Icon/open.png", QKeySequence::UnknownKey, true},
+               {{Text("SettingMenu", "UserDir"), ":/Icon/open.png", QKeySequence::UnknownKey, true},
                 {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
                 {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},
                 {op("Language"), ":/Icon/translate.png", QKeySequence::UnknownKey, true},
                 {op("SetBackGroudColor"), ":/Icon/color.png", QKeySequence::UnknownKey, true},
-                {"Admin", "", QKeySequence::UnknownKey, false}});
+                {Text("SettingMenu", "Admin"), "", QKeySequence::UnknownKey, false}});
     EXPECT_TRUE(w.AdminAction()->isCheckable());
+}
+
+TEST_F(MainWindowTest, ProjectFolderAndAdministratorEntriesSpeakTheInterfaceLanguage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Chinese", "\\p{Han}"}, {"Russia", "\\p{Cyrillic}"}, {"English", "^[A-Za-z ]+$"}};
+    for (const auto& [language, script] : cases) {
+        SCOPED_TRACE(language);
+        Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
+        VESK::LanguageReader::ResetForTesting();
+        Corvanta& w = Build();
+        const QRegularExpression pattern{QLatin1String(script)};
+        EXPECT_TRUE(w.SettingMenu()->actions()[0]->text().contains(pattern))
+            << w.SettingMenu()->actions()[0]->text().toStdString();
+        EXPECT_TRUE(w.AdminAction()->text().contains(pattern))
+            << w.AdminAction()->text().toStdString();
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, OperationMenuEntries)
@@ -211,13 +234,46 @@ TEST_F(MainWindowTest, UserDirChoiceIsStoredAndCancelChangesNothing)
     EXPECT_TRUE(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")).isEmpty());
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("dir"));
-    EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("Select UserDir"));
+    EXPECT_EQ(prompts->Requests()[0].title, Text("SettingMenu", "SelectUserDir"));
     EXPECT_EQ(prompts->Requests()[0].text, ProgramFolder::Path());
 
     prompts->AnswerText(QStringLiteral("/projects/jobs"));
     userDir->trigger();
     EXPECT_EQ(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")),
               QStringLiteral("/projects/jobs"));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReported)
+{
+    Corvanta& w = Build();
+    // Something that is no file stands where the settings file is: every write fails.
+    QFile::remove(folder.FilePath(QStringLiteral("data.ini")));
+    QDir().mkpath(folder.FilePath(QStringLiteral("data.ini")));
+    const QString expected = VESK::Tr(QStringLiteral("ParaReader"),
+                                      QStringLiteral("SaveFailedErrorMsg"))
+                                 .arg(folder.FilePath(QStringLiteral("data.ini")));
+    ASSERT_FALSE(expected.isEmpty());
+    struct Case
+    {
+        const char* entry;
+        QAction* action;
+        RecordingPrompts::Answer answer;
+    };
+    const Case cases[] = {
+        {"UserDir", w.SettingMenu()->actions()[0], QStringLiteral("/projects/jobs")},
+        {"SetBackGroudColor", w.SettingMenu()->actions()[10], QColor(255, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        prompts->Clear();
+        prompts->AnswerValue(c.answer);
+        LogCapture log;
+        c.action->trigger();
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[1].text, expected);
+        EXPECT_TRUE(log.Contains(QStringLiteral("could not be written")));
+    }
 }
 
 TEST_F(MainWindowTest, LanguageEntryOpensAChooserThatStaysOnTop)
