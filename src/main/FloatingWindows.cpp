@@ -1,8 +1,12 @@
 #include "FloatingWindows.h"
 
 #include "ToolsManager.h"
+#include "myTimer.h"
 
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -11,16 +15,41 @@ bool isEmbedded(const QWidget* window)
     return !window->isWindow();
 }
 
+QWidget* codeLinePlayer()
+{
+    return VESK::myTimer::getInstance();
+}
+
+QWidget* toolLibrary()
+{
+    return VESK::ToolsManager::getInstance();
+}
+
+// The members in the order the group visits them. The curve, ISO, drill and spiral editors, the
+// tool previewer and the controller panel join as they are built.
+std::vector<FloatingWindows::Getter>& members()
+{
+    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary};
+    return getters;
+}
+
 } // namespace
 
 namespace FloatingWindows {
 
+void Join(Getter getter)
+{
+    std::vector<Getter>& group = members();
+    if (getter && std::find(group.begin(), group.end(), getter) == group.end())
+        group.push_back(getter);
+}
+
 QList<QWidget*> All()
 {
-    // In the order the group is always visited; the windows of parts not built yet join here as
-    // they come (code-line player, curve, ISO, drill and spiral editors, tool previewer,
-    // controller panel).
-    return {VESK::ToolsManager::getInstance()};
+    QList<QWidget*> windows;
+    for (Getter getter : members())
+        windows << getter();
+    return windows;
 }
 
 void CloseFloatingWindows()

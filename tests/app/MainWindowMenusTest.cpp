@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "FloatingWindows.h"
 #include "LogCapture.h"
 
 #include "ParaReader.h"
@@ -345,4 +346,49 @@ TEST_F(MainWindowTest, MinimisingTheWindowMinimisesOnlyVisibleFloatingWindows)
     EXPECT_FALSE(tools->isMinimized());
     EXPECT_TRUE(tools->isVisible());
     tools->hide();
+}
+
+namespace {
+
+// A floating window of a later part: made on first use, kept to the end of the process.
+QWidget* laterFloatingWindow()
+{
+    static QWidget* window = [] {
+        auto* made = new QWidget(nullptr, Qt::Window);
+        made->setObjectName(QStringLiteral("later"));
+        return made;
+    }();
+    return window;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
+{
+    FloatingWindows::Join(&laterFloatingWindow);
+    FloatingWindows::Join(&laterFloatingWindow); // joining twice adds it once
+    const QList<QWidget*> group = FloatingWindows::All();
+    ASSERT_GE(group.size(), 3);
+    // The code-line player first, then the tool library, then those that joined.
+    EXPECT_EQ(group[0], VESK::myTimer::getInstance());
+    EXPECT_EQ(group[1], VESK::ToolsManager::getInstance());
+    EXPECT_EQ(group.count(laterFloatingWindow()), 1);
+    EXPECT_EQ(group.last(), laterFloatingWindow());
+
+    Corvanta& w = Build();
+    w.show();
+    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), laterFloatingWindow()};
+    for (QWidget* window : floating)
+        window->show();
+    w.setWindowState(Qt::WindowMinimized);
+    for (QWidget* window : floating)
+        EXPECT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+    w.setWindowState(Qt::WindowNoState);
+    for (QWidget* window : floating)
+        EXPECT_FALSE(window->isMinimized()) << window->objectName().toStdString();
+
+    // A new project closes them all.
+    w.NewFile();
+    for (QWidget* window : floating)
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
