@@ -261,6 +261,12 @@ void ToolsManager::detachRow(ToolData* tool)
 void ToolsManager::AddTool()
 {
     InsertTool(NewTool(), LibraryTopItem);
+    LibraryChanged();
+}
+
+void ToolsManager::LibraryChanged()
+{
+    SavingLocalTools();
 }
 
 void ToolsManager::EditTool()
@@ -286,20 +292,24 @@ void ToolsManager::ItemDoubleClicked(QTreeWidgetItem* item, int /*column*/)
 
 void ToolsManager::RemoveTool()
 {
+    bool libraryChanged = false;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     for (QTreeWidgetItem* row : selected) {
         ToolData* tool = asTool(row);
         if (!tool)
-            return;
+            break;
         if (!everyObserverAllowsRemoval(tool)) {
             Prompts::Warning(this, QStringLiteral("Warning"),
                              QStringLiteral("Useing.Can't be deleted"));
-            return;
+            break;
         }
+        libraryChanged = libraryChanged || tool->parent() == LibraryTopItem;
         InstalledTools.removeOne(tool);
         NotifyObserver();
         detachRow(tool);
     }
+    if (libraryChanged)
+        LibraryChanged();
 }
 
 void ToolsManager::RemoveInstalledTools()
@@ -312,12 +322,14 @@ void ToolsManager::RemoveInstalledTools()
 
 void ToolsManager::CopyTo()
 {
+    bool copiedIntoLibrary = false;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     for (QTreeWidgetItem* row : selected) {
         ToolData* tool = asTool(row);
         if (!tool)
             return;
         const bool fromInstalled = tool->parent() == InstalledTopItem;
+        copiedIntoLibrary = copiedIntoLibrary || fromInstalled;
         QTreeWidgetItem* target = fromInstalled ? LibraryTopItem : InstalledTopItem;
         if (ToolData* same = FindToolByIndex(tool->Index, target)) {
             same->UpdateFrom(*tool);
@@ -330,6 +342,8 @@ void ToolsManager::CopyTo()
             InsertTool(std::move(copy), InstalledTopItem);
     }
     NotifyObserver();
+    if (copiedIntoLibrary)
+        LibraryChanged();
 }
 
 // --- sorting -------------------------------------------------------------------------------------

@@ -80,6 +80,9 @@ public:
     // Writes the library to toollib.json (atomically; a file that could not be read at start is
     // first kept as a backup). False, after telling the user, when nothing was written.
     bool SavingLocalTools();
+    // The library changed (a tool added, removed, copied in or edited): writes it at once, so
+    // that a crash never loses it. The tool editor calls it after it changed a library tool.
+    void LibraryChanged();
     // True while the toollib.json read at start held something this program could not take in.
     bool LibraryLoadFailed() const { return m_libraryLoadFailed; }
     QString GetToolLibPath() const { return ToolLibPath; }
