@@ -69,6 +69,8 @@ int main(int argc, char* argv[])
     if (config.outcome != StartUp::ConfigOutcome::Found)
         return -1;
 
+    if (ShownReport::Requested())
+        ShownReport::AnswerMessageBoxes();
     auto window = std::make_unique<Corvanta>(config.path);
     app.processEvents();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("LoadedSucessful")), Qt::AlignLeft,
@@ -83,5 +85,7 @@ int main(int argc, char* argv[])
 
     if (ShownReport::Requested())
         ShownReport::Arm(*window);
+    else if (ShownReport::StartupScreenshotRequested())
+        ShownReport::ArmStartupScreenshot(*window);
     return app.exec();
 }
