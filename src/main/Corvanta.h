@@ -135,6 +135,7 @@ private:
     void InitialDockWidgets();
     void InitialViewer();
     void InitialTabWidget();
+    void connectToolWindows();
     QWidget* InitialUserInfoWidget();
     void InitialFileMenu();
     void InitialSettingMenu();

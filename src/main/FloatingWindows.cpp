@@ -1,5 +1,7 @@
 #include "FloatingWindows.h"
 
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "myTimer.h"
 
@@ -25,11 +27,22 @@ QWidget* toolLibrary()
     return VESK::ToolsManager::getInstance();
 }
 
-// The members in the order the group visits them. The curve, ISO, drill and spiral editors, the
-// tool previewer and the controller panel join as they are built.
+QWidget* toolEditor()
+{
+    return ToolEditor::getInstance();
+}
+
+QWidget* toolPreviewer()
+{
+    return VESK::ToolPreviewer::getInstance();
+}
+
+// The members in the order the group visits them. The curve, ISO, drill and spiral editors and
+// the controller panel join as they are built.
 std::vector<FloatingWindows::Getter>& members()
 {
-    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary};
+    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary,
+                                                           &toolEditor, &toolPreviewer};
     return getters;
 }
 

@@ -9,8 +9,8 @@ class QWidget;
 // these functions create any that does not exist yet.
 //
 // Every floating window joins the group with one call, Join, giving its getter; the group visits
-// the windows in the order they joined. The windows built so far (the code-line player, then the
-// tool library) are members from the start.
+// the windows in the order they joined. The windows built so far (the code-line player, the tool
+// library, the tool editor and the tool previewer) are members from the start.
 //
 // A window placed into the main window (the tool library as a tab) is no floating window while
 // it is there: closing it still runs its close handling (the tool library writes its file), but

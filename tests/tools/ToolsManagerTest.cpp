@@ -1,6 +1,7 @@
 #include "ToolsManager.h"
 
 #include "LogCapture.h"
+#include "ToolEditor.h"
 #include "ToolLibraryFile.h"
 #include "ToolTestSupport.h"
 
@@ -610,6 +611,14 @@ TEST_F(ToolLibraryWindow, EveryChangeOfTheLibraryIsWrittenAtOnce)
              ToolData* installed = window->FindToolByIndex(1, Installed());
              installed->Index = 7;
              window->CopyTo();
+         },
+         {1, 2, 7}},
+        {"edit in the tool editor",
+         [this] {
+             QFile::remove(folder.UserFilePath("toollib.json"));
+             ToolEditor* editor = ToolEditor::getInstance();
+             editor->LoadTool(Window()->FindToolByIndex(2, Library()));
+             editor->OkBtnClicked();
          },
          {1, 2, 7}},
     };
