@@ -148,7 +148,8 @@ TEST(LogHandlerDeathTest, FatalMessageIsWrittenThenTheProcessEndsWithOne)
             LogMessageHandler(QtFatalMsg, contextIn("void fatalPath()"),
                               QStringLiteral("configuration broken"));
         },
-        ::testing::ExitedWithCode(1), "");
+        // Also on the standard error stream: a start nobody watches still says why it ended.
+        ::testing::ExitedWithCode(1), "FATAL: configuration broken");
     qunsetenv(kFolderVariable);
     QFile log(folder + QStringLiteral("/log.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
