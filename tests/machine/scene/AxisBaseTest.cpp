@@ -348,6 +348,17 @@ TEST_F(Axis, MalformedDirectionEndsTheProgram)
     EXPECT_TRUE(log.contains("Direction size is not 3\tName:Y")) << log.toStdString();
 }
 
+// A direction that is three parts but not three numbers ends the program at start, instead of
+// passing here and ending it later in the middle of a conversion.
+TEST_F(Axis, DirectionWithALetterForADigitEndsTheProgram)
+{
+    const QString model = Box();
+    const QString log = RunExpectingFatalExit(
+        [&] { MakeAxis(AxisRecord("C", "ROTATION", "1 0 O", "0 0 0", model)); });
+    EXPECT_TRUE(log.contains("Direction size is not 3\tName:C")) << log.toStdString();
+    EXPECT_TRUE(log.contains("1 0 O")) << log.toStdString();
+}
+
 TEST_F(Axis, MissingModelEndsTheProgram)
 {
     const QString log = RunExpectingFatalExit(
