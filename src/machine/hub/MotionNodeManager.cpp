@@ -215,8 +215,15 @@ void MotionNodeManager::InitialNumericalAxisOnChain()
                 AxisBase* child = FindAxis(names.at(i + 1));
                 if (i == 0 && parent)
                     d->root->addChild(parent);
-                if (parent && child)
-                    parent->addChild(child);
+                if (!parent || !child)
+                    continue;
+                // The reader refuses such a description; a machine built anyway stays a tree.
+                if (!parent->CanAdopt(child)) {
+                    qWarning() << "The kinematic chain" << chain << "loops at" << parent->name
+                               << "->" << child->name << "; that link is left out";
+                    continue;
+                }
+                parent->addChild(child);
             }
         }
     }

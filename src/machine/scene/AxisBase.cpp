@@ -11,6 +11,8 @@
 #include "getUniquelyIdentifies.h"
 
 #include <Inventor/SbString.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
@@ -233,10 +235,34 @@ QMap<QString, SoNode*> AxisBase::GetCommandMap()
 
 // ---- children ---------------------------------------------------------------------------------
 
+bool AxisBase::CanAdopt(SoNode* child)
+{
+    if (!child)
+        return false;
+    if (child == this)
+        return false;
+    if (!child->isOfType(SoGroup::getClassTypeId()))
+        return true;
+    // Every group that shows this node, not only its parent links: a node shown in a second
+    // group without being registered there closes a loop just as well.
+    SoSearchAction search;
+    search.setNode(this);
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(TRUE);
+    search.apply(child);
+    return search.getPath() == nullptr;
+}
+
 void AxisBase::addChild(SoNode* child)
 {
     if (!child)
         return;
+    if (!CanAdopt(child)) {
+        qWarning().noquote() << QStringLiteral("%1 refuses to carry \"%2\": it carries %1 already "
+                                               "(a kinematic chain that loops)")
+                                    .arg(name, nodeName(child));
+        return;
+    }
     SoSeparator::addChild(child);
     RegisterChild(child);
 }

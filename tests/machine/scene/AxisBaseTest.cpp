@@ -91,7 +91,8 @@ TEST(ParseVector3, ThreeNumbersSeparatedByBlanks)
 {
     const std::pair<const char*, bool> cases[] = {
         {"1 0 0", true},  {"  1  0   0 ", true}, {"1,0,0", false},
-        {"1 0", false},   {"1 0 0 0", false},    {"", false}};
+        {"1 0", false},   {"1 0 0 0", false},    {"", false},
+        {"1 0 O", false}, {"1 0 nan", false}};
     for (const auto& c : cases) {
         SbVec3f v(9, 9, 9);
         EXPECT_EQ(ParseVector3(c.first, v), c.second) << c.first;
@@ -231,6 +232,37 @@ TEST_F(Chain, AChildWithAParentIsShownButNotRegisteredTwice)
     EXPECT_TRUE(other->childNodes.isEmpty());
     EXPECT_EQ(c->GetNodeNamePath(), (QStringList{"X", "Y", "C"}));
     other->removeChild(c.node);
+}
+
+// A node that would carry itself turns the scene graph into a loop that every traversal follows
+// for ever; addChild refuses such a child whichever way the loop would close.
+TEST_F(Chain, RefusesAChildThatWouldCarryItself)
+{
+    // B shows C without carrying it (C hangs under Y already).
+    Held<numericalAxis> b(MakeAxis(AxisRecord("B", "LINEAR", "1 0 0", "0 0 0", Box())));
+    b->addChild(c.node);
+    const struct
+    {
+        AxisBase* parent;
+        AxisBase* child;
+    } refused[] = {{d.node, d.node}, {c.node, x.node}, {d.node, y.node}, {c.node, b.node}};
+    for (const auto& link : refused) {
+        log.Clear();
+        const int children = link.parent->getNumChildren();
+        EXPECT_FALSE(link.parent->CanAdopt(link.child));
+        link.parent->addChild(link.child);
+        EXPECT_EQ(link.parent->getNumChildren(), children) << link.parent->name.toStdString();
+        EXPECT_FALSE(link.parent->childNodes.contains(link.child));
+        EXPECT_TRUE(log.ContainsWarning(link.parent->name + " refuses to carry \"" +
+                                        link.child->name + "\""));
+    }
+    EXPECT_EQ(x->parentNode, nullptr);
+    EXPECT_EQ(b->parentNode, nullptr);
+    // Not a loop: a node beside the chain, and one shown in two groups.
+    Held<numericalAxis> e(MakeAxis(AxisRecord("E", "LINEAR", "1 0 0", "0 0 0", Box())));
+    EXPECT_TRUE(d->CanAdopt(e.node));
+    EXPECT_TRUE(x->CanAdopt(c.node));
+    b->removeChild(c.node);
 }
 
 TEST_F(Chain, RemovingAChildUnregistersItAndTellsTheHub)
