@@ -15,14 +15,23 @@ class SoIndexedFaceSet;
 // neither.
 namespace SharedMethods {
 
+// The largest mesh file that is read: far above the million-triangle models the program
+// handles (about 50 MB binary, 250 MB ASCII), far below what would exhaust the memory.
+constexpr qint64 kMaxMeshFileBytes = qint64(1) << 29; // 512 MiB
+
 // Reads an STL file (ASCII or binary, any number of solids) into one merged vertex list and a
 // face-index list in Coin's indexed-face-set form (three indices, then -1, per triangle). A file
-// that cannot be opened leaves both lists as they were; one the importer cannot read leaves
-// them empty. Faces that are not triangles are skipped.
+// that cannot be opened, or is no regular file (a pipe, a device, a folder), leaves both lists as
+// they were; one the importer cannot read, or one larger than kMaxMeshFileBytes, leaves them
+// empty. Each failure writes a warning naming the file. Faces that are not triangles are skipped.
 void ReadSTLFile(const QString& path, QVector<SbVec3f>& vertices, QVector<int>& indices);
 
-// The importer step of ReadSTLFile without the file test: true when a scene with meshes was
-// read; otherwise the importer's error text goes to error (when given).
+// The importer step of ReadSTLFile: true when a scene with meshes was read; otherwise the reason
+// (the importer's error text, or why the file was not read at all) goes to error (when given).
+// Only regular files of at most kMaxMeshFileBytes are read: a pipe would keep the importer
+// waiting for ever, a huge file would fill the memory. Triangles with a corner that is not a
+// finite number are dropped with the corners only they use, and a warning counts them: such a
+// corner spoils the bounds of the whole body (it shows nothing and touches everything).
 bool ImportTriangleMesh(const QString& path, QVector<SbVec3f>& vertices, QVector<int>& indices,
                         QString* error = nullptr);
 

@@ -419,3 +419,26 @@ TEST_F(Axis, MissingModelOfAMachinePartOnlyLogs)
     EXPECT_FALSE(part->collisionObject);
     EXPECT_TRUE(log.Contains("Guard"));
 }
+
+// A model file that is there but is no mesh leaves the axis without a body; that is written as a
+// warning, not a debug line nobody reads.
+TEST_F(Axis, AModelThatIsNoMeshIsWarnedAbout)
+{
+    const QString garbage = WriteMesh("garbage.stl", "this is not a mesh at all");
+    Held<numericalAxis> axis(MakeAxis(AxisRecord("X", "LINEAR", "1 0 0", "0 0 0", garbage)));
+    EXPECT_FALSE(axis->collisionObject);
+    EXPECT_TRUE(log.ContainsWarning("Failed to load STL file: " + garbage))
+        << log.Messages().join('\n').toStdString();
+}
+
+// A model path naming a pipe used to keep the start waiting for ever.
+TEST_F(Axis, AModelPathNamingAPipeBuildsTheAxisWithoutABody)
+{
+    const QString path = folder.FilePath("pipe.stl");
+    PipeInPlaceOfAFile pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    Held<numericalAxis> axis(MakeAxis(AxisRecord("X", "LINEAR", "1 0 0", "0 0 0", path)));
+    EXPECT_FALSE(axis->collisionObject);
+    EXPECT_EQ(pipe.Opened(), 0);
+    EXPECT_TRUE(log.ContainsWarning(path));
+}
