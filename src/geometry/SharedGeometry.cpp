@@ -2,6 +2,8 @@
 
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoField.h>
+#include <Inventor/fields/SoSFMatrix.h>
+#include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
@@ -169,6 +171,53 @@ QString FieldText(SoField& field)
     SbString text;
     field.get(text);
     return QString::fromUtf8(text.getString());
+}
+
+namespace {
+
+// 0 for a number that is no finite number or lies beyond the bound; counts each such number.
+float boundedCoordinate(float value, int& replaced)
+{
+    if (std::isfinite(value) && std::fabs(value) <= kMaxFileCoordinate)
+        return value;
+    ++replaced;
+    return 0.0f;
+}
+
+// Reads text into a field of the same kind first, so that text Coin cannot read leaves the
+// field alone; bound then holds each number of the value inside the file bound.
+template <typename Field, typename Bound>
+bool setBoundedFieldText(Field& field, const QString& text, int* replaced, Bound bound)
+{
+    Field read;
+    if (!read.set(text.toUtf8().constData()))
+        return false;
+    auto value = read.getValue();
+    int count = 0;
+    bound(value, count);
+    field.setValue(value);
+    if (replaced)
+        *replaced = count;
+    return true;
+}
+
+} // namespace
+
+bool SetMatrixFieldText(SoSFMatrix& field, const QString& text, int* replaced)
+{
+    return setBoundedFieldText(field, text, replaced, [](SbMatrix& matrix, int& count) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix[r][c] = boundedCoordinate(matrix[r][c], count);
+    });
+}
+
+bool SetVectorFieldText(SoSFVec3f& field, const QString& text, int* replaced)
+{
+    return setBoundedFieldText(field, text, replaced, [](SbVec3f& vector, int& count) {
+        for (int i = 0; i < 3; ++i)
+            vector[i] = boundedCoordinate(vector[i], count);
+    });
 }
 
 } // namespace SharedMethods

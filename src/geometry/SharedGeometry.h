@@ -8,6 +8,8 @@
 #include <QVector>
 
 class SoField;
+class SoSFMatrix;
+class SoSFVec3f;
 class SoIndexedFaceSet;
 
 // Shared geometry: mesh reading and face-set building, and the conversion of Coin matrices for
@@ -42,6 +44,17 @@ SoIndexedFaceSet* CreateIndexedFaceSet(const QVector<SbVec3f>& vertices,
 
 // A Coin field's value in Coin's own text form (what SoField::set reads back).
 QString FieldText(SoField& field);
+
+// The largest coordinate a position read from a project file may have: a kilometre, far beyond
+// any machine's travel, far inside what the scene and the panels' slider steps can hold.
+constexpr float kMaxFileCoordinate = 1e6f;
+
+// Reads a matrix or a vector in Coin's text form (FieldText) back into the field, as a project
+// file gives it. Text Coin cannot read leaves the field as it was and gives false. Numbers that
+// are not finite or lie beyond kMaxFileCoordinate count as 0, as Coin itself reads a number
+// beyond the float range; replaced (when given) counts them, so that the caller can say so.
+bool SetMatrixFieldText(SoSFMatrix& field, const QString& text, int* replaced = nullptr);
+bool SetVectorFieldText(SoSFVec3f& field, const QString& text, int* replaced = nullptr);
 
 } // namespace SharedMethods
 

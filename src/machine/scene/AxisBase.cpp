@@ -524,8 +524,14 @@ void AxisBase::ReadFrom(const QJsonObject& object)
 {
     RemoveAllFixtures();
     const QString transform = VESK::JsonText(object, QStringLiteral("transform"));
-    if (!motionTransform->matrix.set(transform.toUtf8().constData()))
+    int replaced = 0;
+    if (!SharedMethods::SetMatrixFieldText(motionTransform->matrix, transform, &replaced))
         qWarning() << name << "has an unreadable transform in the project:" << transform;
+    else if (replaced > 0)
+        qWarning() << name << "has" << replaced
+                   << "numbers in its transform in the project that are no finite numbers or lie "
+                      "beyond"
+                   << SharedMethods::kMaxFileCoordinate << "; they count as 0:" << transform;
     // The node stands somewhere else now; its bodies must stand there too.
     UpdateCollisionTransforms();
 
