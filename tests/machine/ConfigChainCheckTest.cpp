@@ -50,8 +50,8 @@ protected:
 struct LoopCase
 {
     QStringList chains;
-    QString parts;   // the nonNumericalAxis entries; empty keeps the default part Base
-    QString loop;    // the loop the warning names; empty when the description is valid
+    QString parts; // the nonNumericalAxis entries; empty keeps the default part Base
+    QString loop;  // the loop the warning names; empty when the description is valid
 };
 
 class ChainLoopTest : public ConfigChainCheckTest, public ::testing::WithParamInterface<LoopCase>
@@ -80,27 +80,27 @@ TEST_P(ChainLoopTest, ALoopMakesTheDescriptionInvalidAndIsNamed)
     EXPECT_TRUE(m_log.ContainsWarning(message + "\tLoop:" + c.loop))
         << m_log.Messages().join('\n').toStdString();
     // The warning names the chain text that closes the loop.
-    EXPECT_TRUE(m_log.ContainsWarning(c.chains.last())) << m_log.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_log.ContainsWarning(c.chains.last()))
+        << m_log.Messages().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, ChainLoopTest,
-    ::testing::Values(
-        LoopCase{{"X->Y->Z->C->A"}, {}, {}},
-        LoopCase{{"X->Y->Z->C->A;Z->Y"}, {}, "Y->Z->Y"},
-        LoopCase{{"X->Y->Z->C->A", "A->A"}, {}, "A->A"},
-        LoopCase{{"X->Y", "Y->X"}, {}, "X->Y->X"},
-        // Y already hangs under X, so Z->Y only shows Y in Z's group; Y->Z then closes a loop
-        // that no parent link shows.
-        LoopCase{{"X->Y;Z->Y;Y->Z"}, {}, "Y->Z->Y"},
-        // A machine part hanging on Z that itself carries X.
-        LoopCase{{"X->Y->Z;Guard->X"}, part("Guard", "Z"), "X->Y->Z->Guard->X"},
-        // Two parts of one name are two nodes: the second is no parent of anything.
-        LoopCase{{"X->Y->Z"}, part("Cover", "Z") + part("Cover", "X"), {}},
-        // Names that name no axis link nothing, so they loop nothing.
-        LoopCase{{"Q->Q", "X->->X"}, {}, {}},
-        // The same link twice is no loop; nor is one axis heading two chains.
-        LoopCase{{"X->Y->Z", "X->Y", "X->B"}, {}, {}}));
+    ::testing::Values(LoopCase{{"X->Y->Z->C->A"}, {}, {}},
+                      LoopCase{{"X->Y->Z->C->A;Z->Y"}, {}, "Y->Z->Y"},
+                      LoopCase{{"X->Y->Z->C->A", "A->A"}, {}, "A->A"},
+                      LoopCase{{"X->Y", "Y->X"}, {}, "X->Y->X"},
+                      // Y already hangs under X, so Z->Y only shows Y in Z's group; Y->Z then
+                      // closes a loop that no parent link shows.
+                      LoopCase{{"X->Y;Z->Y;Y->Z"}, {}, "Y->Z->Y"},
+                      // A machine part hanging on Z that itself carries X.
+                      LoopCase{{"X->Y->Z;Guard->X"}, part("Guard", "Z"), "X->Y->Z->Guard->X"},
+                      // Two parts of one name are two nodes: the second is no parent of anything.
+                      LoopCase{{"X->Y->Z"}, part("Cover", "Z") + part("Cover", "X"), {}},
+                      // Names that name no axis link nothing, so they loop nothing.
+                      LoopCase{{"Q->Q", "X->->X"}, {}, {}},
+                      // The same link twice is no loop; nor is one axis heading two chains.
+                      LoopCase{{"X->Y->Z", "X->Y", "X->B"}, {}, {}}));
 
 TEST_F(ConfigChainCheckTest, EveryUnknownChainNameIsWarnedAbout)
 {
@@ -123,8 +123,7 @@ TEST_F(ConfigChainCheckTest, ARotaryAxisWithoutDirectionIsWarnedAbout)
     machine.Set("numericalAxis", "<numericalAxis>" + numerical("X", "LINEAR", "0 0 0", "1") +
                                      numerical("C", "ROTATION", "0 0 0", "4") +
                                      numerical("A", "ROTATION", " 0  0 0.0 ", "5") +
-                                     numerical("B", "ROTATION", "0 1 0", "6") +
-                                     "</numericalAxis>");
+                                     numerical("B", "ROTATION", "0 1 0", "6") + "</numericalAxis>");
     machine.Set("machineParameters", chains({"X->C->A->B"}));
     Load(machine);
     EXPECT_TRUE(m_reader.IsValid());
@@ -144,8 +143,7 @@ TEST_F(ConfigChainCheckTest, TwoAxesWithOneIdAreWarnedAbout)
                                      numerical("B", "ROTATION", "0 1 0", "") +
                                      numerical("C", "ROTATION", "0 0 1", "") +
                                      numerical("U", "LINEAR", "1 0 0", "6") +
-                                     numerical("V", "LINEAR", "0 1 0", "6") +
-                                     "</numericalAxis>");
+                                     numerical("V", "LINEAR", "0 1 0", "6") + "</numericalAxis>");
     machine.Set("machineParameters", chains({"X->B->C"}));
     Load(machine);
     EXPECT_TRUE(m_reader.IsValid());

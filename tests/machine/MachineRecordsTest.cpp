@@ -215,10 +215,12 @@ TEST(VectorText, AcceptsExactlyThreeFiniteNumbers)
     {
         const char* text;
         bool accepted;
-    } cases[] = {{"1 0 0", true},       {"  -1.5   2e2  3 ", true}, {"0 0 0", true},
-                 {"1 0 O", false},      {"1,0,0", false},          {"1 0", false},
-                 {"1 0 0 0", false},    {"", false},               {"1 0 inf", false},
-                 {"nan 0 0", false},    {"1e39 0 0", false},       {"0x1 0 0", false},
+    } cases[] = {{"1 0 0", true},     {"  -1.5   2e2  3 ", true},
+                 {"0 0 0", true},     {"1 0 O", false},
+                 {"1,0,0", false},    {"1 0", false},
+                 {"1 0 0 0", false},  {"", false},
+                 {"1 0 inf", false},  {"nan 0 0", false},
+                 {"1e39 0 0", false}, {"0x1 0 0", false},
                  {"1\t0\t0", false}};
     for (const auto& c : cases) {
         SbVec3f vector(7, 8, 9);

@@ -25,9 +25,9 @@ KinematicLinks::KinematicLinks(const QStringList& chains,
         const QString& parent = namedParts[i]->parent;
         const int from = resolve(parent);
         if (from >= 0)
-            m_links.append({from, m_numericalCount + i,
-                            namedParts[i]->name + QStringLiteral(" (parent ") + parent +
-                                QLatin1Char(')')});
+            m_links.append(
+                {from, m_numericalCount + i,
+                 namedParts[i]->name + QStringLiteral(" (parent ") + parent + QLatin1Char(')')});
     }
 }
 
@@ -99,8 +99,7 @@ QStringList KinematicLinks::FindLoop(QStringList* sources) const
                 continue;
             // A link back to a node on the path closes a loop: from child down to node and back.
             QVector<int> loop{linkIndex};
-            for (int k = pathLinks.size() - 1; k >= 0 && m_links[loop.first()].parent != child;
-                 --k)
+            for (int k = pathLinks.size() - 1; k >= 0 && m_links[loop.first()].parent != child; --k)
                 loop.prepend(pathLinks[k]);
             QStringList names{m_names[child]};
             for (int index : loop)

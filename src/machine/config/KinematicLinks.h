@@ -50,8 +50,8 @@ private:
     int resolve(const QString& name) const;
     void addChainLinks(const QString& chain);
 
-    QStringList m_names;          // node index -> name
-    int m_numericalCount = 0;     // the first nodes are the numerical axes
+    QStringList m_names;      // node index -> name
+    int m_numericalCount = 0; // the first nodes are the numerical axes
     QVector<Link> m_links;
     QVector<UnknownName> m_unknown;
 };

@@ -246,8 +246,9 @@ void ConfigReader::checkChains()
         numerical.push_back(axis.get());
     const KinematicLinks links(m_machineParameters->kinematicChain, numerical, parts);
     for (const KinematicLinks::UnknownName& unknown : links.UnknownNames())
-        logWarning(QStringLiteral("ChainUnknownNameMsg"),
-                   QStringLiteral("\tName:\"%1\"\tChain:\"%2\"").arg(unknown.name, unknown.segment));
+        logWarning(
+            QStringLiteral("ChainUnknownNameMsg"),
+            QStringLiteral("\tName:\"%1\"\tChain:\"%2\"").arg(unknown.name, unknown.segment));
     QStringList sources;
     const QStringList loop = links.FindLoop(&sources);
     if (loop.isEmpty())

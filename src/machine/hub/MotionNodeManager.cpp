@@ -270,8 +270,8 @@ void MotionNodeManager::InitialNonNumericalAxisOnChain()
         else if (AxisBase* parent = FindAxis(part->parentName))
             parent->addChild(part);
         else
-            qWarning() << "The machine part" << part->name << "names the parent"
-                       << part->parentName << ", which is no axis: the part is left out";
+            qWarning() << "The machine part" << part->name << "names the parent" << part->parentName
+                       << ", which is no axis: the part is left out";
     }
 }
 

@@ -38,14 +38,13 @@ protected:
                  "<numericalAxis>" + NumericalAxis(root, 1, "LINEAR", "1 0 0", "0 0 0", head) +
                      NumericalAxis("Y", 2, "LINEAR", "0 1 0", "0 0 0", head) +
                      NumericalAxis("Z", 3, "LINEAR", "0 0 1", "0 0 0", head) +
-                     NumericalAxis("W", 6, "LINEAR", "1 0 0", "0 0 0", head) +
-                     "</numericalAxis>")
+                     NumericalAxis("W", 6, "LINEAR", "1 0 0", "0 0 0", head) + "</numericalAxis>")
             .Set("nonNumericalAxis",
                  "<nonNumericalAxis>" + Part(table, "", slab) + extraParts + "</nonNumericalAxis>")
             .Set("spindle", "<spindle>" + Spindle("T1", chain) + "</spindle>")
-            .Set("userCoordinateSystem",
-                 "<userCoordinateSystem>" + Wcs(system, "", "0 0 0", chain) +
-                     "</userCoordinateSystem>")
+            .Set("userCoordinateSystem", "<userCoordinateSystem>" +
+                                             Wcs(system, "", "0 0 0", chain) +
+                                             "</userCoordinateSystem>")
             .Set("collisionObjectList", CollisionList(enabled))
             .Set("userFixtureList", "<userFixtureList/>");
         return machine;
@@ -75,8 +74,14 @@ class TreeServices : public NodeTreeServices
 {
 public:
     explicit TreeServices(MotionNodeManager* hub) : m_hub(hub) {}
-    QList<QTreeWidgetItem*> GetTopLevelTreeItems() override { return m_hub->GetTopLevelTreeItems(); }
-    void HighlightNode(const QStringList& path, bool on) override { m_hub->HighlightNode(path, on); }
+    QList<QTreeWidgetItem*> GetTopLevelTreeItems() override
+    {
+        return m_hub->GetTopLevelTreeItems();
+    }
+    void HighlightNode(const QStringList& path, bool on) override
+    {
+        m_hub->HighlightNode(path, on);
+    }
     SoNode* FindNodeByPath(const QStringList& path) override { return m_hub->FindNodeByPath(path); }
 
 private:
@@ -134,8 +139,8 @@ TEST_P(OddNames, LookupsTakeTheDescriptionsNames)
 TEST_P(OddNames, TheProjectSectionRestoresAxesUnderAnOddlyNamedRoot)
 {
     const QString root = QString::fromUtf8(GetParam().root);
-    MotionNodeManager* hub = Build(Gantry(root, QString::fromUtf8(GetParam().table),
-                                          QString::fromUtf8(GetParam().system)));
+    MotionNodeManager* hub = Build(
+        Gantry(root, QString::fromUtf8(GetParam().table), QString::fromUtf8(GetParam().system)));
     hub->reciveAdjustmentString("G1 Y25 Z-40");
     const QJsonObject section = hub->SaveToJson();
     EXPECT_TRUE(section.contains(root + "->Y->Z"));
@@ -156,11 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Names, OddNames,
 // the machine, are nowhere in the scene; they must not collide from where they would have been.
 TEST_F(NodeNames, BodiesOutsideTheSceneAreNotInTheCollisionGroups)
 {
-    const QString parts = Part("Guard", "Nowhere", Slab("guard")) + Part("Cover", "W", Slab("cover"));
+    const QString parts =
+        Part("Guard", "Nowhere", Slab("guard")) + Part("Cover", "W", Slab("cover"));
     // The bed stands elsewhere: only the two outside the scene lie below the head.
     const QString farBed = Box("bed", {1000, 0, -200}, {1100, 100, -150});
-    MotionNodeManager* hub = Build(Gantry("X", "Bed", "G54", parts,
-                                          {{"Guard", true}, {"Cover", true}}, "Ww", farBed));
+    MotionNodeManager* hub =
+        Build(Gantry("X", "Bed", "G54", parts, {{"Guard", true}, {"Cover", true}}, "Ww", farBed));
     EXPECT_FALSE(hub->GetCollisionMap().contains("Guard"));
     EXPECT_FALSE(hub->GetCollisionMap().contains("Cover"));
     EXPECT_FALSE(hub->IsInScene(hub->FindAxis("Cover")));

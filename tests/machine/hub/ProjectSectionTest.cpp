@@ -171,9 +171,8 @@ TEST_F(ProjectSection, PositionsBeyondAnyMachineCountAsZero)
         AxisBase* y = hub->FindAxis("Y");
         y->UpdateOperationWidget();
         const long steps = std::lround(c.expectedY / y->sliderStep);
-        EXPECT_EQ(y->positionSlider->value(),
-                  std::clamp<long>(steps, y->positionSlider->minimum(),
-                                   y->positionSlider->maximum()))
+        EXPECT_EQ(y->positionSlider->value(), std::clamp<long>(steps, y->positionSlider->minimum(),
+                                                               y->positionSlider->maximum()))
             << c.translation;
     }
 }

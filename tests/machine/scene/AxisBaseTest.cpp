@@ -90,9 +90,8 @@ TEST(ParseMotionType, ExactTrimmedNames)
 TEST(ParseVector3, ThreeNumbersSeparatedByBlanks)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"1 0 0", true},  {"  1  0   0 ", true}, {"1,0,0", false},
-        {"1 0", false},   {"1 0 0 0", false},    {"", false},
-        {"1 0 O", false}, {"1 0 nan", false}};
+        {"1 0 0", true},    {"  1  0   0 ", true}, {"1,0,0", false}, {"1 0", false},
+        {"1 0 0 0", false}, {"", false},           {"1 0 O", false}, {"1 0 nan", false}};
     for (const auto& c : cases) {
         SbVec3f v(9, 9, 9);
         EXPECT_EQ(ParseVector3(c.first, v), c.second) << c.first;

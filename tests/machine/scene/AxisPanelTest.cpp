@@ -190,9 +190,8 @@ TEST_F(AxisPanel, OutOfRangeOrUnreadableTextDoesNotMoveTheNode)
     {
         const char* text;
         bool outOfRange; // told with a message; text that is no number is only ignored
-    } cases[] = {{"", false},     {"abc", false},    {"4,5", false},  {"nan", false},
-                 {"inf", false},  {"1e999", false},  {"10.5", true},  {"-11", true},
-                 {"5000", true}};
+    } cases[] = {{"", false},      {"abc", false}, {"4,5", false}, {"nan", false}, {"inf", false},
+                 {"1e999", false}, {"10.5", true}, {"-11", true},  {"5000", true}};
     for (const auto& c : cases) {
         prompts->Clear();
         type(x->valueEdit, QLatin1String(c.text));
