@@ -19,6 +19,8 @@ KinematicLinks::KinematicLinks(const QStringList& chains,
         m_names << part->name;
         namedParts << part;
     }
+    for (int i = m_names.size() - 1; i >= 0; --i)
+        m_firstOfName.insert(m_names[i], i);
     for (const QString& chain : chains)
         addChainLinks(chain);
     for (int i = 0; i < namedParts.size(); ++i) {
@@ -35,7 +37,7 @@ int KinematicLinks::resolve(const QString& name) const
 {
     if (name.isEmpty())
         return -1;
-    return m_names.indexOf(name);
+    return m_firstOfName.value(name, -1);
 }
 
 void KinematicLinks::addChainLinks(const QString& chain)

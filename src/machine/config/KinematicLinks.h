@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -50,8 +51,9 @@ private:
     int resolve(const QString& name) const;
     void addChainLinks(const QString& chain);
 
-    QStringList m_names;      // node index -> name
-    int m_numericalCount = 0; // the first nodes are the numerical axes
+    QStringList m_names;               // node index -> name
+    QHash<QString, int> m_firstOfName; // name -> its first node
+    int m_numericalCount = 0;          // the first nodes are the numerical axes
     QVector<Link> m_links;
     QVector<UnknownName> m_unknown;
 };

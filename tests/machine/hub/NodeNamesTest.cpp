@@ -6,8 +6,10 @@
 #include "MotionNodeTreeWidget.h"
 #include "SpindleNode.h"
 #include "WorkCoordinateSystem.h"
+#include "userCoordinateSystem.h"
 
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoTranslation.h>
 
 #include <QTreeWidgetItem>
 
@@ -141,6 +143,11 @@ TEST_P(OddNames, TheProjectSectionRestoresAxesUnderAnOddlyNamedRoot)
     const QString root = QString::fromUtf8(GetParam().root);
     MotionNodeManager* hub = Build(
         Gantry(root, QString::fromUtf8(GetParam().table), QString::fromUtf8(GetParam().system)));
+    const QString system = QString::fromUtf8(GetParam().system);
+    WorkCoordinateSystem* wcs = hub->FindWorkCoordinateSystem(system);
+    ASSERT_NE(wcs, nullptr);
+    wcs->AddUserCoordinateSystem();
+    wcs->ucsList.last()->moveTranslation->translation = SbVec3f(1, 2, 3);
     hub->reciveAdjustmentString("G1 Y25 Z-40");
     const QJsonObject section = hub->SaveToJson();
     EXPECT_TRUE(section.contains(root + "->Y->Z"));
@@ -149,6 +156,7 @@ TEST_P(OddNames, TheProjectSectionRestoresAxesUnderAnOddlyNamedRoot)
     hub->LoadFromJson(section, false);
     EXPECT_NEAR(hub->FindAxis("Y")->GetCurrentValue(), 25, 1e-4);
     EXPECT_NEAR(hub->FindAxis("Z")->GetCurrentValue(), -40, 1e-4);
+    EXPECT_EQ(hub->GetUserCoordinateOffsets(system).value(1), SbVec3f(1, 2, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OddNames,
