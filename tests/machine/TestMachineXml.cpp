@@ -140,6 +140,22 @@ void ConfigTestFolder::Load(ConfigReader& reader, const QByteArray& content, con
     reader.SetConfig(Write(name, content));
 }
 
+ProcessMachine::ProcessMachine(const QByteArray& content)
+{
+    ConfigReader::ResetForTesting();
+    ConfigReader::getInstance()->SetConfigContent(content, QStringLiteral("test.xml"));
+}
+
+ProcessMachine::~ProcessMachine()
+{
+    ConfigReader::ResetForTesting();
+}
+
+bool ProcessMachine::IsValid() const
+{
+    return ConfigReader::getInstance()->IsValid();
+}
+
 QString ConfigText(const QString& key)
 {
     return VESK::Tr(QStringLiteral("ConfigReader"), key);

@@ -54,5 +54,18 @@ private:
     std::unique_ptr<TempProgramFolder> m_folder;
 };
 
+// Fills the process-wide machine configuration from a description for one test and empties it
+// again when it goes, for code that reads ConfigReader::getInstance.
+class ProcessMachine
+{
+public:
+    explicit ProcessMachine(const QByteArray& content);
+    ~ProcessMachine();
+    ProcessMachine(const ProcessMachine&) = delete;
+    ProcessMachine& operator=(const ProcessMachine&) = delete;
+
+    bool IsValid() const;
+};
+
 // The English text of a key of the language group "ConfigReader".
 QString ConfigText(const QString& key);
