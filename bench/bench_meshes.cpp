@@ -125,6 +125,8 @@ int main(int argc, char** argv)
     ProgramFolder::SetPathForTesting(QStringLiteral(CORVANTA_PROGRAM_FOLDER));
     SharedMethods::InitCoinDatabase();
     QTemporaryDir scratch;
+    // Settings and logs of the run stay in the scratch folder, not in the user's.
+    ProgramFolder::SetUserPath(scratch.path());
 
     auto* root = new SoSeparator;
     root->ref();

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into ./build-fuzz and runs each for a bounded time
-# (FUZZ_SECONDS, default 30). A crash, hang or sanitizer report fails the run.
+# (FUZZ_SECONDS, default 30). A crash, hang or sanitizer report fails the run. CORVANTA_JOBS limits
+# how many jobs build and fuzz at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
+jobs=$(corvanta_jobs)
 seconds="${FUZZ_SECONDS:-30}"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
@@ -12,7 +15,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
         -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DCMAKE_C_FLAGS="-O1 -gline-tables-only" \
         -DCORVANTA_FUZZ=ON >/dev/null
 fi
-cmake --build build-fuzz --target fuzz_all --parallel "$(nproc)"
+cmake --build build-fuzz --target fuzz_all --parallel "$jobs"
 shopt -s nullglob
 targets=(build-fuzz/fuzz/fuzz_*)
 [ ${#targets[@]} -eq 0 ] && exit 0
@@ -34,5 +37,5 @@ fuzz_one() {
 }
 export -f fuzz_one
 export seconds
-# As many targets at once as there are cores.
-printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1"' _ {}
+# As many targets at once as there are jobs.
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}

@@ -30,7 +30,7 @@ double numberOr(const QString& text, double fallback)
 } // namespace
 
 ParaReader::ParaReader()
-    : m_filePath(ProgramFolder::FilePath(QStringLiteral("data.ini"))),
+    : m_filePath(ProgramFolder::UserFilePath(QStringLiteral("data.ini"))),
       m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat))
 {
     if (!QFileInfo::exists(m_filePath))
@@ -51,9 +51,13 @@ bool ParaReader::SetLanguage(const QString& language)
         qWarning().noquote() << warningText(QStringLiteral("WriteFailedErrorMsg"));
         return false;
     }
-    m_settings->setValue(QStringLiteral("MainInterface/Language"), language);
-    m_settings->sync();
-    return true;
+    return Write(QStringLiteral("MainInterface/Language"), language);
+}
+
+bool ParaReader::Write(const QString& key, const QString& value)
+{
+    m_settings->setValue(key, value);
+    return Settings::Sync(*m_settings);
 }
 
 bool ParaReader::IsNewToolDialog() const
@@ -116,6 +120,17 @@ bool IsPreLaunch(const ParaReader& reader)
 bool IsTrueSetting(const ParaReader& reader, const QString& key)
 {
     return ParaReader::IsTrue(reader.Text(key));
+}
+
+bool Sync(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qWarning().noquote() << "The settings could not be written to" << settings.fileName()
+                         << (settings.status() == QSettings::AccessError ? "(no access)"
+                                                                         : "(format error)");
+    return false;
 }
 
 QStringList SplitBlanks(const QString& text)

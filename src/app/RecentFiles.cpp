@@ -1,5 +1,6 @@
 #include "RecentFiles.h"
 
+#include "ParaReader.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -8,7 +9,7 @@
 #include <QSettings>
 
 RecentFiles::RecentFiles(QMenu* fileMenu, const QString& recentFileText)
-    : QObject(fileMenu), m_path(ProgramFolder::FilePath(QStringLiteral("history.ini")))
+    : QObject(fileMenu), m_path(ProgramFolder::UserFilePath(QStringLiteral("history.ini")))
 {
     auto* entry = new QAction(recentFileText, fileMenu);
     fileMenu->addAction(entry);
@@ -46,7 +47,7 @@ void RecentFiles::writeEntries(const QStringList& entries) const
         settings.setValue(QStringLiteral("history"), entries[i]);
     }
     settings.endArray();
-    settings.sync();
+    Settings::Sync(settings);
 }
 
 void RecentFiles::AddRecentFile(const QString& path)

@@ -125,6 +125,15 @@ QString PostProcessorConfigulation::ResolveFilePath(const QString& setting)
     return ProgramFolder::Path() + QLatin1Char('/') + setting;
 }
 
+QDir PostProcessorConfigulation::ResolveOutputDir(const QString& outputDirAttribute)
+{
+    if (!outputDirAttribute.isEmpty() && QFileInfo(outputDirAttribute).isAbsolute())
+        return QDir(outputDirAttribute);
+    const QString documents = ProgramFolder::DocumentsPath();
+    return QDir(outputDirAttribute.isEmpty() ? documents
+                                             : documents + QLatin1Char('/') + outputDirAttribute);
+}
+
 QVector<QStringList> PostProcessorConfigulation::GetPatternData()
 {
     const QString setting = settingValue();
@@ -180,7 +189,7 @@ bool PostProcessorConfigulation::ParseRegulation(const QDomElement& element)
     prepend = element.attribute(QStringLiteral("Prepend"));
     userHeaderTail = element.attribute(QStringLiteral("UserHeaderTail")) == QLatin1String("true");
     multiChain = integerAttribute(element, QStringLiteral("MultiChain"), 0);
-    outputDir = QDir(element.attribute(QStringLiteral("OutputDir")));
+    outputDir = ResolveOutputDir(element.attribute(QStringLiteral("OutputDir")));
     const QString entry = element.attribute(QStringLiteral("EntrySequence"));
     if (!entry.isEmpty())
         entrySequence += ParseStages(entry);

@@ -75,7 +75,7 @@ void ToolsManager::ResetForTesting()
     s_sortAscending = true;
 }
 
-ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::FilePath(QStringLiteral("toollib.json")))
+ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::UserFilePath(QStringLiteral("toollib.json")))
 {
     s_instance = this;
     qRegisterMetaType<ToolData*>("ToolData*"); // the tool travels in the edit and preview signals
@@ -97,6 +97,12 @@ ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::FilePath(QStringLitera
     InstalledTopItem->setFlags(InstalledTopItem->flags() & ~Qt::ItemIsSelectable);
     connect(ToolEditor::getInstance(), &ToolEditor::NotifyObserver, this,
             &ToolsManager::NotifyObserver);
+    // An edited library tool is written at once, as every other change of the library.
+    connect(ToolEditor::getInstance(), &ToolEditor::NotifyObserver, this, [this] {
+        const ToolData* edited = ToolEditor::getInstance()->GetCurrentTool();
+        if (edited && edited->parent() == LibraryTopItem)
+            LibraryChanged();
+    });
     LoadingLocalTools();
     sortBothLists(0);
 }
@@ -268,6 +274,12 @@ void ToolsManager::detachRow(ToolData* tool)
 void ToolsManager::AddTool()
 {
     InsertTool(NewTool(), LibraryTopItem);
+    LibraryChanged();
+}
+
+void ToolsManager::LibraryChanged()
+{
+    SavingLocalTools();
 }
 
 void ToolsManager::EditTool()
@@ -293,20 +305,24 @@ void ToolsManager::ItemDoubleClicked(QTreeWidgetItem* item, int /*column*/)
 
 void ToolsManager::RemoveTool()
 {
+    bool libraryChanged = false;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     for (QTreeWidgetItem* row : selected) {
         ToolData* tool = asTool(row);
         if (!tool)
-            return;
+            break;
         if (!everyObserverAllowsRemoval(tool)) {
             Prompts::Warning(this, QStringLiteral("Warning"),
                              QStringLiteral("Useing.Can't be deleted"));
-            return;
+            break;
         }
+        libraryChanged = libraryChanged || tool->parent() == LibraryTopItem;
         InstalledTools.removeOne(tool);
         NotifyObserver();
         detachRow(tool);
     }
+    if (libraryChanged)
+        LibraryChanged();
 }
 
 void ToolsManager::RemoveInstalledTools()
@@ -319,12 +335,14 @@ void ToolsManager::RemoveInstalledTools()
 
 void ToolsManager::CopyTo()
 {
+    bool copiedIntoLibrary = false;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     for (QTreeWidgetItem* row : selected) {
         ToolData* tool = asTool(row);
         if (!tool)
             return;
         const bool fromInstalled = tool->parent() == InstalledTopItem;
+        copiedIntoLibrary = copiedIntoLibrary || fromInstalled;
         QTreeWidgetItem* target = fromInstalled ? LibraryTopItem : InstalledTopItem;
         if (ToolData* same = FindToolByIndex(tool->Index, target)) {
             same->UpdateFrom(*tool);
@@ -337,6 +355,8 @@ void ToolsManager::CopyTo()
             InsertTool(std::move(copy), InstalledTopItem);
     }
     NotifyObserver();
+    if (copiedIntoLibrary)
+        LibraryChanged();
 }
 
 // --- sorting -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "TempProgramFolder.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -197,4 +198,17 @@ TEST(SettingsSplit, RunsOfBlanksAreOneSeparator)
     EXPECT_EQ(Settings::SplitBlanks(QStringLiteral("  a  b c   ")),
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_TRUE(Settings::SplitBlanks(QString()).isEmpty());
+}
+
+TEST(SettingsWrite, FailedWriteIsReportedAndTheLanguageIsNotTakenAsSaved)
+{
+    TempProgramFolder folder;
+    // Something that is no file stands where the settings file is: every write fails.
+    QDir().mkpath(folder.FilePath(QStringLiteral("data.ini")));
+    LogCapture log;
+    ParaReader reader;
+    EXPECT_FALSE(reader.Write(QStringLiteral("MainInterface/DefaultPath"), QStringLiteral("/x")));
+    EXPECT_FALSE(reader.SetLanguage(QStringLiteral("English")));
+    EXPECT_EQ(log.Count(QStringLiteral("could not be written")), 2);
+    EXPECT_TRUE(log.Contains(folder.FilePath(QStringLiteral("data.ini"))));
 }

@@ -50,6 +50,7 @@ MotionNodeManager* build()
     for (const char* entry : {"language", "data", "data.ini", "machineSample"})
         copyRecursively(source + QLatin1String(entry), folder.filePath(QLatin1String(entry)));
     ProgramFolder::SetPathForTesting(folder.path());
+    ProgramFolder::SetUserPath(folder.path());
 
     ConfigReader::getInstance()->SetConfig(folder.filePath("machineSample/GantryAC5.xml"));
     if (!ConfigReader::getInstance()->IsValid())

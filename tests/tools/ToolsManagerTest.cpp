@@ -1,6 +1,7 @@
 #include "ToolsManager.h"
 
 #include "LogCapture.h"
+#include "ToolEditor.h"
 #include "ToolLibraryFile.h"
 #include "ToolTestSupport.h"
 
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -558,4 +561,71 @@ TEST_F(ToolLibraryWindow, MissingLibraryFileIsQuietlyCreatedAtClose)
     EXPECT_TRUE(folder.Exists("toollib.json"));
     EXPECT_FALSE(folder.Exists("toollib.json.bak"));
     EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(ToolLibraryWindow, EveryChangeOfTheLibraryIsWrittenAtOnce)
+{
+    // The library lives in the user's folder, never beside the program.
+    folder.SeparateUserFolder();
+    QFile seeded(folder.UserFilePath("toollib.json"));
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    seeded.write(QJsonDocument(QJsonObject{{"version", "3.3.0.5"},
+                                           {"tool0", toolObject(0)},
+                                           {"tool1", toolObject(1)}})
+                     .toJson());
+    seeded.close();
+    ASSERT_EQ(Indices(Library()), (std::vector<int>{0, 1}));
+    InstallFromLibrary({1});
+
+    // The indices in the file as it stands now, with no close and no New in between.
+    const auto onDisk = [this] {
+        QFile file(folder.UserFilePath("toollib.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        std::vector<int> indices;
+        for (const QJsonValue tool : QJsonDocument::fromJson(file.readAll()).object()) {
+            if (tool.isObject())
+                indices.push_back(tool.toObject().value("Index").toInt());
+        }
+        std::sort(indices.begin(), indices.end());
+        return indices;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> written;
+    };
+    const Step steps[] = {
+        {"add", [this] { Window()->AddTool(); }, {0, 1, 2}},
+        {"remove",
+         [this] {
+             Select({Window()->FindToolByIndex(0, Library())});
+             Window()->RemoveTool();
+         },
+         {1, 2}},
+        {"copy from the installed list",
+         [this] {
+             Window()->FindToolByIndex(1, Library())->setSelected(false);
+             Manager* window = Window();
+             Select({window->FindToolByIndex(1, Installed())});
+             ToolData* installed = window->FindToolByIndex(1, Installed());
+             installed->Index = 7;
+             window->CopyTo();
+         },
+         {1, 2, 7}},
+        {"edit in the tool editor",
+         [this] {
+             QFile::remove(folder.UserFilePath("toollib.json"));
+             ToolEditor* editor = ToolEditor::getInstance();
+             editor->LoadTool(Window()->FindToolByIndex(2, Library()));
+             editor->OkBtnClicked();
+         },
+         {1, 2, 7}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(onDisk(), step.written);
+    }
+    EXPECT_FALSE(folder.Exists("toollib.json"));
 }

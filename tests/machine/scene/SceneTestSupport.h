@@ -131,7 +131,7 @@ inline QString RunExpectingFatalExit(const std::function<void()>& body)
     EXPECT_EXIT(
         {
             VESK::LanguageReader::getInstance(); // texts from the test's folder
-            ProgramFolder::SetPathForTesting(folder);
+            ProgramFolder::SetUserPath(folder);
             qInstallMessageHandler(LogMessageHandler);
             body();
         },
