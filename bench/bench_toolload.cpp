@@ -42,7 +42,8 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A tool as the tool editor makes them: a flat or ball end mill on the spindle of the sample machine.
+// A tool as the tool editor makes them: a flat or ball end mill on the spindle of the sample
+// machine.
 std::unique_ptr<ToolData> makeTool(int index)
 {
     auto tool = std::make_unique<ToolData>();
@@ -72,8 +73,7 @@ QByteArray projectText(int n)
         tools.push_back(makeTool(i));
         list.append(tools.back().get());
     }
-    const QJsonObject section{
-        {QStringLiteral("toolList"), ToolLibraryFile::ToolsToJson(list)}};
+    const QJsonObject section{{QStringLiteral("toolList"), ToolLibraryFile::ToolsToJson(list)}};
     return QJsonDocument(QJsonObject{{QStringLiteral("StandardTurnavel_4S"), section}}).toJson();
 }
 

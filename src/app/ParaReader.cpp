@@ -1,5 +1,6 @@
 #include "ParaReader.h"
 
+#include "IniInput.h"
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 
@@ -29,7 +30,8 @@ double numberOr(const QString& text, double fallback)
 
 ParaReader::ParaReader()
     : m_filePath(ProgramFolder::FilePath(QStringLiteral("data.ini"))),
-      m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat))
+      m_settings(
+          std::make_unique<QSettings>(IniInput::PathToRead(m_filePath, true), QSettings::IniFormat))
 {
     if (!QFileInfo::exists(m_filePath))
         qWarning().noquote() << warningText(QStringLiteral("InvalidErrorMsg"));
