@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <cmath>
+
 namespace {
 
 // While the language reader is being built it reads this file through a ParaReader; a warning
@@ -81,7 +83,19 @@ int TrajAlgorithem(const ParaReader& reader)
 
 double ToleranceBlend(const ParaReader& reader)
 {
-    return numberOr(reader.Text(QStringLiteral("StatusPreProcessing/ToleranceBlend")), 0.5);
+    constexpr double fallback = 0.5;
+    const QString text = reader.Text(QStringLiteral("StatusPreProcessing/ToleranceBlend"));
+    if (text.isEmpty())
+        return fallback;
+    // A text that is no number would read as 0, a stop at every corner of every path: a typing
+    // error must not slow every program down without a word.
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(value) && value >= 0)
+        return value;
+    qWarning().noquote() << "The setting StatusPreProcessing/ToleranceBlend" << ('"' + text + '"')
+                         << "is not a number of 0 or more; the default" << fallback << "is used.";
+    return fallback;
 }
 
 int CurveSampleCount(const ParaReader& reader)

@@ -18,13 +18,13 @@ QImage readBounded(QImageReader& reader, const QString& what)
         qWarning() << "picture refused: its size cannot be read before decoding it:" << what;
         return QImage();
     }
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels > kMaxPixels) {
+    if (!Fits(size)) {
         qWarning().noquote() << QStringLiteral("picture of %1 x %2 pixels refused (at most %3 "
-                                               "pixels are read): %4")
+                                               "pixels and %4 a side are read): %5")
                                     .arg(size.width())
                                     .arg(size.height())
                                     .arg(kMaxPixels)
+                                    .arg(kMaxSide)
                                     .arg(what);
         return QImage();
     }
@@ -32,6 +32,12 @@ QImage readBounded(QImageReader& reader, const QString& what)
 }
 
 } // namespace
+
+bool Fits(const QSize& size)
+{
+    return size.isValid() && size.width() <= kMaxSide && size.height() <= kMaxSide &&
+           qint64(size.width()) * size.height() <= kMaxPixels;
+}
 
 QImage FromData(const QByteArray& bytes, const QString& what)
 {

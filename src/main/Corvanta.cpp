@@ -11,6 +11,9 @@
 #include "Prompts.h"
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
+#include "ToolData.h"
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "readConfig.h"
 
@@ -239,6 +242,7 @@ void Corvanta::InitialTabWidget()
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
     }
+    connectToolWindows();
     m_nodeTreeServices = std::make_unique<HubNodeTreeServices>(m_hub);
     m_nodeTree = new MotionNodeTreeWidget(m_nodeTreeServices.get());
     m_tabWidget->addTab(m_nodeTree, title("NodeTreeWidget"));
@@ -246,6 +250,20 @@ void Corvanta::InitialTabWidget()
     m_tabWidget->addTab(m_spindleTab, title("SpindleStateTab"));
     m_tabWidget->addTab(InitialUserInfoWidget(), title("ProgramInfoTab"));
     m_tabWidget->setCurrentIndex(0);
+}
+
+void Corvanta::connectToolWindows()
+{
+    // The library window asks; the editor and the preview, floating windows of their own, open.
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    connect(library, &VESK::ToolsManager::ToolEditRequested, this, [](ToolData* tool) {
+        ToolEditor* editor = ToolEditor::getInstance();
+        editor->LoadTool(tool);
+        editor->show();
+        editor->raise();
+    });
+    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this,
+            [](ToolData* tool) { VESK::ToolPreviewer::getInstance(tool)->show(); });
 }
 
 QWidget* Corvanta::InitialUserInfoWidget()

@@ -132,6 +132,7 @@ private:
     void InitialDockWidgets();
     void InitialViewer();
     void InitialTabWidget();
+    void connectToolWindows();
     QWidget* InitialUserInfoWidget();
     void InitialFileMenu();
     void InitialSettingMenu();

@@ -1,5 +1,7 @@
 #include "FloatingWindows.h"
 
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
 #include "ToolsManager.h"
 
 #include <QWidget>
@@ -18,9 +20,9 @@ namespace FloatingWindows {
 QList<QWidget*> All()
 {
     // In the order the group is always visited; the windows of parts not built yet join here as
-    // they come (code-line player, curve, ISO, drill and spiral editors, tool previewer,
-    // controller panel).
-    return {VESK::ToolsManager::getInstance()};
+    // they come (code-line player, curve, ISO, drill and spiral editors, controller panel).
+    return {VESK::ToolsManager::getInstance(), ToolEditor::getInstance(),
+            VESK::ToolPreviewer::getInstance()};
 }
 
 void CloseFloatingWindows()

@@ -6,8 +6,10 @@
 #include "Prompts.h"
 #include "SoftwareVersion.h"
 #include "ToolData.h"
+#include "ToolEditor.h"
 #include "ToolLibraryFile.h"
 #include "ToolObserver.h"
+#include "ToolPreviewer.h"
 #include "getUniquelyIdentifies.h"
 
 #include <QAction>
@@ -67,6 +69,9 @@ ToolsManager* ToolsManager::existingInstance()
 
 void ToolsManager::ResetForTesting()
 {
+    // The editor and the preview show tools of this window: they go with it.
+    ToolEditor::ResetForTesting();
+    ToolPreviewer::ResetForTesting();
     delete s_instance;
     s_instance = nullptr;
     s_sortAscending = true;
@@ -92,6 +97,8 @@ ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::FilePath(QStringLitera
     LibraryTopItem->setExpanded(true);
     InstalledTopItem->setExpanded(true);
     InstalledTopItem->setFlags(InstalledTopItem->flags() & ~Qt::ItemIsSelectable);
+    connect(ToolEditor::getInstance(), &ToolEditor::NotifyObserver, this,
+            &ToolsManager::NotifyObserver);
     LoadingLocalTools();
     sortBothLists(0);
 }
@@ -553,6 +560,11 @@ void ToolsManager::contextMenuEvent(QContextMenuEvent* event)
 void ToolsManager::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
+    for (QWidget* window : std::initializer_list<QWidget*>{ToolEditor::existingInstance(),
+                                                           ToolPreviewer::existingInstance()}) {
+        if (window && window->isVisible())
+            window->close();
+    }
     SavingLocalTools();
 }
 
@@ -568,6 +580,16 @@ void ToolsManager::showEvent(QShowEvent* event)
 void ToolsManager::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    ToolEditor* editor = ToolEditor::existingInstance();
+    if (event->type() != QEvent::WindowStateChange || !editor || !editor->isVisible())
+        return;
+    // The editor belongs to this window: it follows it down and up again.
+    if (isMinimized())
+        editor->showMinimized();
+    else if (isMaximized())
+        editor->showMaximized();
+    else
+        editor->showNormal();
 }
 
 } // namespace VESK

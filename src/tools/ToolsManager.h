@@ -29,7 +29,9 @@ constexpr int kToolTopItemType = 1011;
 //
 // One process-wide instance, created on first use and never destroyed. It owns every tool of
 // both lists: rows in the tree belong to the tree, and a tool taken out of a list stays alive in
-// this window (observers may still point to it) until the window itself goes.
+// this window (observers may still point to it) until the window itself goes. The tool editor
+// (made with this window) and the tool preview work on its tools: an accepted edit notifies the
+// observers, the editor follows this window's minimising and restoring, and both close with it.
 class ToolsManager : public QWidget
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     static ToolsManager* getInstance();
     // The instance when it exists; never creates it.
     static ToolsManager* existingInstance();
-    // Destroys the instance and restores the sort order (tests only).
+    // Destroys the instance, the tool editor and the tool preview, and restores the sort order
+    // (tests only).
     static void ResetForTesting();
 
     ~ToolsManager() override;

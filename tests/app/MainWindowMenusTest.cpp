@@ -1,8 +1,14 @@
 #include "MainWindowTestSupport.h"
 
+#include "FloatingWindows.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
+#include "ToolData.h"
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
+
+#include <Inventor/nodes/SoSeparator.h>
 
 #include <QAction>
 #include <QApplication>
@@ -289,4 +295,56 @@ TEST_F(MainWindowTest, MinimisingTheWindowMinimisesOnlyVisibleFloatingWindows)
     EXPECT_FALSE(tools->isMinimized());
     EXPECT_TRUE(tools->isVisible());
     tools->hide();
+}
+
+TEST_F(MainWindowTest, TheToolLibraryOpensTheEditorAndThePreview)
+{
+    Corvanta& w = Build();
+    w.show();
+    VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
+    // Adding a tool opens the editor on it; closing the editor keeps the new default tool.
+    tools->AddTool();
+    ToolEditor* editor = ToolEditor::existingInstance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    ToolData* added = editor->GetCurrentTool();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->parent(), tools->GetLibraryTopItem());
+    editor->close();
+    EXPECT_EQ(tools->GetLibraryTopItem()->childCount(), 1);
+    // A double click on a library tool edits it.
+    editor->LoadTool(nullptr);
+    tools->ItemDoubleClicked(added, 0);
+    EXPECT_EQ(editor->GetCurrentTool(), added);
+    // The preview action shows the current tool.
+    tools->GetTreeWidget()->setCurrentItem(added);
+    tools->PreviewTool();
+    VESK::ToolPreviewer* preview = VESK::ToolPreviewer::existingInstance();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    ASSERT_NE(preview->Scene(), nullptr);
+    EXPECT_STREQ(preview->Scene()->getName().getString(), "Tool0");
+}
+
+TEST_F(MainWindowTest, EditorAndPreviewAreFloatingWindowsOfTheMainWindow)
+{
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+    const QList<QWidget*> group = FloatingWindows::All();
+    ToolEditor* editor = ToolEditor::getInstance();
+    VESK::ToolPreviewer* preview = VESK::ToolPreviewer::getInstance();
+    EXPECT_TRUE(group.contains(editor));
+    EXPECT_TRUE(group.contains(preview));
+    editor->show();
+    preview->show();
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(editor->isMinimized());
+    EXPECT_TRUE(preview->isMinimized());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(editor->isMinimized());
+    EXPECT_FALSE(preview->isMinimized());
+    w.close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(preview->isVisible());
 }

@@ -129,6 +129,27 @@ TEST_F(SettingsFolder, NumbersTakeTheirDefaultOnlyWhenEmpty)
     EXPECT_DOUBLE_EQ(Settings::PreLaunchTime(reader), 1.5);
 }
 
+TEST_F(SettingsFolder, AnUnreadableOrNegativeToleranceBlendTakesTheDefaultWithALogLine)
+{
+    // Read as 0 it would stop the machine at every corner of every path.
+    const struct
+    {
+        const char* text;
+        double expected;
+        bool logged;
+    } cases[] = {
+        {"abc", 0.5, true}, {"-0.1", 0.5, true}, {"0.3mm", 0.5, true},  {"nan", 0.5, true},
+        {"inf", 0.5, true}, {"0", 0.0, false},   {"0.25", 0.25, false}, {"2", 2.0, false},
+    };
+    for (const auto& c : cases) {
+        WriteIni(QByteArray("[StatusPreProcessing]\nToleranceBlend=") + c.text + "\n");
+        LogCapture log;
+        ParaReader reader;
+        EXPECT_DOUBLE_EQ(Settings::ToleranceBlend(reader), c.expected) << c.text;
+        EXPECT_EQ(log.Contains("ToleranceBlend"), c.logged) << c.text;
+    }
+}
+
 TEST_F(SettingsFolder, TabPositionFallsBackToWest)
 {
     for (const char* text : {"East", "South", "North", "West", "east", "Left", ""}) {

@@ -26,8 +26,8 @@ QByteArray monoPng(int width, int height)
 
 } // namespace
 
-// Decoded and shown, a 5000 x 5000 picture costs a hundred megabytes whatever its file size; the
-// one that exhausted memory claimed 23000 x 23000 in 64 KB.
+// Decoded and shown, a 6000 x 6000 picture costs 144 megabytes whatever its file size; the one
+// that exhausted memory claimed 23000 x 23000 in 64 KB.
 TEST(BoundedImage, PicturesAboveTheBoundAreRefusedBeforeDecodingWithALogLine)
 {
     const struct
@@ -36,8 +36,12 @@ TEST(BoundedImage, PicturesAboveTheBoundAreRefusedBeforeDecodingWithALogLine)
         int height;
         bool read;
     } cases[] = {
-        {8, 6, true},        {4096, 4096, true},  {4097, 4096, false},
-        {5000, 5000, false}, {20, 838861, false}, // a strip: the pixels count, not the sides
+        {8, 6, true},
+        {5000, 5000, true},
+        {5001, 5000, false},
+        {6000, 6000, false},
+        {1000, 25001, false}, // a strip: the pixels count
+        {20001, 1, false},    // and the sides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
@@ -76,7 +80,7 @@ TEST(BoundedImage, FilesAreReadOnlyWhenRegularAndSmallEnough)
         return file.fileName();
     };
     const QString small = write("small.png", monoPng(20, 10));
-    const QString large = write("large.png", monoPng(5000, 5000));
+    const QString large = write("large.png", monoPng(6000, 6000));
     // A pipe would block the reader until someone writes to it.
     const QString pipe = dir.filePath("pipe.png");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);

@@ -327,7 +327,7 @@ TEST_F(ToolTest, UnreadablePictureTextGivesANullPicture)
     EXPECT_TRUE(tool.Image.isNull());
 }
 
-// A few kilobytes of PNG claiming 5000 x 5000 pixels cost a hundred megabytes once shown, and
+// A few kilobytes of PNG claiming 6000 x 6000 pixels cost 144 megabytes once shown, and
 // a project or library holds many tools: such pictures are refused in every form a tool is read
 // from, with a log line, and the rest of the tool is read as usual.
 TEST_F(ToolTest, OversizedPicturesAreRefusedInEveryFormWithALogLine)
@@ -339,7 +339,7 @@ TEST_F(ToolTest, OversizedPicturesAreRefusedInEveryFormWithALogLine)
         image.save(&buffer, "PNG");
         return QString::fromLatin1(bytes.toBase64());
     };
-    QImage huge(5000, 5000, QImage::Format_Mono);
+    QImage huge(6000, 6000, QImage::Format_Mono);
     huge.fill(0);
     const QString oversized = base64(huge);
     const QString small = base64(MakePicture(8, 6, Qt::red).toImage());
@@ -357,7 +357,7 @@ TEST_F(ToolTest, OversizedPicturesAreRefusedInEveryFormWithALogLine)
         read(tool, oversized);
         EXPECT_TRUE(tool.Image.isNull());
         EXPECT_FLOAT_EQ(tool.Diameter, 7);
-        EXPECT_TRUE(log.Contains("picture of 5000 x 5000 pixels refused"));
+        EXPECT_TRUE(log.Contains("picture of 6000 x 6000 pixels refused"));
         read(tool, small);
         EXPECT_EQ(tool.Image.size(), QSize(8, 6));
     }
@@ -544,7 +544,7 @@ TEST_F(ChainSawFile, MalformedEntriesKeepWhatTheyCannotGive)
 
 TEST_F(ChainSawFile, PicturesTooLargeOrNotRegularFilesAreRefused)
 {
-    QImage huge(5000, 5000, QImage::Format_Mono);
+    QImage huge(6000, 6000, QImage::Format_Mono);
     huge.fill(0);
     ASSERT_TRUE(huge.save(folder.Write("ChainSawLib/huge.png", QByteArray()), "PNG"));
     ASSERT_EQ(mkfifo(QFile::encodeName(folder.FilePath("ChainSawLib/pipe.png")).constData(), 0600),

@@ -1,5 +1,6 @@
 #include "readConfig.h"
 
+#include "KinematicLinks.h"
 #include "LanguageReader.h"
 #include "XmlInput.h"
 
@@ -126,6 +127,8 @@ void ConfigReader::readDocument(const QByteArray& content)
         return;
     }
     readSections(document.documentElement());
+    checkChains();
+    checkAxes();
 }
 
 void ConfigReader::readSections(const QDomElement& root)
@@ -190,6 +193,68 @@ void ConfigReader::checkInterpolationPeriod(const QDomElement& section)
         period.isNull() ? QStringLiteral("(missing)") : QStringLiteral("\"%1\"").arg(period.text());
     fail(QStringLiteral("InterpolationTimeErrorMsg"),
          QStringLiteral("\tElement:interpolationParameters/interpolationTime\tText:") + found);
+}
+
+void ConfigReader::logWarning(const QString& key, const QString& detail) const
+{
+    qWarning().noquote() << VESK::Tr(kGroup, key) + detail;
+}
+
+// An axis that would carry itself makes the scene graph a cycle, on which every traversal of the
+// scene recurses for ever: such a description is not valid. Names that name no axis are only
+// skipped by the build, but a misspelt name silently leaves an axis out of its chain.
+void ConfigReader::checkChains()
+{
+    if (!m_machineParameters)
+        return;
+    std::vector<const nonNumericalAxisStruct*> parts;
+    for (const auto& part : m_nonNumericalAxes)
+        parts.push_back(part.get());
+    std::vector<const numericalAxisStruct*> numerical;
+    for (const auto& axis : m_numericalAxes)
+        numerical.push_back(axis.get());
+    const KinematicLinks links(m_machineParameters->kinematicChain, numerical, parts);
+    for (const KinematicLinks::UnknownName& unknown : links.UnknownNames())
+        logWarning(
+            QStringLiteral("ChainUnknownNameMsg"),
+            QStringLiteral("\tName:\"%1\"\tChain:\"%2\"").arg(unknown.name, unknown.segment));
+    QStringList sources;
+    const QStringList loop = links.FindLoop(&sources);
+    if (loop.isEmpty())
+        return;
+    logWarning(QStringLiteral("ChainLoopErrorMsg"),
+               QStringLiteral("\tLoop:%1\tChain:\"%2\"")
+                   .arg(loop.join(QStringLiteral("->")), sources.join(QStringLiteral("\" \""))));
+    m_valid = false;
+}
+
+// Faults the build passes over without a word: a rotary axis without a direction turns about
+// nothing, and of two axes with one id a chain keeps only the later one.
+void ConfigReader::checkAxes() const
+{
+    const auto checkRotary = [this](const QString& name, const QString& type,
+                                    const QString& direction) {
+        SbVec3f vector;
+        if (type.trimmed() == QLatin1String("ROTATION") && ReadVectorText(direction, vector) &&
+            vector.sqrLength() == 0.0f)
+            logWarning(QStringLiteral("RotaryZeroDirectionMsg"),
+                       QStringLiteral("\tName:\"%1\"\tDirection:\"%2\"").arg(name, direction));
+    };
+    QMap<int, QString> named; // axis id -> the first axis with it
+    for (const auto& axis : m_numericalAxes) {
+        checkRotary(axis->name, axis->type, axis->direction);
+        // Id 6 is every other axis: several of them are expected.
+        if (axis->id < 1 || axis->id > 5)
+            continue;
+        if (named.contains(axis->id))
+            logWarning(QStringLiteral("DuplicateAxisIdMsg"),
+                       QStringLiteral("\tId:%1\tAxes:\"%2\" \"%3\"")
+                           .arg(QString::number(axis->id), named.value(axis->id), axis->name));
+        else
+            named.insert(axis->id, axis->name);
+    }
+    for (const auto& part : m_nonNumericalAxes)
+        checkRotary(part->name, part->type, part->direction);
 }
 
 void ConfigReader::readOptionalLists(const QDomElement& root)

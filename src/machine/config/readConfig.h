@@ -104,6 +104,9 @@ private:
     void readEntries(const QDomElement& root);
     void readOptionalLists(const QDomElement& root);
     void checkInterpolationPeriod(const QDomElement& section);
+    void checkChains();
+    void checkAxes() const;
+    void logWarning(const QString& key, const QString& detail) const;
     std::vector<double> axisValues(const QString& chain, QString numericalAxisStruct::*field) const;
     void logMessage(const QString& key, const QString& detail = QString()) const;
     void logParseError(const QString& message, qint64 line, qint64 column);

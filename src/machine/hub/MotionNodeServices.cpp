@@ -253,18 +253,24 @@ QList<QTreeWidgetItem*> MotionNodeManager::GetTopLevelTreeItems()
             const QString trimmed = part.trimmed();
             if (trimmed.isEmpty())
                 continue;
-            if (AxisBase* axis = FindAxis(trimmed.left(1)))
+            // The chain's first name; a first letter naming an axis (X of X1) as before.
+            AxisBase* axis = FindAxis(trimmed.section(QStringLiteral("->"), 0, 0));
+            if (!axis)
+                axis = FindAxis(trimmed.left(1));
+            if (axis)
                 add(axis->GetTreeWidgetItem());
         }
     }
     for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
         if (system->parentName.isEmpty())
             add(system->getTreeWidgetItem());
+    // Parts that hang on an axis are listed under it; parts the build could not hang anywhere
+    // are no part of the machine.
     const QMap<QString, bool>& enabled = ConfigReader::getInstance()->GetCollisionObjectList();
     for (AxisBase* axis : qAsConst(d->axes)) {
-        if (!dynamic_cast<NonNumericalAxis*>(axis))
+        if (!dynamic_cast<NonNumericalAxis*>(axis) || axis->parentNode)
             continue;
-        if (enabled.value(QString::fromUtf8(axis->getName().getString()), false))
+        if (enabled.value(axis->name, false) && IsInScene(axis))
             add(axis->GetTreeWidgetItem());
     }
     return items;
