@@ -28,7 +28,11 @@ fuzz_one() {
     mkdir -p "$work"
     local seeds=()
     [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
-    if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    # The XML readers' inputs may nest deep enough to overflow a recursive parser (some 25000
+    # levels, from 75 KB on); the other targets keep the length libFuzzer guesses from their seeds.
+    local max_len=0
+    case $name in machinexml|postproc|fixturexml) max_len=262144 ;; esac
+    if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
         -print_final_stats=0 "$work" "${seeds[@]}" 2>"build-fuzz/$name.log"; then
         echo "fuzzed $name for ${seconds}s: clean"
     else

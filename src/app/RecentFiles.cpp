@@ -1,5 +1,6 @@
 #include "RecentFiles.h"
 
+#include "IniInput.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 
@@ -26,7 +27,7 @@ RecentFiles::RecentFiles(QMenu* fileMenu, const QString& recentFileText)
 
 QStringList RecentFiles::StoredEntries() const
 {
-    QSettings settings(m_path, QSettings::IniFormat);
+    QSettings settings(IniInput::PathToRead(m_path, true), QSettings::IniFormat);
     QStringList entries;
     const int size = settings.beginReadArray(QStringLiteral("General"));
     for (int i = 0; i < size; ++i) {
@@ -39,7 +40,7 @@ QStringList RecentFiles::StoredEntries() const
 
 void RecentFiles::writeEntries(const QStringList& entries) const
 {
-    QSettings settings(m_path, QSettings::IniFormat);
+    QSettings settings(IniInput::PathToRead(m_path, true), QSettings::IniFormat);
     settings.remove(QStringLiteral("General"));
     settings.beginWriteArray(QStringLiteral("General"), entries.size());
     for (int i = 0; i < entries.size(); ++i) {

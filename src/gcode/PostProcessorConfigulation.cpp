@@ -3,6 +3,7 @@
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
+#include "XmlInput.h"
 
 #include <QDebug>
 #include <QFile>
@@ -75,15 +76,11 @@ PostProcessorConfigulation::FromXml(const QByteArray& content)
 
 void PostProcessorConfigulation::Load(const QByteArray& content)
 {
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!m_document.setContent(content, &message, &line, &column)) {
-        qWarning() << QStringLiteral("errorLine:%1 errorColumn:%2").arg(line).arg(column)
-                   << message;
-        // The parser leaves the tree it had built up to the error; none of it may be used.
-        m_document = QDomDocument();
-    }
+    XmlInput::Error error;
+    if (!XmlInput::Parse(content, m_document, &error))
+        qWarning()
+            << QStringLiteral("errorLine:%1 errorColumn:%2").arg(error.line).arg(error.column)
+            << error.message;
     rootElement = m_document.documentElement();
     if (!ParseRegulation(rootElement.firstChildElement(QStringLiteral("Regulation"))))
         qWarning() << "Initial regulation failed";
@@ -152,8 +149,9 @@ QVector<QStringList> PostProcessorConfigulation::GetPatternData(const QString& f
         return {};
     }
     QDomDocument document;
-    if (!document.setContent(content)) {
-        qDebug() << __FILE__ << "\tSet content failed";
+    XmlInput::Error error;
+    if (!XmlInput::Parse(content, document, &error)) {
+        qDebug() << __FILE__ << "\tSet content failed" << error.message;
         return {};
     }
     QVector<QStringList> patterns;

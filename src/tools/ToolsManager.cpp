@@ -18,9 +18,11 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
@@ -327,10 +329,40 @@ void ToolsManager::RemoveTool()
 
 void ToolsManager::RemoveInstalledTools()
 {
+    // One walk from the last row to the first, asking the observers about each tool; the rows
+    // they allow go in one step and the observers are told once. Removing them one by one, with
+    // a notification each, made clearing a large project quadratic.
+    QSet<ToolData*> removed;
     for (int i = InstalledTopItem->childCount() - 1; i >= 0; --i) {
-        m_tree->setCurrentItem(InstalledTopItem->child(i));
-        RemoveTool();
+        ToolData* tool = asTool(InstalledTopItem->child(i));
+        if (!tool)
+            continue;
+        if (!everyObserverAllowsRemoval(tool)) {
+            Prompts::Warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Useing.Can't be deleted"));
+            continue;
+        }
+        removed.insert(tool);
     }
+    if (removed.isEmpty())
+        return;
+    QList<ToolData*> kept;
+    kept.reserve(InstalledTools.size() - removed.size());
+    for (ToolData* tool : qAsConst(InstalledTools)) {
+        if (!removed.contains(tool))
+            kept.append(tool);
+    }
+    InstalledTools = kept;
+    NotifyObserver();
+    QList<QTreeWidgetItem*> rows = InstalledTopItem->takeChildren();
+    QList<QTreeWidgetItem*> keptRows;
+    for (QTreeWidgetItem* row : qAsConst(rows)) {
+        if (removed.contains(asTool(row)))
+            m_detachedTools.emplace_back(static_cast<ToolData*>(row));
+        else
+            keptRows.append(row);
+    }
+    InstalledTopItem->addChildren(keptRows);
 }
 
 void ToolsManager::CopyTo()
@@ -419,17 +451,37 @@ void ToolsManager::LoadingProjectTools(const QJsonObject& section)
     const bool refreshFromLibrary = Prompts::Handler().Message(question) == QMessageBox::Yes;
 
     RemoveInstalledTools();
-    for (std::unique_ptr<ToolData>& tool :
-         ToolLibraryFile::ReadToolList(section.value(QStringLiteral("toolList")))) {
-        ToolData* installed = InsertTool(std::move(tool), InstalledTopItem);
-        if (!refreshFromLibrary)
-            continue;
-        m_tree->setCurrentItem(installed);
-        if (const ToolData* library = FindToolByIndex(installed->Index, LibraryTopItem)) {
-            installed->UpdateFrom(*library);
-            NotifyObserver();
+    installProjectTools(ToolLibraryFile::ReadToolList(section.value(QStringLiteral("toolList"))),
+                        refreshFromLibrary);
+}
+
+void ToolsManager::installProjectTools(std::vector<std::unique_ptr<ToolData>> tools,
+                                       bool refreshFromLibrary)
+{
+    if (tools.empty())
+        return;
+    // All rows go in at once and the observers are told once, with the whole list: a
+    // notification per tool made a project of many tools quadratic to open, since every
+    // observer looks at the whole list each time.
+    QHash<int, const ToolData*> library;
+    if (refreshFromLibrary) {
+        for (const ToolData* tool : toolsUnder(LibraryTopItem)) {
+            if (!library.contains(tool->Index)) // the first row of an Index, as in the tree
+                library.insert(tool->Index, tool);
         }
     }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(int(tools.size()));
+    for (std::unique_ptr<ToolData>& tool : tools) {
+        if (const ToolData* same = library.value(tool->Index))
+            tool->UpdateFrom(*same);
+        InstalledTools.append(tool.get());
+        rows.append(tool.release());
+    }
+    InstalledTopItem->addChildren(rows);
+    m_tree->setCurrentItem(rows.last());
+    rows.last()->setSelected(true);
+    NotifyObserver();
 }
 
 QJsonObject ToolsManager::GetProjectToolList() const

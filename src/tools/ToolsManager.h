@@ -123,6 +123,9 @@ private:
     void buildForm();
     QAction* makeAction(const QString& key, const QString& icon, void (ToolsManager::*slot)());
     void LoadingLocalTools();
+    // Appends the tools read from a project to the installed list (refreshed from the library
+    // tool of the same Index when asked) and tells the observers once.
+    void installProjectTools(std::vector<std::unique_ptr<ToolData>> tools, bool refreshFromLibrary);
     void tellLoadFailure(const QString& reason);
     void tellUser(const QString& text);
     void sortBothLists(int column);

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "AtomicFile.h"
 #include "AxisBase.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -341,6 +342,30 @@ TEST_F(MainWindowTest, SaveFailuresWarnAndLeaveTheFileAlone)
         EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", c.message));
         EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
         EXPECT_FALSE(folder.Exists(QStringLiteral("missing")));
+    }
+}
+
+TEST_F(MainWindowTest, ASaveThatFailsOnTheDiskWarnsAndKeepsTheSavedProject)
+{
+    Corvanta& w = Build();
+    const QString path = folder.FilePath(QStringLiteral("job.vesk"));
+    prompts->AnswerText(path);
+    w.SaveFile();
+    const QByteArray before = folder.Read(QStringLiteral("job.vesk"));
+    ASSERT_FALSE(before.isEmpty());
+    w.InfoField("PartName")->setText(QStringLiteral("changed after the save"));
+
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        prompts->Clear();
+        AtomicFile::FailureForTesting failure(step);
+        w.SaveFile();
+        EXPECT_EQ(failure.Failures(), 1);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_EQ(prompts->Requests()[0].text, Text("SaveFile", "ErrorMsg"));
+        EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), before);
     }
 }
 

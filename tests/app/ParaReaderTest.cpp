@@ -193,6 +193,24 @@ TEST_F(SettingsFolder, WritesAreSeenByTheNextReader)
     EXPECT_EQ(second.Text(QStringLiteral("Config/UsedConfig")), QStringLiteral("machineSample/b.xml"));
 }
 
+// Found by fuzzing: Qt's reader takes a value written as "@Variant(...)" for a serialized object
+// and crashed on this one as soon as any key of its group was read. Such lines are dropped, the
+// file as it was is kept beside it, and every other setting is read.
+TEST_F(SettingsFolder, AValueStoredAsASerializedObjectIsDroppedAndTheRestRead)
+{
+    VESK::LanguageReader::getInstance();
+    const QByteArray hostile = "[MainInterface]\nLanguage=English\n"
+                               "4Ues=@Variant(\\0\\0\\0\xa8"
+                               "x7f)\nTabPosition=East\n";
+    folder.Write(QStringLiteral("data.ini"), hostile);
+    LogCapture log;
+    const ParaReader reader;
+    EXPECT_EQ(Settings::TabPosition(reader), QStringLiteral("East"));
+    EXPECT_EQ(reader.Text(QStringLiteral("MainInterface/Language")), QStringLiteral("English"));
+    EXPECT_TRUE(log.Contains("serialized objects"));
+    EXPECT_EQ(folder.Read(QStringLiteral("data.ini.bak")), hostile);
+}
+
 TEST(SettingsSplit, RunsOfBlanksAreOneSeparator)
 {
     EXPECT_EQ(Settings::SplitBlanks(QStringLiteral("  a  b c   ")),

@@ -1,5 +1,7 @@
 #include "ProjectFile.h"
 
+#include "AtomicFile.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QFile>
@@ -168,6 +170,24 @@ TEST(ProjectSave, StorageThatCannotBeDeterminedRefusesAndLeavesFilesUntouched)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\"keep\":1}"));
+}
+
+TEST(ProjectSave, AFailedWriteReportsItAndKeepsThePreviousProject)
+{
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("job.vesk");
+        ASSERT_EQ(SaveProjectText(path, "{\"keep\":1}"), SaveResult::Saved);
+        {
+            AtomicFile::FailureForTesting failure(step);
+            EXPECT_EQ(SaveProjectText(path, "{\"lost\":2}"), SaveResult::WriteError);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("{\"keep\":1}"));
+    }
 }
 
 TEST(ProjectDrop, NamesOutsideLatin1AreRefused)

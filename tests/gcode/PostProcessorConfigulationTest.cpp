@@ -220,6 +220,25 @@ TEST_F(PostProcessorFile, MalformedFileLogsWhereTheErrorIs)
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
+// Nested some 25000 levels deep, a file used to overflow the stack of Qt's parser: it is refused
+// before parsing, read and listed as a malformed file is.
+TEST_F(PostProcessorFile, FileNestedTooDeepIsRefusedLikeAMalformedOne)
+{
+    QByteArray deep = "<PostProcessor><Regulation Rapid=\"G0\"/><Configulation Name=\"A\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<Line>";
+    Setting("pp.xml");
+    folder.Write("pp.xml", deep);
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+    EXPECT_TRUE(configulation.rootElement.isNull());
+    EXPECT_TRUE(log.Contains("nested deeper than"));
+    EXPECT_TRUE(log.Contains("Initial regulation failed"));
+    EXPECT_EQ(configulation.rapid, PostProcessorConfigulation::FromXml("")->rapid) << "default";
+    EXPECT_TRUE(PostProcessorConfigulation::GetPatternData().isEmpty());
+    EXPECT_TRUE(log.Contains("Set content failed"));
+}
+
 TEST_F(PostProcessorFile, EmptySettingTriesTheProgramFolderItself)
 {
     Setting("");

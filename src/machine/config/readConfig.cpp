@@ -2,13 +2,13 @@
 
 #include "KinematicLinks.h"
 #include "LanguageReader.h"
+#include "XmlInput.h"
 
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -34,29 +34,6 @@ QVector<Record*> pointers(const std::vector<std::unique_ptr<Record>>& list)
     for (const auto& record : list)
         result << record.get();
     return result;
-}
-
-// Where the document first nests elements deeper than the limit, if it does. A document that is
-// not well-formed is left to the parser, which reports it in its own words.
-struct DepthViolation
-{
-    bool found = false;
-    qint64 line = 0;
-    qint64 column = 0;
-};
-
-DepthViolation findDepthViolation(const QByteArray& content, int limit)
-{
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit)
-            return {true, reader.lineNumber(), reader.columnNumber()};
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return {};
 }
 
 } // namespace
@@ -143,18 +120,10 @@ void ConfigReader::SetConfigContent(const QByteArray& content, const QString& pa
 
 void ConfigReader::readDocument(const QByteArray& content)
 {
-    const DepthViolation deep = findDepthViolation(content, kMaxElementDepth);
-    if (deep.found) {
-        logParseError(QStringLiteral("elements nested deeper than %1").arg(kMaxElementDepth),
-                      deep.line, deep.column);
-        return;
-    }
     QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(content, false, &message, &line, &column)) {
-        logParseError(message, line, column);
+    XmlInput::Error error;
+    if (!XmlInput::Parse(content, document, &error)) {
+        logParseError(error.message, error.line, error.column);
         return;
     }
     readSections(document.documentElement());

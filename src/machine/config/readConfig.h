@@ -1,5 +1,6 @@
 #pragma once
 #include "MachineRecords.h"
+#include "XmlInput.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -44,9 +45,10 @@ public:
     // Forgets everything read: no records, valid.
     void Clear();
 
-    // Deepest element nesting a description may have; deeper documents are refused before the
-    // tree is built, so that a crafted file cannot exhaust the stack.
-    static constexpr int kMaxElementDepth = 256;
+    // Deepest element nesting a description may have (that of every outside XML document);
+    // deeper documents are refused before the tree is built, so that a crafted file cannot
+    // exhaust the stack.
+    static constexpr int kMaxElementDepth = XmlInput::kMaxElementDepth;
 
     QString GetPath() const { return m_path; }
     bool IsValid() const { return m_valid; }

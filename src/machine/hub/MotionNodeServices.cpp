@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
@@ -42,7 +43,13 @@ void MotionNodeManager::UpdateToolList(QList<ToolData*> tools)
         spindle->Tool().Reset();
         spindle->recvNewTool(spindle->Tool());
     }
-    for (ToolData* tool : qAsConst(ToolList)) {
+    // When several tools name one spindle the last stays on it: only that one is built (a shape
+    // and a collision object each), so a list of many tools costs one pass. The calls keep the
+    // list's order, so a spindle that follows another ends as it would with every call made.
+    QVector<SpindleNode*> spindleOf(ToolList.size(), nullptr);
+    QHash<SpindleNode*, int> lastTool;
+    for (int i = 0; i < ToolList.size(); ++i) {
+        const ToolData* tool = ToolList.at(i);
         if (!tool)
             continue;
         SpindleNode* spindle = FindSpindle(tool->SpindleNo);
@@ -51,8 +58,14 @@ void MotionNodeManager::UpdateToolList(QList<ToolData*> tools)
             continue;
         }
         // A spindle with a tool changer takes its tools from the program's T words.
-        if (!spindle->ToolChangeEnabled())
-            spindle->recvNewTool(*tool);
+        if (spindle->ToolChangeEnabled())
+            continue;
+        spindleOf[i] = spindle;
+        lastTool[spindle] = i;
+    }
+    for (int i = 0; i < ToolList.size(); ++i) {
+        if (spindleOf[i] && lastTool.value(spindleOf[i]) == i)
+            spindleOf[i]->recvNewTool(*ToolList.at(i));
     }
     ConfigReader* config = ConfigReader::getInstance();
     for (const spindleStruct* record : config->GetSpindles()) {

@@ -8,6 +8,7 @@
 #include "SharedMethods.h"
 #include "SpindleNode.h"
 #include "UserModelNode.h"
+#include "XmlInput.h"
 #include "getUniquelyIdentifies.h"
 
 #include <Inventor/SbString.h>
@@ -622,10 +623,13 @@ QString AxisBase::FindFixtureFileByType(const QString& type)
     const QStringList files = directory.entryList({QStringLiteral("*.xml")}, QDir::Files,
                                                   QDir::Name | QDir::IgnoreCase);
     for (const QString& fileName : files) {
-        QFile file(directory.filePath(fileName));
         QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        XmlInput::Error error;
+        if (!XmlInput::ReadFile(directory.filePath(fileName), document, &error)) {
+            qWarning() << "A fixture file that cannot be read is passed over:" << fileName
+                       << error.message << error.line << error.column;
             continue;
+        }
         const QDomElement config = document.documentElement()
                                        .firstChildElement(QStringLiteral("clampNode"))
                                        .firstChildElement(QStringLiteral("clampConfig"));
