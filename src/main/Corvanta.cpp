@@ -12,6 +12,10 @@
 #include "Prompts.h"
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
+#include "StartUp.h"
+#include "ToolData.h"
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "TreeWidgetManager.h"
 #include "readConfig.h"
@@ -159,9 +163,10 @@ void Corvanta::InitialOptimalWidget()
 {
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S1"));
     if (!ConfigReader::getInstance()->IsValid()) {
-        Prompts::Warning(this, QStringLiteral("Fatal"), Text(QStringLiteral("ConfigFileErrorMsg")));
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
+                                    Text(QStringLiteral("ConfigFileErrorMsg")));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -246,6 +251,7 @@ void Corvanta::InitialTabWidget()
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
     }
+    connectToolWindows();
     m_nodeTreeServices = std::make_unique<HubNodeTreeServices>(m_hub);
     m_nodeTree = new MotionNodeTreeWidget(m_nodeTreeServices.get());
     m_tabWidget->addTab(m_nodeTree, title("NodeTreeWidget"));
@@ -253,6 +259,20 @@ void Corvanta::InitialTabWidget()
     m_tabWidget->addTab(m_spindleTab, title("SpindleStateTab"));
     m_tabWidget->addTab(InitialUserInfoWidget(), title("ProgramInfoTab"));
     m_tabWidget->setCurrentIndex(0);
+}
+
+void Corvanta::connectToolWindows()
+{
+    // The library window asks; the editor and the preview, floating windows of their own, open.
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    connect(library, &VESK::ToolsManager::ToolEditRequested, this, [](ToolData* tool) {
+        ToolEditor* editor = ToolEditor::getInstance();
+        editor->LoadTool(tool);
+        editor->show();
+        editor->raise();
+    });
+    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this,
+            [](ToolData* tool) { VESK::ToolPreviewer::getInstance(tool)->show(); });
 }
 
 QWidget* Corvanta::InitialUserInfoWidget()
@@ -391,10 +411,17 @@ void Corvanta::setBackGroundColor()
             SbColor(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f));
     }
     ParaReader reader;
-    reader.Settings()->setValue(
-        QStringLiteral("MainInterface/BackGroundColor"),
-        MainWindowLayout::BackgroundColourText(colour.red(), colour.green(), colour.blue()));
-    reader.Settings()->sync();
+    if (!reader.Write(QStringLiteral("MainInterface/BackGroundColor"),
+                      MainWindowLayout::BackgroundColourText(colour.red(), colour.green(),
+                                                             colour.blue())))
+        tellSettingsNotSaved(reader);
+}
+
+void Corvanta::tellSettingsNotSaved(const ParaReader& reader)
+{
+    Prompts::Warning(this, Text(QStringLiteral("Title")),
+                     VESK::Tr(QStringLiteral("ParaReader"), QStringLiteral("SaveFailedErrorMsg"))
+                         .arg(reader.FilePath()));
 }
 
 void Corvanta::saveCamera()
@@ -403,7 +430,7 @@ void Corvanta::saveCamera()
         return;
     SbString fields;
     m_viewer->getCamera()->get(fields);
-    AtomicFile::Write(ProgramFolder::FilePath(QStringLiteral("camera.txt")),
+    AtomicFile::Write(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")),
                       QByteArray(fields.getString()));
 }
 
@@ -411,7 +438,7 @@ void Corvanta::loadCamera()
 {
     if (!m_viewer || !m_viewer->getCamera())
         return;
-    QFile file(ProgramFolder::FilePath(QStringLiteral("camera.txt")));
+    QFile file(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     const QByteArray fields = file.readAll();

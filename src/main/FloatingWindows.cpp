@@ -1,9 +1,14 @@
 #include "FloatingWindows.h"
 
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "myTimer.h"
 
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -12,15 +17,52 @@ bool isEmbedded(const QWidget* window)
     return !window->isWindow();
 }
 
+QWidget* codeLinePlayer()
+{
+    return VESK::myTimer::getInstance();
+}
+
+QWidget* toolLibrary()
+{
+    return VESK::ToolsManager::getInstance();
+}
+
+QWidget* toolEditor()
+{
+    return ToolEditor::getInstance();
+}
+
+QWidget* toolPreviewer()
+{
+    return VESK::ToolPreviewer::getInstance();
+}
+
+// The members in the order the group visits them. The curve, ISO, drill and spiral editors and
+// the controller panel join as they are built.
+std::vector<FloatingWindows::Getter>& members()
+{
+    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary,
+                                                           &toolEditor, &toolPreviewer};
+    return getters;
+}
+
 } // namespace
 
 namespace FloatingWindows {
 
+void Join(Getter getter)
+{
+    std::vector<Getter>& group = members();
+    if (getter && std::find(group.begin(), group.end(), getter) == group.end())
+        group.push_back(getter);
+}
+
 QList<QWidget*> All()
 {
-    // In the order the group is always visited; the windows of parts not built yet join here as
-    // they come (curve, ISO, drill and spiral editors, tool previewer, controller panel).
-    return {VESK::myTimer::getInstance(), VESK::ToolsManager::getInstance()};
+    QList<QWidget*> windows;
+    for (Getter getter : members())
+        windows << getter();
+    return windows;
 }
 
 void CloseFloatingWindows()

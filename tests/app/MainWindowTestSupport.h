@@ -96,8 +96,8 @@ protected:
 private:
     static void resetProcessObjects()
     {
-        // The player sends to the hub; the hub is built from the configuration and observes the
-        // tool library: they go first.
+        // The player sends its lines to the hub, which is built from the configuration and
+        // observes the tool library: they go first.
         VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         JobPostProcessor::Install(nullptr);
