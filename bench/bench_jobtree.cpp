@@ -16,6 +16,7 @@
 // should regenerate every item concerned once. Usage: bench_jobtree [--import-lines N]. Last line:
 // import_1e6_ms=<n> load_50_ms=<n> regenerate_50_ms=<n> conversions_50_ms=<n>
 // regenerations_per_action=<n>
+#include "BenchSupport.h"
 #include "CodeManagerItem.h"
 #include "CoinInit.h"
 #include "FiveAxisProgram.h"
@@ -45,8 +46,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -54,20 +53,6 @@ namespace {
 constexpr int kImportLines = 1000000;
 constexpr int kJobItems = 50;
 constexpr int kItemLines = 20000;
-
-void quietLog(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-int importLines(int argc, char** argv)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--import-lines") == 0 && std::atoi(argv[i + 1]) > 0)
-            return std::atoi(argv[i + 1]);
-    return kImportLines;
-}
 
 double elapsedMs(const QElapsedTimer& timer)
 {
@@ -138,8 +123,9 @@ bool allGenerated(UserTopItem* top)
 
 int main(int argc, char** argv)
 {
-    const int bigLines = importLines(argc, argv);
-    qInstallMessageHandler(quietLog);
+    const int bigLines =
+        BenchSupport::PositiveOption(argc, argv, "--import-lines", kImportLines);
+    qInstallMessageHandler(BenchSupport::QuietLog);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
