@@ -4,6 +4,8 @@
 #include "AtomicFile.h"
 #include "AuxiliaryAxis.h"
 #include "IsoItem.h"
+#include "ItemKinds.h"
+#include "JobServices.h"
 #include "ItemSceneLinks.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -56,12 +58,14 @@ void CodeManagerItem::buildContextMenu()
     ContextActions.clear();
     QMenu* menu = ContextMenu.get();
     const auto add = [this, menu](const char* key, const char* icon,
-                                  const std::function<void()>& run, bool separatorAfter) {
+                                  const std::function<void()>& run, bool separatorAfter,
+                                  bool offered = true) {
         auto* action = new QAction(icon ? QIcon(QLatin1String(icon)) : QIcon(),
                                    Tr(QStringLiteral("TreeWidgetManager"),
                                       QStringLiteral("ContextMenu"), QLatin1String(key)),
                                    menu);
         QObject::connect(action, &QAction::triggered, menu, run);
+        action->setEnabled(offered);
         menu->addAction(action);
         ContextActions.append(action);
         if (separatorAfter)
@@ -75,15 +79,25 @@ void CodeManagerItem::buildContextMenu()
         };
     };
     add("AnimationAction", ":/Icon/play.png", [this] { PlayAnimation(); }, true);
-    add("EditItemAction", ":/Icon/editItem.png", [this] { OpenEditor(); }, true);
+    // Editing and new items need the editors and item kinds this program has; the others are
+    // shown, not offered.
+    const auto editable = [](int type) {
+        return JobServices::HasEditor(type) && ItemKinds::IsRegistered(type);
+    };
+    add("EditItemAction", ":/Icon/editItem.png", [this] { OpenEditor(); }, true,
+        JobServices::HasEditor(type()));
     add("InsertIsoItemAction", ":/Icon/iso.png",
-        onTop([this](UserTopItem* top) { top->InsertIsoItem(this); }), true);
+        onTop([this](UserTopItem* top) { top->InsertIsoItem(this); }), true,
+        editable(IsoItemType));
     add("InsertDrillItemAction", ":/Icon/Drill.jpg",
-        onTop([this](UserTopItem* top) { top->InsertDrillItem(this); }), true);
+        onTop([this](UserTopItem* top) { top->InsertDrillItem(this); }), true,
+        editable(DrillItemType));
     add("InsertMergeItemAction", ":/Icon/pathCurve.png",
-        onTop([this](UserTopItem* top) { top->InsertCurveItem(this); }), true);
+        onTop([this](UserTopItem* top) { top->InsertCurveItem(this); }), true,
+        editable(CurveItemType));
     add("InsertRecItemAction", ":/Icon/tenon.png",
-        onTop([this](UserTopItem* top) { top->InsertRecItem(this); }), true);
+        onTop([this](UserTopItem* top) { top->InsertRecItem(this); }), true,
+        editable(RecItemType));
     add("RemoveItemAction", ":/Icon/delete.png",
         onTop([](UserTopItem* top) { top->RemoveSelectedItems(); }), true);
     add("CopyItemAction", ":/Icon/Copy.png", onTop([](UserTopItem* top) { top->CopyItems(-1); }),

@@ -75,6 +75,11 @@ void RegisterEditor(int type, ItemEditor* editor)
         providers().editors.remove(type);
 }
 
+bool HasEditor(int type)
+{
+    return providers().editors.contains(type);
+}
+
 bool OpenEditor(VESK::CodeManagerItem* item)
 {
     ItemEditor* editor = item ? providers().editors.value(item->type()) : nullptr;

@@ -32,6 +32,8 @@ public:
 
 // Installs the editor of an item type (not owned; null takes it away).
 void RegisterEditor(int type, ItemEditor* editor);
+// Whether items of the type have an editor in this program.
+bool HasEditor(int type);
 // Shows the item in the editor of its kind; false, with a line in the log, when that kind has no
 // editor in this program.
 bool OpenEditor(VESK::CodeManagerItem* item);

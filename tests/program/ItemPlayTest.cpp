@@ -265,6 +265,25 @@ TEST_F(ItemCode, MenusHoldTheirActionsAndTheDiagnosticOnesOnlyWithTheSetting)
     EXPECT_EQ(counts(Top()->GetContextMenu()), std::make_pair(10, 9));
 }
 
+TEST_F(ItemCode, EditingAndNewItemsAreOfferedOnlyWhereTheProgramHasTheirEditorAndKind)
+{
+    Make("1");
+    const auto offered = [](VESK::CodeManagerItem* item) {
+        QStringList keys;
+        const QList<QAction*>& actions = item->GetContextActions();
+        for (int i : {1, 2, 3, 4, 5}) // edit, then the four insertions
+            keys << (actions.at(i)->isEnabled() ? "on" : "off");
+        return keys;
+    };
+    EXPECT_EQ(offered(AddFake(top)), QStringList({"off", "off", "off", "off", "off"}));
+    RecordingEditor editor;
+    JobServices::RegisterEditor(VESK::IsoItemType, &editor);
+    JobServices::RegisterEditor(VESK::DrillItemType, &editor);
+    RegisterFakeKinds({VESK::DrillItemType});
+    EXPECT_EQ(offered(AddFake(top)), QStringList({"on", "on", "on", "off", "off"}));
+    tree.reset(); // the items tell the editor they go while it lives
+}
+
 TEST_F(ItemCode, PlayingACheckedItemGivesItsToolToTheSpindleAndItsProgramToThePlayer)
 {
     Make("1");

@@ -217,6 +217,17 @@ TEST_F(ProjectSection, AnItemListLongerThanTheBoundIsReadUpToItWithAWarning)
     EXPECT_TRUE(log.Contains("items of a top item"));
 }
 
+TEST_F(ProjectSection, HeaderTailRecordsBeyondTheBoundAreNotRead)
+{
+    QJsonObject records;
+    for (int i = 0; i <= ProgramTreeKeys::kMaxHeaderTailRecords; ++i)
+        records.insert(QStringLiteral("chain%1").arg(i, 5, 10, QLatin1Char('0')), QJsonObject());
+    VESK::HeaderTailManager manager;
+    manager.Set(records);
+    EXPECT_EQ(manager.Records().size(), ProgramTreeKeys::kMaxHeaderTailRecords);
+    EXPECT_TRUE(log.Contains("header/tail records"));
+}
+
 // ---- clipboard -------------------------------------------------------------------------------------
 
 TEST_F(ProjectSection, TheClipboardTextHoldsTheCopiedItemsWithoutCurves)
@@ -249,6 +260,19 @@ TEST_F(ProjectSection, ClipboardTextMakesItemsOfTheKnownTypesOnly)
         EXPECT_EQ(item.first->parent(), nullptr);
         delete item.first;
     }
+}
+
+TEST_F(ProjectSection, AClipboardLongerThanTheBoundGivesItemsUpToIt)
+{
+    QJsonArray elements;
+    for (int i = 0; i < ProgramTreeKeys::kMaxClipboardItems + 3; ++i)
+        elements << QJsonObject{{"type", 1004}};
+    const auto items = UserTopItem::ClipboardTextToItems(
+        QJsonDocument(QJsonObject{{"class FormatItems", elements}}).toJson());
+    EXPECT_EQ(items.size(), ProgramTreeKeys::kMaxClipboardItems);
+    EXPECT_TRUE(log.Contains("items on the clipboard"));
+    for (const auto& item : items)
+        delete item.first;
 }
 
 TEST_F(ProjectSection, TextThatIsNoItemListPastesNothing)
