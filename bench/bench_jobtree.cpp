@@ -1,9 +1,10 @@
 // The job tree on the sample machine GantryAC5 (chain X->Y->Z->C->A, spindle T1 with a tool
 // changer), with the real G-code converter, time-optimal resampling, travel-limit check and tool
 // path node. The programs are five-axis finishing jobs as CAM systems write them (header and
-// comments, rapid approaches, plunges, zig-zag rows of short G1 moves over a curved surface with
-// the head tilting and turning, a radius arc at the end of every row, feed changes, retracts;
-// tools/ncgen): every line moves five axes, so nothing is cheap to convert, check or draw.
+// comments, rapid approaches, plunges, zig-zag rows of 0.5 mm G1 steps at 8 m/min over a curved
+// surface with the head tilting and turning, a radius arc at the end of every row, feed changes,
+// retracts; tools/ncgen): every line moves five axes, so nothing is cheap to convert, check or
+// draw. The million-line item is an hour of machining.
 //   (a) one ISO item of 1,000,000 program lines imported into G54: converted, checked, its path
 //       built (import_1e6_ms);
 //   (b) a job of 50 ISO items of 20,000 lines each under G54, written to a project file and read
@@ -59,6 +60,15 @@ double elapsedMs(const QElapsedTimer& timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// A finishing pass: 0.5 mm steps (the chordal tolerance of a curved surface), rows of 150 mm,
+// 8 m/min.
+void FinishingSteps(NcPrograms::FiveAxisFinish& shape)
+{
+    shape.step = 0.5;
+    shape.stepsPerRow = 300;
+    shape.feed = 8000;
+}
+
 // The program of job item i: the same kind of job placed elsewhere on the table.
 QString jobProgram(int i, int lines)
 {
@@ -68,6 +78,7 @@ QString jobProgram(int i, int lines)
     shape.originY = 200 + (i / 5 % 4) * 220;
     shape.width = 280;
     shape.depth = 200;
+    FinishingSteps(shape);
     return NcPrograms::FiveAxisFinishing(shape);
 }
 
@@ -157,6 +168,7 @@ int main(int argc, char** argv)
     {
         NcPrograms::FiveAxisFinish shape;
         shape.lines = bigLines;
+        FinishingSteps(shape);
         IsoCodeStringStruct piece;
         piece.FileName = QStringLiteral("finish");
         piece.IsoCode = NcPrograms::FiveAxisFinishing(shape);

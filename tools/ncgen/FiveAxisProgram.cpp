@@ -39,24 +39,27 @@ QString FiveAxisFinishing(const FiveAxisFinish& shape)
     out.Line("O1001 (FIVE AXIS FINISH, BALL D12)");
     out.Line("(POST: GENERIC 5X, UNITS MM)");
     out.Line("G90 G17 G40 G49 G80");
-    const int patchLines = 3 + shape.rowsPerPatch * (shape.stepsPerRow + 1) + 1;
+    // The last two lines retract and end the program; every other line moves the machine.
+    const int budget = std::max(out.Count(), shape.lines - 2);
+    const auto room = [&out, budget](int lines) { return out.Count() + lines <= budget; };
     const double patchWidth = shape.step * shape.stepsPerRow;
     const double patchDepth = shape.rowSpacing * shape.rowsPerPatch;
     const int columns = std::max(1, int(shape.width / (patchWidth + 20)));
     const int rows = std::max(1, int(shape.depth / (patchDepth + 20)));
     const double pi = 3.14159265358979;
+    const double safeZ = shape.surfaceZ + 60;
     long long move = 0; // moves since the start: the head's angles follow it
-    for (int patch = 0; out.Count() + patchLines + 1 < shape.lines; ++patch) {
+    const auto angles = [&](double& a, double& c) {
+        a = shape.tilt * std::sin(move * 0.0021);
+        c = shape.turn * std::sin(move * 0.0013);
+    };
+    // Patch after patch while an approach, a plunge, a row and a retract still fit.
+    for (int patch = 0; room(5); ++patch) {
         const double x0 = shape.originX + (patch % columns) * (patchWidth + 20);
         const double y0 = shape.originY + ((patch / columns) % rows) * (patchDepth + 20);
-        const auto angles = [&](double& a, double& c) {
-            a = shape.tilt * std::sin(move * 0.0021);
-            c = shape.turn * std::sin(move * 0.0013);
-        };
         double a = 0, c = 0;
         angles(a, c);
-        std::snprintf(line, sizeof line, "G0 X%.3f Y%.3f Z%.3f C%.3f A%.3f", x0, y0,
-                      shape.surfaceZ + 60, c, a);
+        std::snprintf(line, sizeof line, "G0 X%.3f Y%.3f Z%.3f C%.3f A%.3f", x0, y0, safeZ, c, a);
         out.Line(line);
         std::snprintf(line, sizeof line, "G0 Z%.3f", shape.surfaceZ + 5);
         out.Line(line);
@@ -64,9 +67,9 @@ QString FiveAxisFinishing(const FiveAxisFinish& shape)
         out.Line(line);
         double y = y0;
         bool forward = true;
-        for (int row = 0; row < shape.rowsPerPatch; ++row) {
+        for (int row = 0; row < shape.rowsPerPatch && room(2); ++row) {
             const double feed = row % 3 == 2 ? shape.feed * 0.8 : shape.feed;
-            for (int step = 1; step <= shape.stepsPerRow; ++step) {
+            for (int step = 1; step <= shape.stepsPerRow && room(2); ++step) {
                 const double along = (forward ? step : shape.stepsPerRow - step) * shape.step;
                 const double x = x0 + along;
                 const double z = shape.surfaceZ + 4 * std::sin(along / patchWidth * pi) *
@@ -81,6 +84,8 @@ QString FiveAxisFinishing(const FiveAxisFinish& shape)
                                   c, a);
                 out.Line(line);
             }
+            if (!room(2))
+                break;
             // Half a turn to the next row.
             const double x = x0 + (forward ? shape.stepsPerRow : 0) * shape.step;
             y += shape.rowSpacing;
@@ -89,11 +94,12 @@ QString FiveAxisFinishing(const FiveAxisFinish& shape)
             out.Line(line);
             forward = !forward;
         }
-        std::snprintf(line, sizeof line, "G0 Z%.3f", shape.surfaceZ + 60);
+        std::snprintf(line, sizeof line, "G0 Z%.3f", safeZ);
         out.Line(line);
     }
+    // Short programs may end early: what is left of the length is one last retract line each.
     while (out.Count() < shape.lines - 1) {
-        std::snprintf(line, sizeof line, "G0 Z%.3f", shape.surfaceZ + 60 + out.Count() % 2);
+        std::snprintf(line, sizeof line, "G0 Z%.3f", safeZ);
         out.Line(line);
     }
     out.Line("M30");

@@ -10,7 +10,7 @@ namespace NcPrograms {
 
 struct FiveAxisFinish
 {
-    int lines = 100000;       // the program's length in lines (whole patches, then filler)
+    int lines = 100000;       // the program's length in lines (the last patch may end early)
     double originX = 300;     // the patches tile the area from here (user coordinates)
     double originY = 200;
     double width = 1500;      // the area the patches cover
