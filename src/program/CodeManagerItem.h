@@ -148,6 +148,16 @@ public:
     // points between them. Other kinds do nothing.
     virtual void BuildCurve() {}
 
+    // What the item's path node was drawn from last: an ISO item's path is its work code, which a
+    // coordinate-system move or a check box leaves as it is, so the node is drawn again only when
+    // the code, the chain or the name changed.
+    struct DrawnPath
+    {
+        QString chain, name, code;
+        bool valid = false;
+    };
+    DrawnPath DrawnPathNode;
+
     // Sets the four code texts at once (kinds call it from doIt).
     void SetCode(const QString& leadIn, const QString& leadOut, const QString& isoCode,
                  const QString& workCode);

@@ -13,6 +13,29 @@
 
 namespace ItemSceneLinks {
 
+namespace {
+
+// Whether the node still shows what the item would draw now (ISO paths only: the other kinds
+// draw from more than their code).
+bool drawnAsItIs(const VESK::CodeManagerItem* item)
+{
+    const VESK::CodeManagerItem::DrawnPath& drawn = item->DrawnPathNode;
+    return drawn.valid && item->GetPathKind() == JobPathItem::PathKind::Iso &&
+           drawn.chain == item->GetPathChain() && drawn.name == item->GetPathName() &&
+           drawn.code == item->GetPathCode();
+}
+
+void noteDrawn(VESK::CodeManagerItem* item)
+{
+    VESK::CodeManagerItem::DrawnPath& drawn = item->DrawnPathNode;
+    drawn.chain = item->GetPathChain();
+    drawn.name = item->GetPathName();
+    drawn.code = item->GetPathCode();
+    drawn.valid = item->GetPathNode() != nullptr;
+}
+
+} // namespace
+
 // ---- the item's path display ------------------------------------------------------------------
 
 void MapItemToNode(VESK::CodeManagerItem* item)
@@ -25,13 +48,17 @@ void MapItemToNode(VESK::CodeManagerItem* item)
     if (!ucs)
         return;
     ucs->MapItemToTrajNode(item);
+    noteDrawn(item);
     ShowPath(item, item->IsChecked());
 }
 
 void UpdatePathNode(VESK::CodeManagerItem* item)
 {
-    if (trajNode* path = item->GetPathNode())
-        path->UpdateTrajectory();
+    trajNode* path = item->GetPathNode();
+    if (!path || drawnAsItIs(item))
+        return;
+    path->UpdateTrajectory();
+    noteDrawn(item);
 }
 
 void DetachPathNode(VESK::CodeManagerItem* item)
@@ -42,6 +69,7 @@ void DetachPathNode(VESK::CodeManagerItem* item)
     // The coordinate system's group holds the node: taken out, it goes, and unlinks the item.
     if (auto* ucs = dynamic_cast<userCoordinateSystem*>(path->coordinateSystemNode()))
         ucs->RemovePathNode(path);
+    item->DrawnPathNode = VESK::CodeManagerItem::DrawnPath();
 }
 
 void ShowPath(VESK::CodeManagerItem* item, bool shown)

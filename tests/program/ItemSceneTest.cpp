@@ -86,6 +86,27 @@ TEST_F(ItemScene, AnotherCoordinateSystemTakesThePathOverAtTheNextRedraw)
     EXPECT_EQ(item->GetPathNode()->coordinateSystemNode(), Ucs(1));
 }
 
+TEST_F(ItemScene, APathIsDrawnAgainOnlyWhenWhatItShowsChanged)
+{
+    BuildSampleTree();
+    tool = Install(1, 3);
+    VESK::IsoItem* item = AddIso(QString::fromLatin1(kInside));
+    const auto drawing = [item] {
+        return item->GetPathNode()->pathLines()->vertexProperty.getValue();
+    };
+    SoNode* first = drawing();
+    ASSERT_NE(first, nullptr);
+    first->ref(); // held, so that a new drawing cannot take its address
+    // The coordinate system moves: the machine code changes, the path (drawn in the system) not.
+    hub->FindWorkCoordinateSystem("G54")->ucsList.first()->setTranslation(SbVec3f(5, 5, 5));
+    EXPECT_EQ(drawing(), first);
+    // Another program: drawn again.
+    item->sourceCodeString = "G0 X100 Y100 Z300\nG1 X300 F2000\nG0 Z300\n";
+    RegenerationBatch::Regenerate(item);
+    EXPECT_NE(drawing(), first);
+    first->unref();
+}
+
 TEST_F(ItemScene, TheTreesCurrentItemHasItsPathHighlighted)
 {
     BuildSampleTree();
