@@ -3,6 +3,9 @@
 #include "JobTreeTestSupport.h"
 
 #include <QBrush>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 
 namespace {
@@ -182,6 +185,25 @@ TEST_F(IsoItems, ACloneOfAnItemWithItsOwnToolRecordOutlivesTheItem)
     std::unique_ptr<VESK::IsoItem> copy(static_cast<VESK::IsoItem*>(item->clone()));
     delete item;
     EXPECT_FLOAT_EQ(copy->Tool->Length, 77);
+}
+
+TEST_F(IsoItems, CompareFilesHoldTheWorkCodeAndTheCodeTurnedBackIntoToolTipCoordinates)
+{
+    VESK::IsoItem* item = AddIso();
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    item->WriteCompareFiles();
+    QDir::setCurrent(previous);
+    QFile input(working.filePath("input_file.txt"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(input.readAll()), item->WorkCode);
+    QFile output(working.filePath("output_file.txt"));
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(output.readAll()).split('\n');
+    EXPECT_EQ(lines.size(), item->IsoCode.split('\n', Qt::SkipEmptyParts).size());
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests().front().title, QStringLiteral("提示"));
 }
 
 TEST_F(IsoItems, MovingToAnotherTopItemRenamesAndRegenerates)

@@ -9,6 +9,9 @@
 #include <Inventor/SbRotation.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QMenu>
 
 namespace {
@@ -239,6 +242,41 @@ TEST_F(ItemCode, TheRotationTurnsAboutTheFourthThenTheFifthAxis)
     // A chain without both rotary axes: no rotation.
     item->Chain = "X->Y->W";
     EXPECT_TRUE(item->GetRotationMatrix().equals(SbMatrix::identity(), 0));
+}
+
+TEST_F(ItemCode, TheBoundingBoxHoldsThePathsPoints)
+{
+    Make("1");
+    FakeItem* item = AddFake(top);
+    EXPECT_TRUE(item->GetBoundingBox().isEmpty());
+    item->WorkCode = "G1 X10 Y-5 Z3 C0 A0\nG1 X-2 A7\nG1 Y20 Z-1\n";
+    const SbBox3f box = item->GetBoundingBox();
+    EXPECT_EQ(box.getMin(), SbVec3f(-2, -5, -1));
+    EXPECT_EQ(box.getMax(), SbVec3f(10, 20, 3));
+}
+
+TEST_F(ItemCode, TheExportFileHoldsTheItemsFieldsAndACancelWritesNothing)
+{
+    Make("1");
+    ToolData* tool = Install(1, 3);
+    FakeItem* item = AddWithTool(tool);
+    item->Translation = SbVec3f(1, 2, 3.25f);
+    item->Annotation = "note";
+    prompts->AnswerCancel();
+    item->WriteTo();
+    const QString path = folder.FilePath("export/item.txt");
+    QDir().mkpath(folder.FilePath("export"));
+    prompts->AnswerText(path);
+    item->WriteTo();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(written, item->ExportObject());
+    EXPECT_EQ(written.value("Translation").toString(), "1.000 2.000 3.250");
+    EXPECT_EQ(written.value("Type").toInt(), 1001);
+    EXPECT_EQ(written.value("Tool").toObject(), tool->ToJsonObject());
+    EXPECT_EQ(written.keys().size(), 19);
+    EXPECT_EQ(prompts->Requests().front().title, VESK::Tr("CodeManagerItem", "Title"));
 }
 
 TEST_F(ItemCode, MenusHoldTheirActionsAndTheDiagnosticOnesOnlyWithTheSetting)
