@@ -32,6 +32,8 @@ Providers& providers()
     return instance;
 }
 
+constexpr qint64 kLargestIsoFile = qint64(1) << 30;
+
 // One ISO item per chosen file: the whole file, the first installed tool, the first user
 // coordinate system.
 void importWholeFiles(UserTopItem* top)
@@ -50,6 +52,12 @@ void importWholeFiles(UserTopItem* top)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             qWarning() << "The ISO file cannot be read and is left out:" << path;
+            continue;
+        }
+        // A program's text must fit one text of the program (tens of millions of lines do).
+        if (file.size() > kLargestIsoFile) {
+            qWarning() << "The ISO file is larger than a program can be and is left out:" << path
+                       << file.size() << "bytes";
             continue;
         }
         IsoCodeStringStruct piece;
