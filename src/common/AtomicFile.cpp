@@ -6,7 +6,9 @@
 
 namespace AtomicFile {
 
-bool Write(const QString& path, const QByteArray& data, QString* error)
+namespace {
+
+bool writeThroughSaveFile(const QString& path, const QByteArray& data, QString* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -26,6 +28,27 @@ bool Write(const QString& path, const QByteArray& data, QString* error)
         return false;
     }
     return true;
+}
+
+Writer& installedWriter()
+{
+    static Writer* writer = new Writer;
+    return *writer;
+}
+
+} // namespace
+
+bool Write(const QString& path, const QByteArray& data, QString* error)
+{
+    const Writer& writer = installedWriter();
+    return writer ? writer(path, data, error) : writeThroughSaveFile(path, data, error);
+}
+
+Writer InstallWriterForTesting(Writer writer)
+{
+    Writer previous = std::move(installedWriter());
+    installedWriter() = std::move(writer);
+    return previous;
 }
 
 QString KeepBackup(const QString& path)

@@ -12,6 +12,7 @@
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
 #include "ToolData.h"
+#include "machineConfig.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
@@ -448,10 +449,6 @@ void notAvailable(const char* what)
 
 } // namespace
 
-void Corvanta::EditConfig()
-{
-    notAvailable("The machine configuration editor");
-}
 
 void Corvanta::addPointToScene()
 {
@@ -486,6 +483,20 @@ void Corvanta::ResetChain()
 void Corvanta::LaunchUserManualDoc()
 {
     notAvailable("The user manual");
+}
+
+void Corvanta::EditConfig()
+{
+    ParaReader reader;
+    const QString language = reader.Text(QStringLiteral("MainInterface/Language"));
+    const QString path =
+        MainWindowLayout::ConfigEditorPath(reader.Text(QStringLiteral("Config/UsedConfig")));
+    // Every request makes a window of its own, a child of this one that closing only hides.
+    auto* editor = new machineConfig(language, this);
+    editor->LoadConfig(path);
+    editor->setWindowFlags(editor->windowFlags() | Qt::Window);
+    editor->show();
+    FloatingWindows::Join(editor);
 }
 
 void Corvanta::ResetLanguage()

@@ -4,6 +4,7 @@
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -13,11 +14,13 @@ bool isEmbedded(const QWidget* window)
     return !window->isWindow();
 }
 
-} // namespace
+QList<QPointer<QWidget>>& joinedWindows()
+{
+    static auto* windows = new QList<QPointer<QWidget>>;
+    return *windows;
+}
 
-namespace FloatingWindows {
-
-QList<QWidget*> All()
+QList<QWidget*> singleInstanceWindows()
 {
     // In the order the group is always visited; the windows of parts not built yet join here as
     // they come (code-line player, curve, ISO, drill and spiral editors, controller panel).
@@ -25,9 +28,28 @@ QList<QWidget*> All()
             VESK::ToolPreviewer::getInstance()};
 }
 
+} // namespace
+
+namespace FloatingWindows {
+
+QList<QWidget*> All()
+{
+    QList<QWidget*> windows = singleInstanceWindows();
+    joinedWindows().removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& window : joinedWindows())
+        windows << window.data();
+    return windows;
+}
+
+void Join(QWidget* window)
+{
+    if (window && !joinedWindows().contains(window))
+        joinedWindows() << window;
+}
+
 void CloseFloatingWindows()
 {
-    for (QWidget* window : All()) {
+    for (QWidget* window : singleInstanceWindows()) {
         const bool embedded = isEmbedded(window);
         const bool wasVisible = window->isVisible();
         window->close();

@@ -14,8 +14,14 @@ class QWidget;
 // restored.
 namespace FloatingWindows {
 
-// The windows in their fixed order, each made on first use.
+// The windows in their fixed order, each made on first use, followed by the joined windows
+// still alive.
 QList<QWidget*> All();
+
+// Adds a window made on request (a machine configuration editor) to the group: it is minimised
+// and restored with the others until it is destroyed. The group's closing leaves it open, since
+// closing it would drop what the user typed; it goes with the main window, its parent.
+void Join(QWidget* window);
 
 void CloseFloatingWindows();
 void MinimizeFloatingWindows();

@@ -123,6 +123,7 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     expectMenu(w.SettingMenu(),
                {{"UserDir", ":/Icon/open.png", QKeySequence::UnknownKey, true},
                 {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
+                // Shown in the administrator view only: hidden here, and so disabled.
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
                 {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},

@@ -174,6 +174,24 @@ int AxisIdFromNickName(const QString& nickName);
 // writes one warning log line naming the text and its owner (the record that holds it).
 SbVec3f ToVector3(const QString& text, const QString& owner = QString());
 
+// The interpolation period of a text: a plain decimal count of milliseconds (blanks around it
+// allowed); a sign, a decimal part or anything else unreadable gives 0.
+std::uint32_t InterpolationPeriodFromText(const QString& period);
+
+// A configuration vector "x y z" as the machine is built from it: trimmed, split at blanks, empty
+// parts skipped; true when that gives exactly three parts (numbers that do not parse become 0).
+bool ParseVector3(const QString& text, SbVec3f& vector);
+
+// The model file of an axis as the machine opens it: a relative path is taken against the
+// program folder.
+QString MachineModelPath(const QString& modelPath);
+
+// What in a numerical axis would stop the program while it builds the machine at start: its
+// initialization or direction is not three numbers (ParseVector3), or its model file
+// (MachineModelPath) does not exist. Checked in this order; the first found is answered.
+enum class AxisStartProblem { None, Initialization, Direction, Model };
+AxisStartProblem NumericalAxisStartProblem(const numericalAxisStruct& axis);
+
 // Registers the four entry records as meta types under their own names (done once; the
 // configuration reader calls it when it is created).
 void RegisterMachineRecordMetaTypes();

@@ -35,16 +35,9 @@ QVector<Record*> pointers(const std::vector<std::unique_ptr<Record>>& list)
     return result;
 }
 
-// Where the document first nests elements deeper than the limit, if it does. A document that is
-// not well-formed is left to the parser, which reports it in its own words.
-struct DepthViolation
-{
-    bool found = false;
-    qint64 line = 0;
-    qint64 column = 0;
-};
+} // namespace
 
-DepthViolation findDepthViolation(const QByteArray& content, int limit)
+XmlDepthViolation FindXmlDepthViolation(const QByteArray& content, int limit)
 {
     QXmlStreamReader reader(content);
     int depth = 0;
@@ -57,8 +50,6 @@ DepthViolation findDepthViolation(const QByteArray& content, int limit)
     }
     return {};
 }
-
-} // namespace
 
 ConfigReader::ConfigReader()
 {
@@ -94,6 +85,7 @@ void ConfigReader::Clear()
     m_interpolationParameters.reset();
     m_collisionObjectList.clear();
     m_userFixtureList.clear();
+    m_problems.clear();
     m_valid = true;
 }
 
@@ -105,6 +97,7 @@ void ConfigReader::logMessage(const QString& key, const QString& detail) const
 void ConfigReader::fail(const QString& key, const QString& detail)
 {
     logMessage(key, detail);
+    m_problems << VESK::Tr(kGroup, key) + detail;
     m_valid = false;
 }
 
@@ -114,7 +107,9 @@ void ConfigReader::logParseError(const QString& message, qint64 line, qint64 col
     // Without the language file the parser's words must still reach the log.
     if (!text.contains(QLatin1String("%3")))
         text += QStringLiteral(" %1 (%2:%3)");
-    qDebug().noquote() << text.arg(message, QString::number(line), QString::number(column));
+    text = text.arg(message, QString::number(line), QString::number(column));
+    qDebug().noquote() << text;
+    m_problems << text;
     m_valid = false;
 }
 
@@ -142,7 +137,7 @@ void ConfigReader::SetConfigContent(const QByteArray& content, const QString& pa
 
 void ConfigReader::readDocument(const QByteArray& content)
 {
-    const DepthViolation deep = findDepthViolation(content, kMaxElementDepth);
+    const XmlDepthViolation deep = FindXmlDepthViolation(content, kMaxElementDepth);
     if (deep.found) {
         logParseError(QStringLiteral("elements nested deeper than %1").arg(kMaxElementDepth),
                       deep.line, deep.column);

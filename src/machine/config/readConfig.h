@@ -50,6 +50,8 @@ public:
 
     QString GetPath() const { return m_path; }
     bool IsValid() const { return m_valid; }
+    // Why the description is not valid: one text per refusal, as logged.
+    const QStringList& Problems() const { return m_problems; }
 
     // Null until a file with the section was read.
     machineParametersStruct* GetMachineParameters() const { return m_machineParameters.get(); }
@@ -117,8 +119,20 @@ private:
     std::unique_ptr<interpolationParametersStruct> m_interpolationParameters;
     QMap<QString, bool> m_collisionObjectList;
     QVector<UserFixtureList> m_userFixtureList;
+    QStringList m_problems;
     bool m_valid = true;
 };
+
+// Where an XML text first nests elements deeper than limit, if it does. A text that is not
+// well-formed is left to the parser, which reports it in its own words. Every reader of outside
+// XML asks this before it builds a document, so that a crafted file cannot exhaust the stack.
+struct XmlDepthViolation
+{
+    bool found = false;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+XmlDepthViolation FindXmlDepthViolation(const QByteArray& content, int limit);
 
 // True when name is exactly one character and that character is letter (case-sensitive).
 bool MatchesAxisLetter(const QString& name, QChar letter);

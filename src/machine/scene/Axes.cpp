@@ -4,15 +4,6 @@
 
 #include <QDebug>
 
-bool ParseVector3(const QString& text, SbVec3f& vector)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return false;
-    vector.setValue(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat());
-    return true;
-}
-
 // ---- numerical axis ---------------------------------------------------------------------------
 
 numericalAxis::numericalAxis()

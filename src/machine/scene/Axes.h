@@ -53,7 +53,3 @@ public:
 protected:
     ~NonNumericalAxis() override = default;
 };
-
-// A configuration vector "x y z": trimmed, split at blanks, empty parts skipped; true when that
-// gives exactly three parts (numbers that do not parse become 0).
-bool ParseVector3(const QString& text, SbVec3f& vector);
