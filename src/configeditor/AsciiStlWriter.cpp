@@ -18,7 +18,8 @@ QStringList tokens(const QString& text)
 
 QByteArray number(float value)
 {
-    return QByteArray::number(static_cast<double>(value), 'g', 6);
+    // Adding 0 turns a negative zero (a normal's component of a reversed facet) into 0.
+    return QByteArray::number(static_cast<double>(value + 0.0f), 'g', 6);
 }
 
 QByteArray vectorText(const QVector3D& v)

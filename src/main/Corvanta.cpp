@@ -12,10 +12,10 @@
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
 #include "ToolData.h"
-#include "machineConfig.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "machineConfig.h"
 #include "readConfig.h"
 
 #include <Inventor/Qt/SoQt.h>
@@ -448,7 +448,6 @@ void notAvailable(const char* what)
 }
 
 } // namespace
-
 
 void Corvanta::addPointToScene()
 {

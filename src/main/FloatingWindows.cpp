@@ -69,7 +69,8 @@ void MinimizeFloatingWindows()
 void RestoreFloatingWindows()
 {
     for (QWidget* window : All()) {
-        if (!isEmbedded(window) && window->isMinimized())
+        // A closed window keeps its minimised state; restoring it would show it again.
+        if (!isEmbedded(window) && window->isVisible() && window->isMinimized())
             window->showNormal();
     }
 }
