@@ -4,11 +4,36 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace AtomicFile {
 
 namespace {
 
-bool writeThroughSaveFile(const QString& path, const QByteArray& data, QString* error)
+std::optional<FailureForTesting::Step> s_failAt;
+int s_failures = 0;
+
+bool failsAt(FailureForTesting::Step step)
+{
+    if (s_failAt != step)
+        return false;
+    ++s_failures;
+    return true;
+}
+
+// Writes the bytes to the temporary file; the injected failure stops half-way.
+bool writeBytes(QSaveFile& file, const QByteArray& data)
+{
+    if (failsAt(FailureForTesting::Step::Write)) {
+        file.write(data.left(data.size() / 2));
+        return false;
+    }
+    return file.write(data) == data.size();
+}
+
+} // namespace
+
+bool Write(const QString& path, const QByteArray& data, QString* error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -16,39 +41,22 @@ bool writeThroughSaveFile(const QString& path, const QByteArray& data, QString* 
             *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    if (!writeBytes(file, data)) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
         return false;
     }
+    // A cancelled save file refuses to commit, as a failed rename would, and removes its
+    // temporary file.
+    if (failsAt(FailureForTesting::Step::Commit))
+        file.cancelWriting();
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
     }
     return true;
-}
-
-Writer& installedWriter()
-{
-    static Writer* writer = new Writer;
-    return *writer;
-}
-
-} // namespace
-
-bool Write(const QString& path, const QByteArray& data, QString* error)
-{
-    const Writer& writer = installedWriter();
-    return writer ? writer(path, data, error) : writeThroughSaveFile(path, data, error);
-}
-
-Writer InstallWriterForTesting(Writer writer)
-{
-    Writer previous = std::move(installedWriter());
-    installedWriter() = std::move(writer);
-    return previous;
 }
 
 QString KeepBackup(const QString& path)
@@ -59,6 +67,22 @@ QString KeepBackup(const QString& path)
     for (int n = 1; QFileInfo::exists(backup); ++n)
         backup = path + QStringLiteral(".bak%1").arg(n);
     return QFile::copy(path, backup) ? backup : QString();
+}
+
+FailureForTesting::FailureForTesting(Step step)
+{
+    s_failAt = step;
+    s_failures = 0;
+}
+
+FailureForTesting::~FailureForTesting()
+{
+    s_failAt.reset();
+}
+
+int FailureForTesting::Failures() const
+{
+    return s_failures;
 }
 
 } // namespace AtomicFile

@@ -5,8 +5,8 @@
 #include "LanguageReader.h"
 #include "Prompts.h"
 #include "SoftwareVersion.h"
+#include "XmlInput.h"
 #include "machineConfigPrivate.h"
-#include "readConfig.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -41,9 +41,7 @@ bool machineConfig::readDescription(const QString& path, QDomDocument& document)
         qDebug() << text("ReadXmlErrorMsg") << "->" << path;
         return false;
     }
-    const QByteArray content = file.readAll();
-    if (FindXmlDepthViolation(content, ConfigReader::kMaxElementDepth).found ||
-        !document.setContent(content)) {
+    if (!XmlInput::Parse(file.readAll(), document)) {
         qDebug() << text("XmlFormatErrorMsg") << "->" << path;
         return false;
     }

@@ -44,8 +44,8 @@ void machineConfig::showSaveWarning(const QString& reason)
     Prompts::Warning(this, text("Title"), message);
 }
 
-QString machineConfig::saveRefusal(const MachineDescription& description,
-                                   const QByteArray& xml) const
+std::optional<QString> machineConfig::saveRefusal(const MachineDescription& description,
+                                                  const QByteArray& xml) const
 {
     for (const numericalAxisStruct& axis : description.numericalAxes) {
         switch (NumericalAxisStartProblem(axis)) {
@@ -67,7 +67,7 @@ QString machineConfig::saveRefusal(const MachineDescription& description,
     if (!reader.IsValid())
         return text("ReaderRefusedMsg") + QLatin1Char('\n') +
                reader.Problems().join(QLatin1Char('\n'));
-    return QString();
+    return std::nullopt;
 }
 
 bool machineConfig::saveConfig(bool closeAfterSaving)
@@ -82,9 +82,9 @@ bool machineConfig::saveConfig(bool closeAfterSaving)
     MachineDescriptionWriter writer;
     writer.BuildDocument(description);
     const QByteArray xml = writer.ToXml();
-    const QString refusal = saveRefusal(description, xml);
-    if (!refusal.isEmpty()) {
-        showSaveWarning(refusal);
+    // A refusal whose text the language file lacks is a refusal all the same.
+    if (const std::optional<QString> refusal = saveRefusal(description, xml)) {
+        showSaveWarning(*refusal);
         return false;
     }
     QString error;

@@ -2,7 +2,9 @@
 // and the list of chains (each entry shows "kinematic", its chain text is the item data).
 #include "machineConfig.h"
 
+#include "KinematicLinks.h"
 #include "MachineDescriptionWriter.h"
+#include "Prompts.h"
 #include "machineConfigPrivate.h"
 
 #include <QDebug>
@@ -76,10 +78,37 @@ void machineConfig::RemoveKinematicChain()
 
 void machineConfig::ApplyKinematicChain()
 {
+    // The warning takes the focus from the field, which finishes its editing once more.
+    if (d->showingChainWarning)
+        return;
     const int index = ui.kinematicChainComboBox->currentIndex();
     if (index < 0)
         return;
     ui.kinematicChainComboBox->setItemData(index, ui.kinematicChainDefinedLineEdit->text());
+    // Kept, since the user may be half-way through the chains; saving refuses it until mended.
+    const QStringList loop = ChainLoop();
+    if (loop.isEmpty())
+        return;
+    d->showingChainWarning = true;
+    Prompts::Warning(this, groupText("machineParametersGroupBox", "Title"),
+                     groupText("machineParametersGroupBox", "ChainLoopErrorMsg")
+                         .arg(loop.join(QStringLiteral("->"))));
+    d->showingChainWarning = false;
+}
+
+QStringList machineConfig::ChainLoop() const
+{
+    MachineDescription description;
+    WriteMachineParameters(description);
+    WriteNumericalAxis(description);
+    WriteNonNumericalAxis(description);
+    std::vector<const numericalAxisStruct*> axes;
+    for (const numericalAxisStruct& axis : description.numericalAxes)
+        axes.push_back(&axis);
+    std::vector<const nonNumericalAxisStruct*> parts;
+    for (const nonNumericalAxisStruct& part : description.nonNumericalAxes)
+        parts.push_back(&part);
+    return KinematicLinks(description.machineParameters.kinematicChain, axes, parts).FindLoop();
 }
 
 bool machineConfig::IsChainDefined(const QString& chain) const

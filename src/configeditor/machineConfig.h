@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct MachineDescription;
 struct machineConfigPrivate;
@@ -65,6 +66,9 @@ public:
     int LoadMachineParameters(const QDomNode& element);
     void WriteMachineParameters(MachineDescription& description) const;
     bool IsChainDefined(const QString& chain) const;
+    // The loop the chains make with the axes of the form, as the machine model finds it (the
+    // names around it, the first repeated at the end); empty when there is none.
+    QStringList ChainLoop() const;
     void AddKinematicChain();
     void RemoveKinematicChain();
     void ApplyKinematicChain();
@@ -132,9 +136,10 @@ private:
     void attachStartCommandHandlers();
 
     bool saveConfig(bool closeAfterSaving);
-    // Why the description must not be written (it would stop the program at start); empty when
-    // it may.
-    QString saveRefusal(const MachineDescription& description, const QByteArray& xml) const;
+    // Why the description must not be written (it would stop the program at start); nothing
+    // when it may.
+    std::optional<QString> saveRefusal(const MachineDescription& description,
+                                       const QByteArray& xml) const;
     void showSaveWarning(const QString& reason);
 
     Ui_ConfigEditor ui;

@@ -28,6 +28,8 @@ struct machineConfigPrivate
     // True while the start-command check shows its warning (the box takes the focus, which
     // finishes the chain field's editing once more).
     bool applyingStartCommand = false;
+    // The same for the warning about a chain that makes a loop.
+    bool showingChainWarning = false;
 
     // The scene root's name ("type" of the machine parameters): not shown, kept for saving.
     QString sceneRootName;

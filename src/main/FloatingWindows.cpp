@@ -3,9 +3,13 @@
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "myTimer.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -14,7 +18,37 @@ bool isEmbedded(const QWidget* window)
     return !window->isWindow();
 }
 
-QList<QPointer<QWidget>>& joinedWindows()
+QWidget* codeLinePlayer()
+{
+    return VESK::myTimer::getInstance();
+}
+
+QWidget* toolLibrary()
+{
+    return VESK::ToolsManager::getInstance();
+}
+
+QWidget* toolEditor()
+{
+    return ToolEditor::getInstance();
+}
+
+QWidget* toolPreviewer()
+{
+    return VESK::ToolPreviewer::getInstance();
+}
+
+// The members in the order the group visits them. The curve, ISO, drill and spiral editors and
+// the controller panel join as they are built.
+std::vector<FloatingWindows::Getter>& members()
+{
+    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary,
+                                                           &toolEditor, &toolPreviewer};
+    return getters;
+}
+
+// The windows made on request that follow the group while they live.
+QList<QPointer<QWidget>>& requestedWindows()
 {
     static auto* windows = new QList<QPointer<QWidget>>;
     return *windows;
@@ -22,29 +56,36 @@ QList<QPointer<QWidget>>& joinedWindows()
 
 QList<QWidget*> singleInstanceWindows()
 {
-    // In the order the group is always visited; the windows of parts not built yet join here as
-    // they come (code-line player, curve, ISO, drill and spiral editors, controller panel).
-    return {VESK::ToolsManager::getInstance(), ToolEditor::getInstance(),
-            VESK::ToolPreviewer::getInstance()};
+    QList<QWidget*> windows;
+    for (FloatingWindows::Getter getter : members())
+        windows << getter();
+    return windows;
 }
 
 } // namespace
 
 namespace FloatingWindows {
 
+void Join(Getter getter)
+{
+    std::vector<Getter>& group = members();
+    if (getter && std::find(group.begin(), group.end(), getter) == group.end())
+        group.push_back(getter);
+}
+
+void JoinRequested(QWidget* window)
+{
+    if (window && !requestedWindows().contains(window))
+        requestedWindows() << window;
+}
+
 QList<QWidget*> All()
 {
     QList<QWidget*> windows = singleInstanceWindows();
-    joinedWindows().removeAll(QPointer<QWidget>());
-    for (const QPointer<QWidget>& window : joinedWindows())
+    requestedWindows().removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& window : requestedWindows())
         windows << window.data();
     return windows;
-}
-
-void Join(QWidget* window)
-{
-    if (window && !joinedWindows().contains(window))
-        joinedWindows() << window;
 }
 
 void CloseFloatingWindows()

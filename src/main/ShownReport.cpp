@@ -7,9 +7,16 @@
 #include "SceneViewer.h"
 #include "machineConfig.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -39,11 +46,14 @@ QString editorReport(Corvanta& window, const QString& path)
         .arg(editor->Form().numericalAxisComboBox->count());
 }
 
-void report(Corvanta& window, const QString& movedLine)
+void report(Corvanta& window, const QString& movedLine, const QString& dialog = QString())
 {
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
     if (!movedLine.isEmpty())
         std::cout << " moved=" << movedLine.toStdString();
+    if (!dialog.isEmpty())
+        std::cout << " dialog="
+                  << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
     const QString editorShot = qEnvironmentVariable("CORVANTA_EDITOR_SCREENSHOT");
     if (!editorShot.isEmpty())
         std::cout << editorReport(window, editorShot).toStdString();
@@ -58,6 +68,66 @@ void saveFrame(SceneViewer* viewer, const char* variable)
         std::cerr << "could not write the screenshot " << path.toStdString() << std::endl;
 }
 
+// What the screen shows of a window (its frame included where the platform draws one), or of the
+// whole screen for a null window.
+bool saveScreen(const QWidget* window, const QString& path)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QPixmap picture = window ? screen->grabWindow(window->winId()) : screen->grabWindow(0);
+    return !picture.isNull() && picture.save(path);
+}
+
+// Answers every message box as soon as it is up, with its escape button (No of a question, Ok of
+// a message), keeping its text and a picture of the screen with it: a run that reports needs no
+// one at the screen.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    MessageBoxAnswerer()
+    {
+        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
+        m_poll.start(50);
+    }
+    QStringList texts;
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        // Answered at the next look, once the box is drawn on the screen.
+        if (box != m_seen) {
+            m_seen = box;
+            return;
+        }
+        m_seen = nullptr;
+        texts << box->text();
+        const QString shot = qEnvironmentVariable("CORVANTA_DIALOG_SCREENSHOT");
+        if (!shot.isEmpty() && !saveScreen(nullptr, shot))
+            std::cerr << "could not write the screenshot " << shot.toStdString() << std::endl;
+        if (QAbstractButton* escape = box->escapeButton())
+            escape->click();
+        else
+            box->done(QMessageBox::Ok);
+    }
+    QTimer m_poll;
+    QPointer<QMessageBox> m_seen;
+};
+
+MessageBoxAnswerer*& answerer()
+{
+    static MessageBoxAnswerer* instance = nullptr;
+    return instance;
+}
+
+QString answeredTexts()
+{
+    return answerer() ? answerer()->texts.join(QStringLiteral(" | ")) : QString();
+}
+
 // Runs then once the viewer has drawn a full frame while the window is shown.
 void onSettledFrame(Corvanta& window, std::function<void()> then)
 {
@@ -70,8 +140,6 @@ void onSettledFrame(Corvanta& window, std::function<void()> then)
     });
     viewer->scheduleRedraw();
 }
-
-} // namespace
 
 // True when this start is the one that restarts (see the header).
 bool restartsOnce()
@@ -90,9 +158,17 @@ bool restartsOnce()
     return true;
 }
 
+} // namespace
+
 bool Requested()
 {
     return qEnvironmentVariable("CORVANTA_REPORT_SHOWN") == QLatin1String("1");
+}
+
+void AnswerMessageBoxes()
+{
+    if (!answerer())
+        answerer() = new MessageBoxAnswerer;
 }
 
 void Arm(Corvanta& window)
@@ -105,8 +181,20 @@ void Arm(Corvanta& window)
         QTimer::singleShot(0, &window, [&window] { report(window, QString()); });
         return;
     }
-    onSettledFrame(window, [&window, viewer, moveLine] {
+    const QString openPath = qEnvironmentVariable("CORVANTA_OPEN_AFTER_SHOWN");
+    onSettledFrame(window, [&window, viewer, moveLine, openPath] {
         saveFrame(viewer, "CORVANTA_SHOWN_SCREENSHOT");
+        if (!openPath.isEmpty()) {
+            // Opened from the event loop, not from inside the frame: the open may show a box.
+            QTimer::singleShot(0, &window, [&window, viewer, openPath] {
+                window.OpenFile(openPath);
+                onSettledFrame(window, [&window, viewer] {
+                    saveFrame(viewer, "CORVANTA_OPENED_SCREENSHOT");
+                    report(window, QString(), answeredTexts());
+                });
+            });
+            return;
+        }
         if (moveLine.isEmpty() || !window.Hub()) {
             report(window, QString());
             return;
@@ -118,6 +206,29 @@ void Arm(Corvanta& window)
         });
         window.Hub()->reciveAdjustmentString(moveLine);
     });
+}
+
+bool StartupScreenshotRequested()
+{
+    return !qEnvironmentVariableIsEmpty("CORVANTA_STARTUP_SCREENSHOT");
+}
+
+void ArmStartupScreenshot(Corvanta& window)
+{
+    const QString path = qEnvironmentVariable("CORVANTA_STARTUP_SCREENSHOT");
+    const auto take = [&window, path] {
+        if (saveScreen(&window, path))
+            std::cout << "Screenshot of the window after start-up: " << path.toStdString()
+                      << std::endl;
+        else
+            std::cerr << "could not write the screenshot " << path.toStdString() << std::endl;
+    };
+    if (!window.Viewer()) {
+        QTimer::singleShot(0, &window, take);
+        return;
+    }
+    // Taken from the event loop once the frame is on the screen.
+    onSettledFrame(window, [&window, take] { QTimer::singleShot(0, &window, take); });
 }
 
 } // namespace ShownReport

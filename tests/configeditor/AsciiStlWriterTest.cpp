@@ -123,16 +123,14 @@ TEST(AsciiStlWriter, AFileThatCannotBeWrittenIsLoggedAndKeepsItsContent)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("X.stl"));
     ASSERT_TRUE(WriteAsciiStl(QString::fromLatin1(kSquare), QStringLiteral("0 1 2 0 2 3"), path));
-    const AtomicFile::Writer previous =
-        AtomicFile::InstallWriterForTesting([](const QString&, const QByteArray&, QString* error) {
-            *error = QStringLiteral("disk full");
-            return false;
-        });
     LogCapture log;
-    const bool written = WriteAsciiStl(QStringLiteral("5 5 5"), QStringLiteral("0 0 0"), path);
-    AtomicFile::InstallWriterForTesting(previous);
+    bool written = true;
+    {
+        AtomicFile::FailureForTesting failing(AtomicFile::FailureForTesting::Step::Write);
+        written = WriteAsciiStl(QStringLiteral("5 5 5"), QStringLiteral("0 0 0"), path);
+    }
     EXPECT_FALSE(written);
-    EXPECT_TRUE(log.Contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Could not write the STL file")));
     EXPECT_TRUE(log.Contains(path));
     EXPECT_EQ(readFile(path), squareText());
 }

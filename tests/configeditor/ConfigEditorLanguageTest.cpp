@@ -61,6 +61,7 @@ const QStringList kUsedKeys = {"Title",
                                "InterpolationPeriodErrorMsg",
                                "ReaderRefusedMsg",
                                "numericalAxisParametersGroupBox/NameFormatErrorMsg",
+                               "machineParametersGroupBox/ChainLoopErrorMsg",
                                "TCPDATAGroup/NewSpindleMsg",
                                "TCPDATAGroup/NewSpindleNameErrorMsg",
                                "userCoordinateSystemGroupBox/FormatErrorMsg"};

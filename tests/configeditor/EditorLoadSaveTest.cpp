@@ -42,22 +42,12 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A failing writer for AtomicFile while it lives (tests run as root: permissions never refuse).
-class FailingWrites
+// Every atomic write fails while it lives, as on a full disk (tests run as root: permissions
+// never refuse).
+class FailingWrites : public AtomicFile::FailureForTesting
 {
 public:
-    FailingWrites()
-        : m_previous(AtomicFile::InstallWriterForTesting(
-              [](const QString&, const QByteArray&, QString* error) {
-                  *error = QStringLiteral("Permission denied");
-                  return false;
-              }))
-    {
-    }
-    ~FailingWrites() { AtomicFile::InstallWriterForTesting(m_previous); }
-
-private:
-    AtomicFile::Writer m_previous;
+    FailingWrites() : AtomicFile::FailureForTesting(Step::Commit) {}
 };
 
 class EditorFilesTest : public EditorTest
@@ -484,6 +474,30 @@ TEST_F(EditorFilesTest, AnAxisThatWouldStopTheProgramIsNotSaved)
     EXPECT_TRUE(w.SaveConfig());
 }
 
+TEST_F(EditorFilesTest, AChainThatMakesALoopIsWarnedAtOnceAndNotSaved)
+{
+    const QString path = folder.Write("loop.xml", readFile(Sample()));
+    machineConfig& w = Loaded(path);
+    const Ui_ConfigEditor& f = w.Form();
+    const QString loopWarning =
+        English("ChainLoopErrorMsg", "machineParametersGroupBox").section("%1", 0, 0);
+    ASSERT_FALSE(loopWarning.isEmpty());
+    f.kinematicChainDefinedLineEdit->setText("X->Y->Z->C->A;A->X");
+    emit f.kinematicChainDefinedLineEdit->editingFinished();
+    EXPECT_EQ(Asked(loopWarning), 1);
+    EXPECT_EQ(prompts->Requests().back().title, English("Title", "machineParametersGroupBox"));
+    // The chain is kept for the next edit, and the machine model's refusal stops the save.
+    EXPECT_TRUE(w.IsChainDefined("X->Y->Z->C->A;A->X"));
+    EXPECT_FALSE(w.SaveConfig());
+    EXPECT_EQ(Asked(English("ReaderRefusedMsg")), 1);
+    EXPECT_EQ(readFile(path), readFile(Sample()));
+
+    f.kinematicChainDefinedLineEdit->setText("X->Y->Z->C->A");
+    emit f.kinematicChainDefinedLineEdit->editingFinished();
+    EXPECT_EQ(Asked(loopWarning), 1);
+    EXPECT_TRUE(w.SaveConfig());
+}
+
 TEST_F(EditorFilesTest, APeriodThatIsNoPositiveWholeNumberIsNotSaved)
 {
     const std::pair<const char*, bool> periods[] = {
@@ -650,4 +664,24 @@ TEST_F(EditorFilesTest, ANewDescriptionLoadedAndSavedGainsTheCurrentSections)
     for (const char* gained :
          {"<userCoordinateSystem/>", "<collisionObjectList/>", "<userFixtureList/>"})
         EXPECT_TRUE(saved.contains(gained)) << gained;
+}
+
+TEST_F(EditorFilesTest, WithoutALanguageFileARefusalStillRefuses)
+{
+    const std::pair<QByteArray, QByteArray> faults[] = {
+        {"<interpolationTime>2</interpolationTime>", "<interpolationTime>2.0</interpolationTime>"},
+        {"<direction>0 1 0</direction>", "<direction>0 1</direction>"},
+        {"<kinematic>X->Y->Z->C->A</kinematic>", "<kinematic>X->Y->X</kinematic>"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.second.toStdString());
+        const QString path = Variant("fault.xml", fault.first, fault.second);
+        const QByteArray before = readFile(path);
+        editor = std::make_unique<machineConfig>(QStringLiteral("Klingon"));
+        editor->LoadConfig(path);
+        ASSERT_EQ(editor->ConfigPath(), path);
+        EXPECT_FALSE(editor->SaveConfig());
+        EXPECT_EQ(readFile(path), before);
+        editor.reset();
+    }
 }

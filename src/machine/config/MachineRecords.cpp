@@ -8,6 +8,7 @@
 #include <QDomNode>
 #include <QFileInfo>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -248,27 +249,39 @@ bool operator==(const UserFixtureList& a, const UserFixtureList& b)
     return a.Name == b.Name && a.Path == b.Path && a.Number == b.Number && a.Distance == b.Distance;
 }
 
+bool ReadVectorText(const QString& text, SbVec3f& vector)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return false;
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toFloat(&ok);
+        if (!ok || !std::isfinite(values[i]))
+            return false;
+    }
+    vector.setValue(values[0], values[1], values[2]);
+    return true;
+}
+
 SbVec3f ToVector3(const QString& text, const QString& owner)
 {
+    SbVec3f vector(0.0f, 0.0f, 0.0f);
+    if (ReadVectorText(text, vector))
+        return vector;
     // Runs of blanks separate the numbers, as in every other vector of the description; a
     // doubled blank typed by hand must not shift the numbers after it.
     const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    bool complete = parts.size() == 3;
     for (int i = 0; i < 3 && i < parts.size(); ++i) {
         bool ok = false;
-        values[i] = parts[i].toFloat(&ok);
-        if (!ok) {
-            values[i] = 0.0f;
-            complete = false;
-        }
+        const float value = parts[i].toFloat(&ok);
+        vector[i] = ok && std::isfinite(value) ? value : 0.0f;
     }
-    if (!complete) {
-        qWarning().noquote() << VESK::Tr(QStringLiteral("ConfigReader"),
-                                         QStringLiteral("VectorFormatErrorMsg")) +
-                                    QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
-    }
-    return SbVec3f(values[0], values[1], values[2]);
+    qWarning().noquote() << VESK::Tr(QStringLiteral("ConfigReader"),
+                                     QStringLiteral("VectorFormatErrorMsg")) +
+                                QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
+    return vector;
 }
 
 std::uint32_t InterpolationPeriodFromText(const QString& period)
@@ -281,15 +294,6 @@ std::uint32_t InterpolationPeriodFromText(const QString& period)
     return ok ? value : 0;
 }
 
-bool ParseVector3(const QString& text, SbVec3f& vector)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return false;
-    vector.setValue(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat());
-    return true;
-}
-
 QString MachineModelPath(const QString& modelPath)
 {
     if (QFileInfo(modelPath).isRelative())
@@ -300,9 +304,9 @@ QString MachineModelPath(const QString& modelPath)
 AxisStartProblem NumericalAxisStartProblem(const numericalAxisStruct& axis)
 {
     SbVec3f vector;
-    if (!ParseVector3(axis.initialization, vector))
+    if (!ReadVectorText(axis.initialization, vector))
         return AxisStartProblem::Initialization;
-    if (!ParseVector3(axis.direction, vector))
+    if (!ReadVectorText(axis.direction, vector))
         return AxisStartProblem::Direction;
     if (!QFileInfo::exists(MachineModelPath(axis.modelPath)))
         return AxisStartProblem::Model;

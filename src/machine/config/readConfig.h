@@ -1,5 +1,6 @@
 #pragma once
 #include "MachineRecords.h"
+#include "XmlInput.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -44,9 +45,10 @@ public:
     // Forgets everything read: no records, valid.
     void Clear();
 
-    // Deepest element nesting a description may have; deeper documents are refused before the
-    // tree is built, so that a crafted file cannot exhaust the stack.
-    static constexpr int kMaxElementDepth = 256;
+    // Deepest element nesting a description may have (that of every outside XML document);
+    // deeper documents are refused before the tree is built, so that a crafted file cannot
+    // exhaust the stack.
+    static constexpr int kMaxElementDepth = XmlInput::kMaxElementDepth;
 
     QString GetPath() const { return m_path; }
     bool IsValid() const { return m_valid; }
@@ -104,6 +106,9 @@ private:
     void readEntries(const QDomElement& root);
     void readOptionalLists(const QDomElement& root);
     void checkInterpolationPeriod(const QDomElement& section);
+    void checkChains();
+    void checkAxes() const;
+    void logWarning(const QString& key, const QString& detail) const;
     std::vector<double> axisValues(const QString& chain, QString numericalAxisStruct::*field) const;
     void logMessage(const QString& key, const QString& detail = QString()) const;
     void logParseError(const QString& message, qint64 line, qint64 column);
@@ -122,17 +127,6 @@ private:
     QStringList m_problems;
     bool m_valid = true;
 };
-
-// Where an XML text first nests elements deeper than limit, if it does. A text that is not
-// well-formed is left to the parser, which reports it in its own words. Every reader of outside
-// XML asks this before it builds a document, so that a crafted file cannot exhaust the stack.
-struct XmlDepthViolation
-{
-    bool found = false;
-    qint64 line = 0;
-    qint64 column = 0;
-};
-XmlDepthViolation FindXmlDepthViolation(const QByteArray& content, int limit);
 
 // True when name is exactly one character and that character is letter (case-sensitive).
 bool MatchesAxisLetter(const QString& name, QChar letter);

@@ -4,6 +4,11 @@
 
 #include <QDebug>
 
+bool ParseVector3(const QString& text, SbVec3f& vector)
+{
+    return ReadVectorText(text, vector);
+}
+
 // ---- numerical axis ---------------------------------------------------------------------------
 
 numericalAxis::numericalAxis()
@@ -21,11 +26,13 @@ int numericalAxis::set(const numericalAxisStruct& record)
     SbVec3f vector;
     if (!ParseVector3(record.initialization, vector))
         qFatal("%s", qUtf8Printable(QStringLiteral("Initialization size is not 3") +
-                                    QStringLiteral("\tName:") + name));
+                                    QStringLiteral("\tName:") + name +
+                                    QStringLiteral("\tText:\"%1\"").arg(record.initialization)));
     rotationCentre = -vector;
     if (!ParseVector3(record.direction, vector))
         qFatal("%s", qUtf8Printable(QStringLiteral("Direction size is not 3") +
-                                    QStringLiteral("\tName:") + name));
+                                    QStringLiteral("\tName:") + name +
+                                    QStringLiteral("\tText:\"%1\"").arg(record.direction)));
     direction = vector;
     if (ParseVector3(record.color, vector))
         color = vector;

@@ -53,3 +53,7 @@ public:
 protected:
     ~NonNumericalAxis() override = default;
 };
+
+// A configuration vector "x y z": trimmed, split at blanks, empty parts skipped; true when that
+// gives exactly three finite numbers (ReadVectorText of the machine records).
+bool ParseVector3(const QString& text, SbVec3f& vector);
