@@ -685,3 +685,33 @@ TEST_F(EditorFilesTest, WithoutALanguageFileARefusalStillRefuses)
         editor.reset();
     }
 }
+
+TEST_F(EditorFilesTest, LoadingLogsEverySectionInTheFilesOrder)
+{
+    LogCapture log;
+    Loaded(Sample());
+    const QStringList messages = log.Messages();
+    int last = -1;
+    for (const char* key :
+         {"LoadNewVersionMsg", "LoadSystemMsg", "LoadNcAxisMsg", "LoadNonNcAxisMsg",
+          "LoadSpindleMsg", "LoadInterpolationParaMsg", "LoadUserCoordinateSystemMsg",
+          "LoadUserCommandMsg", "LoadCollisionObjectMsg", "LoadUserFixtureListMsg"}) {
+        int found = -1;
+        for (int i = last + 1; i < messages.size() && found < 0; ++i)
+            found = messages[i].contains(English(key)) ? i : -1;
+        EXPECT_GT(found, last) << key;
+        last = std::max(last, found);
+    }
+    // A complete description: no section is reported missing.
+    for (const char* key : {"LoadSystemErrorMsg", "LoadNcAxisErrorMsg", "LoadSpindleErrorMsg",
+                            "LoadUserCommandErrorMsg", "LoadUserFixtureListErrorMsg"})
+        EXPECT_FALSE(log.Contains(English(key))) << key;
+    EXPECT_TRUE(prompts->Requests().empty());
+
+    // The older layout says so before it is refused.
+    LogCapture older;
+    editor->LoadConfig(
+        Variant("old.xml", "<version>3.3.0.5</version>", "<version>2.2.0.6</version>"));
+    EXPECT_TRUE(older.Contains(English("LoadOldVersionMsg")));
+    EXPECT_FALSE(older.Contains(English("LoadSystemMsg")));
+}
