@@ -16,6 +16,7 @@
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "machineConfig.h"
 #include "readConfig.h"
 
 #include <Inventor/Qt/SoQt.h>
@@ -457,11 +458,6 @@ void notAvailable(const char* what)
 
 } // namespace
 
-void Corvanta::EditConfig()
-{
-    notAvailable("The machine configuration editor");
-}
-
 void Corvanta::addPointToScene()
 {
     notAvailable("Adding a point marker");
@@ -495,6 +491,20 @@ void Corvanta::ResetChain()
 void Corvanta::LaunchUserManualDoc()
 {
     notAvailable("The user manual");
+}
+
+void Corvanta::EditConfig()
+{
+    ParaReader reader;
+    const QString language = reader.Text(QStringLiteral("MainInterface/Language"));
+    const QString path =
+        MainWindowLayout::ConfigEditorPath(reader.Text(QStringLiteral("Config/UsedConfig")));
+    // Every request makes a window of its own, a child of this one that closing only hides.
+    auto* editor = new machineConfig(language, this);
+    editor->LoadConfig(path);
+    editor->setWindowFlags(editor->windowFlags() | Qt::Window);
+    editor->show();
+    FloatingWindows::JoinRequested(editor);
 }
 
 void Corvanta::ResetLanguage()

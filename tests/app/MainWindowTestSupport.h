@@ -3,6 +3,7 @@
 // sample machines, settings written per test, the recording prompt double, and the window built
 // on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
 // before and after each test.
+#include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -41,7 +42,7 @@ protected:
     MainWindowTest()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ChainSawLib")})
+                  QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
@@ -101,6 +102,7 @@ private:
         MotionNodeManager::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
+        ResetConfigEditorLanguageForTesting();
         ConfigReader::ResetForTesting();
     }
 };
