@@ -142,6 +142,11 @@ ICONS = {
     "message": [(union(rect(3, 5, 29, 22), polygon([(8, 21), (8, 29), (15, 21)])), BLUE),
                 (disc(10, 13.5, 2), WHITE), (disc(16, 13.5, 2), WHITE), (disc(22, 13.5, 2), WHITE)],
     "MCS": axes((10, 22), (RED, GREEN, BLUE)) + [(ring(10, 22, 2.5, 4.2), DARK)],
+    # The editor's list buttons: add and remove an entry, compute a value.
+    "plus": plus(16, 16, 11, 2.4, GREEN),
+    "minus": [(rect(5, 13.6, 27, 18.4), RED)],
+    "function": [(capsule(19, 6, 14, 26, 1.6), DARK), (capsule(19, 6, 25, 6, 1.6), DARK),
+                 (rect(11, 14.2, 21, 15.8), DARK)],
     # A travel range between two end stops, passing the right one.
     "limited": [(rect(4, 6, 7, 26), DARK), (rect(25, 6, 28, 26), RED),
                 (rect(9, 14.5, 29, 17.5), GREEN), (rect(23, 14.5, 29, 17.5), RED)],

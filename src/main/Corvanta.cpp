@@ -18,6 +18,7 @@
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "TreeWidgetManager.h"
+#include "machineConfig.h"
 #include "readConfig.h"
 
 #include <Inventor/Qt/SoQt.h>
@@ -464,11 +465,6 @@ void notAvailable(const char* what)
 
 } // namespace
 
-void Corvanta::EditConfig()
-{
-    notAvailable("The machine configuration editor");
-}
-
 void Corvanta::addPointToScene()
 {
     notAvailable("Adding a point marker");
@@ -502,6 +498,20 @@ void Corvanta::ResetChain()
 void Corvanta::LaunchUserManualDoc()
 {
     notAvailable("The user manual");
+}
+
+void Corvanta::EditConfig()
+{
+    ParaReader reader;
+    const QString language = reader.Text(QStringLiteral("MainInterface/Language"));
+    const QString path =
+        MainWindowLayout::ConfigEditorPath(reader.Text(QStringLiteral("Config/UsedConfig")));
+    // Every request makes a window of its own, a child of this one that closing only hides.
+    auto* editor = new machineConfig(language, this);
+    editor->LoadConfig(path);
+    editor->setWindowFlags(editor->windowFlags() | Qt::Window);
+    editor->show();
+    FloatingWindows::JoinRequested(editor);
 }
 
 void Corvanta::ResetLanguage()

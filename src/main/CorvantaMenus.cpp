@@ -148,7 +148,6 @@ void Corvanta::InitialSettingMenu()
         addEntry(m_settingMenu, Text(QStringLiteral("SettingMenu"), QStringLiteral("EditConfig")),
                  ":/Icon/config.png", IconText::Same, true);
     connect(m_editConfigAction, &QAction::triggered, this, &Corvanta::EditConfig);
-    markUnavailable(m_editConfigAction);
 
     QAction* fixtures = addEntry(m_settingMenu, Text(operation, QStringLiteral("UserFixture")),
                                  ":/Icon/clamp.png", IconText::Same, true);

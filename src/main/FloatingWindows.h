@@ -26,7 +26,12 @@ using Getter = QWidget* (*)();
 // Adds a window to the end of the group; a getter that is already a member is not added again.
 void Join(Getter getter);
 
-// The windows in their fixed order, each made on first use.
+// Adds a window made on request (a machine configuration editor) to the group while it lives:
+// it is minimised and restored with the others. The group's closing leaves it open, since closing
+// it would drop what the user typed; it goes with the main window, its parent.
+void JoinRequested(QWidget* window);
+
+// The windows in their fixed order, each made on first use, then the requested windows alive.
 QList<QWidget*> All();
 
 void CloseFloatingWindows();

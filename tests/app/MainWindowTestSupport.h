@@ -3,6 +3,7 @@
 // sample machines, settings written per test, the recording prompt double, and the window built
 // on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
 // before and after each test.
+#include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
@@ -42,7 +43,8 @@ protected:
     MainWindowTest()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ChainSawLib"), QStringLiteral("UserPostProcessor")})
+                  QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage"),
+                  QStringLiteral("UserPostProcessor")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
@@ -103,6 +105,7 @@ private:
         JobPostProcessor::Install(nullptr);
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
+        ResetConfigEditorLanguageForTesting();
         ConfigReader::ResetForTesting();
     }
 };

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace ViewerImages;
 
@@ -224,4 +225,25 @@ TEST_F(ProgramOnScreen, StartUpScreenshotIsWrittenAndTheProgramGoesOn)
     EXPECT_GT(picture.width(), 800);
     EXPECT_GT(picture.height(), 500);
     EXPECT_GT(DrawnShare(picture.convertToFormat(QImage::Format_RGB32), kBackground), 0.05);
+}
+
+TEST_F(ProgramOnScreen, TheConfigurationEditorIsDrawnWithTheSampleMachine)
+{
+    const QString shot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_config_editor.png");
+    QFile::remove(shot);
+    environment.insert(QStringLiteral("CORVANTA_EDITOR_SCREENSHOT"), shot);
+    ASSERT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral(" editor=GantryAC5.xml axes=5")))
+        << output.toStdString();
+    const QImage editor = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(editor.isNull()) << shot.toStdString();
+    EXPECT_GE(editor.width(), 900);
+    EXPECT_GE(editor.height(), 600);
+    // A drawn form: many colours (text, frames, icons), not a blank area.
+    QSet<QRgb> colours;
+    for (int y = 0; y < editor.height(); y += 3) {
+        for (int x = 0; x < editor.width(); x += 3)
+            colours.insert(editor.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 20);
 }
