@@ -100,7 +100,8 @@ TEST_F(MainWindowTest, FileMenuEntries)
     expectMenu(w.FileMenu(),
                {{t("New"), ":/Icon/new.png", QKeySequence::New, true},
                 {t("Open"), ":/Icon/open.png", QKeySequence::Open, true},
-                // NC output needs the program tree, which is not part of this build.
+                // NC output needs an output template of the post-processor, which is not part of
+                // this build.
                 {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true, false},
                 {t("Save"), ":/Icon/save.png", QKeySequence::Save, true},
                 {t("SaveAs"), ":/Icon/saveas.png", QKeySequence::SaveAs, true},
@@ -167,11 +168,11 @@ TEST_F(MainWindowTest, OperationMenuEntries)
     EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
     const QString checker =
         VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
-    // The program tree, the controller panel and the operation panel are not part of this build;
-    // the hub's fixture check is.
+    // The controller panel and the operation panel are not part of this build; the animation of
+    // the program tree and the hub's fixture check are.
     expectMenu(
         w.OperationMenu(),
-        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, false},
+        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
          {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
          {checker, "", QKeySequence::UnknownKey, true, true},
          {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true, false}});
