@@ -100,9 +100,7 @@ TEST_F(MainWindowTest, FileMenuEntries)
     expectMenu(w.FileMenu(),
                {{t("New"), ":/Icon/new.png", QKeySequence::New, true},
                 {t("Open"), ":/Icon/open.png", QKeySequence::Open, true},
-                // NC output needs an output template of the post-processor, which is not part of
-                // this build.
-                {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true, false},
+                {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true},
                 {t("Save"), ":/Icon/save.png", QKeySequence::Save, true},
                 {t("SaveAs"), ":/Icon/saveas.png", QKeySequence::SaveAs, true},
                 {t("ImportOldVersion"), ":/Icon/import.png", QKeySequence::UnknownKey, true},
