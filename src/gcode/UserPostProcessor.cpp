@@ -30,8 +30,8 @@ QString chainLetters(const ConfigReader& config, const QString& chain)
     return letters;
 }
 
-// The value of every axis letter of the chain that the line names (the first word of the
-// letter), for telling whether two chains' lines ask one axis for two places.
+// The value of every axis letter that the line names (the first word of the letter), for telling
+// whether two chains' lines ask one axis for two places.
 QMap<QChar, double> axisWords(const QString& line, const QString& letters)
 {
     QMap<QChar, double> words;
@@ -348,13 +348,15 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
         return QString();
     if (segment.groups.size() == 1)
         return segment.groups.front()->Lines().join(QLatin1Char('\n'));
-    const ConfigReader& config = *ConfigReader::getInstance();
+    // Every axis of the machine counts, the auxiliary axes that a chain's code carries too.
+    QString letters;
+    for (const numericalAxisStruct* axis : ConfigReader::getInstance()->GetNumericalAxes())
+        if (axis->name.size() == 1 && axis->name.at(0).isUpper())
+            letters += axis->name.at(0);
     std::vector<QStringList> lines;
-    QStringList letters;
     int longest = 0;
     for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
         lines.push_back(group->Lines());
-        letters.append(chainLetters(config, group->chain));
         longest = std::max(longest, int(lines.back().size()));
     }
     QString code;
@@ -367,7 +369,7 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
                 continue;
             const QString& part = lines[g][k];
             parts.append(part);
-            const QMap<QChar, double> words = axisWords(part, letters[int(g)]);
+            const QMap<QChar, double> words = axisWords(part, letters);
             for (auto word = words.begin(); word != words.end(); ++word) {
                 const auto earlier = placed.constFind(word.key());
                 if (earlier != placed.constEnd() && std::fabs(*earlier - word.value()) > 1e-9) {
