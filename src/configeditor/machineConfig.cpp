@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QTreeWidget>
 
 machineConfig::machineConfig(const QString& language, QWidget* parent)
     : QWidget(parent), d(std::make_unique<machineConfigPrivate>())
@@ -62,22 +63,54 @@ void machineConfig::InitConnections()
         ConvertModelPath(path);
         field->setText(path);
     };
+    using M = machineConfig;
+    const auto clicked = [this](QPushButton* button, void (M::*operation)()) {
+        connect(button, &QPushButton::clicked, this, [this, operation] { (this->*operation)(); });
+    };
+    const auto finished = [this](QLineEdit* field, void (M::*operation)()) {
+        connect(field, &QLineEdit::editingFinished, this, operation);
+    };
+
+    finished(d->numericalAxisComboEdit, &M::RenameNumericalAxis);
+    clicked(ui.numericalAxisAddButton, &M::AddNumericalAxis);
+    clicked(ui.numericalAxisRemoveButton, &M::RemoveNumericalAxis);
+    clicked(ui.numericalAxisModelPathButton, &M::ChooseNumericalAxisModel);
+    clicked(ui.numericalAxisApplyBtn, &M::ApplyNumericalAxis);
     connect(ui.numericalPathConversionButton, &QPushButton::clicked, this,
             [this, toggle] { toggle(ui.numericalAxisModelPathLineEdit); });
+    clicked(ui.numericalAxisCalculateAccButton, &M::CalculateAcceleration);
+
+    finished(d->non_numericalAxisComboEdit, &M::RenameNonNumericalAxis);
+    clicked(ui.non_numericalAxisAddButton, &M::AddNonNumericalAxis);
+    clicked(ui.non_numericalAxisRemoveButton, &M::RemoveNonNumericalAxis);
+    clicked(ui.non_numericalAxisModelPathButton, &M::ChooseNonNumericalAxisModel);
+    clicked(ui.non_numericalAxisApplyButton, &M::ApplyNonNumericalAxis);
     connect(ui.non_numericalPathConversionButton, &QPushButton::clicked, this,
             [this, toggle] { toggle(ui.non_numericalAxisModelPathLineEdit); });
 
-    connect(ui.addKinematicChainButton, &QPushButton::clicked, this,
-            &machineConfig::AddKinematicChain);
-    connect(ui.removeKinematicChainButton, &QPushButton::clicked, this,
-            &machineConfig::RemoveKinematicChain);
-    connect(ui.kinematicChainDefinedLineEdit, &QLineEdit::editingFinished, this,
-            &machineConfig::ApplyKinematicChain);
+    clicked(ui.addKinematicChainButton, &M::AddKinematicChain);
+    clicked(ui.removeKinematicChainButton, &M::RemoveKinematicChain);
+    finished(ui.kinematicChainDefinedLineEdit, &M::ApplyKinematicChain);
+
+    finished(d->whichSpindleComboEdit, &M::RenameSpindle);
+    clicked(ui.addSpindleButton, &M::AddSpindle);
+    clicked(ui.removeSpindleButton, &M::RemoveSpindle);
+    clicked(ui.spindleApplyButton, &M::ApplySpindle);
+
+    finished(ui.userCoordinateLineEdit, &M::ApplyUserCoordinateInitialization);
+    finished(ui.userCoordinateSystemNickNameLineEdit, &M::ApplyUserCoordinateNickName);
+    finished(ui.userCoordinateSystemNameLineEdit, &M::ApplyUserCoordinateName);
+    finished(d->userCoordinateParentComboEdit, &M::ApplyUserCoordinateParent);
+    finished(ui.userCoordinateSystemKinematicChainLineEdit, &M::ApplyUserCoordinateChain);
+    clicked(ui.addUserCoordinateSystemButton, &M::AddUserCoordinateSystem);
+    clicked(ui.removeUserCoordinateSystemButton, &M::RemoveUserCoordinateSystem);
 
     connect(ui.UpdateCollisionObjectListButton, &QPushButton::clicked, this,
             &machineConfig::UpdateCollisionObjectList);
     connect(ui.UpdateUserFixtureButton, &QPushButton::clicked, this,
             &machineConfig::UpdateUserFixtureList);
+    connect(ui.UserFixtureTreeWidget, &QTreeWidget::itemDoubleClicked, this,
+            &machineConfig::EditUserFixtureCell);
 
     connect(ui.okButton, &QPushButton::clicked, this, [this] { saveConfig(true); });
     connect(ui.applyButton, &QPushButton::clicked, this, &machineConfig::SaveConfig);

@@ -299,10 +299,17 @@ TEST_F(EditorFilesTest, TheVersionChoosesTheLayout)
         SCOPED_TRACE(version.first);
         const QString path = Variant("v.xml", "<version>3.3.0.5</version>", version.first);
         machineConfig& w = Build();
+        LogCapture log;
         w.LoadConfig(path);
-        EXPECT_EQ(w.ConfigPath() == path, version.second);
-        EXPECT_EQ(Asked(English("OlderLayoutErrorMsg")), version.second ? 0 : 1);
+        EXPECT_EQ(w.ConfigPath(), path);
+        EXPECT_EQ(log.Contains(English("LoadOldVersionMsg")), !version.second);
+        EXPECT_EQ(log.Contains(English("LoadNewVersionMsg")), version.second);
+        // The older layout's axes are elsewhere: the current layout's are not read, while the
+        // interpolation parameters, the start commands and the lists are read in both.
         EXPECT_EQ(w.Form().numericalAxisComboBox->count(), version.second ? 5 : 0);
+        EXPECT_EQ(w.Form().interpolationPeriodLineEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(w.Form().startListComboBox->count(), 1);
+        EXPECT_EQ(Rows(w.CollisionTopItem()).size(), 7);
         prompts->Clear();
         editor.reset();
     }
@@ -688,30 +695,33 @@ TEST_F(EditorFilesTest, WithoutALanguageFileARefusalStillRefuses)
 
 TEST_F(EditorFilesTest, LoadingLogsEverySectionInTheFilesOrder)
 {
+    // The layout's line, then one line per section in the file's order.
+    const auto expectInOrder = [](const QStringList& messages, const char* layoutKey) {
+        int last = -1;
+        for (const char* key :
+             {layoutKey, "LoadSystemMsg", "LoadNcAxisMsg", "LoadNonNcAxisMsg", "LoadSpindleMsg",
+              "LoadInterpolationParaMsg", "LoadUserCoordinateSystemMsg", "LoadUserCommandMsg",
+              "LoadCollisionObjectMsg", "LoadUserFixtureListMsg"}) {
+            int found = -1;
+            for (int i = last + 1; i < messages.size() && found < 0; ++i)
+                found = messages[i].contains(English(key)) ? i : -1;
+            EXPECT_GT(found, last) << key;
+            last = std::max(last, found);
+        }
+    };
     LogCapture log;
     Loaded(Sample());
-    const QStringList messages = log.Messages();
-    int last = -1;
-    for (const char* key :
-         {"LoadNewVersionMsg", "LoadSystemMsg", "LoadNcAxisMsg", "LoadNonNcAxisMsg",
-          "LoadSpindleMsg", "LoadInterpolationParaMsg", "LoadUserCoordinateSystemMsg",
-          "LoadUserCommandMsg", "LoadCollisionObjectMsg", "LoadUserFixtureListMsg"}) {
-        int found = -1;
-        for (int i = last + 1; i < messages.size() && found < 0; ++i)
-            found = messages[i].contains(English(key)) ? i : -1;
-        EXPECT_GT(found, last) << key;
-        last = std::max(last, found);
-    }
+    expectInOrder(log.Messages(), "LoadNewVersionMsg");
     // A complete description: no section is reported missing.
     for (const char* key : {"LoadSystemErrorMsg", "LoadNcAxisErrorMsg", "LoadSpindleErrorMsg",
                             "LoadUserCommandErrorMsg", "LoadUserFixtureListErrorMsg"})
         EXPECT_FALSE(log.Contains(English(key))) << key;
     EXPECT_TRUE(prompts->Requests().empty());
 
-    // The older layout says so before it is refused.
+    // The older layout says so, then converts its sections in the same order.
     LogCapture older;
     editor->LoadConfig(
         Variant("old.xml", "<version>3.3.0.5</version>", "<version>2.2.0.6</version>"));
-    EXPECT_TRUE(older.Contains(English("LoadOldVersionMsg")));
-    EXPECT_FALSE(older.Contains(English("LoadSystemMsg")));
+    expectInOrder(older.Messages(), "LoadOldVersionMsg");
+    EXPECT_FALSE(older.Contains(English("LoadNewVersionMsg")));
 }
