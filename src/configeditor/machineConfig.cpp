@@ -46,16 +46,31 @@ QString machineConfig::groupText(const char* group, const char* key) const
 
 void machineConfig::InitConnections()
 {
-    // The four entry lists are edited in place: their names are typed into the combo box.
-    const std::pair<QComboBox*, QLineEdit * machineConfigPrivate::*> editable[] = {
-        {ui.numericalAxisComboBox, &machineConfigPrivate::numericalAxisComboEdit},
-        {ui.non_numericalAxisComboBox, &machineConfigPrivate::non_numericalAxisComboEdit},
-        {ui.whichSpindleComboBox, &machineConfigPrivate::whichSpindleComboEdit},
-        {ui.userCoordinateParentComboBox, &machineConfigPrivate::userCoordinateParentComboEdit},
+    using M = machineConfig;
+    // The four entry lists are edited in place: their names are typed into the combo box. Each
+    // gets a line edit whose handler is connected before the list connects its own: the list,
+    // on finishing, makes the entry of a text it already shows (in any case) current again,
+    // which would put that entry's text back before the handler could read what was typed.
+    const struct
+    {
+        QComboBox* list;
+        QLineEdit* machineConfigPrivate::*edit;
+        void (M::*finished)();
+    } editable[] = {
+        {ui.numericalAxisComboBox, &machineConfigPrivate::numericalAxisComboEdit,
+         &M::RenameNumericalAxis},
+        {ui.non_numericalAxisComboBox, &machineConfigPrivate::non_numericalAxisComboEdit,
+         &M::RenameNonNumericalAxis},
+        {ui.whichSpindleComboBox, &machineConfigPrivate::whichSpindleComboEdit,
+         &M::RenameSpindle},
+        {ui.userCoordinateParentComboBox, &machineConfigPrivate::userCoordinateParentComboEdit,
+         &M::ApplyUserCoordinateParent},
     };
-    for (const auto& list : editable) {
-        list.first->setEditable(true);
-        (*d).*list.second = list.first->lineEdit();
+    for (const auto& entry : editable) {
+        auto* edit = new QLineEdit(entry.list);
+        connect(edit, &QLineEdit::editingFinished, this, entry.finished);
+        entry.list->setLineEdit(edit);
+        (*d).*entry.edit = edit;
     }
 
     const auto toggle = [](QLineEdit* field) {
@@ -63,7 +78,6 @@ void machineConfig::InitConnections()
         ConvertModelPath(path);
         field->setText(path);
     };
-    using M = machineConfig;
     const auto clicked = [this](QPushButton* button, void (M::*operation)()) {
         connect(button, &QPushButton::clicked, this, [this, operation] { (this->*operation)(); });
     };
@@ -71,7 +85,6 @@ void machineConfig::InitConnections()
         connect(field, &QLineEdit::editingFinished, this, operation);
     };
 
-    finished(d->numericalAxisComboEdit, &M::RenameNumericalAxis);
     clicked(ui.numericalAxisAddButton, &M::AddNumericalAxis);
     clicked(ui.numericalAxisRemoveButton, &M::RemoveNumericalAxis);
     clicked(ui.numericalAxisModelPathButton, &M::ChooseNumericalAxisModel);
@@ -80,7 +93,6 @@ void machineConfig::InitConnections()
             [this, toggle] { toggle(ui.numericalAxisModelPathLineEdit); });
     clicked(ui.numericalAxisCalculateAccButton, &M::CalculateAcceleration);
 
-    finished(d->non_numericalAxisComboEdit, &M::RenameNonNumericalAxis);
     clicked(ui.non_numericalAxisAddButton, &M::AddNonNumericalAxis);
     clicked(ui.non_numericalAxisRemoveButton, &M::RemoveNonNumericalAxis);
     clicked(ui.non_numericalAxisModelPathButton, &M::ChooseNonNumericalAxisModel);
@@ -92,7 +104,6 @@ void machineConfig::InitConnections()
     clicked(ui.removeKinematicChainButton, &M::RemoveKinematicChain);
     finished(ui.kinematicChainDefinedLineEdit, &M::ApplyKinematicChain);
 
-    finished(d->whichSpindleComboEdit, &M::RenameSpindle);
     clicked(ui.addSpindleButton, &M::AddSpindle);
     clicked(ui.removeSpindleButton, &M::RemoveSpindle);
     clicked(ui.spindleApplyButton, &M::ApplySpindle);
@@ -100,7 +111,6 @@ void machineConfig::InitConnections()
     finished(ui.userCoordinateLineEdit, &M::ApplyUserCoordinateInitialization);
     finished(ui.userCoordinateSystemNickNameLineEdit, &M::ApplyUserCoordinateNickName);
     finished(ui.userCoordinateSystemNameLineEdit, &M::ApplyUserCoordinateName);
-    finished(d->userCoordinateParentComboEdit, &M::ApplyUserCoordinateParent);
     finished(ui.userCoordinateSystemKinematicChainLineEdit, &M::ApplyUserCoordinateChain);
     clicked(ui.addUserCoordinateSystemButton, &M::AddUserCoordinateSystem);
     clicked(ui.removeUserCoordinateSystemButton, &M::RemoveUserCoordinateSystem);

@@ -84,22 +84,6 @@ protected:
         }
         return folder.Write(name, content);
     }
-
-    QStringList Items(const QComboBox* box) const
-    {
-        QStringList texts;
-        for (int i = 0; i < box->count(); ++i)
-            texts << box->itemText(i);
-        return texts;
-    }
-
-    QStringList Rows(const QTreeWidgetItem* top, int column = 0) const
-    {
-        QStringList texts;
-        for (int i = 0; i < top->childCount(); ++i)
-            texts << top->child(i)->text(column);
-        return texts;
-    }
 };
 
 } // namespace

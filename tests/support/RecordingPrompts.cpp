@@ -11,7 +11,8 @@ std::optional<RecordingPrompts::Answer> RecordingPrompts::next()
 
 QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequest& request)
 {
-    m_asked.push_back({"message", request.title, request.text, {}, request.kind, request.buttons});
+    m_asked.push_back({"message", request.title, request.text, {}, request.kind, request.buttons, 0,
+                       0, 0, 0, {}});
     const auto answer = next();
     if (answer && std::holds_alternative<QMessageBox::StandardButton>(*answer))
         return std::get<QMessageBox::StandardButton>(*answer);
@@ -20,7 +21,8 @@ QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequ
 
 std::optional<QString> RecordingPrompts::GetItem(const Prompts::ItemRequest& request)
 {
-    m_asked.push_back({"item", request.title, request.label, request.items, {}, {}});
+    m_asked.push_back(
+        {"item", request.title, request.label, request.items, {}, {}, 0, 0, 0, 0, {}});
     const auto answer = next();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -29,7 +31,7 @@ std::optional<QString> RecordingPrompts::GetItem(const Prompts::ItemRequest& req
 
 std::optional<QString> RecordingPrompts::GetText(const Prompts::TextRequest& request)
 {
-    m_asked.push_back({"text", request.title, request.label, {}, {}, {}});
+    m_asked.push_back({"text", request.title, request.label, {}, {}, {}, 0, 0, 0, 0, {}});
     const auto answer = next();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -38,7 +40,8 @@ std::optional<QString> RecordingPrompts::GetText(const Prompts::TextRequest& req
 
 std::optional<double> RecordingPrompts::GetDouble(const Prompts::NumberRequest& request)
 {
-    m_asked.push_back({"double", request.title, request.label, {}, {}, {}});
+    m_asked.push_back({"double", request.title, request.label, {}, {}, {}, request.value,
+                       request.minimum, request.maximum, request.decimals, {}});
     const auto answer = next();
     if (answer && std::holds_alternative<double>(*answer))
         return std::get<double>(*answer);
@@ -47,7 +50,8 @@ std::optional<double> RecordingPrompts::GetDouble(const Prompts::NumberRequest& 
 
 std::optional<int> RecordingPrompts::GetInt(const Prompts::NumberRequest& request)
 {
-    m_asked.push_back({"int", request.title, request.label, {}, {}, {}});
+    m_asked.push_back({"int", request.title, request.label, {}, {}, {}, request.value,
+                       request.minimum, request.maximum, request.decimals, {}});
     const auto answer = next();
     if (answer && std::holds_alternative<int>(*answer))
         return std::get<int>(*answer);
@@ -56,7 +60,8 @@ std::optional<int> RecordingPrompts::GetInt(const Prompts::NumberRequest& reques
 
 QString RecordingPrompts::GetOpenFileName(const Prompts::FileRequest& request)
 {
-    m_asked.push_back({"open", request.caption, request.directory, {}, {}, {}});
+    m_asked.push_back(
+        {"open", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -64,7 +69,8 @@ QString RecordingPrompts::GetOpenFileName(const Prompts::FileRequest& request)
 
 QStringList RecordingPrompts::GetOpenFileNames(const Prompts::FileRequest& request)
 {
-    m_asked.push_back({"opens", request.caption, request.directory, {}, {}, {}});
+    m_asked.push_back(
+        {"opens", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
     const auto answer = next();
     return answer && std::holds_alternative<QStringList>(*answer) ? std::get<QStringList>(*answer)
                                                                   : QStringList();
@@ -72,7 +78,8 @@ QStringList RecordingPrompts::GetOpenFileNames(const Prompts::FileRequest& reque
 
 QString RecordingPrompts::GetSaveFileName(const Prompts::FileRequest& request)
 {
-    m_asked.push_back({"save", request.caption, request.directory, {}, {}, {}});
+    m_asked.push_back(
+        {"save", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -80,7 +87,8 @@ QString RecordingPrompts::GetSaveFileName(const Prompts::FileRequest& request)
 
 QString RecordingPrompts::GetExistingDirectory(const Prompts::FileRequest& request)
 {
-    m_asked.push_back({"dir", request.caption, request.directory, {}, {}, {}});
+    m_asked.push_back(
+        {"dir", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -88,7 +96,7 @@ QString RecordingPrompts::GetExistingDirectory(const Prompts::FileRequest& reque
 
 QColor RecordingPrompts::GetColor(const Prompts::ColorRequest& request)
 {
-    m_asked.push_back({"color", request.title, QString(), {}, {}, {}});
+    m_asked.push_back({"color", request.title, QString(), {}, {}, {}, 0, 0, 0, 0, {}});
     const auto answer = next();
     return answer && std::holds_alternative<QColor>(*answer) ? std::get<QColor>(*answer)
                                                              : QColor();

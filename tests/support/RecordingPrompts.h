@@ -22,6 +22,13 @@ public:
         QStringList items;
         Prompts::MessageKind messageKind = Prompts::MessageKind::Plain;
         QMessageBox::StandardButtons buttons;
+        // Number requests: the initial value, the bounds and the decimals offered.
+        double value = 0;
+        double minimum = 0;
+        double maximum = 0;
+        int decimals = 0;
+        // File requests: the filter offered.
+        QString filter;
     };
 
     using Answer = std::variant<QMessageBox::StandardButton, QString, QStringList, double, int,
