@@ -87,7 +87,11 @@ void machineConfig::ApplyUserCoordinateChain()
     if (list->currentIndex() < 0)
         return;
     workCoordinateSystemStruct system = CurrentRecord<workCoordinateSystemStruct>(list);
-    system.kinematicChain = QStringList{ui.userCoordinateSystemKinematicChainLineEdit->text()};
+    // The field shows the first chain only: leaving it unchanged must not drop the others.
+    const QString chain = ui.userCoordinateSystemKinematicChainLineEdit->text();
+    if (chain == system.kinematicChain.value(0))
+        return;
+    system.kinematicChain = QStringList{chain};
     StoreCurrent(list, system);
 }
 

@@ -48,6 +48,9 @@ TEST_F(CoordinateSystemTest, TheFirstSystemIsShownWithItsFirstChain)
     EXPECT_EQ(f.userCoordinateSystemNickNameLineEdit->text(), first.nickName);
     EXPECT_EQ(f.userCoordinateLineEdit->text(), first.initialization);
     EXPECT_EQ(f.userCoordinateSystemKinematicChainLineEdit->text(), QStringLiteral("X->Y->Z->C->A"));
+    // Passing through the chain field without a change keeps the chain it does not show.
+    emit f.userCoordinateSystemKinematicChainLineEdit->editingFinished();
+    EXPECT_EQ(At(0).kinematicChain, QStringList({"X->Y->Z->C->A", "X->Y"}));
 }
 
 TEST_F(CoordinateSystemTest, TheValueIsStoredAsTypedOnlyWhenItIsThreeNumbers)

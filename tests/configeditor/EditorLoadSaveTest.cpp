@@ -149,6 +149,57 @@ TEST_F(EditorFilesTest, SavedSamplesReadBackAsTheSameMachineAndASecondSaveIsByte
     }
 }
 
+TEST_F(EditorFilesTest, EverySectionAppliedUnchangedSavesTheSameBytes)
+{
+    for (const char* sample : {"GantryAC5", "TwinSpindle"}) {
+        SCOPED_TRACE(sample);
+        const QString copy = folder.Write(QString(sample) + " applied.xml", readFile(Sample(sample)));
+        machineConfig& w = Loaded(copy);
+        ASSERT_TRUE(w.SaveConfig());
+        const QByteArray saved = readFile(copy);
+        prompts->Clear();
+
+        // Every entry of every list shown and applied, every field's editing finished.
+        const Ui_ConfigEditor& f = w.Form();
+        const auto everyEntry = [](QComboBox* list, const std::function<void()>& apply) {
+            for (int i = 0; i < list->count(); ++i) {
+                list->setCurrentIndex(i);
+                apply();
+            }
+        };
+        everyEntry(f.numericalAxisComboBox, [&w] {
+            emit w.Form().numericalAxisComboBox->lineEdit()->editingFinished();
+            w.ApplyNumericalAxis();
+        });
+        everyEntry(f.non_numericalAxisComboBox, [&w] {
+            emit w.Form().non_numericalAxisComboBox->lineEdit()->editingFinished();
+            w.ApplyNonNumericalAxis();
+        });
+        everyEntry(f.whichSpindleComboBox, [&w] {
+            emit w.Form().whichSpindleComboBox->lineEdit()->editingFinished();
+            w.ApplySpindle();
+        });
+        everyEntry(f.userCoordinateParentComboBox, [&f] {
+            for (QLineEdit* field :
+                 {f.userCoordinateParentComboBox->lineEdit(), f.userCoordinateSystemNameLineEdit,
+                  f.userCoordinateSystemNickNameLineEdit, f.userCoordinateLineEdit,
+                  f.userCoordinateSystemKinematicChainLineEdit})
+                emit field->editingFinished();
+        });
+        everyEntry(f.kinematicChainComboBox,
+                   [&f] { emit f.kinematicChainDefinedLineEdit->editingFinished(); });
+        everyEntry(f.startListComboBox, [&w] {
+            emit w.Form().startChainLineEdit->editingFinished();
+            w.ApplyStartCommand();
+        });
+        for (const RecordingPrompts::Asked& asked : prompts->Requests())
+            ADD_FAILURE() << "asked: " << asked.text.toStdString();
+        ASSERT_TRUE(w.SaveConfig());
+        EXPECT_EQ(QString::fromUtf8(readFile(copy)), QString::fromUtf8(saved));
+        editor.reset();
+    }
+}
+
 TEST_F(EditorFilesTest, ButtonsAndKeysSaveAndOnlyOkCloses)
 {
     const QString path = folder.Write("m.xml", readFile(Sample()));
