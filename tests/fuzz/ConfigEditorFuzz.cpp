@@ -1,12 +1,18 @@
 // Feeds arbitrary bytes as a machine description file to the configuration editor and saves
 // what it loaded: nothing may crash or hang, and whatever the editor writes must be a
 // description the machine model accepts, which the editor loads and saves again to the same
-// bytes. One window serves every input, so repeated loads are exercised as well.
+// bytes. Descriptions of the older layout are converted, their meshes written into the working
+// directory (the program folder, as in the program), never outside it. One window serves every
+// input, so repeated loads are exercised as well.
 #include "ProgramFolder.h"
+#include "SoftwareVersion.h"
+#include "XmlInput.h"
 #include "machineConfig.h"
 #include "readConfig.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -31,17 +37,47 @@ void write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-// What the editor saved, the machine model accepts, and the editor saves unchanged.
-void checkSaved(machineConfig& editor, const QString& path)
+// True for a description the editor converts from the older layout.
+bool isOlderLayout(const QByteArray& bytes)
 {
-    const QByteArray saved = readAll(path);
+    QDomDocument document;
+    if (!XmlInput::Parse(bytes, document))
+        return false;
+    const QDomElement version =
+        document.documentElement().firstChildElement(QStringLiteral("version"));
+    return VersionToNumber(version.text()) < 2207;
+}
+
+// What the editor saved, the machine model accepts, and the editor saves unchanged. A converted
+// description may gain once what the machine model reads into it anyway (an alias that is empty
+// reads as the axis's name); from then on it saves unchanged too.
+void checkSaved(machineConfig& editor, const QString& path, bool converted)
+{
+    QByteArray saved = readAll(path);
     ConfigReader reader;
     reader.SetConfig(path);
     if (!reader.IsValid())
         std::abort(); // the editor wrote a description the program cannot start with
-    editor.LoadConfig(path);
-    if (!editor.SaveConfig() || readAll(path) != saved)
-        std::abort(); // loading and saving what was saved changed it
+    for (int round = converted ? 0 : 1; round < 2; ++round) {
+        editor.LoadConfig(path);
+        if (!editor.SaveConfig())
+            std::abort(); // what the editor saved, it refuses to save again
+        const QByteArray again = readAll(path);
+        if (again == saved)
+            return;
+        saved = again;
+    }
+    std::abort(); // loading and saving what was saved changed it
+}
+
+// The program folder is the only entry of the folder that holds it: a conversion wrote nothing
+// beside it.
+void checkNothingOutside(const QTemporaryDir& around)
+{
+    const QStringList entries =
+        QDir(around.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (entries != QStringList{QStringLiteral("program")})
+        std::abort();
 }
 
 } // namespace
@@ -58,24 +94,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return new QApplication(argc, argv);
     }();
     (void)application;
-    // The program folder holds the one model file the seeds name, so that their axes can be
-    // built and saving goes all the way.
-    static QTemporaryDir* folder = [] {
-        auto* dir = new QTemporaryDir;
+    // The program folder holds the one model file the seeds name, so that their axes can be built
+    // and saving goes all the way. It is the working directory while an input runs, as in the
+    // program (the fuzzer's own paths are relative to the directory it started in).
+    static QTemporaryDir* around = new QTemporaryDir;
+    static QDir* folder = [] {
+        auto* dir = new QDir(around->filePath(QStringLiteral("program")));
+        dir->mkpath(QStringLiteral("."));
         ProgramFolder::SetPathForTesting(dir->path());
         write(dir->filePath(QStringLiteral("m.stl")), "solid m\nendsolid m\n");
         return dir;
     }();
     static machineConfig* editor = new machineConfig(QStringLiteral("English"));
 
+    const QString startDir = QDir::currentPath();
+    QDir::setCurrent(folder->path());
     // Two names in turn: an input that does not load leaves the editor on the other one.
     static int round = 0;
-    const QString path = folder->filePath(QStringLiteral("fuzz%1.xml").arg(round++ % 2));
-    write(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)));
+    const QString base = QStringLiteral("fuzz%1").arg(round++ % 2);
+    const QString path = folder->filePath(base + QStringLiteral(".xml"));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    write(path, bytes);
     editor->LoadConfig(path);
     const bool saved = editor->ConfigPath() == path && editor->SaveConfig();
     if (saved)
-        checkSaved(*editor, path);
+        checkSaved(*editor, path, isOlderLayout(bytes));
+    checkNothingOutside(*around);
     QFile::remove(path);
+    // The meshes of a conversion go with their description.
+    QDir(folder->filePath(base)).removeRecursively();
+    QDir::setCurrent(startDir);
     return 0;
 }
