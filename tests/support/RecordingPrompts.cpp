@@ -21,6 +21,7 @@ QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequ
 std::optional<QString> RecordingPrompts::GetItem(const Prompts::ItemRequest& request)
 {
     m_asked.push_back({"item", request.title, request.label, request.items, {}, {}});
+    m_asked.back().current = request.current;
     const auto answer = next();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);

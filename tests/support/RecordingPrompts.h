@@ -22,6 +22,7 @@ public:
         QStringList items;
         Prompts::MessageKind messageKind = Prompts::MessageKind::Plain;
         QMessageBox::StandardButtons buttons;
+        int current = 0; // item requests: the item preselected
     };
 
     using Answer = std::variant<QMessageBox::StandardButton, QString, QStringList, double, int,
