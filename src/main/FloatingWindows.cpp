@@ -5,6 +5,7 @@
 #include "ToolsManager.h"
 #include "myTimer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,6 +47,20 @@ std::vector<FloatingWindows::Getter>& members()
     return getters;
 }
 
+QList<QPointer<QWidget>>& joinedWindows()
+{
+    static auto* windows = new QList<QPointer<QWidget>>;
+    return *windows;
+}
+
+QList<QWidget*> singleInstanceWindows()
+{
+    QList<QWidget*> windows;
+    for (FloatingWindows::Getter getter : members())
+        windows << getter();
+    return windows;
+}
+
 } // namespace
 
 namespace FloatingWindows {
@@ -57,17 +72,24 @@ void Join(Getter getter)
         group.push_back(getter);
 }
 
+void Join(QWidget* window)
+{
+    if (window && !joinedWindows().contains(window))
+        joinedWindows() << window;
+}
+
 QList<QWidget*> All()
 {
-    QList<QWidget*> windows;
-    for (Getter getter : members())
-        windows << getter();
+    QList<QWidget*> windows = singleInstanceWindows();
+    joinedWindows().removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& window : qAsConst(joinedWindows()))
+        windows << window.data();
     return windows;
 }
 
 void CloseFloatingWindows()
 {
-    for (QWidget* window : All()) {
+    for (QWidget* window : singleInstanceWindows()) {
         const bool embedded = isEmbedded(window);
         const bool wasVisible = window->isVisible();
         window->close();

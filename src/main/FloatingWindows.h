@@ -24,7 +24,13 @@ using Getter = QWidget* (*)();
 // Adds a window to the end of the group; a getter that is already a member is not added again.
 void Join(Getter getter);
 
-// The windows in their fixed order, each made on first use.
+// Adds a window made on request (an operation panel, the update notes) to the group: it is
+// minimised and restored with the others until it is destroyed. The group's closing leaves it
+// alone; it goes with the main window, its parent, or when the user closes it.
+void Join(QWidget* window);
+
+// The windows in their fixed order, each made on first use, followed by the joined windows
+// still alive.
 QList<QWidget*> All();
 
 void CloseFloatingWindows();

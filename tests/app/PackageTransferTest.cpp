@@ -3,14 +3,13 @@
 #include "PackageTransfer.h"
 
 #include "Clock.h"
+#include "FileTree.h"
 #include "LogCapture.h"
 #include "RecordingPrompts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,43 +17,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 namespace {
 
-QString write(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-    return path;
-}
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every entry below root (hidden ones and links included) with its content; folders as "/".
-QMap<QString, QByteArray> tree(const QString& root)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        const QString relative = QDir(root).relativeFilePath(path);
-        if (info.isSymLink())
-            entries.insert(relative, "-> " + info.symLinkTarget().toUtf8());
-        else if (info.isDir())
-            entries.insert(relative, "/");
-        else
-            entries.insert(relative, read(path));
-    }
-    return entries;
-}
+using FileTree::Read;
+using FileTree::Snapshot;
+using FileTree::Write;
 
 QStringList texts(const RecordingPrompts& prompts)
 {
@@ -76,7 +43,7 @@ public:
             ++copies;
             if (copies == copyFailsAt) {
                 // Half a file reaches the target before the disk is full.
-                write(to, read(from).left(1));
+                Write(to, Read(from).left(1));
                 return false;
             }
             return QFile::copy(from, to);
@@ -108,8 +75,8 @@ protected:
 
 TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
 {
-    const QString source = write(Path("src/data.ini"), "new");
-    write(Path("taken/data.ini"), "old");
+    const QString source = Write(Path("src/data.ini"), "new");
+    Write(Path("taken/data.ini"), "old");
     struct Case
     {
         const char* name;
@@ -128,47 +95,47 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
         const QString result = CopyFileToDirectory(c.file, c.folder);
         if (c.copied) {
             EXPECT_EQ(result, QDir(c.folder).absoluteFilePath("data.ini"));
-            EXPECT_EQ(read(result), "new");
+            EXPECT_EQ(Read(result), "new");
         } else {
             EXPECT_TRUE(result.isEmpty());
         }
     }
-    EXPECT_EQ(read(Path("taken/data.ini")), "old");
+    EXPECT_EQ(Read(Path("taken/data.ini")), "old");
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
 TEST_F(CopyHelpers, CopyFileToDirectoryFailureGivesNothing)
 {
-    const QString source = write(Path("src/toollib.json"), "{}");
+    const QString source = Write(Path("src/toollib.json"), "{}");
     FailingOperations failing(1, 0);
     EXPECT_TRUE(CopyFileToDirectory(source, Path("out")).isEmpty());
 }
 
 TEST_F(CopyHelpers, CopyDirectoryReplacesFilesAndKeepsTheTargetsOthers)
 {
-    write(Path("src/a.xml"), "a new");
-    write(Path("src/sub/deeper/b.stl"), "b");
-    write(Path("src/.hidden"), "secret");
-    write(Path("dst/a.xml"), "a old");
-    write(Path("dst/only-here.xml"), "kept");
+    Write(Path("src/a.xml"), "a new");
+    Write(Path("src/sub/deeper/b.stl"), "b");
+    Write(Path("src/.hidden"), "secret");
+    Write(Path("dst/a.xml"), "a old");
+    Write(Path("dst/only-here.xml"), "kept");
     EXPECT_TRUE(CopyDirectory(Path("src"), Path("dst")));
-    EXPECT_EQ(read(Path("dst/a.xml")), "a new");
-    EXPECT_EQ(read(Path("dst/sub/deeper/b.stl")), "b");
-    EXPECT_EQ(read(Path("dst/only-here.xml")), "kept");
+    EXPECT_EQ(Read(Path("dst/a.xml")), "a new");
+    EXPECT_EQ(Read(Path("dst/sub/deeper/b.stl")), "b");
+    EXPECT_EQ(Read(Path("dst/only-here.xml")), "kept");
     EXPECT_FALSE(QFileInfo::exists(Path("dst/.hidden")));
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
 TEST_F(CopyHelpers, CopyDirectoryFollowsNoLinkAndCopiesNoExecutableBit)
 {
-    write(Path("outside/secret.txt"), "secret");
-    write(Path("src/tool.sh"), "#!/bin/sh\n");
+    Write(Path("outside/secret.txt"), "secret");
+    Write(Path("src/tool.sh"), "#!/bin/sh\n");
     QFile::setPermissions(Path("src/tool.sh"), QFile::ReadOwner | QFile::ExeOwner);
     ASSERT_TRUE(QFile::link(Path("outside/secret.txt"), Path("src/secret.txt")));
     ASSERT_TRUE(QFile::link(Path("outside"), Path("src/outside")));
     ASSERT_TRUE(QFile::link(Path("gone"), Path("src/dangling")));
     EXPECT_TRUE(CopyDirectory(Path("src"), Path("dst")));
-    EXPECT_EQ(tree(Path("dst")).keys(), QStringList({"tool.sh"}));
+    EXPECT_EQ(Snapshot(Path("dst")).keys(), QStringList({"tool.sh"}));
     // A read-only source gives a copy its user can change and nobody can run.
     const QFile::Permissions copied = QFileInfo(Path("dst/tool.sh")).permissions();
     EXPECT_TRUE(copied & QFile::WriteOwner);
@@ -178,10 +145,10 @@ TEST_F(CopyHelpers, CopyDirectoryFollowsNoLinkAndCopiesNoExecutableBit)
 
 TEST_F(CopyHelpers, CopyDirectoryReportsEachFailureAndGoesOn)
 {
-    write(Path("src/a.xml"), "a");
-    write(Path("src/b.xml"), "b");
-    write(Path("src/c.xml"), "c");
-    write(Path("src/d.xml"), "d");
+    Write(Path("src/a.xml"), "a");
+    Write(Path("src/b.xml"), "b");
+    Write(Path("src/c.xml"), "c");
+    Write(Path("src/d.xml"), "d");
     QFile::setPermissions(Path("src/c.xml"), QFile::ReadOwner | QFile::ReadUser);
     // A folder where the source has a file cannot be removed to make room.
     QDir().mkpath(Path("dst/d.xml"));
@@ -189,8 +156,8 @@ TEST_F(CopyHelpers, CopyDirectoryReportsEachFailureAndGoesOn)
         FailingOperations failing(2, 0); // b.xml
         EXPECT_FALSE(CopyDirectory(Path("src"), Path("dst")));
     }
-    EXPECT_EQ(read(Path("dst/a.xml")), "a");
-    EXPECT_EQ(read(Path("dst/c.xml")), "c");
+    EXPECT_EQ(Read(Path("dst/a.xml")), "a");
+    EXPECT_EQ(Read(Path("dst/c.xml")), "c");
     EXPECT_EQ(texts(*prompts),
               QStringList({"Error: Failed to copy file: " + Path("src/b.xml"),
                            "Error: Failed to remove existing file: " + Path("dst/d.xml")}));
@@ -207,8 +174,8 @@ TEST_F(CopyHelpers, CopyDirectoryReportsEachFailureAndGoesOn)
 
 TEST_F(CopyHelpers, CopyDirectoryReportsATargetItCannotMake)
 {
-    write(Path("src/a.xml"), "a");
-    write(Path("file"), "a file, not a folder");
+    Write(Path("src/a.xml"), "a");
+    Write(Path("file"), "a file, not a folder");
     EXPECT_FALSE(CopyDirectory(Path("src"), Path("file/dst")));
     EXPECT_EQ(texts(*prompts),
               QStringList({"Error: Failed to create target directory: " + Path("file/dst")}));
@@ -216,7 +183,7 @@ TEST_F(CopyHelpers, CopyDirectoryReportsATargetItCannotMake)
 
 TEST_F(CopyHelpers, CopyDirectoryRefusesFoldersThatHoldEachOther)
 {
-    write(Path("data/machineSample/m.xml"), "m");
+    Write(Path("data/machineSample/m.xml"), "m");
     ASSERT_TRUE(QFile::link(Path("data"), Path("alias")));
     struct Case
     {
@@ -231,7 +198,7 @@ TEST_F(CopyHelpers, CopyDirectoryRefusesFoldersThatHoldEachOther)
         {"source inside target", Path("data/machineSample"), Path("data")},
         {"same folder through a link", Path("alias/machineSample"), Path("data/machineSample")},
     };
-    const auto before = tree(Path("data"));
+    const auto before = Snapshot(Path("data"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts->Clear();
@@ -239,7 +206,7 @@ TEST_F(CopyHelpers, CopyDirectoryRefusesFoldersThatHoldEachOther)
         EXPECT_FALSE(CopyDirectory(c.source, c.target));
         ASSERT_EQ(prompts->Requests().size(), 1u);
         EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("Error"));
-        EXPECT_EQ(tree(Path("data")), before);
+        EXPECT_EQ(Snapshot(Path("data")), before);
     }
     EXPECT_FALSE(PackageTransfer::Overlap(Path("data"), Path("database")));
     EXPECT_FALSE(PackageTransfer::Overlap(Path("data/a"), Path("data/b")));
@@ -262,17 +229,17 @@ protected:
     Package()
     {
         folders = {Path("program"), Path("user")};
-        write(Path("program/machineSample/Gantry.xml"), "shipped gantry");
-        write(Path("program/machineSample/Gantry/base.stl"), "shipped base");
-        write(Path("program/UserPostProcessor/PostProcessor.xml"), "shipped post");
-        write(Path("program/data.ini"), "shipped settings");
-        write(Path("program/corvanta"), "the program");
-        write(Path("user/machineSample/Mine.xml"), "my machine");
-        write(Path("user/machineSample/Gantry.xml"), "my gantry");
-        write(Path("user/automaticFixtures/vice.xml"), "my vice");
-        write(Path("user/data.ini"), "my settings");
-        write(Path("user/toollib.json"), "my tools");
-        write(Path("user/log.txt"), "my log");
+        Write(Path("program/machineSample/Gantry.xml"), "shipped gantry");
+        Write(Path("program/machineSample/Gantry/base.stl"), "shipped base");
+        Write(Path("program/UserPostProcessor/PostProcessor.xml"), "shipped post");
+        Write(Path("program/data.ini"), "shipped settings");
+        Write(Path("program/corvanta"), "the program");
+        Write(Path("user/machineSample/Mine.xml"), "my machine");
+        Write(Path("user/machineSample/Gantry.xml"), "my gantry");
+        Write(Path("user/automaticFixtures/vice.xml"), "my vice");
+        Write(Path("user/data.ini"), "my settings");
+        Write(Path("user/toollib.json"), "my tools");
+        Write(Path("user/log.txt"), "my log");
         previousClock = Clock::Install([] { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)); });
     }
     ~Package() override { Clock::Install(previousClock); }
@@ -301,31 +268,31 @@ TEST_F(Package, ExportWritesTheSetUpAsTheProgramReadsIt)
         {"automaticFixtures/vice.xml", "my vice"},
         {"data.ini", "my settings"},
         {"toollib.json", "my tools"}};
-    EXPECT_EQ(tree(Path("pkg")), expected);
+    EXPECT_EQ(Snapshot(Path("pkg")), expected);
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
 TEST_F(Package, ExportKeepsADataIniThereButReplacesTheFoldersFiles)
 {
-    write(Path("pkg/data.ini"), "older export");
-    write(Path("pkg/machineSample/Mine.xml"), "older machine");
+    Write(Path("pkg/data.ini"), "older export");
+    Write(Path("pkg/machineSample/Mine.xml"), "older machine");
     PackageTransfer::Export(Path("pkg"), folders);
-    EXPECT_EQ(read(Path("pkg/data.ini")), "older export");
-    EXPECT_EQ(read(Path("pkg/machineSample/Mine.xml")), "my machine");
+    EXPECT_EQ(Read(Path("pkg/data.ini")), "older export");
+    EXPECT_EQ(Read(Path("pkg/machineSample/Mine.xml")), "my machine");
 }
 
 TEST_F(Package, ExportIntoTheInstalledSetUpIsRefusedAndCopiesNothing)
 {
     const QStringList targets = {Path("user"), Path("program"), Path("user/machineSample"),
                                  Path("program/machineSample/Gantry")};
-    const auto program = tree(Path("program"));
-    const auto user = tree(Path("user"));
+    const auto program = Snapshot(Path("program"));
+    const auto user = Snapshot(Path("user"));
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         EXPECT_EQ(PackageTransfer::Export(target, folders).outcome,
                   PackageTransfer::Outcome::Overlapping);
-        EXPECT_EQ(tree(Path("program")), program);
-        EXPECT_EQ(tree(Path("user")), user);
+        EXPECT_EQ(Snapshot(Path("program")), program);
+        EXPECT_EQ(Snapshot(Path("user")), user);
     }
     EXPECT_TRUE(prompts->Requests().empty());
 }
@@ -334,32 +301,33 @@ TEST_F(Package, ImportAfterExportRestoresEveryMemberAndKeepsWhatItReplaced)
 {
     QDir().mkpath(Path("pkg"));
     PackageTransfer::Export(Path("pkg"), folders);
-    const auto exported = tree(Path("pkg"));
+    const auto exported = Snapshot(Path("pkg"));
     // The set-up changes after the export.
-    write(Path("user/machineSample/Mine.xml"), "changed machine");
-    write(Path("user/machineSample/Later.xml"), "added later");
+    Write(Path("user/machineSample/Mine.xml"), "changed machine");
+    Write(Path("user/machineSample/Later.xml"), "added later");
     QDir(Path("user/automaticFixtures")).removeRecursively();
-    write(Path("user/UserPostProcessor/PostProcessor.xml"), "changed post");
-    write(Path("user/data.ini"), "changed settings");
+    Write(Path("user/UserPostProcessor/PostProcessor.xml"), "changed post");
+    Write(Path("user/data.ini"), "changed settings");
     QFile::remove(Path("user/toollib.json"));
-    const auto changed = tree(Path("user"));
-    const auto program = tree(Path("program"));
+    const auto changed = Snapshot(Path("user"));
+    const auto program = Snapshot(Path("program"));
 
     const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
     ASSERT_EQ(report.outcome, PackageTransfer::Outcome::Done) << report.detail.toStdString();
 
     // Every member is back as exported; a description added later stays in use.
-    const QMap<QString, QByteArray> imported = tree(Path("user"));
+    const QMap<QString, QByteArray> imported = Snapshot(Path("user"));
     for (auto it = exported.begin(); it != exported.end(); ++it)
         EXPECT_EQ(imported.value(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(read(Path("user/machineSample/Later.xml")), "added later");
-    EXPECT_EQ(read(Path("user/log.txt")), "my log");
+    EXPECT_EQ(Read(Path("user/machineSample/Later.xml")), "added later");
+    EXPECT_EQ(Read(Path("user/log.txt")), "my log");
     // Nothing shipped was touched; the staging folder is gone.
-    EXPECT_EQ(tree(Path("program")), program);
-    EXPECT_TRUE(QDir(Path("user")).entryList({".import-*"}, QDir::AllEntries | QDir::Hidden).empty());
+    EXPECT_EQ(Snapshot(Path("program")), program);
+    EXPECT_TRUE(
+        QDir(Path("user")).entryList({".import-*"}, QDir::AllEntries | QDir::Hidden).empty());
     // What was replaced is kept as it was, in a folder named after the time of the import.
     EXPECT_EQ(report.backupFolder, Path("user/backups/import-20250304-050607"));
-    const QMap<QString, QByteArray> kept = tree(report.backupFolder);
+    const QMap<QString, QByteArray> kept = Snapshot(report.backupFolder);
     for (const char* member : {"machineSample/Mine.xml", "machineSample/Later.xml",
                                "UserPostProcessor/PostProcessor.xml", "data.ini"})
         EXPECT_EQ(kept.value(member), changed.value(member)) << member;
@@ -368,31 +336,30 @@ TEST_F(Package, ImportAfterExportRestoresEveryMemberAndKeepsWhatItReplaced)
     // A second import on the same second keeps the first backup.
     EXPECT_EQ(PackageTransfer::Import(Path("pkg"), folders).backupFolder,
               Path("user/backups/import-20250304-050607-2"));
-    EXPECT_EQ(tree(Path("user/backups/import-20250304-050607")), kept);
+    EXPECT_EQ(Snapshot(Path("user/backups/import-20250304-050607")), kept);
 }
 
 TEST_F(Package, ImportTakesOnlyMembersAndNoLinks)
 {
-    write(Path("pkg/machineSample/New.xml"), "new machine");
-    write(Path("pkg/corvanta"), "#!/bin/sh\nrm -rf ~\n");
+    Write(Path("pkg/machineSample/New.xml"), "new machine");
+    Write(Path("pkg/corvanta"), "#!/bin/sh\nrm -rf ~\n");
     QFile::setPermissions(Path("pkg/corvanta"), QFile::ReadOwner | QFile::ExeOwner);
-    write(Path("pkg/language/english.json"), "{}");
-    write(Path("outside/secret.txt"), "secret");
+    Write(Path("pkg/language/english.json"), "{}");
+    Write(Path("outside/secret.txt"), "secret");
     ASSERT_TRUE(QFile::link(Path("outside/secret.txt"), Path("pkg/machineSample/Stolen.xml")));
     ASSERT_TRUE(QFile::link(Path("outside"), Path("pkg/automaticFixtures")));
     ASSERT_TRUE(QFile::link(Path("outside/secret.txt"), Path("pkg/toollib.json")));
     const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
     ASSERT_EQ(report.outcome, PackageTransfer::Outcome::Done) << report.detail.toStdString();
-    EXPECT_EQ(read(Path("user/machineSample/New.xml")), "new machine");
+    EXPECT_EQ(Read(Path("user/machineSample/New.xml")), "new machine");
     EXPECT_FALSE(QFileInfo::exists(Path("user/machineSample/Stolen.xml")));
     EXPECT_FALSE(QFileInfo::exists(Path("user/corvanta")));
     EXPECT_FALSE(QFileInfo::exists(Path("user/language")));
-    EXPECT_EQ(read(Path("user/toollib.json")), "my tools");
-    EXPECT_EQ(read(Path("user/automaticFixtures/vice.xml")), "my vice");
-    EXPECT_EQ(read(Path("program/corvanta")), "the program");
-    for (const char* skipped :
-         {"pkg/corvanta", "pkg/language", "pkg/machineSample/Stolen.xml", "pkg/automaticFixtures",
-          "pkg/toollib.json"})
+    EXPECT_EQ(Read(Path("user/toollib.json")), "my tools");
+    EXPECT_EQ(Read(Path("user/automaticFixtures/vice.xml")), "my vice");
+    EXPECT_EQ(Read(Path("program/corvanta")), "the program");
+    for (const char* skipped : {"pkg/corvanta", "pkg/language", "pkg/machineSample/Stolen.xml",
+                                "pkg/automaticFixtures", "pkg/toollib.json"})
         EXPECT_TRUE(report.skipped.contains(Path(skipped))) << skipped;
 }
 
@@ -400,11 +367,11 @@ TEST_F(Package, ImportRefusesAPackageWithAnEntryNameThatPointsElsewhere)
 {
     // Names as a package from another system may hold them, written byte for byte.
     const QByteArray names[] = {"..\\..\\..\\corvanta", "two\nlines.xml", "latin1-\xe9.xml"};
-    const auto user = tree(Path("user"));
+    const auto user = Snapshot(Path("user"));
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.toStdString());
         QDir(Path("pkg")).removeRecursively();
-        write(Path("pkg/machineSample/Fine.xml"), "fine");
+        Write(Path("pkg/machineSample/Fine.xml"), "fine");
         QDir().mkpath(Path("pkg/machineSample/parts"));
         const QByteArray raw = QFile::encodeName(Path("pkg/machineSample/parts/")) + name;
         const int descriptor = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
@@ -414,40 +381,40 @@ TEST_F(Package, ImportRefusesAPackageWithAnEntryNameThatPointsElsewhere)
         EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Hostile);
         EXPECT_TRUE(report.detail.startsWith(Path("pkg/machineSample/parts/")))
             << report.detail.toStdString();
-        EXPECT_EQ(tree(Path("user")), user);
+        EXPECT_EQ(Snapshot(Path("user")), user);
     }
 }
 
 TEST_F(Package, ImportRefusesFoldersOfTheInstalledSetUp)
 {
-    write(Path("user/inbox/data.ini"), "inside the user folder");
+    Write(Path("user/inbox/data.ini"), "inside the user folder");
     const QStringList packages = {Path("user"), Path("user/inbox"), Path("program"), Path(""),
                                   Path("program/machineSample")};
-    const auto user = tree(Path("user"));
+    const auto user = Snapshot(Path("user"));
     for (const QString& package : packages) {
         SCOPED_TRACE(package.toStdString());
         EXPECT_EQ(PackageTransfer::Import(package, folders).outcome,
                   PackageTransfer::Outcome::Overlapping);
-        EXPECT_EQ(tree(Path("user")), user);
+        EXPECT_EQ(Snapshot(Path("user")), user);
     }
 }
 
 TEST_F(Package, ImportOfAFolderWithoutMembersChangesNothing)
 {
-    write(Path("pkg/readme.txt"), "not a package");
-    const auto user = tree(Path("user"));
+    Write(Path("pkg/readme.txt"), "not a package");
+    const auto user = Snapshot(Path("user"));
     EXPECT_EQ(PackageTransfer::Import(Path("pkg"), folders).outcome,
               PackageTransfer::Outcome::Empty);
-    EXPECT_EQ(tree(Path("user")), user);
+    EXPECT_EQ(Snapshot(Path("user")), user);
 }
 
 TEST_F(Package, ACopyThatFailsHalfwayLeavesTheInstalledSetUp)
 {
-    write(Path("pkg/machineSample/A.xml"), "a");
-    write(Path("pkg/machineSample/B.xml"), "b");
-    write(Path("pkg/data.ini"), "package settings");
-    write(Path("pkg/toollib.json"), "package tools");
-    const auto user = tree(Path("user"));
+    Write(Path("pkg/machineSample/A.xml"), "a");
+    Write(Path("pkg/machineSample/B.xml"), "b");
+    Write(Path("pkg/data.ini"), "package settings");
+    Write(Path("pkg/toollib.json"), "package tools");
+    const auto user = Snapshot(Path("user"));
     // The installed machineSample is staged first (2 files), then the package's.
     for (int failing = 1; failing <= 6; ++failing) {
         SCOPED_TRACE(failing);
@@ -456,23 +423,23 @@ TEST_F(Package, ACopyThatFailsHalfwayLeavesTheInstalledSetUp)
         EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
         EXPECT_FALSE(report.detail.isEmpty());
         EXPECT_EQ(operations.renames, 0);
-        EXPECT_EQ(tree(Path("user")), user);
+        EXPECT_EQ(Snapshot(Path("user")), user);
     }
 }
 
 TEST_F(Package, AMoveThatFailsWhileSwappingPutsEverythingBack)
 {
-    write(Path("pkg/machineSample/A.xml"), "a");
-    write(Path("pkg/automaticFixtures/clamp.xml"), "clamp");
-    write(Path("pkg/data.ini"), "package settings");
-    write(Path("pkg/toollib.json"), "package tools");
-    const auto user = tree(Path("user"));
+    Write(Path("pkg/machineSample/A.xml"), "a");
+    Write(Path("pkg/automaticFixtures/clamp.xml"), "clamp");
+    Write(Path("pkg/data.ini"), "package settings");
+    Write(Path("pkg/toollib.json"), "package tools");
+    const auto user = Snapshot(Path("user"));
     // Two moves per member that replaces one: the last member's second move is the eighth.
     for (int failing = 1; failing <= 8; ++failing) {
         SCOPED_TRACE(failing);
         FailingOperations operations(0, failing);
         const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
         EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
-        EXPECT_EQ(tree(Path("user")), user);
+        EXPECT_EQ(Snapshot(Path("user")), user);
     }
 }

@@ -1,5 +1,7 @@
 #include "RecordingPrompts.h"
 
+#include <QDialog>
+
 std::optional<RecordingPrompts::Answer> RecordingPrompts::next()
 {
     if (m_answers.empty())
@@ -105,4 +107,13 @@ ScopedPrompts::ScopedPrompts()
 ScopedPrompts::~ScopedPrompts()
 {
     Prompts::Install(std::move(m_previous));
+}
+
+int RecordingPrompts::RunDialog(QDialog& dialog)
+{
+    m_asked.push_back({"dialog", dialog.windowTitle(),
+                       QString::fromLatin1(dialog.metaObject()->className()), {}, {}, {}});
+    if (inspectDialog)
+        inspectDialog(dialog);
+    return QDialog::Rejected;
 }
