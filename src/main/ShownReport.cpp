@@ -2,6 +2,7 @@
 
 #include "Corvanta.h"
 #include "MotionNodeManager.h"
+#include "ProgramRestart.h"
 #include "SceneViewer.h"
 
 #include <QAbstractButton>
@@ -24,13 +25,21 @@ namespace {
 
 void report(const Corvanta& window, const QString& movedLine, const QString& dialog = QString())
 {
+    // The program started again inherits the environment: it reports and ends.
+    const bool restart = qEnvironmentVariable("CORVANTA_RESTART_AFTER_SHOWN") == "1";
+    qunsetenv("CORVANTA_RESTART_AFTER_SHOWN");
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
     if (!movedLine.isEmpty())
         std::cout << " moved=" << movedLine.toStdString();
     if (!dialog.isEmpty())
         std::cout << " dialog=" << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+    if (restart)
+        std::cout << " restart=1";
     std::cout << std::endl;
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    if (restart)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { ProgramRestart::Request(); });
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
 void saveFrame(SceneViewer* viewer, const char* variable)

@@ -18,6 +18,10 @@ class Corvanta;
 // " dialog=" and the texts of the message boxes answered during the run (see AnswerMessageBoxes;
 // when CORVANTA_DIALOG_SCREENSHOT names a file, the screen with the last box is written there).
 //
+// With CORVANTA_RESTART_AFTER_SHOWN set to "1" the program, instead of quitting after the report,
+// asks for a restart as an import or a change of machine does (and prints " restart=1" at the
+// end of its line); the program started again reports without restarting.
+//
 // Without the variables nothing changes.
 //
 // Apart from the report, CORVANTA_STARTUP_SCREENSHOT names a file where a picture of the main

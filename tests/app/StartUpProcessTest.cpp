@@ -144,3 +144,49 @@ TEST_F(ProgramRun, CommandLineFileWithAnotherSuffixIsIgnored)
     EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
         << output.toStdString();
 }
+
+TEST_F(ProgramRun, ARestartStartsTheProgramAgainOnlyOnceTheGuardIsFree)
+{
+    // The first program asks for a restart after it is shown, as an import does; the program it
+    // starts again writes to the same output file and reports once it holds the guard.
+    const QString outputFile = workingDir.filePath(QStringLiteral("output.txt"));
+    QProcess first;
+    QProcessEnvironment env = environment;
+    env.insert(QStringLiteral("CORVANTA_REPORT_SHOWN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CORVANTA_RESTART_AFTER_SHOWN"), QStringLiteral("1"));
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(workingDir.path());
+    first.setStandardOutputFile(outputFile);
+    first.start(folder.FilePath(QStringLiteral("corvanta")), QStringList());
+    ASSERT_TRUE(first.waitForStarted(30000));
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Started the program again"))) << Log().toStdString();
+
+    // The second program runs on its own: its report line is awaited, not timed.
+    const auto reports = [&outputFile] {
+        QFile file(outputFile);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).count(QStringLiteral("corvanta-shown"))
+                   : 0;
+    };
+    for (int round = 0; round < 1200 && reports() < 2; ++round)
+        QThread::msleep(50);
+    QFile file(outputFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString output = QString::fromUtf8(file.readAll());
+    ASSERT_EQ(reports(), 2) << output.toStdString();
+    // It was started once, without arguments, and did not find the guard taken.
+    EXPECT_EQ(output.count(QStringLiteral(" restart=1")), 1) << output.toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("already running"))) << Log().toStdString();
+
+    // It ends by itself after its report and lets the guard go.
+    bool released = false;
+    for (int round = 0; round < 1200 && !released; ++round) {
+        SingleInstanceGuard probe(SingleInstanceGuard::SessionKey(title));
+        released = !probe.OtherInstanceRunning();
+        if (!released)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(released);
+}
