@@ -455,6 +455,8 @@ Report Import(const QString& package, const Folders& folders)
             return failed(failure);
         }
     }
+    for (const Member& member : present)
+        report.installed << member.name;
     report.backupFolder = swap.Backup();
     qInfo().noquote() << "A package was imported from" << package << "into" << folders.user
                       << "- replaced members kept in"

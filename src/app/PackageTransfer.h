@@ -78,6 +78,7 @@ struct Report
     QString detail;       // what failed, or the offending entries
     QString backupFolder; // import: where the replaced members were moved (empty: none replaced)
     QStringList skipped;  // entries not taken: symbolic links, files that are no members
+    QStringList installed; // import: the members put in place, by name
 };
 
 // Writes the installed set-up into the folder target (which exists). Copy failures are reported

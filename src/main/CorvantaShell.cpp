@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "ProgramRestart.h"
 #include "Prompts.h"
+#include "ToolsManager.h"
 
 #include <QDebug>
 #include <QFile>
@@ -150,6 +151,11 @@ void Corvanta::ImportPackageSlot()
     case PackageTransfer::Outcome::Done:
         break;
     }
+    // The tool library window writes its library when it closes, as it does when the program
+    // ends for the restart: it takes the new one first, so that it does not write the old back.
+    if (report.installed.contains(QStringLiteral("toollib.json")))
+        if (VESK::ToolsManager* library = VESK::ToolsManager::existingInstance())
+            library->ReloadLibrary();
     Prompts::Information(this, title,
                          report.backupFolder.isEmpty()
                              ? text("SucessfulMsg")

@@ -12,6 +12,8 @@
 #include "OperationPanel.h"
 #include "ProgramFolder.h"
 #include "RecordingRestarter.h"
+#include "ToolData.h"
+#include "ToolLibraryFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +56,22 @@ public:
 private:
     DesktopOpen::Opener m_previous;
 };
+
+// A tool library file holding one tool of that Index.
+QByteArray library(int index)
+{
+    ToolData tool;
+    tool.Index = index;
+    return ToolLibraryFile::Compose(QStringLiteral("3.3.0.5"), {&tool});
+}
+
+QList<int> libraryIndexes(const QString& path)
+{
+    QList<int> indexes;
+    for (const auto& tool : ToolLibraryFile::Read(path).tools)
+        indexes << tool->Index;
+    return indexes;
+}
 
 void deletePostedWidgets()
 {
@@ -294,11 +312,11 @@ TEST_F(MainWindowShell, ExportAsksForAFolderAndTellsWhereTheSetUpWent)
 
 TEST_F(MainWindowShell, ImportAnsweredYesExportsABackupFirstThenInstallsAndRestarts)
 {
-    Build();
+    Write(folder.FilePath("toollib.json"), library(5));
+    Corvanta& w = Build();
     QTemporaryDir package;
     Write(package.filePath("machineSample/Imported.xml"), "<root/>");
-    Write(package.filePath("toollib.json"), "{\"version\": \"imported\"}");
-    const QByteArray tools = Read(folder.FilePath("toollib.json"));
+    Write(package.filePath("toollib.json"), library(77));
     QTemporaryDir backup;
     prompts->AnswerButton(QMessageBox::Yes);
     prompts->AnswerText(backup.path());
@@ -317,10 +335,14 @@ TEST_F(MainWindowShell, ImportAnsweredYesExportsABackupFirstThenInstallsAndResta
     EXPECT_TRUE(Asked(4).text.contains(folder.FilePath("backups/import-")))
         << Asked(4).text.toStdString();
     // The user's own backup holds the tool library as it was; the import put the new one in.
-    EXPECT_EQ(Read(backup.filePath("toollib.json")), tools);
-    EXPECT_EQ(Read(folder.FilePath("toollib.json")), "{\"version\": \"imported\"}");
+    EXPECT_EQ(Read(backup.filePath("toollib.json")), library(5));
+    EXPECT_EQ(libraryIndexes(folder.FilePath("toollib.json")), QList<int>({77}));
     EXPECT_EQ(Read(folder.FilePath("machineSample/Imported.xml")), "<root/>");
     EXPECT_EQ(restarts.Count(), 1);
+    // The restart closes the windows; the tool library window writes its library then, and it
+    // is the imported one.
+    w.close();
+    EXPECT_EQ(libraryIndexes(folder.FilePath("toollib.json")), QList<int>({77}));
 }
 
 TEST_F(MainWindowShell, ImportAnsweredNoGoesStraightToThePackage)
