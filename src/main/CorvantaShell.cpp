@@ -74,7 +74,7 @@ void Corvanta::showUpdateInstruction()
     browser->setMarkdown(*notes);
     browser->resize(600, 800);
     browser->show();
-    FloatingWindows::Join(browser);
+    FloatingWindows::JoinRequested(browser);
 }
 
 void Corvanta::LaunchUserManualDoc()
@@ -194,6 +194,6 @@ OperationPanel* Corvanta::openOperationPanel()
     auto* panel = new OperationPanel(this);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->show();
-    FloatingWindows::Join(panel);
+    FloatingWindows::JoinRequested(panel);
     return panel;
 }

@@ -47,7 +47,8 @@ std::vector<FloatingWindows::Getter>& members()
     return getters;
 }
 
-QList<QPointer<QWidget>>& joinedWindows()
+// The windows made on request that follow the group while they live.
+QList<QPointer<QWidget>>& requestedWindows()
 {
     static auto* windows = new QList<QPointer<QWidget>>;
     return *windows;
@@ -72,17 +73,17 @@ void Join(Getter getter)
         group.push_back(getter);
 }
 
-void Join(QWidget* window)
+void JoinRequested(QWidget* window)
 {
-    if (window && !joinedWindows().contains(window))
-        joinedWindows() << window;
+    if (window && !requestedWindows().contains(window))
+        requestedWindows() << window;
 }
 
 QList<QWidget*> All()
 {
     QList<QWidget*> windows = singleInstanceWindows();
-    joinedWindows().removeAll(QPointer<QWidget>());
-    for (const QPointer<QWidget>& window : qAsConst(joinedWindows()))
+    requestedWindows().removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& window : requestedWindows())
         windows << window.data();
     return windows;
 }
@@ -90,6 +91,10 @@ QList<QWidget*> All()
 void CloseFloatingWindows()
 {
     for (QWidget* window : singleInstanceWindows()) {
+        // Closing the code-line player moves the machine home: a player that is not shown has
+        // nothing to close, and the machine keeps where a job just put it.
+        if (window == VESK::myTimer::existingInstance() && !window->isVisible())
+            continue;
         const bool embedded = isEmbedded(window);
         const bool wasVisible = window->isVisible();
         window->close();
@@ -109,7 +114,8 @@ void MinimizeFloatingWindows()
 void RestoreFloatingWindows()
 {
     for (QWidget* window : All()) {
-        if (!isEmbedded(window) && window->isMinimized())
+        // A closed window keeps its minimised state; restoring it would show it again.
+        if (!isEmbedded(window) && window->isVisible() && window->isMinimized())
             window->showNormal();
     }
 }

@@ -19,7 +19,8 @@ class ProgramRun : public ::testing::Test
 protected:
     ProgramRun()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
-                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample")})
+                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
+                  QStringLiteral("ConfigEditorLanguage")})
     {
         QFile::copy(QStringLiteral(CORVANTA_EXECUTABLE),
                     folder.FilePath(QStringLiteral("corvanta")));
@@ -42,7 +43,8 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char* name : {"CORVANTA_REPORT_SHOWN", "CORVANTA_SHOWN_SCREENSHOT",
-                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT"})
+                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT",
+                                 "CORVANTA_EDITOR_SCREENSHOT", "CORVANTA_RESTART_MARK"})
             environment.remove(QLatin1String(name));
     }
 
