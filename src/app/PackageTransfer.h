@@ -75,9 +75,9 @@ enum class Outcome {
 struct Report
 {
     Outcome outcome = Outcome::Done;
-    QString detail;       // what failed, or the offending entries
-    QString backupFolder; // import: where the replaced members were moved (empty: none replaced)
-    QStringList skipped;  // entries not taken: symbolic links, files that are no members
+    QString detail;        // what failed, or the offending entries
+    QString backupFolder;  // import: where the replaced members were moved (empty: none replaced)
+    QStringList skipped;   // entries not taken: symbolic links, files that are no members
     QStringList installed; // import: the members put in place, by name
 };
 

@@ -33,8 +33,8 @@ TEST(ProgramFolder, TheInstalledSetUpIsTakenFromTheUserFolderFirst)
     for (const char* name : {"machineSample/Shipped.xml", "machineSample/Both.xml",
                              "machineSample/Shipped/base.stl", "UserPostProcessor/Post.xml"})
         ASSERT_TRUE(touch(program.filePath(name)));
-    for (const char* name : {"machineSample/Both.xml", "machineSample/mine.xml",
-                             "machineSample/Shipped.txt"})
+    for (const char* name :
+         {"machineSample/Both.xml", "machineSample/mine.xml", "machineSample/Shipped.txt"})
         ASSERT_TRUE(touch(user.filePath(name)));
     const struct
     {
