@@ -15,4 +15,21 @@ bool Write(const QString& path, const QByteArray& data, QString* error = nullptr
 // returns the backup's path, or an empty text when the copy failed.
 QString KeepBackup(const QString& path);
 
+// Tests: while an object of this class lives, every Write fails at the chosen step, as a full
+// disk or a vanished network share makes it fail (tests run as root, for whom permissions never
+// do). Write: half the bytes reach the temporary file, then writing stops. Commit: every byte
+// reaches the temporary file, then replacing the target fails. Not nested.
+class FailureForTesting
+{
+public:
+    enum class Step { Write, Commit };
+    explicit FailureForTesting(Step step);
+    ~FailureForTesting();
+    FailureForTesting(const FailureForTesting&) = delete;
+    FailureForTesting& operator=(const FailureForTesting&) = delete;
+
+    // How many writes were made to fail so far.
+    int Failures() const;
+};
+
 } // namespace AtomicFile

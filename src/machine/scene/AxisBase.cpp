@@ -18,7 +18,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
@@ -29,6 +28,7 @@
 namespace {
 
 FixtureMaker g_fixtureMaker = nullptr;
+FixtureTypeReader g_fixtureTypeReader = nullptr;
 
 QString axisText(const char* key)
 {
@@ -75,6 +75,11 @@ AxisBase::~AxisBase()
 void AxisBase::SetFixtureMaker(FixtureMaker maker)
 {
     g_fixtureMaker = maker;
+}
+
+void AxisBase::SetFixtureTypeReader(FixtureTypeReader reader)
+{
+    g_fixtureTypeReader = reader;
 }
 
 SoNode* AxisBase::GetFrameParent() const
@@ -296,6 +301,9 @@ void AxisBase::RegisterChild(SoNode* child)
         if (treeItem)
             treeItem->addChild(attachment->GetAttachmentTreeItem());
         UpdateOperationWidget();
+        // The new blocks take part in the chain's collision check from now on.
+        if (SceneHubServices* hub = SceneHubServices::Instance())
+            hub->UpdateCollisionObject(GetNodeNamePath());
         break;
     case AxisAttachment::Kind::UserCoordinateSystem:
         attachment->AttachToAxis(this);
@@ -589,15 +597,16 @@ QString AxisBase::FindFixtureFileByType(const QString& type)
     }
     const QStringList files = directory.entryList({QStringLiteral("*.xml")}, QDir::Files,
                                                   QDir::Name | QDir::IgnoreCase);
+    if (!g_fixtureTypeReader) {
+        qWarning() << "No fixture file reader: the fixture files cannot be searched.";
+        return {};
+    }
     for (const QString& fileName : files) {
         QFile file(directory.filePath(fileName));
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        QString fileType;
+        if (!file.open(QIODevice::ReadOnly) || !g_fixtureTypeReader(file.readAll(), fileType))
             continue;
-        const QDomElement config = document.documentElement()
-                                       .firstChildElement(QStringLiteral("clampNode"))
-                                       .firstChildElement(QStringLiteral("clampConfig"));
-        if (config.attribute(QStringLiteral("type")) == type)
+        if (fileType == type)
             return folder + QLatin1Char('/') + fileName;
     }
     return {};
