@@ -173,7 +173,11 @@ QString AxisBase::FixtureTransformIsoCode(bool* available)
     QString text = FixtureCode::TransformProgram(parts, fixtures, &typesAgree);
     if (!typesAgree)
         qWarning() << Q_FUNC_INFO << axisText("FixtureTypeErrorMsg");
+    const bool endsWithBreak = text.endsWith(QLatin1Char('\n'));
     ReplaceAxisNickNames(text, chain);
+    // The nickname rewrite joins the lines it keeps; the file still ends its last line.
+    if (endsWithBreak && !text.isEmpty())
+        text += QLatin1Char('\n');
     return text;
 }
 
