@@ -1,8 +1,14 @@
 #include "ShownReport.h"
 
+#include "AxisBase.h"
 #include "Corvanta.h"
 #include "MotionNodeManager.h"
 #include "SceneViewer.h"
+#include "SharedGeometry.h"
+#include "WorkCoordinateSystem.h"
+#include "userCoordinateSystem.h"
+
+#include <Inventor/nodes/SoCamera.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,11 +21,46 @@ namespace ShownReport {
 
 namespace {
 
+// " placed=..." once a work piece was placed, else empty.
+QString g_placed;
+
+// The work piece of CORVANTA_WORKPIECE placed by the fixtures, as a user would do it.
+void placeWorkPiece(MotionNodeManager* hub)
+{
+    const QString path = qEnvironmentVariable("CORVANTA_WORKPIECE");
+    if (path.isEmpty() || hub->GetWorkCoordinateSystems().isEmpty())
+        return;
+    userCoordinateSystem* ucs = hub->GetWorkCoordinateSystems().first()->ucsList.value(0);
+    if (!ucs || !ucs->AddWorkPiece(path))
+        return;
+    ucs->setTranslation(StringToSbVec3f(qEnvironmentVariable("CORVANTA_WORKPIECE_ORIGIN")));
+    for (AxisBase* axis : hub->GetAxes())
+        if (!axis->parentNode)
+            axis->AutoTransformFixtures();
+    const SbVec3f origin = ucs->Origin();
+    g_placed = QStringLiteral(" placed=%1 %2 %3")
+                   .arg(double(origin[0]), 0, 'f', 3)
+                   .arg(double(origin[1]), 0, 'f', 3)
+                   .arg(double(origin[2]), 0, 'f', 3);
+}
+
+QString collided(const MotionNodeManager* hub)
+{
+    QStringList names;
+    for (SoNode* node : hub->GetCollidedNodes())
+        names << QString::fromUtf8(node->getName().getString());
+    return names.join(QLatin1Char(','));
+}
+
 void report(const Corvanta& window, const QString& movedLine)
 {
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
-    if (!movedLine.isEmpty())
+    std::cout << g_placed.toStdString();
+    if (!movedLine.isEmpty()) {
         std::cout << " moved=" << movedLine.toStdString();
+        if (window.Hub())
+            std::cout << " collided=" << collided(window.Hub()).toStdString();
+    }
     std::cout << std::endl;
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
@@ -55,11 +96,13 @@ void Arm(Corvanta& window)
 {
     SceneViewer* viewer = window.Viewer();
     const QString moveLine = qEnvironmentVariable("CORVANTA_MOVE_LINE");
+    if (window.Hub())
+        placeWorkPiece(window.Hub());
     if (!viewer) {
         QTimer::singleShot(0, &window, [&window] { report(window, QString()); });
         return;
     }
-    onSettledFrame(window, [&window, viewer, moveLine] {
+    const auto shown = [&window, viewer, moveLine] {
         saveFrame(viewer, "CORVANTA_SHOWN_SCREENSHOT");
         if (moveLine.isEmpty() || !window.Hub()) {
             report(window, QString());
@@ -71,6 +114,19 @@ void Arm(Corvanta& window)
             report(window, moveLine);
         });
         window.Hub()->reciveAdjustmentString(moveLine);
+    };
+    onSettledFrame(window, [&window, viewer, shown] {
+        SoNode* framed = nullptr;
+        const QString name = qEnvironmentVariable("CORVANTA_VIEW_NODE");
+        if (!name.isEmpty() && window.Hub())
+            framed = window.Hub()->FindNode(name);
+        if (!framed || !viewer->getCamera()) {
+            shown();
+            return;
+        }
+        // Closer in, from the same direction: the node fills the view.
+        viewer->getCamera()->viewAll(framed, viewer->getViewportRegion(), 1.2f);
+        onSettledFrame(window, shown);
     });
 }
 

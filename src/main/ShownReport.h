@@ -12,6 +12,15 @@ class Corvanta;
 // CORVANTA_MOVE_LINE adds one NC line (for example "X300") that the machine scene hub applies
 // after that first frame; the report then waits for the next full frame, writes it to the file
 // named by CORVANTA_MOVED_SCREENSHOT (when set) and prints " moved=<line>" after the title.
+// CORVANTA_WORKPIECE names an STL file that, before that first frame, becomes a work piece of the
+// first user coordinate system of the first work coordinate system, put down at the origin
+// CORVANTA_WORKPIECE_ORIGIN ("x y z") and placed by the automatic placement of every fixture on
+// the machine; the report then adds " placed=<x> <y> <z>" (the origin after placement). After the
+// move line it adds " collided=<name>,<name>" (the nodes marked as colliding).
+//
+// CORVANTA_VIEW_NODE names a scene node (for example a fixture) that the camera frames, from the
+// same direction, before those frames are taken.
+//
 // Without the variables nothing changes.
 namespace ShownReport {
 

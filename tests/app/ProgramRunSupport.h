@@ -17,7 +17,8 @@ class ProgramRun : public ::testing::Test
 protected:
     ProgramRun()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
-                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample")})
+                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
+                  QStringLiteral("automaticFixtures")})
     {
         QFile::copy(QStringLiteral(CORVANTA_EXECUTABLE),
                     folder.FilePath(QStringLiteral("corvanta")));
@@ -39,7 +40,9 @@ protected:
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char* name : {"CORVANTA_REPORT_SHOWN", "CORVANTA_SHOWN_SCREENSHOT",
-                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT"})
+                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT",
+                                 "CORVANTA_WORKPIECE", "CORVANTA_WORKPIECE_ORIGIN",
+                                 "CORVANTA_VIEW_NODE"})
             environment.remove(QLatin1String(name));
     }
 
