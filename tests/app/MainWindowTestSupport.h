@@ -40,7 +40,7 @@ protected:
     MainWindowTest()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ChainSawLib")})
+                  QStringLiteral("ChainSawLib"), QStringLiteral("automaticFixtures")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
