@@ -148,6 +148,62 @@ ICONS = {
 }
 
 
+def intersection(*shapes):
+    return lambda x, y: all(shape(x, y) for shape in shapes)
+
+
+def star(cx, cy, r_out, r_in, points):
+    corners = []
+    for k in range(2 * points):
+        r = r_out if k % 2 == 0 else r_in
+        a = math.pi * k / points - math.pi / 2
+        corners.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return polygon(corners)
+
+
+def eye():
+    outer = intersection(disc(16, 28, 17), disc(16, 4, 17))
+    inner = intersection(disc(16, 28, 15), disc(16, 4, 15))
+    return [(outer, DARK), (inner, WHITE), (disc(16, 16, 5.5), BLUE), (disc(16, 16, 2.3), DARK)]
+
+
+def loop_arrow():
+    angle = math.radians(60)
+    ex, ey = 16 + 9.5 * math.cos(angle), 16 - 9.5 * math.sin(angle)
+    tx, ty = -math.sin(angle), -math.cos(angle)      # along the turn, in image axes
+    rx, ry = math.cos(angle), -math.sin(angle)       # outwards
+    head = polygon([(ex + tx * 6, ey + ty * 6), (ex + rx * 4.5, ey + ry * 4.5),
+                    (ex - rx * 4.5, ey - ry * 4.5)])
+    return [(ring(16, 16, 8, 11, skip=(60, 115)), BLUE), (head, BLUE)]
+
+
+# The code-line player's and the scene tool bar's icons.
+ICONS.update({
+    "stop": [(rect(8, 8, 24, 24), RED)],
+    "pause": [(rect(8, 6, 13.5, 26), DARK), (rect(18.5, 6, 24, 26), DARK)],
+    "forward": [(polygon([(6, 6), (21, 16), (6, 26)]), GREEN), (rect(22, 6, 26, 26), GREEN)],
+    "backward": [(polygon([(26, 6), (11, 16), (26, 26)]), GREEN), (rect(6, 6, 10, 26), GREEN)],
+    "loop": loop_arrow(),
+    "collision": [(rect(3, 13, 16, 27), STEEL), (rect(16, 5, 29, 19), BLUE),
+                  (star(16, 16, 9, 4, 8), RED), (star(16, 16, 4.5, 2, 8), ORANGE)],
+    "visible": eye(),
+})
+
+
+# The coordinate systems' and the fixture file's icons.
+ICONS.update({
+    # A work piece (a block) with a green plus.
+    "addWorkPiece": [(polygon([(4, 12), (14, 6), (26, 10), (26, 22), (16, 28), (4, 22)]), STEEL),
+                     (polygon([(4, 12), (14, 6), (26, 10), (16, 15)]), LIGHT),
+                     (polygon([(16, 15), (26, 10), (26, 22), (16, 28)]), DARK)] +
+                    plus(24, 24, 6, 1.8, GREEN),
+    "addCoordiSystem": axes((10, 22), (RED, GREEN, BLUE)) + plus(24, 8, 6, 1.8, GREEN),
+    # A warning triangle.
+    "warnning": [(polygon([(16, 3), (30, 28), (2, 28)]), YELLOW),
+                 (rect(14.5, 10, 17.5, 20), DARK), (disc(16, 24, 1.9), DARK)],
+})
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     for name, layers in ICONS.items():

@@ -1,5 +1,6 @@
 #include "ParaReader.h"
 
+#include "IniInput.h"
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 
@@ -30,8 +31,9 @@ double numberOr(const QString& text, double fallback)
 } // namespace
 
 ParaReader::ParaReader()
-    : m_filePath(ProgramFolder::FilePath(QStringLiteral("data.ini"))),
-      m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat))
+    : m_filePath(ProgramFolder::UserFilePath(QStringLiteral("data.ini"))),
+      m_settings(
+          std::make_unique<QSettings>(IniInput::PathToRead(m_filePath, true), QSettings::IniFormat))
 {
     if (!QFileInfo::exists(m_filePath))
         qWarning().noquote() << warningText(QStringLiteral("InvalidErrorMsg"));
@@ -51,9 +53,21 @@ bool ParaReader::SetLanguage(const QString& language)
         qWarning().noquote() << warningText(QStringLiteral("WriteFailedErrorMsg"));
         return false;
     }
-    m_settings->setValue(QStringLiteral("MainInterface/Language"), language);
-    m_settings->sync();
-    return true;
+    return Write(QStringLiteral("MainInterface/Language"), language);
+}
+
+bool ParaReader::Write(const QString& key, const QString& value)
+{
+    m_settings->setValue(key, value);
+    if (m_settings->fileName() != m_filePath) {
+        // The file could not be handed to the settings class (it is no file, or it held values
+        // this program never writes and could not be cleaned): what is set lives only in a
+        // stand-in for this run, so the write did not reach the user's settings.
+        qWarning().noquote() << "The settings could not be written to" << m_filePath
+                             << "(it cannot be read as a settings file)";
+        return false;
+    }
+    return Settings::Sync(*m_settings);
 }
 
 bool ParaReader::IsNewToolDialog() const
@@ -116,6 +130,17 @@ bool IsPreLaunch(const ParaReader& reader)
 bool IsTrueSetting(const ParaReader& reader, const QString& key)
 {
     return ParaReader::IsTrue(reader.Text(key));
+}
+
+bool Sync(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qWarning().noquote() << "The settings could not be written to" << settings.fileName()
+                         << (settings.status() == QSettings::AccessError ? "(no access)"
+                                                                         : "(format error)");
+    return false;
 }
 
 QStringList SplitBlanks(const QString& text)

@@ -519,14 +519,10 @@ SbVec3f GCodeConverter::RotaryDirection(int id) const
 {
     const numericalAxisStruct* axis =
         m_config.GetNumericalAxis(m_layout.Axes()[m_layout.Column(id)].letter);
-    const QStringList parts =
-        axis ? axis->direction.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)
-             : QStringList();
+    // The machine build reads directions with the same test and refuses the description at
+    // start, so with a machine that was built only a letter without an axis ends here.
     SbVec3f direction(0, 0, 0);
-    bool ok = parts.size() == 3;
-    for (int i = 0; ok && i < 3; ++i)
-        direction[i] = parts[i].toFloat(&ok);
-    if (!ok)
+    if (!axis || !ReadVectorText(axis->direction, direction))
         qFatal("axis 4 or 5 direction is not found");
     return direction;
 }

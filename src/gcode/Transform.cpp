@@ -16,19 +16,10 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-// The values of a machine vector text ("x y z"): exactly three numbers separated by blanks.
+// The values of a machine vector text ("x y z"), as the machine build reads them.
 bool readVector(const QString& text, SbVec3f& vector)
 {
-    const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        vector[i] = parts[i].toFloat(&ok);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return ReadVectorText(text, vector);
 }
 
 // A rotation about direction by degrees; none about a zero direction (a chain without that axis

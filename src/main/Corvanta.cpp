@@ -11,6 +11,7 @@
 #include "Prompts.h"
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
+#include "StartUp.h"
 #include "ToolData.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
@@ -157,9 +158,10 @@ void Corvanta::InitialOptimalWidget()
 {
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S1"));
     if (!ConfigReader::getInstance()->IsValid()) {
-        Prompts::Warning(this, QStringLiteral("Fatal"), Text(QStringLiteral("ConfigFileErrorMsg")));
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
+                                    Text(QStringLiteral("ConfigFileErrorMsg")));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -402,10 +404,17 @@ void Corvanta::setBackGroundColor()
             SbColor(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f));
     }
     ParaReader reader;
-    reader.Settings()->setValue(
-        QStringLiteral("MainInterface/BackGroundColor"),
-        MainWindowLayout::BackgroundColourText(colour.red(), colour.green(), colour.blue()));
-    reader.Settings()->sync();
+    if (!reader.Write(QStringLiteral("MainInterface/BackGroundColor"),
+                      MainWindowLayout::BackgroundColourText(colour.red(), colour.green(),
+                                                             colour.blue())))
+        tellSettingsNotSaved(reader);
+}
+
+void Corvanta::tellSettingsNotSaved(const ParaReader& reader)
+{
+    Prompts::Warning(this, Text(QStringLiteral("Title")),
+                     VESK::Tr(QStringLiteral("ParaReader"), QStringLiteral("SaveFailedErrorMsg"))
+                         .arg(reader.FilePath()));
 }
 
 void Corvanta::saveCamera()
@@ -414,7 +423,7 @@ void Corvanta::saveCamera()
         return;
     SbString fields;
     m_viewer->getCamera()->get(fields);
-    AtomicFile::Write(ProgramFolder::FilePath(QStringLiteral("camera.txt")),
+    AtomicFile::Write(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")),
                       QByteArray(fields.getString()));
 }
 
@@ -422,7 +431,7 @@ void Corvanta::loadCamera()
 {
     if (!m_viewer || !m_viewer->getCamera())
         return;
-    QFile file(ProgramFolder::FilePath(QStringLiteral("camera.txt")));
+    QFile file(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     const QByteArray fields = file.readAll();

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+#include "ProjectFile.h"
+
 #include <functional>
 #include <memory>
 
@@ -21,6 +23,7 @@ class QToolButton;
 class MotionNodeManager;
 class MotionNodeTreeWidget;
 class NodeTreeServices;
+class ParaReader;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
@@ -150,6 +153,10 @@ private:
     void saveCamera();
     void loadCamera();
     void showCommandLine(const QString& line);
+    // The warning of a project file that was not opened; the job stays as it is.
+    void tellOpenFailure(const QString& path, ProjectFile::ReadStatus status);
+    // A warning that a setting the user chose could not be written to the settings file.
+    void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
     void returnLentWidgets();
 

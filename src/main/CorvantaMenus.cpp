@@ -42,6 +42,13 @@ QToolBar* makeToolBar(const QString& objectName, const QString& title)
     return toolBar;
 }
 
+// A text of the Setting menu that older language files do not hold: the key itself stands in.
+QString settingText(const char* key, const char* fallback)
+{
+    const QString text = Text(QStringLiteral("SettingMenu"), QLatin1String(key));
+    return text.isEmpty() ? QLatin1String(fallback) : text;
+}
+
 // An entry whose window or operation is not part of this program yet: shown, never offered.
 void markUnavailable(QAction* action)
 {
@@ -105,19 +112,19 @@ void Corvanta::InitialSettingMenu()
     m_settingMenu = new QMenu;
     m_settingMenu->setTitle(Text(QStringLiteral("SettingMenu"), QStringLiteral("Title")));
 
-    QAction* userDir =
-        addEntry(m_settingMenu, QStringLiteral("UserDir"), ":/Icon/open.png", IconText::None, true);
+    QAction* userDir = addEntry(m_settingMenu, settingText("UserDir", "UserDir"), ":/Icon/open.png",
+                                IconText::None, true);
     connect(userDir, &QAction::triggered, this, [this] {
         Prompts::FileRequest request;
         request.parent = this;
-        request.caption = QStringLiteral("Select UserDir");
+        request.caption = settingText("SelectUserDir", "Select UserDir");
         request.directory = ProgramFolder::Path();
         const QString folder = Prompts::Handler().GetExistingDirectory(request);
         if (folder.isEmpty())
             return;
         ParaReader reader;
-        reader.Settings()->setValue(QStringLiteral("MainInterface/DefaultPath"), folder);
-        reader.Settings()->sync();
+        if (!reader.Write(QStringLiteral("MainInterface/DefaultPath"), folder))
+            tellSettingsNotSaved(reader);
     });
 
     QAction* resetChain = addEntry(m_settingMenu, Text(operation, QStringLiteral("ResetChain")),
@@ -144,7 +151,7 @@ void Corvanta::InitialSettingMenu()
     connect(colour, &QAction::triggered, this, &Corvanta::setBackGroundColor);
 
     m_adminAction =
-        addEntry(m_settingMenu, QStringLiteral("Admin"), nullptr, IconText::None, false);
+        addEntry(m_settingMenu, settingText("Admin", "Admin"), nullptr, IconText::None, false);
     m_adminAction->setCheckable(true);
     m_adminAction->setChecked(false);
     connect(m_adminAction, &QAction::toggled, this, &Corvanta::IsAdministrator);

@@ -5,6 +5,7 @@
 #include "FloatingWindows.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
+#include "ProgramFolder.h"
 #include "ProjectFile.h"
 #include "Prompts.h"
 #include "RecentFiles.h"
@@ -134,7 +135,9 @@ QString Corvanta::defaultFolder() const
 {
     ParaReader reader;
     const QString folder = reader.Text(QStringLiteral("MainInterface/DefaultPath"));
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    // Without a chosen folder projects go to the user's documents, never into the program folder
+    // that a rebuild replaces.
+    return folder.isEmpty() ? ProgramFolder::DocumentsPath() : folder;
 }
 
 // --- save
@@ -157,10 +160,11 @@ bool Corvanta::saveProject(bool forgetPath)
         request.caption = title;
         request.directory = defaultFolder() + QStringLiteral("/Corvanta_");
         request.filter = QStringLiteral("vesk (*.vesk)");
+        request.defaultSuffix = QStringLiteral("vesk");
         const QString chosen = Prompts::Handler().GetSaveFileName(request);
         if (chosen.isEmpty())
             return false;
-        m_projectPath = chosen;
+        m_projectPath = ProjectFile::WithProjectSuffix(chosen);
     }
 
     m_infoFields.value(QStringLiteral("CreatedTime"))
@@ -225,28 +229,46 @@ void Corvanta::OpenFile(const QString& requested)
             return;
     }
 
+    // The whole file is read and checked first: a file that is no project leaves the shown job,
+    // its path and its title as they are.
+    const ProjectFile::ReadResult read = ProjectFile::ReadProject(path);
+    if (read.status != ProjectFile::ReadStatus::Read) {
+        tellOpenFailure(path, read.status);
+        return;
+    }
+
     ResetProject();
     m_projectPath = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << Text(group, QStringLiteral("ErrorMsg")) << path;
-        // The job is empty now: a later Save must not write it over the file it failed to read.
-        m_projectPath.clear();
-        return;
-    }
-    const std::optional<QJsonObject> project = ProjectFile::ParseProject(file.readAll());
-    if (!project) {
-        setStatusTip(Text(group, QStringLiteral("EncodingErrorMsg")));
-        m_projectPath.clear();
-        return;
-    }
     setWindowTitle(QFileInfo(path).baseName());
     setStatusTip(Text(group, QStringLiteral("State1")));
-    file.close();
-    ProjectFromJson(*project);
+    ProjectFromJson(read.project);
     setStatusTip(Text(group, QStringLiteral("State2")));
     setHomeView();
     m_recentFiles->AddRecentFile(m_projectPath);
+}
+
+void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus status)
+{
+    const QString group = QStringLiteral("OpenFile");
+    QString reason;
+    switch (status) {
+    case ProjectFile::ReadStatus::Unreadable:
+        reason = Text(group, QStringLiteral("ErrorMsg"));
+        qDebug().noquote() << reason << path;
+        break;
+    case ProjectFile::ReadStatus::NotJson:
+        reason = Text(group, QStringLiteral("EncodingErrorMsg"));
+        break;
+    case ProjectFile::ReadStatus::NotAProject:
+    case ProjectFile::ReadStatus::Read:
+        reason = Text(group, QStringLiteral("FormatErrorMsg"));
+        break;
+    }
+    qWarning().noquote() << "Project not opened:" << path << "-" << reason;
+    setStatusTip(reason);
+    Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                     reason + QLatin1Char('\n') + path + QLatin1Char('\n') +
+                         Text(group, QStringLiteral("JobKeptMsg")));
 }
 
 void Corvanta::NewFile()

@@ -3,8 +3,12 @@
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "myTimer.h"
 
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,16 +17,52 @@ bool isEmbedded(const QWidget* window)
     return !window->isWindow();
 }
 
+QWidget* codeLinePlayer()
+{
+    return VESK::myTimer::getInstance();
+}
+
+QWidget* toolLibrary()
+{
+    return VESK::ToolsManager::getInstance();
+}
+
+QWidget* toolEditor()
+{
+    return ToolEditor::getInstance();
+}
+
+QWidget* toolPreviewer()
+{
+    return VESK::ToolPreviewer::getInstance();
+}
+
+// The members in the order the group visits them. The curve, ISO, drill and spiral editors and
+// the controller panel join as they are built.
+std::vector<FloatingWindows::Getter>& members()
+{
+    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary,
+                                                           &toolEditor, &toolPreviewer};
+    return getters;
+}
+
 } // namespace
 
 namespace FloatingWindows {
 
+void Join(Getter getter)
+{
+    std::vector<Getter>& group = members();
+    if (getter && std::find(group.begin(), group.end(), getter) == group.end())
+        group.push_back(getter);
+}
+
 QList<QWidget*> All()
 {
-    // In the order the group is always visited; the windows of parts not built yet join here as
-    // they come (code-line player, curve, ISO, drill and spiral editors, controller panel).
-    return {VESK::ToolsManager::getInstance(), ToolEditor::getInstance(),
-            VESK::ToolPreviewer::getInstance()};
+    QList<QWidget*> windows;
+    for (Getter getter : members())
+        windows << getter();
+    return windows;
 }
 
 void CloseFloatingWindows()

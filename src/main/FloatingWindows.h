@@ -8,11 +8,21 @@ class QWidget;
 // main window. Each is created by its own process-wide getter on first use and never deleted;
 // these functions create any that does not exist yet.
 //
+// Every floating window joins the group with one call, Join, giving its getter; the group visits
+// the windows in the order they joined. The windows built so far (the code-line player, the tool
+// library, the tool editor and the tool previewer) are members from the start.
+//
 // A window placed into the main window (the tool library as a tab) is no floating window while
 // it is there: closing it still runs its close handling (the tool library writes its file), but
 // it is shown again at once so that its tab does not go blank, and it is neither minimised nor
 // restored.
 namespace FloatingWindows {
+
+// The process-wide getter of a floating window: returns the window, making it on first use.
+using Getter = QWidget* (*)();
+
+// Adds a window to the end of the group; a getter that is already a member is not added again.
+void Join(Getter getter);
 
 // The windows in their fixed order, each made on first use.
 QList<QWidget*> All();

@@ -10,7 +10,14 @@
 
 #include <Inventor/nodes/SoCamera.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -52,7 +59,7 @@ QString collided(const MotionNodeManager* hub)
     return names.join(QLatin1Char(','));
 }
 
-void report(const Corvanta& window, const QString& movedLine)
+void report(const Corvanta& window, const QString& movedLine, const QString& dialog = QString())
 {
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
     std::cout << g_placed.toStdString();
@@ -61,6 +68,8 @@ void report(const Corvanta& window, const QString& movedLine)
         if (window.Hub())
             std::cout << " collided=" << collided(window.Hub()).toStdString();
     }
+    if (!dialog.isEmpty())
+        std::cout << " dialog=" << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
     std::cout << std::endl;
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
@@ -70,6 +79,66 @@ void saveFrame(SceneViewer* viewer, const char* variable)
     const QString path = qEnvironmentVariable(variable);
     if (!path.isEmpty() && !viewer->GrabFrame().save(path))
         std::cerr << "could not write the screenshot " << path.toStdString() << std::endl;
+}
+
+// What the screen shows of a window (its frame included where the platform draws one), or of the
+// whole screen for a null window.
+bool saveScreen(const QWidget* window, const QString& path)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QPixmap picture = window ? screen->grabWindow(window->winId()) : screen->grabWindow(0);
+    return !picture.isNull() && picture.save(path);
+}
+
+// Answers every message box as soon as it is up, with its escape button (No of a question, Ok of
+// a message), keeping its text and a picture of the screen with it: a run that reports needs no
+// one at the screen.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    MessageBoxAnswerer()
+    {
+        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
+        m_poll.start(50);
+    }
+    QStringList texts;
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        // Answered at the next look, once the box is drawn on the screen.
+        if (box != m_seen) {
+            m_seen = box;
+            return;
+        }
+        m_seen = nullptr;
+        texts << box->text();
+        const QString shot = qEnvironmentVariable("CORVANTA_DIALOG_SCREENSHOT");
+        if (!shot.isEmpty() && !saveScreen(nullptr, shot))
+            std::cerr << "could not write the screenshot " << shot.toStdString() << std::endl;
+        if (QAbstractButton* escape = box->escapeButton())
+            escape->click();
+        else
+            box->done(QMessageBox::Ok);
+    }
+    QTimer m_poll;
+    QPointer<QMessageBox> m_seen;
+};
+
+MessageBoxAnswerer*& answerer()
+{
+    static MessageBoxAnswerer* instance = nullptr;
+    return instance;
+}
+
+QString answeredTexts()
+{
+    return answerer() ? answerer()->texts.join(QStringLiteral(" | ")) : QString();
 }
 
 // Runs then once the viewer has drawn a full frame while the window is shown.
@@ -92,6 +161,12 @@ bool Requested()
     return qEnvironmentVariable("CORVANTA_REPORT_SHOWN") == QLatin1String("1");
 }
 
+void AnswerMessageBoxes()
+{
+    if (!answerer())
+        answerer() = new MessageBoxAnswerer;
+}
+
 void Arm(Corvanta& window)
 {
     SceneViewer* viewer = window.Viewer();
@@ -102,8 +177,20 @@ void Arm(Corvanta& window)
         QTimer::singleShot(0, &window, [&window] { report(window, QString()); });
         return;
     }
-    const auto shown = [&window, viewer, moveLine] {
+    const QString openPath = qEnvironmentVariable("CORVANTA_OPEN_AFTER_SHOWN");
+    const auto shown = [&window, viewer, moveLine, openPath] {
         saveFrame(viewer, "CORVANTA_SHOWN_SCREENSHOT");
+        if (!openPath.isEmpty()) {
+            // Opened from the event loop, not from inside the frame: the open may show a box.
+            QTimer::singleShot(0, &window, [&window, viewer, openPath] {
+                window.OpenFile(openPath);
+                onSettledFrame(window, [&window, viewer] {
+                    saveFrame(viewer, "CORVANTA_OPENED_SCREENSHOT");
+                    report(window, QString(), answeredTexts());
+                });
+            });
+            return;
+        }
         if (moveLine.isEmpty() || !window.Hub()) {
             report(window, QString());
             return;
@@ -128,6 +215,29 @@ void Arm(Corvanta& window)
         viewer->getCamera()->viewAll(framed, viewer->getViewportRegion(), 1.2f);
         onSettledFrame(window, shown);
     });
+}
+
+bool StartupScreenshotRequested()
+{
+    return !qEnvironmentVariableIsEmpty("CORVANTA_STARTUP_SCREENSHOT");
+}
+
+void ArmStartupScreenshot(Corvanta& window)
+{
+    const QString path = qEnvironmentVariable("CORVANTA_STARTUP_SCREENSHOT");
+    const auto take = [&window, path] {
+        if (saveScreen(&window, path))
+            std::cout << "Screenshot of the window after start-up: " << path.toStdString()
+                      << std::endl;
+        else
+            std::cerr << "could not write the screenshot " << path.toStdString() << std::endl;
+    };
+    if (!window.Viewer()) {
+        QTimer::singleShot(0, &window, take);
+        return;
+    }
+    // Taken from the event loop once the frame is on the screen.
+    onSettledFrame(window, [&window, take] { QTimer::singleShot(0, &window, take); });
 }
 
 } // namespace ShownReport

@@ -13,6 +13,7 @@
 #include "ToolData.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSplashScreen>
@@ -27,7 +28,15 @@ int main(int argc, char* argv[])
     StartUp::PrepareTrajectoryLibrary();
     qRegisterMetaType<ToolData>("ToolData");
     qInstallMessageHandler(LogMessageHandler);
+    // The settings, history, tool library and log live in the user folder from here on.
+    QString userFolderError;
+    const bool userFolderReady = StartUp::PrepareUserFolder(&userFolderError);
     QApplication app(argc, argv);
+    if (!userFolderReady)
+        qWarning().noquote() << "No user folder:" << userFolderError
+                             << "- the program folder keeps the user's files.";
+    // A fatal configuration error ends the program: the user is shown why.
+    SetFatalMessageNotifier(StartUp::ShowFatalMessage);
 
     // A project named on the command line is made absolute before the program moves to its own
     // folder, where the paths it resolves against the working directory must agree with those
@@ -40,16 +49,17 @@ int main(int argc, char* argv[])
         VESK::LanguageReader::getInstance()->Group(QStringLiteral("Main"));
     const QString title = VESK::JsonText(mainTexts, QStringLiteral("Title"));
 
-    SingleInstanceGuard guard(title);
+    SingleInstanceGuard guard(SingleInstanceGuard::SessionKey(title));
     if (!guard.Claim()) {
-        Prompts::Information(
-            nullptr, title,
+        StartUp::ReportStartFailure(
+            Prompts::MessageKind::Information, nullptr, title,
             VESK::JsonText(mainTexts, QStringLiteral("SingleInstanceGuardErrorMsg")),
-            QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
+            QStringLiteral(":/Icon/Logo.png"));
         return -1;
     }
 
     QSplashScreen splash(QPixmap(ProgramFolder::FilePath(QStringLiteral("LogoInfo.jpg"))));
+    StartUp::SetSplash(&splash);
     splash.show();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("Loading")), Qt::AlignLeft,
                        Qt::black);
@@ -59,6 +69,8 @@ int main(int argc, char* argv[])
     if (config.outcome != StartUp::ConfigOutcome::Found)
         return -1;
 
+    if (ShownReport::Requested())
+        ShownReport::AnswerMessageBoxes();
     auto window = std::make_unique<Corvanta>(config.path);
     app.processEvents();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("LoadedSucessful")), Qt::AlignLeft,
@@ -66,11 +78,14 @@ int main(int argc, char* argv[])
     window->show();
     window->showMaximized();
     splash.finish(window.get());
+    StartUp::SetSplash(nullptr);
 
     if (!projectArgument.isEmpty() && StartUp::IsProjectArgument(projectArgument))
         window->OpenFile(projectArgument);
 
     if (ShownReport::Requested())
         ShownReport::Arm(*window);
+    else if (ShownReport::StartupScreenshotRequested())
+        ShownReport::ArmStartupScreenshot(*window);
     return app.exec();
 }

@@ -482,9 +482,7 @@ bool ToolEditor::ImportPixmapFile(const QString& path)
     // is decoded.
     const QSize size = reader.size();
     QImage image;
-    const bool fits = size.isValid() && size.width() <= kMaxPictureSide &&
-                      size.height() <= kMaxPictureSide &&
-                      qint64(size.width()) * size.height() <= kMaxPicturePixels;
+    const bool fits = BoundedImage::Fits(size);
     if (!fits || !reader.read(&image)) {
         qWarning() << "tool picture not taken:" << path << size << reader.errorString();
         warn(QStringLiteral("PixmapErrorMsg"), this);

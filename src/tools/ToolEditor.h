@@ -1,4 +1,6 @@
 #pragma once
+#include "BoundedImage.h"
+
 #include <Inventor/SbVec3f.h>
 
 #include <QPixmap>
@@ -54,9 +56,10 @@ public:
     // The picture shown, which the tool takes on accept.
     QPixmap ShownPicture() const;
 
-    // Biggest picture the editor takes: its size is checked before the file is decoded.
-    static constexpr qint64 kMaxPicturePixels = 25'000'000;
-    static constexpr int kMaxPictureSide = 20000;
+    // Biggest picture the editor takes (that of every outside picture, so that a picture taken
+    // reads back): its size is checked before the file is decoded.
+    static constexpr qint64 kMaxPicturePixels = BoundedImage::kMaxPixels;
+    static constexpr int kMaxPictureSide = BoundedImage::kMaxSide;
     // Most pockets a spindle's range offers; a larger range is a fault of the machine file.
     static constexpr int kMaxPockets = 1000;
 

@@ -22,7 +22,7 @@ class ToolObserver;
 // Tree item type of the two top rows (library and installed tools).
 constexpr int kToolTopItemType = 1011;
 
-// The tool library window: one tree with the library (kept in toollib.json in the program
+// The tool library window: one tree with the library (kept in toollib.json in the user
 // folder) and the installed tools of the current project (saved in the project file by the main
 // window). It keeps the registry of tool observers and tells them of every change of the
 // installed list.
@@ -83,6 +83,9 @@ public:
     // Writes the library to toollib.json (atomically; a file that could not be read at start is
     // first kept as a backup). False, after telling the user, when nothing was written.
     bool SavingLocalTools();
+    // The library changed (a tool added, removed, copied in or edited in the tool editor):
+    // writes it at once, so that a crash never loses it.
+    void LibraryChanged();
     // True while the toollib.json read at start held something this program could not take in.
     bool LibraryLoadFailed() const { return m_libraryLoadFailed; }
     QString GetToolLibPath() const { return ToolLibPath; }
@@ -120,6 +123,9 @@ private:
     void buildForm();
     QAction* makeAction(const QString& key, const QString& icon, void (ToolsManager::*slot)());
     void LoadingLocalTools();
+    // Appends the tools read from a project to the installed list (refreshed from the library
+    // tool of the same Index when asked) and tells the observers once.
+    void installProjectTools(std::vector<std::unique_ptr<ToolData>> tools, bool refreshFromLibrary);
     void tellLoadFailure(const QString& reason);
     void tellUser(const QString& text);
     void sortBothLists(int column);

@@ -186,7 +186,7 @@ TEST_F(MainWindowViewerTest, HomeViewAndCameraFileRoundTrip)
     EXPECT_EQ(camera->position.getValue(), home);
 
     saveCamera->trigger();
-    ASSERT_TRUE(QFile::exists(ProgramFolder::FilePath(QStringLiteral("camera.txt"))));
+    ASSERT_TRUE(QFile::exists(ProgramFolder::UserFilePath(QStringLiteral("camera.txt"))));
     camera->position.setValue(1, 2, 3);
     camera->orientation.setValue(SbRotation(SbVec3f(0, 0, 1), 0.5f));
     loadCamera->trigger();

@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "LogCapture.h"
 
 #include "FloatingWindows.h"
 #include "ParaReader.h"
@@ -12,6 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QImage>
 #include <QMenu>
@@ -121,15 +126,33 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     const auto op = [](const char* key) { return Text("OperationMenu", key); };
     EXPECT_EQ(w.SettingMenu()->title(), Text("SettingMenu", "Title"));
     expectMenu(w.SettingMenu(),
-               {{"UserDir", ":/Icon/open.png", QKeySequence::UnknownKey, true},
+               {{Text("SettingMenu", "UserDir"), ":/Icon/open.png", QKeySequence::UnknownKey, true},
                 {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
                 {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},
                 {op("Language"), ":/Icon/translate.png", QKeySequence::UnknownKey, true},
                 {op("SetBackGroudColor"), ":/Icon/color.png", QKeySequence::UnknownKey, true},
-                {"Admin", "", QKeySequence::UnknownKey, false}});
+                {Text("SettingMenu", "Admin"), "", QKeySequence::UnknownKey, false}});
     EXPECT_TRUE(w.AdminAction()->isCheckable());
+}
+
+TEST_F(MainWindowTest, ProjectFolderAndAdministratorEntriesSpeakTheInterfaceLanguage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Chinese", "\\p{Han}"}, {"Russia", "\\p{Cyrillic}"}, {"English", "^[A-Za-z ]+$"}};
+    for (const auto& [language, script] : cases) {
+        SCOPED_TRACE(language);
+        Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
+        VESK::LanguageReader::ResetForTesting();
+        Corvanta& w = Build();
+        const QRegularExpression pattern{QLatin1String(script)};
+        EXPECT_TRUE(w.SettingMenu()->actions()[0]->text().contains(pattern))
+            << w.SettingMenu()->actions()[0]->text().toStdString();
+        EXPECT_TRUE(w.AdminAction()->text().contains(pattern))
+            << w.AdminAction()->text().toStdString();
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, OperationMenuEntries)
@@ -217,13 +240,46 @@ TEST_F(MainWindowTest, UserDirChoiceIsStoredAndCancelChangesNothing)
     EXPECT_TRUE(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")).isEmpty());
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("dir"));
-    EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("Select UserDir"));
+    EXPECT_EQ(prompts->Requests()[0].title, Text("SettingMenu", "SelectUserDir"));
     EXPECT_EQ(prompts->Requests()[0].text, ProgramFolder::Path());
 
     prompts->AnswerText(QStringLiteral("/projects/jobs"));
     userDir->trigger();
     EXPECT_EQ(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")),
               QStringLiteral("/projects/jobs"));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReported)
+{
+    Corvanta& w = Build();
+    // Something that is no file stands where the settings file is: every write fails.
+    QFile::remove(folder.FilePath(QStringLiteral("data.ini")));
+    QDir().mkpath(folder.FilePath(QStringLiteral("data.ini")));
+    const QString expected = VESK::Tr(QStringLiteral("ParaReader"),
+                                      QStringLiteral("SaveFailedErrorMsg"))
+                                 .arg(folder.FilePath(QStringLiteral("data.ini")));
+    ASSERT_FALSE(expected.isEmpty());
+    struct Case
+    {
+        const char* entry;
+        QAction* action;
+        RecordingPrompts::Answer answer;
+    };
+    const Case cases[] = {
+        {"UserDir", w.SettingMenu()->actions()[0], QStringLiteral("/projects/jobs")},
+        {"SetBackGroudColor", w.SettingMenu()->actions()[10], QColor(255, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        prompts->Clear();
+        prompts->AnswerValue(c.answer);
+        LogCapture log;
+        c.action->trigger();
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[1].text, expected);
+        EXPECT_TRUE(log.Contains(QStringLiteral("could not be written")));
+    }
 }
 
 TEST_F(MainWindowTest, LanguageEntryOpensAChooserThatStaysOnTop)
@@ -295,6 +351,51 @@ TEST_F(MainWindowTest, MinimisingTheWindowMinimisesOnlyVisibleFloatingWindows)
     EXPECT_FALSE(tools->isMinimized());
     EXPECT_TRUE(tools->isVisible());
     tools->hide();
+}
+
+namespace {
+
+// A floating window of a later part: made on first use, kept to the end of the process.
+QWidget* laterFloatingWindow()
+{
+    static QWidget* window = [] {
+        auto* made = new QWidget(nullptr, Qt::Window);
+        made->setObjectName(QStringLiteral("later"));
+        return made;
+    }();
+    return window;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
+{
+    FloatingWindows::Join(&laterFloatingWindow);
+    FloatingWindows::Join(&laterFloatingWindow); // joining twice adds it once
+    const QList<QWidget*> group = FloatingWindows::All();
+    ASSERT_GE(group.size(), 3);
+    // The code-line player first, then the tool library, then those that joined.
+    EXPECT_EQ(group[0], VESK::myTimer::getInstance());
+    EXPECT_EQ(group[1], VESK::ToolsManager::getInstance());
+    EXPECT_EQ(group.count(laterFloatingWindow()), 1);
+    EXPECT_EQ(group.last(), laterFloatingWindow());
+
+    Corvanta& w = Build();
+    w.show();
+    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), laterFloatingWindow()};
+    for (QWidget* window : floating)
+        window->show();
+    w.setWindowState(Qt::WindowMinimized);
+    for (QWidget* window : floating)
+        EXPECT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+    w.setWindowState(Qt::WindowNoState);
+    for (QWidget* window : floating)
+        EXPECT_FALSE(window->isMinimized()) << window->objectName().toStdString();
+
+    // A new project closes them all.
+    w.NewFile();
+    for (QWidget* window : floating)
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, TheToolLibraryOpensTheEditorAndThePreview)

@@ -1,11 +1,13 @@
 #include "MainWindowTestSupport.h"
 
+#include "AtomicFile.h"
 #include "AxisBase.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "SoftwareVersion.h"
+#include "StartUp.h"
 #include "ToolData.h"
 
 #include <Inventor/nodes/SoMatrixTransform.h>
@@ -261,6 +263,40 @@ TEST_F(MainWindowTest, SaveAsksForANameOnceAndWritesTheProject)
     EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("message"));
 }
 
+TEST_F(MainWindowTest, SaveAddsTheProjectSuffixToANameTypedWithoutIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"job", "job.vesk"}, {"door.v2", "door.v2.vesk"}, {"ready.vesk", "ready.vesk"}};
+    Corvanta& w = Build();
+    for (const auto& [typed, saved] : cases) {
+        SCOPED_TRACE(typed);
+        prompts->Clear();
+        prompts->AnswerText(folder.FilePath(QLatin1String(typed)));
+        w.SaveAsAction()->trigger();
+        EXPECT_EQ(w.ProjectPath(), folder.FilePath(QLatin1String(saved)));
+        EXPECT_TRUE(folder.Exists(QLatin1String(saved)));
+        EXPECT_EQ(w.windowTitle(), QLatin1String(saved));
+        // The file is one that open, drop and the command line take.
+        EXPECT_TRUE(StartUp::IsProjectArgument(w.ProjectPath()));
+        w.OpenFile(w.ProjectPath());
+        EXPECT_EQ(w.windowTitle(), QFileInfo(QLatin1String(saved)).baseName());
+    }
+    EXPECT_FALSE(folder.Exists(QStringLiteral("job")));
+}
+
+TEST_F(MainWindowTest, WithoutAChosenFolderProjectsGoToTheDocumentsFolder)
+{
+    folder.SeparateUserFolder();
+    Corvanta& w = Build();
+    prompts->AnswerCancel();
+    w.SaveFile();
+    prompts->AnswerCancel();
+    w.OpenFile();
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[0].text, folder.DocumentsPath() + QStringLiteral("/Corvanta_"));
+    EXPECT_EQ(prompts->Requests()[1].text, folder.DocumentsPath());
+}
+
 TEST_F(MainWindowTest, SaveAsAsksEvenWithAPathAndCancelLeavesTheJobWithout)
 {
     Corvanta& w = Build();
@@ -306,6 +342,30 @@ TEST_F(MainWindowTest, SaveFailuresWarnAndLeaveTheFileAlone)
         EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", c.message));
         EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
         EXPECT_FALSE(folder.Exists(QStringLiteral("missing")));
+    }
+}
+
+TEST_F(MainWindowTest, ASaveThatFailsOnTheDiskWarnsAndKeepsTheSavedProject)
+{
+    Corvanta& w = Build();
+    const QString path = folder.FilePath(QStringLiteral("job.vesk"));
+    prompts->AnswerText(path);
+    w.SaveFile();
+    const QByteArray before = folder.Read(QStringLiteral("job.vesk"));
+    ASSERT_FALSE(before.isEmpty());
+    w.InfoField("PartName")->setText(QStringLiteral("changed after the save"));
+
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        prompts->Clear();
+        AtomicFile::FailureForTesting failure(step);
+        w.SaveFile();
+        EXPECT_EQ(failure.Failures(), 1);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_EQ(prompts->Requests()[0].text, Text("SaveFile", "ErrorMsg"));
+        EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), before);
     }
 }
 
@@ -364,39 +424,60 @@ TEST_F(MainWindowTest, OpenWithoutPathAsksAndCancelChangesNothing)
     EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("kept"));
 }
 
-TEST_F(MainWindowTest, FailedOpenLeavesAnEmptyJobWithoutPathSoSaveCannotOverwriteTheFile)
+TEST_F(MainWindowTest, FailedOpenWarnsAndLeavesTheShownJobItsPathAndItsTitle)
 {
     struct Case
     {
         const char* name;
         QByteArray content; // empty: the file does not exist
-        bool encodingTip;
+        const char* reason;
     };
     const Case cases[] = {
-        {"broken.vesk", "{ \"version\": ", true},
-        {"array.vesk", "[1, 2]", true},
-        {"missing.vesk", QByteArray(), false},
+        {"broken.vesk", "{ \"version\": ", "EncodingErrorMsg"},
+        {"array.vesk", "[1, 2]", "EncodingErrorMsg"},
+        {"binary.vesk", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), "EncodingErrorMsg"},
+        {"missing.vesk", QByteArray(), "ErrorMsg"},
+        // JSON objects without a project's frame are no projects.
+        {"hello.vesk", "{\"hello\": 1}", "FormatErrorMsg"},
+        {"empty.vesk", "{}", "FormatErrorMsg"},
+        {"version-only.vesk", "{\"version\": \"3.3.0.5\"}", "FormatErrorMsg"},
+        {"wrong-types.vesk", "{\"version\": 3305, \"machineNode\": {}}", "FormatErrorMsg"},
+        {"section-array.vesk", "{\"StandardTurnavel_4S\": [1]}", "FormatErrorMsg"},
     };
+    // The shown job: a project whose machine stands away from home.
+    Corvanta& w = Build();
+    AxisBase* x = w.Hub()->FindAxis(QStringLiteral("X"));
+    ASSERT_NE(x, nullptr);
+    x->SetPosition(120);
+    QJsonObject shown = sampleProject();
+    shown.insert("machineNode", w.ProjectToJson().value("machineNode"));
+    const QString good = folder.Write(QStringLiteral("good.vesk"), json(shown));
+    w.OpenFile(good);
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("good"));
+    ASSERT_FLOAT_EQ(motionX(x), 120.0f);
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.FilePath(QLatin1String(c.name));
         if (!c.content.isEmpty())
             folder.Write(QLatin1String(c.name), c.content);
-        Corvanta& w = Build();
-        w.InfoField("PartName")->setText(QStringLiteral("before"));
-        w.OpenFile(path);
-        EXPECT_TRUE(w.ProjectPath().isEmpty());
-        EXPECT_TRUE(w.InfoField("PartName")->text().isEmpty()); // the job was reset
-        if (c.encodingTip) {
-            EXPECT_EQ(w.statusTip(), Text("OpenFile", "EncodingErrorMsg"));
-        }
-        EXPECT_TRUE(w.Recent()->StoredEntries().isEmpty());
-
         prompts->Clear();
-        prompts->AnswerCancel();
-        w.SaveFile(); // asks for a name instead of writing the empty job over the file
-        ASSERT_FALSE(prompts->Requests().empty());
-        EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+        w.OpenFile(path);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[0].title, Text("OpenFile", "Title"));
+        EXPECT_TRUE(prompts->Requests()[0].text.startsWith(Text("OpenFile", c.reason)))
+            << prompts->Requests()[0].text.toStdString();
+        EXPECT_TRUE(prompts->Requests()[0].text.contains(path));
+        EXPECT_TRUE(prompts->Requests()[0].text.endsWith(Text("OpenFile", "JobKeptMsg")));
+        EXPECT_EQ(w.statusTip(), Text("OpenFile", c.reason));
+        // Nothing of the shown job changed.
+        EXPECT_EQ(w.ProjectPath(), good);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("good"));
+        EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("Panel"));
+        EXPECT_FLOAT_EQ(motionX(x), 120.0f);
+        EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({good}));
+        // A later Save writes the shown job to its own file, never over the refused one.
         EXPECT_EQ(folder.Read(QLatin1String(c.name)), c.content);
     }
 }
@@ -404,7 +485,9 @@ TEST_F(MainWindowTest, FailedOpenLeavesAnEmptyJobWithoutPathSoSaveCannotOverwrit
 TEST_F(MainWindowTest, RecentFileEntryOpensItsProject)
 {
     const QString first = folder.Write(QStringLiteral("first.vesk"), json(sampleProject()));
-    const QString second = folder.Write(QStringLiteral("second.vesk"), json(QJsonObject()));
+    const QString second = folder.Write(QStringLiteral("second.vesk"),
+                                        json(QJsonObject{{"version", "3.3.0.5"},
+                                                         {"StandardTurnavel_4S", QJsonObject()}}));
     Corvanta& w = Build();
     w.OpenFile(first);
     w.OpenFile(second);
@@ -482,6 +565,8 @@ TEST_F(MainWindowTest, ImportRefusesAnythingButACborMapAndLeavesTheJobUntouched)
         {"text.vesk", QByteArray("{\"version\":\"2.1.0.0\"}")},
         {"array.vesk", QCborValue(QCborArray{1, 2, 3}).toCbor()},
         {"empty.vesk", QByteArray()},
+        // A map without a project's sections is no project either.
+        {"hello.vesk", QCborValue(QCborMap{{QStringLiteral("hello"), 1}}).toCbor()},
     };
     Corvanta& w = Build();
     addInstalledTool(5);

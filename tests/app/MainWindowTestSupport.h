@@ -9,6 +9,7 @@
 #include "RecordingPrompts.h"
 #include "TempProgramFolder.h"
 #include "ToolsManager.h"
+#include "myTimer.h"
 #include "readConfig.h"
 
 #include <QDir>
@@ -94,7 +95,9 @@ protected:
 private:
     static void resetProcessObjects()
     {
-        // The hub is built from the configuration and observes the tool library: it goes first.
+        // The player sends its lines to the hub, which is built from the configuration and
+        // observes the tool library: they go first.
+        VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -94,4 +97,25 @@ TEST(ShippedSettings, NameTheSampleMachineAndEnglish)
           "StatusPreProcessing/TrajAlgorithem", "StatusPreProcessing/ToleranceBlend",
           "MotionNode/IsRepeatNodesEnable", "Dremholt/FormatCooridnate"})
         EXPECT_TRUE(ini.contains(key)) << key;
+}
+
+TEST(ShippedLanguageFiles, ChineseTextsHaveAnInstalledFontThatDrawsThem)
+{
+    // Without one the Chinese interface is drawn as empty boxes (install-deps.sh installs one).
+    const QStringList families = QFontDatabase().families(QFontDatabase::SimplifiedChinese);
+    ASSERT_FALSE(families.isEmpty()) << "no font with Chinese characters is installed";
+    QMap<QString, QString> chinese;
+    collectTexts(readJson(shipped("language/chinese.json")), QString(), chinese);
+    const QFontMetrics metrics{QFont(families.first())};
+    int han = 0;
+    for (const QString& text : chinese) {
+        for (const QChar c : text) {
+            if (c.script() != QChar::Script_Han)
+                continue;
+            ++han;
+            EXPECT_TRUE(metrics.inFont(c)) << families.first().toStdString() << " lacks U+"
+                                           << QString::number(c.unicode(), 16).toStdString();
+        }
+    }
+    EXPECT_GT(han, 100);
 }

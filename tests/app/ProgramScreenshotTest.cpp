@@ -6,6 +6,7 @@
 #include "ViewerImages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -92,6 +93,11 @@ qint64 RedPixels(const QImage& image)
     return red;
 }
 
+QImage rgb(const QString& path)
+{
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // The machine as it comes: the vice on the table; a work piece put down between its jaws is
@@ -140,4 +146,78 @@ TEST_F(ProgramOnScreen, WorkPieceIsClampedInTheViceAndTheHeadDrivenIntoItTurnsRe
     const double pixels = double(vice.width()) * vice.height();
     EXPECT_LT(RedPixels(vice) / pixels, 0.01);
     EXPECT_GT(RedPixels(hitImage) / pixels, 0.15);
+}
+
+TEST_F(ProgramOnScreen, OpeningAGarbageProjectLeavesTheShownJobOnScreen)
+{
+    // The shown job: a project whose gantry stands far from home.
+    QFile project(workingDir.filePath(QStringLiteral("door.vesk")));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(R"({"version": "3.3.0.5",
+                      "StandardTurnavel_4S": {"partName": "Door"},
+                      "machineNode": {
+                          "X": {"transform": "1 0 0 0 0 1 0 0 0 0 1 0 2600 0 0 1"},
+                          "X->Y": {"transform": "1 0 0 0 0 1 0 0 0 0 1 0 0 1700 0 1"}}})");
+    project.close();
+    // Garbage where a project is expected.
+    const QString garbage = workingDir.filePath(QStringLiteral("garbage.vesk"));
+    QFile bad(garbage);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(4000, '\xa7'));
+    bad.close();
+
+    const QString before = workingDir.filePath(QStringLiteral("before.png"));
+    const QString after = workingDir.filePath(QStringLiteral("after.png"));
+    const QString withBox = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_garbage_project.png");
+    QFile::remove(withBox);
+    environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), before);
+    environment.insert(QStringLiteral("CORVANTA_OPEN_AFTER_SHOWN"), garbage);
+    environment.insert(QStringLiteral("CORVANTA_OPENED_SCREENSHOT"), after);
+    environment.insert(QStringLiteral("CORVANTA_DIALOG_SCREENSHOT"), withBox);
+    ASSERT_EQ(Run({QStringLiteral("door.vesk")}, true), 0) << errors.toStdString();
+
+    // The warning was shown over the window, and the window still shows the door job.
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=door dialog=")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("not a valid project file"))) << output.toStdString();
+    EXPECT_FALSE(QImage(withBox).isNull()) << withBox.toStdString();
+    const QImage shown = rgb(before);
+    const QImage kept = rgb(after);
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_EQ(shown.size(), kept.size());
+    EXPECT_LT(ChangedShare(shown, kept), 0.001);
+
+    // A reset job would have been seen: the machine at home looks clearly different.
+    environment.remove(QStringLiteral("CORVANTA_OPEN_AFTER_SHOWN"));
+    const QString home = workingDir.filePath(QStringLiteral("home.png"));
+    environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), home);
+    ASSERT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_GT(ChangedShare(shown, rgb(home)), 0.01);
+}
+
+TEST_F(ProgramOnScreen, StartUpScreenshotIsWrittenAndTheProgramGoesOn)
+{
+    const QString shot = workingDir.filePath(QStringLiteral("startup.png"));
+    environment.insert(QStringLiteral("CORVANTA_STARTUP_SCREENSHOT"), shot);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDir.path());
+    process.start(folder.FilePath(QStringLiteral("corvanta")), QStringList());
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QByteArray printed;
+    while (!printed.contains("Screenshot of the window after start-up:") &&
+           process.waitForReadyRead(120000))
+        printed += process.readAllStandardOutput();
+    EXPECT_TRUE(printed.contains(("Screenshot of the window after start-up: " + shot).toUtf8()))
+        << printed.toStdString();
+    // It keeps running after the picture.
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(30000);
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    // The maximised window on the 1600x1000 screen, not a corner of it.
+    EXPECT_GT(picture.width(), 800);
+    EXPECT_GT(picture.height(), 500);
+    EXPECT_GT(DrawnShare(picture.convertToFormat(QImage::Format_RGB32), kBackground), 0.05);
 }

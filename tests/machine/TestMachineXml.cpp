@@ -94,6 +94,17 @@ QByteArray TestMachineXml::Bytes() const
     return (xml + QStringLiteral("</root>\n")).toUtf8();
 }
 
+QString TestMachineXml::MachineParameters(const QStringList& chains, const QString& type)
+{
+    QString xml = QStringLiteral("<machineParameters><systemVendor>V</systemVendor>"
+                                 "<decimal>3</decimal><kinematicChain>");
+    for (const QString& chain : chains)
+        xml += QStringLiteral("<kinematic>") + chain + QStringLiteral("</kinematic>");
+    return xml + QStringLiteral("</kinematicChain><machineType>m</machineType><type>%1</type>"
+                                "<serialNumber>1</serialNumber></machineParameters>")
+                     .arg(type);
+}
+
 QString TestMachineXml::Axis(const QVector<QPair<QString, QString>>& fields)
 {
     QString xml = QStringLiteral("<axis>");

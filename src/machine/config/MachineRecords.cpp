@@ -6,6 +6,7 @@
 #include <QDomElement>
 #include <QDomNode>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -256,27 +257,39 @@ bool operator==(const UserFixtureList& a, const UserFixtureList& b)
     return a.Name == b.Name && a.Path == b.Path && a.Number == b.Number && a.Distance == b.Distance;
 }
 
+bool ReadVectorText(const QString& text, SbVec3f& vector)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return false;
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toFloat(&ok);
+        if (!ok || !std::isfinite(values[i]))
+            return false;
+    }
+    vector.setValue(values[0], values[1], values[2]);
+    return true;
+}
+
 SbVec3f ToVector3(const QString& text, const QString& owner)
 {
+    SbVec3f vector(0.0f, 0.0f, 0.0f);
+    if (ReadVectorText(text, vector))
+        return vector;
     // Runs of blanks separate the numbers, as in every other vector of the description; a
     // doubled blank typed by hand must not shift the numbers after it.
     const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    bool complete = parts.size() == 3;
     for (int i = 0; i < 3 && i < parts.size(); ++i) {
         bool ok = false;
-        values[i] = parts[i].toFloat(&ok);
-        if (!ok) {
-            values[i] = 0.0f;
-            complete = false;
-        }
+        const float value = parts[i].toFloat(&ok);
+        vector[i] = ok && std::isfinite(value) ? value : 0.0f;
     }
-    if (!complete) {
-        qWarning().noquote() << VESK::Tr(QStringLiteral("ConfigReader"),
-                                         QStringLiteral("VectorFormatErrorMsg")) +
-                                    QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
-    }
-    return SbVec3f(values[0], values[1], values[2]);
+    qWarning().noquote() << VESK::Tr(QStringLiteral("ConfigReader"),
+                                     QStringLiteral("VectorFormatErrorMsg")) +
+                                QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
+    return vector;
 }
 
 void RegisterMachineRecordMetaTypes()

@@ -169,9 +169,17 @@ bool operator==(const UserFixtureList& a, const UserFixtureList& b);
 // X 1, Y 2, Z 3, B or C 4, A 5, anything else 6.
 int AxisIdFromNickName(const QString& nickName);
 
+// The one test of what a vector of a machine description is: the text trimmed and split at runs
+// of blanks gives exactly three parts, each a finite number ("1 0 O", "1,0,0", "1 0 inf" are not
+// vectors). True and the vector set on success; the vector is left as it was otherwise. The
+// machine build and the G-code conversion both read vectors with it, so a description the
+// machine accepts never stops a conversion later.
+bool ReadVectorText(const QString& text, SbVec3f& vector);
+
 // Reads an "x y z" text: the text is trimmed and split at runs of blanks; the first three parts
-// are x, y and z. A text that is not three numbers reads its missing or unreadable parts as 0 and
-// writes one warning log line naming the text and its owner (the record that holds it).
+// are x, y and z. A text that is not a vector (ReadVectorText) reads its missing or unreadable
+// parts as 0 and writes one warning log line naming the text and its owner (the record that
+// holds it).
 SbVec3f ToVector3(const QString& text, const QString& owner = QString());
 
 // Registers the four entry records as meta types under their own names (done once; the

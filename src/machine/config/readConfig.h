@@ -1,5 +1,6 @@
 #pragma once
 #include "MachineRecords.h"
+#include "XmlInput.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -44,9 +45,10 @@ public:
     // Forgets everything read: no records, valid.
     void Clear();
 
-    // Deepest element nesting a description may have; deeper documents are refused before the
-    // tree is built, so that a crafted file cannot exhaust the stack.
-    static constexpr int kMaxElementDepth = 256;
+    // Deepest element nesting a description may have (that of every outside XML document);
+    // deeper documents are refused before the tree is built, so that a crafted file cannot
+    // exhaust the stack.
+    static constexpr int kMaxElementDepth = XmlInput::kMaxElementDepth;
 
     QString GetPath() const { return m_path; }
     bool IsValid() const { return m_valid; }
@@ -102,6 +104,9 @@ private:
     void readEntries(const QDomElement& root);
     void readOptionalLists(const QDomElement& root);
     void checkInterpolationPeriod(const QDomElement& section);
+    void checkChains();
+    void checkAxes() const;
+    void logWarning(const QString& key, const QString& detail) const;
     std::vector<double> axisValues(const QString& chain, QString numericalAxisStruct::*field) const;
     void logMessage(const QString& key, const QString& detail = QString()) const;
     void logParseError(const QString& message, qint64 line, qint64 column);

@@ -8,9 +8,12 @@
 #include "SharedMethods.h"
 #include "SpindleNode.h"
 #include "UserModelNode.h"
+#include "XmlInput.h"
 #include "getUniquelyIdentifies.h"
 
 #include <Inventor/SbString.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
@@ -18,6 +21,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
@@ -28,7 +32,6 @@
 namespace {
 
 FixtureMaker g_fixtureMaker = nullptr;
-FixtureTypeReader g_fixtureTypeReader = nullptr;
 
 QString axisText(const char* key)
 {
@@ -75,11 +78,6 @@ AxisBase::~AxisBase()
 void AxisBase::SetFixtureMaker(FixtureMaker maker)
 {
     g_fixtureMaker = maker;
-}
-
-void AxisBase::SetFixtureTypeReader(FixtureTypeReader reader)
-{
-    g_fixtureTypeReader = reader;
 }
 
 SoNode* AxisBase::GetFrameParent() const
@@ -238,10 +236,34 @@ QMap<QString, SoNode*> AxisBase::GetCommandMap()
 
 // ---- children ---------------------------------------------------------------------------------
 
+bool AxisBase::CanAdopt(SoNode* child)
+{
+    if (!child)
+        return false;
+    if (child == this)
+        return false;
+    if (!child->isOfType(SoGroup::getClassTypeId()))
+        return true;
+    // Every group that shows this node, not only its parent links: a node shown in a second
+    // group without being registered there closes a loop just as well.
+    SoSearchAction search;
+    search.setNode(this);
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(TRUE);
+    search.apply(child);
+    return search.getPath() == nullptr;
+}
+
 void AxisBase::addChild(SoNode* child)
 {
     if (!child)
         return;
+    if (!CanAdopt(child)) {
+        qWarning().noquote() << QStringLiteral("%1 refuses to carry \"%2\": it carries %1 already "
+                                               "(a kinematic chain that loops)")
+                                    .arg(name, nodeName(child));
+        return;
+    }
     SoSeparator::addChild(child);
     RegisterChild(child);
 }
@@ -506,8 +528,14 @@ void AxisBase::ReadFrom(const QJsonObject& object)
 {
     RemoveAllFixtures();
     const QString transform = VESK::JsonText(object, QStringLiteral("transform"));
-    if (!motionTransform->matrix.set(transform.toUtf8().constData()))
+    int replaced = 0;
+    if (!SharedMethods::SetMatrixFieldText(motionTransform->matrix, transform, &replaced))
         qWarning() << name << "has an unreadable transform in the project:" << transform;
+    else if (replaced > 0)
+        qWarning() << name << "has" << replaced
+                   << "numbers in its transform in the project that are no finite numbers or lie "
+                      "beyond"
+                   << SharedMethods::kMaxFileCoordinate << "; they count as 0:" << transform;
     // The node stands somewhere else now; its bodies must stand there too.
     UpdateCollisionTransforms();
 
@@ -597,16 +625,18 @@ QString AxisBase::FindFixtureFileByType(const QString& type)
     }
     const QStringList files = directory.entryList({QStringLiteral("*.xml")}, QDir::Files,
                                                   QDir::Name | QDir::IgnoreCase);
-    if (!g_fixtureTypeReader) {
-        qWarning() << "No fixture file reader: the fixture files cannot be searched.";
-        return {};
-    }
     for (const QString& fileName : files) {
-        QFile file(directory.filePath(fileName));
-        QString fileType;
-        if (!file.open(QIODevice::ReadOnly) || !g_fixtureTypeReader(file.readAll(), fileType))
+        QDomDocument document;
+        XmlInput::Error error;
+        if (!XmlInput::ReadFile(directory.filePath(fileName), document, &error)) {
+            qWarning() << "A fixture file that cannot be read is passed over:" << fileName
+                       << error.message << error.line << error.column;
             continue;
-        if (fileType == type)
+        }
+        const QDomElement config = document.documentElement()
+                                       .firstChildElement(QStringLiteral("clampNode"))
+                                       .firstChildElement(QStringLiteral("clampConfig"));
+        if (config.attribute(QStringLiteral("type")) == type)
             return folder + QLatin1Char('/') + fileName;
     }
     return {};

@@ -63,7 +63,11 @@ public:
     // direction (ROTATION), nothing (FIXED and others); then its collision objects follow.
     virtual void SetPosition(float x);
 
-    // Adds a child to the scene group and registers it (parent links, collision names, tree).
+    // False for a child that is this node or carries it somewhere below (in any scene group, not
+    // only through parent links): adding it would make the scene graph a loop.
+    bool CanAdopt(SoNode* child);
+    // Adds a child to the scene group and registers it (parent links, collision names, tree). A
+    // child CanAdopt refuses is not added (a warning names both).
     void addChild(SoNode* child) override;
     // Unregisters a child and takes it out of the scene group.
     void removeChild(SoNode* child) override;
@@ -112,8 +116,6 @@ public:
     void RemoveSelectedFixture();
     // How fixtures restored from a project are built (installed by the fixture layer).
     static void SetFixtureMaker(FixtureMaker maker);
-    // How fixture files are read for their type (installed by the fixture layer).
-    static void SetFixtureTypeReader(FixtureTypeReader reader);
     // How the fixture manager window is made (installed by the window layer). Without one the
     // add-fixture button asks for one fixture file and its distance instead.
     static void SetFixtureManagerMaker(FixtureManagerMaker maker);

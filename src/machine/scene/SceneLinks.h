@@ -144,11 +144,6 @@ public:
 // null when it could not be built.
 using FixtureMaker = SoNode* (*)(AxisBase* owner, const QString& path, const QJsonObject& entry);
 
-// Reads the fixture type of fixture-file bytes; false when they are no readable fixture file.
-// The fixture layer installs it (AxisBase::SetFixtureTypeReader), so that every fixture file is
-// parsed by the one reader that guards against hostile files.
-using FixtureTypeReader = bool (*)(const QByteArray& bytes, QString& type);
-
 // The fixture list window (fixture manager): it lists the fixture files and reports the user's
 // choice as file path -> number of copies through chosen. The window layer installs a maker
 // (AxisBase::SetFixtureManagerMaker); the window it makes is a Qt child of parent.
