@@ -106,7 +106,8 @@ int main(int argc, char** argv)
                               QStringLiteral("data.ini"), QStringLiteral("machineSample"),
                               QStringLiteral("automaticFixtures")});
     DropHubProcessObjects();
-    ConfigReader::getInstance()->SetConfig(folder.FilePath(QStringLiteral("machineSample/GantryAC5.xml")));
+    ConfigReader::getInstance()->SetConfig(
+        folder.FilePath(QStringLiteral("machineSample/GantryAC5.xml")));
     if (!ConfigReader::getInstance()->IsValid()) {
         std::fprintf(stderr, "the sample machine does not read\n");
         return 1;
@@ -115,7 +116,8 @@ int main(int argc, char** argv)
     CountingJob job;
     hub->AddTopItem(&job);
     AxisBase* table = hub->FindAxis(QStringLiteral("Table"));
-    userCoordinateSystem* ucs = hub->FindWorkCoordinateSystem(QStringLiteral("G54"))->ucsList.first();
+    userCoordinateSystem* ucs =
+        hub->FindWorkCoordinateSystem(QStringLiteral("G54"))->ucsList.first();
 
     // The bench fixture replaces the sample's vice on the table.
     table->RemoveAllFixtures();
@@ -123,9 +125,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the bench fixture does not read\n");
         return 1;
     }
-    const QString piecePath = folder.Write(
-        QStringLiteral("piece.stl"),
-        TestMeshes::BinaryStl(TestMeshes::WavyPlate(kPieceTriangles, 120)));
+    const QString piecePath =
+        folder.Write(QStringLiteral("piece.stl"),
+                     TestMeshes::BinaryStl(TestMeshes::WavyPlate(kPieceTriangles, 120)));
     if (!ucs->AddWorkPiece(piecePath)) {
         std::fprintf(stderr, "the work piece does not read\n");
         return 1;

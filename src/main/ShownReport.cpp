@@ -69,7 +69,8 @@ void report(const Corvanta& window, const QString& movedLine, const QString& dia
             std::cout << " collided=" << collided(window.Hub()).toStdString();
     }
     if (!dialog.isEmpty())
-        std::cout << " dialog=" << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+        std::cout << " dialog="
+                  << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
     std::cout << std::endl;
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }

@@ -107,8 +107,8 @@ QImage rgb(const QString& path)
 TEST_F(ProgramOnScreen, WorkPieceIsClampedInTheViceAndTheHeadDrivenIntoItTurnsRed)
 {
     const QString piece = workingDir.filePath(QStringLiteral("block.stl"));
-    ASSERT_TRUE(TestMeshes::WriteFile(piece, TestMeshes::BinaryStl(TestMeshes::Box({0, 0, 0},
-                                                                                   {150, 80, 70}))));
+    ASSERT_TRUE(TestMeshes::WriteFile(
+        piece, TestMeshes::BinaryStl(TestMeshes::Box({0, 0, 0}, {150, 80, 70}))));
     const QString viceShot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_fixture_vice.png");
     const QString hitShot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_fixture_collision.png");
     environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), viceShot);

@@ -24,11 +24,20 @@ namespace {
 
 QStringList fields(const Clamp& c)
 {
-    QStringList all{c.name, c.type, c.serialNumber, c.kinematicChainString, c.initialTransform,
-                    c.direction, c.rotationAxis, c.adjustmentBlockName,
-                    c.adjustmentBlcokTranslation, c.adjustmentBlockOffset,
-                    c.adjustmentBlockRotation, QString::number(c.adjustmentBlockConner),
-                    c.headerCodeString, c.tailCodeString};
+    QStringList all{c.name,
+                    c.type,
+                    c.serialNumber,
+                    c.kinematicChainString,
+                    c.initialTransform,
+                    c.direction,
+                    c.rotationAxis,
+                    c.adjustmentBlockName,
+                    c.adjustmentBlcokTranslation,
+                    c.adjustmentBlockOffset,
+                    c.adjustmentBlockRotation,
+                    QString::number(c.adjustmentBlockConner),
+                    c.headerCodeString,
+                    c.tailCodeString};
     for (const auto& b : c.blocks)
         all << b->name << b->lower << b->upper << b->translation << b->color << b->direction
             << b->type << b->motionType << QString::number(double(b->movementStep), 'g', 6)
@@ -87,8 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = FileFuzz::Bytes(data, size);
-    const QString folder =
-        FileFuzz::Fresh({{QStringLiteral("automaticFixtures/fuzz.xml"), bytes}});
+    const QString folder = FileFuzz::Fresh({{QStringLiteral("automaticFixtures/fuzz.xml"), bytes}});
     const QJsonObject entry{
         {QStringLiteral("type"), QStringLiteral("vice")},
         {QStringLiteral("transform"), QStringLiteral("1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1")}};

@@ -190,9 +190,9 @@ bool writePicture(const std::string& path, const std::vector<Part>& parts)
             const int n = kScale * kScale;
             const int a = alpha / n;
             // Stored unpremultiplied: the averaged colour of the covered samples.
-            image.setPixel(x, y, a == 0 ? qRgba(0, 0, 0, 0)
-                                        : qRgba(r * 255 / alpha, g * 255 / alpha,
-                                                b * 255 / alpha, a));
+            image.setPixel(x, y,
+                           a == 0 ? qRgba(0, 0, 0, 0)
+                                  : qRgba(r * 255 / alpha, g * 255 / alpha, b * 255 / alpha, a));
         }
     }
     return image.save(QString::fromStdString(path), "PNG");
@@ -209,8 +209,7 @@ bool writeFixture(const std::string& folder, const std::string& name,
             ok = false;
             continue;
         }
-        if (!WriteBinaryStl(path, "Corvanta sample fixture " + name + " " + part.name,
-                            part.mesh)) {
+        if (!WriteBinaryStl(path, "Corvanta sample fixture " + name + " " + part.name, part.mesh)) {
             std::fprintf(stderr, "%s: cannot write\n", path.c_str());
             ok = false;
             continue;

@@ -159,8 +159,7 @@ QString AxisBase::FixtureTransformIsoCode(bool* available)
     if (!system)
         return {};
     QString chain;
-    const FixtureCode::TransformProgramParts parts =
-        programParts(system->GetFrameName(), chain);
+    const FixtureCode::TransformProgramParts parts = programParts(system->GetFrameName(), chain);
     QVector<FixtureCode::TransformFixture> fixtures;
     for (SoNode* node : CollectFixtures()) {
         AxisFixture* fixture = asFixture(node);

@@ -21,10 +21,10 @@ void ReplaceAxisWordValue(QString& line, QChar letter, double value, bool add);
 // What the transform program is built from, besides the fixtures' anchor lines.
 struct TransformProgramParts
 {
-    QString home;   // the chain's home line
+    QString home;     // the chain's home line
     double rapid = 0; // the rapid feed
-    QString delay;  // the dwell command
-    QString start;  // the chain's start command
+    QString delay;    // the dwell command
+    QString start;    // the chain's start command
 };
 
 // One fixture of the transform program.

@@ -73,8 +73,9 @@ TEST_F(SampleFixtures, TheViceStandsOnTheTableAndTakesPartInTheCheck)
     UserFixture* vice = Vice();
     ASSERT_NE(vice, nullptr);
     EXPECT_EQ(vice->clamp->type, "MachineVice");
-    EXPECT_EQ(vice->getNodeNamePath(),
-              (QStringList{"Table", getUniquelyIdentifies::getInstance()->userFixtureNamePrefix + "0"}));
+    EXPECT_EQ(
+        vice->getNodeNamePath(),
+        (QStringList{"Table", getUniquelyIdentifies::getInstance()->userFixtureNamePrefix + "0"}));
     const QVector<fcl::CollisionObjectf*> entry = hub->GetCollisionMap().value("Table");
     for (fcl::CollisionObjectf* object : vice->GetAttachmentCollisionObjects())
         EXPECT_TRUE(entry.contains(object));
