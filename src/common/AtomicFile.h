@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Files the user owns (projects, the tool library, machine descriptions, fixture files) are
 // replaced atomically: the bytes go to a temporary file beside the target, which is renamed over
 // it only when everything was written. A failed write leaves the previous file untouched.
@@ -10,6 +12,12 @@ namespace AtomicFile {
 // Writes data to path atomically. On failure returns false and, when error is given, a
 // human-readable reason.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// The function that does the writing of Write. Tests install one that fails, to show what a
+// failed write leaves behind (they run as root, so a read-only file never refuses); an empty
+// function restores the real one. Returns the function installed before.
+using Writer = std::function<bool(const QString& path, const QByteArray& data, QString* error)>;
+Writer InstallWriterForTesting(Writer writer);
 
 // Copies an existing file to "<path>.bak" (or "<path>.bak<N>" when that exists already) and
 // returns the backup's path, or an empty text when the copy failed.

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "JobServices.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -16,6 +17,8 @@
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
+#include "machineConfig.h"
 #include "readConfig.h"
 
 #include <Inventor/Qt/SoQt.h>
@@ -93,6 +96,9 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 Corvanta::~Corvanta()
 {
     returnLentWidgets();
+    // The job's items hang their tool paths in the machine scene: they go while it is whole.
+    delete m_programTree;
+    m_programTree = nullptr;
     // The node tree calls the hub through its services: it goes before them.
     delete m_nodeTree;
     m_nodeTree = nullptr;
@@ -238,8 +244,10 @@ void Corvanta::InitialTabWidget()
     const auto title = [](const char* key) {
         return Text(QStringLiteral("TabTitle"), QLatin1String(key));
     };
-    // The program tree is not part of this program yet: its tab stays empty.
-    m_tabWidget->addTab(new QWidget, title("IsoCodeTreeWidget"));
+    m_programTree = new TreeWidgetManager;
+    m_tabWidget->addTab(m_programTree, title("IsoCodeTreeWidget"));
+    // A job emptied by the tree closes the floating windows with it.
+    JobServices::SetFloatingWindowsCloser(&FloatingWindows::CloseFloatingWindows);
     if (!reader.IsNewToolDialog()) {
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
@@ -457,11 +465,6 @@ void notAvailable(const char* what)
 
 } // namespace
 
-void Corvanta::EditConfig()
-{
-    notAvailable("The machine configuration editor");
-}
-
 void Corvanta::addPointToScene()
 {
     notAvailable("Adding a point marker");
@@ -495,6 +498,20 @@ void Corvanta::ResetChain()
 void Corvanta::LaunchUserManualDoc()
 {
     notAvailable("The user manual");
+}
+
+void Corvanta::EditConfig()
+{
+    ParaReader reader;
+    const QString language = reader.Text(QStringLiteral("MainInterface/Language"));
+    const QString path =
+        MainWindowLayout::ConfigEditorPath(reader.Text(QStringLiteral("Config/UsedConfig")));
+    // Every request makes a window of its own, a child of this one that closing only hides.
+    auto* editor = new machineConfig(language, this);
+    editor->LoadConfig(path);
+    editor->setWindowFlags(editor->windowFlags() | Qt::Window);
+    editor->show();
+    FloatingWindows::JoinRequested(editor);
 }
 
 void Corvanta::ResetLanguage()

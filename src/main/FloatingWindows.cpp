@@ -5,6 +5,7 @@
 #include "ToolsManager.h"
 #include "myTimer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,6 +47,21 @@ std::vector<FloatingWindows::Getter>& members()
     return getters;
 }
 
+// The windows made on request that follow the group while they live.
+QList<QPointer<QWidget>>& requestedWindows()
+{
+    static auto* windows = new QList<QPointer<QWidget>>;
+    return *windows;
+}
+
+QList<QWidget*> singleInstanceWindows()
+{
+    QList<QWidget*> windows;
+    for (FloatingWindows::Getter getter : members())
+        windows << getter();
+    return windows;
+}
+
 } // namespace
 
 namespace FloatingWindows {
@@ -57,17 +73,28 @@ void Join(Getter getter)
         group.push_back(getter);
 }
 
+void JoinRequested(QWidget* window)
+{
+    if (window && !requestedWindows().contains(window))
+        requestedWindows() << window;
+}
+
 QList<QWidget*> All()
 {
-    QList<QWidget*> windows;
-    for (Getter getter : members())
-        windows << getter();
+    QList<QWidget*> windows = singleInstanceWindows();
+    requestedWindows().removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& window : requestedWindows())
+        windows << window.data();
     return windows;
 }
 
 void CloseFloatingWindows()
 {
-    for (QWidget* window : All()) {
+    for (QWidget* window : singleInstanceWindows()) {
+        // Closing the code-line player moves the machine home: a player that is not shown has
+        // nothing to close, and the machine keeps where a job just put it.
+        if (window == VESK::myTimer::existingInstance() && !window->isVisible())
+            continue;
         const bool embedded = isEmbedded(window);
         const bool wasVisible = window->isVisible();
         window->close();
@@ -87,7 +114,8 @@ void MinimizeFloatingWindows()
 void RestoreFloatingWindows()
 {
     for (QWidget* window : All()) {
-        if (!isEmbedded(window) && window->isMinimized())
+        // A closed window keeps its minimised state; restoring it would show it again.
+        if (!isEmbedded(window) && window->isVisible() && window->isMinimized())
             window->showNormal();
     }
 }

@@ -1,11 +1,14 @@
 #include "ShownReport.h"
 
+#include "AtomicFile.h"
 #include "AxisBase.h"
 #include "Corvanta.h"
 #include "MotionNodeManager.h"
+#include "ProgramRestart.h"
 #include "SceneViewer.h"
 #include "SharedGeometry.h"
 #include "WorkCoordinateSystem.h"
+#include "machineConfig.h"
 #include "userCoordinateSystem.h"
 
 #include <Inventor/nodes/SoCamera.h>
@@ -13,6 +16,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -59,7 +64,26 @@ QString collided(const MotionNodeManager* hub)
     return names.join(QLatin1Char(','));
 }
 
-void report(const Corvanta& window, const QString& movedLine, const QString& dialog = QString())
+// Opens the configuration editor, draws it into the named file and describes it.
+QString editorReport(Corvanta& window, const QString& path)
+{
+    window.EditConfig();
+    machineConfig* editor = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (auto* candidate = dynamic_cast<machineConfig*>(child))
+            editor = candidate;
+    }
+    if (!editor)
+        return QStringLiteral(" editor=none");
+    QCoreApplication::processEvents();
+    if (!editor->grab().save(path))
+        std::cerr << "could not write the screenshot " << path.toStdString() << std::endl;
+    return QStringLiteral(" editor=%1 axes=%2")
+        .arg(editor->Form().ConfigDirLinkButton->text())
+        .arg(editor->Form().numericalAxisComboBox->count());
+}
+
+void report(Corvanta& window, const QString& movedLine, const QString& dialog = QString())
 {
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
     std::cout << g_placed.toStdString();
@@ -71,6 +95,9 @@ void report(const Corvanta& window, const QString& movedLine, const QString& dia
     if (!dialog.isEmpty())
         std::cout << " dialog="
                   << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+    const QString editorShot = qEnvironmentVariable("CORVANTA_EDITOR_SCREENSHOT");
+    if (!editorShot.isEmpty())
+        std::cout << editorReport(window, editorShot).toStdString();
     std::cout << std::endl;
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
@@ -155,6 +182,23 @@ void onSettledFrame(Corvanta& window, std::function<void()> then)
     viewer->scheduleRedraw();
 }
 
+// True when this start is the one that restarts (see the header).
+bool restartsOnce()
+{
+    const QString mark = qEnvironmentVariable("CORVANTA_RESTART_MARK");
+    if (mark.isEmpty())
+        return false;
+    QFile file(mark);
+    if (QFileInfo::exists(mark)) {
+        if (file.open(QIODevice::Append))
+            file.write("again\n");
+        return false;
+    }
+    AtomicFile::Write(mark, "first\n");
+    QTimer::singleShot(0, QCoreApplication::instance(), &ProgramRestart::Request);
+    return true;
+}
+
 } // namespace
 
 bool Requested()
@@ -170,6 +214,8 @@ void AnswerMessageBoxes()
 
 void Arm(Corvanta& window)
 {
+    if (restartsOnce())
+        return;
     SceneViewer* viewer = window.Viewer();
     const QString moveLine = qEnvironmentVariable("CORVANTA_MOVE_LINE");
     if (window.Hub())

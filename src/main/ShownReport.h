@@ -12,6 +12,13 @@ class Corvanta;
 // CORVANTA_MOVE_LINE adds one NC line (for example "X300") that the machine scene hub applies
 // after that first frame; the report then waits for the next full frame, writes it to the file
 // named by CORVANTA_MOVED_SCREENSHOT (when set) and prints " moved=<line>" after the title.
+// CORVANTA_EDITOR_SCREENSHOT names a file: once the report is due, the machine configuration
+// editor is opened as the Setting menu opens it, drawn, and written there as an image; the report
+// line then ends with " editor=<file name it shows> axes=<its number of NC axes>".
+//
+// CORVANTA_RESTART_MARK names a file: when it does not exist yet, the program writes "first" into
+// it and restarts instead of reporting; the next start appends "again" and reports as usual.
+//
 // CORVANTA_OPEN_AFTER_SHOWN names a project that the window opens after that first frame, as
 // File > Open would; the report then waits for the next full frame, writes it to
 // CORVANTA_OPENED_SCREENSHOT (when set) and prints the window title then, followed by

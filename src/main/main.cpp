@@ -1,11 +1,13 @@
 // The program entry: prepares the trajectory library, installs the log, loads the interface
 // texts, claims the single-instance guard, shows the splash, settles the machine description,
-// shows the main window, opens a project named on the command line and runs the event loop.
+// shows the main window, opens a project named on the command line and runs the event loop;
+// after it, starts the program again when an operation asked for a restart.
 #include "Corvanta.h"
 #include "LanguageReader.h"
 #include "LogHandler.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
+#include "ProgramRestart.h"
 #include "Prompts.h"
 #include "ShownReport.h"
 #include "SingleInstanceGuard.h"
@@ -87,5 +89,11 @@ int main(int argc, char* argv[])
         ShownReport::Arm(*window);
     else if (ShownReport::StartupScreenshotRequested())
         ShownReport::ArmStartupScreenshot(*window);
-    return app.exec();
+    const int code = app.exec();
+    // A restart starts the new process only after this one has let go of the guard, which the
+    // new one claims at its start.
+    window.reset();
+    guard.Release();
+    ProgramRestart::StartPending();
+    return code;
 }

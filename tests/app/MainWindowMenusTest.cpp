@@ -8,6 +8,7 @@
 #include "ToolData.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
+#include "machineConfig.h"
 
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -99,7 +100,8 @@ TEST_F(MainWindowTest, FileMenuEntries)
     expectMenu(w.FileMenu(),
                {{t("New"), ":/Icon/new.png", QKeySequence::New, true},
                 {t("Open"), ":/Icon/open.png", QKeySequence::Open, true},
-                // NC output needs the program tree, which is not part of this build.
+                // NC output needs an output template of the post-processor, which is not part of
+                // this build.
                 {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true, false},
                 {t("Save"), ":/Icon/save.png", QKeySequence::Save, true},
                 {t("SaveAs"), ":/Icon/saveas.png", QKeySequence::SaveAs, true},
@@ -128,6 +130,7 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     expectMenu(w.SettingMenu(),
                {{Text("SettingMenu", "UserDir"), ":/Icon/open.png", QKeySequence::UnknownKey, true},
                 {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
+                // Shown in the administrator view only: hidden here, and so disabled.
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
                 {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},
@@ -165,11 +168,11 @@ TEST_F(MainWindowTest, OperationMenuEntries)
     EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
     const QString checker =
         VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
-    // The program tree, the controller panel and the operation panel are not part of this build;
-    // the hub's fixture check is.
+    // The controller panel and the operation panel are not part of this build; the animation of
+    // the program tree and the hub's fixture check are.
     expectMenu(
         w.OperationMenu(),
-        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, false},
+        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
          {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
          {checker, "", QKeySequence::UnknownKey, true, true},
          {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true, false}});
@@ -448,4 +451,61 @@ TEST_F(MainWindowTest, EditorAndPreviewAreFloatingWindowsOfTheMainWindow)
     w.close();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(preview->isVisible());
+}
+
+namespace {
+
+QList<machineConfig*> configEditors(const Corvanta& window)
+{
+    QList<machineConfig*> editors;
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* editor = dynamic_cast<machineConfig*>(child))
+            editors << editor;
+    }
+    return editors;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheSettingMenuOpensAConfigurationEditorOnTheDescriptionInUse)
+{
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+    w.IsAdministrator(true);
+    QAction* entry = w.EditConfigAction();
+    ASSERT_TRUE(entry->isVisible());
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QList<machineConfig*> editors = configEditors(w);
+    ASSERT_EQ(editors.size(), 1);
+    machineConfig* editor = editors[0];
+    EXPECT_TRUE(editor->isWindow());
+    EXPECT_TRUE(editor->isVisible());
+    // "Config/UsedConfig" is relative: taken against the program folder.
+    EXPECT_EQ(editor->ConfigPath(), folder.FilePath(QStringLiteral("machineSample/GantryAC5.xml")));
+    EXPECT_EQ(editor->Form().numericalAxisComboBox->count(), 5);
+    EXPECT_FALSE(editor->windowTitle().isEmpty());
+    EXPECT_TRUE(FloatingWindows::All().contains(editor));
+
+    // It is minimised and restored with the main window; a new job leaves it open.
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(editor->isMinimized());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(editor->isMinimized());
+    w.NewFile();
+    EXPECT_TRUE(editor->isVisible());
+
+    // Every request makes another window; an absolute path is taken as it stands.
+    const QString twin = folder.FilePath(QStringLiteral("machineSample/TwinSpindle.xml"));
+    Set(QStringLiteral("Config/UsedConfig"), twin);
+    EXPECT_TRUE(editor->close());
+    EXPECT_FALSE(editor->isVisible());
+    entry->trigger();
+    editors = configEditors(w);
+    ASSERT_EQ(editors.size(), 2);
+    EXPECT_EQ(editors[0], editor);
+    EXPECT_FALSE(editor->isVisible()) << editor->isHidden();
+    EXPECT_EQ(editors[1]->ConfigPath(), twin);
+    EXPECT_EQ(FloatingWindows::All().count(editors[1]), 1);
 }

@@ -1,6 +1,7 @@
 // The real program on a real display (Xvfb with Mesa), started with the sample machine: the
 // viewer shows the whole machine at start and the picture changes when an axis moves. The first
 // frame is kept as a build artefact (build/artifacts/corvanta_sample_machine.png).
+#include "FiveAxisProgram.h"
 #include "ProgramRunSupport.h"
 #include "TestMeshes.h"
 #include "ViewerImages.h"
@@ -8,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace ViewerImages;
 
@@ -34,6 +39,46 @@ protected:
     QString shownShot;
     QString movedShot;
 };
+
+// Pixels of a tool path: bright green, far greener than red and blue (the machine has no such
+// colour).
+int PathPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += qGreen(pixel) > 200 && qGreen(pixel) - qMax(qRed(pixel), qBlue(pixel)) > 40;
+        }
+    }
+    return count;
+}
+
+// A project with one five-axis ISO item under G54 (a finishing job over much of the table).
+QByteArray ToolPathProject()
+{
+    NcPrograms::FiveAxisFinish shape;
+    shape.lines = 12000;
+    shape.width = 1300;
+    shape.depth = 560;
+    shape.step = 5;
+    shape.stepsPerRow = 60;
+    shape.rowSpacing = 10;
+    shape.rowsPerPatch = 25;
+    const QJsonObject item{{"itemName", "userCodeItem0"},
+                           {"type", 1001},
+                           {"checkState", true},
+                           {"sourceCodeName", "finish"},
+                           {"sourceCodeString", NcPrograms::FiveAxisFinishing(shape)},
+                           {"userCoordinateSystemId", 0},
+                           {"tool", QJsonObject{{"Index", 1}, {"ToolNo", 3}, {"Length", 120.0}}}};
+    const QJsonObject project{
+        {"version", "3.3.0.5"},
+        {"ProgramsTreeWidget",
+         QJsonObject{{"class UserTopItemManager * __ptr64",
+                      QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{item}}}}}}}}};
+    return QJsonDocument(project).toJson();
+}
 
 } // namespace
 
@@ -76,6 +121,29 @@ TEST_F(ProgramOnScreen, LineThatMovesNothingLeavesThePictureAsItWas)
     EXPECT_LT(ChangedShare(first.convertToFormat(QImage::Format_RGB32),
                            again.convertToFormat(QImage::Format_RGB32)),
               0.001);
+}
+
+TEST_F(ProgramOnScreen, AnOpenedJobShowsItsToolPathOnTheMachine)
+{
+    // Kept beside the first frame of the machine alone: build/artifacts/corvanta_tool_path.png.
+    const QString pathShot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_tool_path.png");
+    QFile::remove(pathShot);
+    environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), pathShot);
+    const QString project = folder.Write(QStringLiteral("jobs/finish.vesk"), ToolPathProject());
+    ASSERT_EQ(Run({project}, true), 0) << errors.toStdString();
+    const QImage withPath = QImage(pathShot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(withPath.isNull()) << pathShot.toStdString();
+
+    const QString machineShot = workingDir.filePath(QStringLiteral("machine.png"));
+    environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), machineShot);
+    ASSERT_EQ(Run({}, true), 0) << errors.toStdString();
+    const QImage machineOnly = QImage(machineShot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(machineOnly.isNull());
+
+    // The machine alone has nothing of the path's colour; with the job, its path shows.
+    EXPECT_LT(PathPixels(machineOnly), 50);
+    EXPECT_GT(PathPixels(withPath), 1500);
+    EXPECT_GT(DrawnShare(withPath, kBackground), 0.05);
 }
 
 namespace {
@@ -220,4 +288,25 @@ TEST_F(ProgramOnScreen, StartUpScreenshotIsWrittenAndTheProgramGoesOn)
     EXPECT_GT(picture.width(), 800);
     EXPECT_GT(picture.height(), 500);
     EXPECT_GT(DrawnShare(picture.convertToFormat(QImage::Format_RGB32), kBackground), 0.05);
+}
+
+TEST_F(ProgramOnScreen, TheConfigurationEditorIsDrawnWithTheSampleMachine)
+{
+    const QString shot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_config_editor.png");
+    QFile::remove(shot);
+    environment.insert(QStringLiteral("CORVANTA_EDITOR_SCREENSHOT"), shot);
+    ASSERT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral(" editor=GantryAC5.xml axes=5")))
+        << output.toStdString();
+    const QImage editor = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(editor.isNull()) << shot.toStdString();
+    EXPECT_GE(editor.width(), 900);
+    EXPECT_GE(editor.height(), 600);
+    // A drawn form: many colours (text, frames, icons), not a blank area.
+    QSet<QRgb> colours;
+    for (int y = 0; y < editor.height(); y += 3) {
+        for (int x = 0; x < editor.width(); x += 3)
+            colours.insert(editor.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 20);
 }

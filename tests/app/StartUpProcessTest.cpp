@@ -57,6 +57,34 @@ TEST_F(ProgramRun, SecondProgramStartWhileTheFirstRunsExitsWithMinusOne)
     EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown")));
 }
 
+TEST_F(ProgramRun, ARestartStartsTheProgramAgainAfterItLetGoOfItsGuard)
+{
+    const QString mark = workingDir.filePath(QStringLiteral("restart.txt"));
+    environment.insert(QStringLiteral("CORVANTA_RESTART_MARK"), mark);
+    EXPECT_EQ(Run({}, true), 0);
+    EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
+    // The new process runs on its own. It writes "again" only when it could claim the guard,
+    // which the first one must have released before starting it.
+    QByteArray marks;
+    for (int round = 0; round < 1200 && !marks.contains("again"); ++round) {
+        QFile file(mark);
+        if (file.open(QIODevice::ReadOnly))
+            marks = file.readAll();
+        if (!marks.contains("again"))
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(marks, QByteArray("first\nagain\n"));
+    // It ends by itself, as the report asks, and lets go of the guard.
+    bool running = true;
+    for (int round = 0; round < 1200 && running; ++round) {
+        running = SingleInstanceGuard(title).OtherInstanceRunning();
+        if (running)
+            QThread::msleep(50);
+    }
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Started the program again"))) << Log().toStdString();
+}
+
 TEST_F(ProgramRun, NoMachineDescriptionExitsWithMinusOne)
 {
     Set(QStringLiteral("Config/UsedConfig"), QStringLiteral("machineSample/Gone.xml"));

@@ -1,10 +1,12 @@
 #include "MachineRecords.h"
 
 #include "LanguageReader.h"
+#include "ProgramFolder.h"
 
 #include <QDebug>
 #include <QDomElement>
 #include <QDomNode>
+#include <QFileInfo>
 
 #include <cmath>
 #include <mutex>
@@ -51,17 +53,6 @@ bool sameTextFields(const Record& a, const Record& b, const std::vector<TextFiel
             return false;
     }
     return true;
-}
-
-// A period is a plain decimal count of milliseconds: a sign or a decimal part makes it unreadable.
-std::uint32_t childPeriod(const QDomNode& node, const QString& name)
-{
-    const QString text = childText(node, name).trimmed();
-    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
-        return 0;
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -183,7 +174,8 @@ SbVec3f workCoordinateSystemStruct::GetInitialization() const
 
 void interpolationParametersStruct::ReadXml(const QDomNode& node)
 {
-    interpolationTime = childPeriod(node, QStringLiteral("interpolationTime"));
+    interpolationTime =
+        InterpolationPeriodFromText(childText(node, QStringLiteral("interpolationTime")));
     minAcceleration = childDouble(node, QStringLiteral("minAcceleration"));
     rapidThreshold = childDouble(node, QStringLiteral("rapidThreshold"));
     decelerationAngle = childDouble(node, QStringLiteral("decelerationAngle"));
@@ -290,6 +282,35 @@ SbVec3f ToVector3(const QString& text, const QString& owner)
                                      QStringLiteral("VectorFormatErrorMsg")) +
                                 QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
     return vector;
+}
+
+std::uint32_t InterpolationPeriodFromText(const QString& period)
+{
+    const QString text = period.trimmed();
+    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
+        return 0;
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString MachineModelPath(const QString& modelPath)
+{
+    if (QFileInfo(modelPath).isRelative())
+        return ProgramFolder::Path() + QLatin1Char('/') + modelPath;
+    return modelPath;
+}
+
+AxisStartProblem NumericalAxisStartProblem(const numericalAxisStruct& axis)
+{
+    SbVec3f vector;
+    if (!ReadVectorText(axis.initialization, vector))
+        return AxisStartProblem::Initialization;
+    if (!ReadVectorText(axis.direction, vector))
+        return AxisStartProblem::Direction;
+    if (!QFileInfo::exists(MachineModelPath(axis.modelPath)))
+        return AxisStartProblem::Model;
+    return AxisStartProblem::None;
 }
 
 void RegisterMachineRecordMetaTypes()

@@ -182,6 +182,20 @@ bool ReadVectorText(const QString& text, SbVec3f& vector);
 // holds it).
 SbVec3f ToVector3(const QString& text, const QString& owner = QString());
 
+// The interpolation period of a text: a plain decimal count of milliseconds (blanks around it
+// allowed); a sign, a decimal part or anything else unreadable gives 0.
+std::uint32_t InterpolationPeriodFromText(const QString& period);
+
+// The model file of an axis as the machine opens it: a relative path is taken against the
+// program folder.
+QString MachineModelPath(const QString& modelPath);
+
+// What in a numerical axis would stop the program while it builds the machine at start: its
+// initialization or direction is not a vector (ReadVectorText), or its model file
+// (MachineModelPath) does not exist. Checked in this order; the first found is answered.
+enum class AxisStartProblem { None, Initialization, Direction, Model };
+AxisStartProblem NumericalAxisStartProblem(const numericalAxisStruct& axis);
+
 // Registers the four entry records as meta types under their own names (done once; the
 // configuration reader calls it when it is created).
 void RegisterMachineRecordMetaTypes();

@@ -72,6 +72,7 @@ void ConfigReader::Clear()
     m_interpolationParameters.reset();
     m_collisionObjectList.clear();
     m_userFixtureList.clear();
+    m_problems.clear();
     m_valid = true;
 }
 
@@ -83,6 +84,7 @@ void ConfigReader::logMessage(const QString& key, const QString& detail) const
 void ConfigReader::fail(const QString& key, const QString& detail)
 {
     logMessage(key, detail);
+    m_problems << VESK::Tr(kGroup, key) + detail;
     m_valid = false;
 }
 
@@ -92,7 +94,9 @@ void ConfigReader::logParseError(const QString& message, qint64 line, qint64 col
     // Without the language file the parser's words must still reach the log.
     if (!text.contains(QLatin1String("%3")))
         text += QStringLiteral(" %1 (%2:%3)");
-    qDebug().noquote() << text.arg(message, QString::number(line), QString::number(column));
+    text = text.arg(message, QString::number(line), QString::number(column));
+    qDebug().noquote() << text;
+    m_problems << text;
     m_valid = false;
 }
 
@@ -222,9 +226,11 @@ void ConfigReader::checkChains()
     const QStringList loop = links.FindLoop(&sources);
     if (loop.isEmpty())
         return;
-    logWarning(QStringLiteral("ChainLoopErrorMsg"),
-               QStringLiteral("\tLoop:%1\tChain:\"%2\"")
-                   .arg(loop.join(QStringLiteral("->")), sources.join(QStringLiteral("\" \""))));
+    const QString detail =
+        QStringLiteral("\tLoop:%1\tChain:\"%2\"")
+            .arg(loop.join(QStringLiteral("->")), sources.join(QStringLiteral("\" \"")));
+    logWarning(QStringLiteral("ChainLoopErrorMsg"), detail);
+    m_problems << VESK::Tr(kGroup, QStringLiteral("ChainLoopErrorMsg")) + detail;
     m_valid = false;
 }
 

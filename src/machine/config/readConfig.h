@@ -52,6 +52,8 @@ public:
 
     QString GetPath() const { return m_path; }
     bool IsValid() const { return m_valid; }
+    // Why the description is not valid: one text per refusal, as logged.
+    const QStringList& Problems() const { return m_problems; }
 
     // Null until a file with the section was read.
     machineParametersStruct* GetMachineParameters() const { return m_machineParameters.get(); }
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<interpolationParametersStruct> m_interpolationParameters;
     QMap<QString, bool> m_collisionObjectList;
     QVector<UserFixtureList> m_userFixtureList;
+    QStringList m_problems;
     bool m_valid = true;
 };
 

@@ -3,6 +3,7 @@
 #include "CoinInit.h"
 #include "SceneLinks.h"
 #include "LanguageReader.h"
+#include "MachineRecords.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "SharedMethods.h"
@@ -106,8 +107,7 @@ void AxisBase::BuildScene(float startValue, bool fatalWhenModelMissing)
     SoSeparator::addChild(motionTransform);
     SoSeparator::addChild(modelSwitch);
 
-    if (QFileInfo(modelPath).isRelative())
-        modelPath = ProgramFolder::Path() + QLatin1Char('/') + modelPath;
+    modelPath = MachineModelPath(modelPath);
     if (!QFileInfo::exists(modelPath)) {
         const QString message = axisText("ModelExistedErrorMsg").arg(name);
         if (fatalWhenModelMissing)
