@@ -56,6 +56,8 @@ QStringList MachineDescriptionChoices()
     QStringList names = folder.entryList({QStringLiteral("*.xml")}, QDir::NoFilter,
                                          QDir::Name | QDir::IgnoreCase);
     names.removeAll(QStringLiteral("machineSample.xml"));
+    // The default auto clamp shipped beside the machines is a fixture file, not a machine.
+    names.removeAll(QStringLiteral("defaultLoadingAutoClamp.xml"));
     return names;
 }
 

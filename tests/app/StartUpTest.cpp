@@ -51,6 +51,13 @@ TEST_F(StartUpFolder, ChoicesListSampleXmlFilesWithoutMachineSampleXml)
                            QStringLiteral("c.XML")}));
 }
 
+TEST_F(StartUpFolder, TheDefaultAutoClampIsNoMachineToChoose)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    folder.Write("machineSample/defaultLoadingAutoClamp.xml", "<config/>");
+    EXPECT_EQ(StartUp::MachineDescriptionChoices(), QStringList{QStringLiteral("M.xml")});
+}
+
 TEST_F(StartUpFolder, StoredDescriptionIsUsedWithoutAsking)
 {
     folder.Write("machineSample/M.xml", "<root/>");
