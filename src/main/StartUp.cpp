@@ -55,6 +55,8 @@ QStringList MachineDescriptionChoices()
     QStringList names =
         ProgramFolder::InstalledEntries(QStringLiteral("machineSample"), {QStringLiteral("*.xml")});
     names.removeAll(QStringLiteral("machineSample.xml"));
+    // The default auto clamp shipped beside the machines is a fixture file, not a machine.
+    names.removeAll(QStringLiteral("defaultLoadingAutoClamp.xml"));
     return names;
 }
 

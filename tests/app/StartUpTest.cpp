@@ -83,6 +83,13 @@ TEST_F(StartUpFolder, DescriptionsImportedIntoTheUserFolderAreOfferedAndPreferre
     EXPECT_EQ(ini.value("Config/UsedConfig").toString(), QStringLiteral("machineSample/C.xml"));
 }
 
+TEST_F(StartUpFolder, TheDefaultAutoClampIsNoMachineToChoose)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    folder.Write("machineSample/defaultLoadingAutoClamp.xml", "<config/>");
+    EXPECT_EQ(StartUp::MachineDescriptionChoices(), QStringList{QStringLiteral("M.xml")});
+}
+
 TEST_F(StartUpFolder, StoredDescriptionIsUsedWithoutAsking)
 {
     folder.Write("machineSample/M.xml", "<root/>");

@@ -323,6 +323,9 @@ void AxisBase::RegisterChild(SoNode* child)
         if (treeItem)
             treeItem->addChild(attachment->GetAttachmentTreeItem());
         UpdateOperationWidget();
+        // The new blocks take part in the chain's collision check from now on.
+        if (SceneHubServices* hub = SceneHubServices::Instance())
+            hub->UpdateCollisionObject(GetNodeNamePath());
         break;
     case AxisAttachment::Kind::UserCoordinateSystem:
         attachment->AttachToAxis(this);
