@@ -195,6 +195,65 @@ ICONS.update({
 })
 
 
+def scissors():
+    blades = [(capsule(8, 6, 22, 24, 1.8), STEEL), (capsule(24, 6, 10, 24, 1.8), STEEL)]
+    return blades + [(ring(8, 25, 2.2, 4.2), RED), (ring(24, 25, 2.2, 4.2), RED),
+                     (disc(16, 15, 1.6), DARK)]
+
+
+def clipboard():
+    return [(rect(6, 5, 26, 29), ORANGE), (rect(9, 9, 23, 26), WHITE), (rect(12, 3, 20, 8), DARK),
+            (rect(11, 13, 21, 14.6), DARK), (rect(11, 17, 21, 18.6), DARK),
+            (rect(11, 21, 18, 22.6), DARK)]
+
+
+def s_curve():
+    return [(ring(11, 11, 5, 7.5, skip=(0, 90)), GREEN), (ring(21, 21, 5, 7.5, skip=(180, 270)),
+                                                         GREEN),
+            (disc(4.5, 11, 2.5), BLUE), (disc(27.5, 21, 2.5), BLUE)]
+
+
+def flags():
+    return [(rect(5, 4, 7, 28), DARK), (polygon([(7, 4), (15, 7), (7, 10)]), GREEN),
+            (rect(23, 4, 25, 28), DARK), (polygon([(25, 4), (17, 7), (25, 10)]), RED),
+            (capsule(8, 22, 22, 22, 1.2), BLUE)]
+
+
+def rounded_slot():
+    return [(frame(4, 8, 28, 24, 2.5), DARK), (frame(9, 12, 23, 20, 2), GREEN),
+            (rect(14, 15, 18, 17), GREEN)]
+
+
+def warning_sign():
+    return [(polygon([(16, 3), (30, 28), (2, 28)]), ORANGE),
+            (polygon([(16, 7.5), (26.5, 25.5), (5.5, 25.5)]), YELLOW),
+            (rect(14.8, 11, 17.2, 20), DARK), (disc(16, 23, 1.5), DARK)]
+
+
+def drill_bit():
+    return [(rect(13, 3, 19, 12), DARK), (polygon([(12, 12), (20, 12), (20, 25), (16, 30),
+                                                   (12, 25)]), STEEL),
+            (capsule(12.5, 15, 19.5, 18, 0.9), DARK), (capsule(12.5, 20, 19.5, 23, 0.9), DARK)]
+
+
+ICONS.update({
+    "Cut": scissors(),
+    "paste": clipboard(),
+    "export": page(3, 3, 21, 29) + arrow(14, 16, 30, 16, 1.6, 5, GREEN),
+    "pathCurve": s_curve(),
+    "startEnd": flags(),
+    "tenon": rounded_slot(),
+    "warnning": warning_sign(),
+    "Drill": drill_bit(),
+    # The coordinate systems' icons: a work piece (a block) and a triad, each with a green plus.
+    "addWorkPiece": [(polygon([(4, 12), (14, 6), (26, 10), (26, 22), (16, 28), (4, 22)]), STEEL),
+                     (polygon([(4, 12), (14, 6), (26, 10), (16, 15)]), LIGHT),
+                     (polygon([(16, 15), (26, 10), (26, 22), (16, 28)]), DARK)] +
+                    plus(24, 24, 6, 1.8, GREEN),
+    "addCoordiSystem": axes((10, 22), (RED, GREEN, BLUE)) + plus(24, 8, 6, 1.8, GREEN),
+})
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     for name, layers in ICONS.items():

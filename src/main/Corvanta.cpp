@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "JobServices.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -16,6 +17,7 @@
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
 #include "machineConfig.h"
 #include "readConfig.h"
 
@@ -94,6 +96,9 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 Corvanta::~Corvanta()
 {
     returnLentWidgets();
+    // The job's items hang their tool paths in the machine scene: they go while it is whole.
+    delete m_programTree;
+    m_programTree = nullptr;
     // The node tree calls the hub through its services: it goes before them.
     delete m_nodeTree;
     m_nodeTree = nullptr;
@@ -239,8 +244,10 @@ void Corvanta::InitialTabWidget()
     const auto title = [](const char* key) {
         return Text(QStringLiteral("TabTitle"), QLatin1String(key));
     };
-    // The program tree is not part of this program yet: its tab stays empty.
-    m_tabWidget->addTab(new QWidget, title("IsoCodeTreeWidget"));
+    m_programTree = new TreeWidgetManager;
+    m_tabWidget->addTab(m_programTree, title("IsoCodeTreeWidget"));
+    // A job emptied by the tree closes the floating windows with it.
+    JobServices::SetFloatingWindowsCloser(&FloatingWindows::CloseFloatingWindows);
     if (!reader.IsNewToolDialog()) {
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
@@ -461,36 +468,6 @@ void notAvailable(const char* what)
 void Corvanta::addPointToScene()
 {
     notAvailable("Adding a point marker");
-}
-
-void Corvanta::showUpdateInstruction()
-{
-    notAvailable("The update notes");
-}
-
-void Corvanta::aboutSlot()
-{
-    notAvailable("The about dialog");
-}
-
-void Corvanta::ExportPackageSlot()
-{
-    notAvailable("Package export");
-}
-
-void Corvanta::ImportPackageSlot()
-{
-    notAvailable("Package import");
-}
-
-void Corvanta::ResetChain()
-{
-    notAvailable("Choosing another machine description");
-}
-
-void Corvanta::LaunchUserManualDoc()
-{
-    notAvailable("The user manual");
 }
 
 void Corvanta::EditConfig()

@@ -23,15 +23,17 @@ class QToolButton;
 class MotionNodeManager;
 class MotionNodeTreeWidget;
 class NodeTreeServices;
+class OperationPanel;
 class ParaReader;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
 class SoSeparator;
+class TreeWidgetManager;
 
 // The program's one main window: the 3D viewer of the machine scene in the middle, the operation
-// dock with its tabs (program tree, tool library, machine node tree, spindle states, program
-// information), the menus File, Operation, Setting, About and Debug with their toolbars, and the
+// dock with its tabs (program tree of the job, tool library, machine node tree, spindle states,
+// program information), the menus File, Operation, Setting, About and Debug with their toolbars, and the
 // current job (project path and program information form) with the project file operations.
 //
 // Built once by main after the machine description is known; owns its widgets through Qt
@@ -80,6 +82,8 @@ public:
     QToolBar* DebugToolBar() const { return m_debugToolBar; }
     QToolButton* ToolManagerButton() const { return m_toolManagerButton; }
     MotionNodeTreeWidget* NodeTree() const { return m_nodeTree; }
+    // The job's program tree (the tab "IsoCodeTreeWidget").
+    TreeWidgetManager* ProgramTree() const { return m_programTree; }
     QMenu* FileMenu() const { return m_fileMenu; }
     QMenu* SettingMenu() const { return m_settingMenu; }
     QMenu* OperationMenu() const { return m_operationMenu; }
@@ -87,6 +91,7 @@ public:
     QMenu* DebugMenu() const { return m_debugMenu; }
     RecentFiles* Recent() const { return m_recentFiles; }
     QAction* OptimalAction() const { return m_optimalAction; }
+    QAction* AnimationAction() const { return m_animationAction; }
     QAction* CamAction() const { return m_camAction; }
     QAction* SaveAsAction() const { return m_saveAsAction; }
     QAction* AdminAction() const { return m_adminAction; }
@@ -94,6 +99,9 @@ public:
     // The program information form's line edit of a row key ("ProductName", ...).
     QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
     QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
+
+    // The user manual the About menu opens.
+    static QString UserManualPath();
 
     // The object name of the window, which keys its section of the project file.
     static QString ObjectNameText() { return QStringLiteral("StandardTurnavel_4S"); }
@@ -143,6 +151,8 @@ private:
     void InitialAboutMenu();
     void InitialDebugMenu();
     void ShowOptimalLayout();
+    // Plays the program tree's current item: an NC item, a top item or the whole job.
+    void PlayCurrentItem();
 
     // Saves the job; forgetPath first drops the project path (Save As). False when nothing was
     // written (cancelled or failed).
@@ -159,15 +169,16 @@ private:
     void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
     void returnLentWidgets();
+    // Asks for a folder and exports the installed set-up into it; false when cancelled or
+    // refused.
+    bool exportPackage();
+    // A new operation panel, shown.
+    OperationPanel* openOperationPanel();
 
     QString m_projectPath;
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;
-
-    // The program tree is not part of this program yet: its section is kept as read and written
-    // back, so a save never loses it.
-    QJsonObject m_programSection;
 
     MotionNodeManager* m_hub = nullptr;
     std::unique_ptr<NodeTreeServices> m_nodeTreeServices;
@@ -185,6 +196,7 @@ private:
     QTabWidget* m_tabWidget = nullptr;
     QWidget* m_spindleTab = nullptr;
     MotionNodeTreeWidget* m_nodeTree = nullptr;
+    TreeWidgetManager* m_programTree = nullptr;
     QWidget* m_toolManagerTab = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMap<QString, QLineEdit*> m_infoFields;
@@ -201,6 +213,7 @@ private:
     QToolButton* m_toolManagerButton = nullptr;
     RecentFiles* m_recentFiles = nullptr;
     QAction* m_isoCodeAction = nullptr;
+    QAction* m_animationAction = nullptr;
     QAction* m_saveAsAction = nullptr;
     QAction* m_adminAction = nullptr;
     QAction* m_editConfigAction = nullptr;

@@ -1,12 +1,17 @@
 // The main window's menus File, Setting, Operation, About and Debug with their toolbars.
+#include "CodeManagerItem.h"
 #include "Corvanta.h"
 #include "CorvantaTexts.h"
+#include "JobPostProcessor.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "RecentFiles.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -76,6 +81,13 @@ void Corvanta::InitialFileMenu()
     m_isoCodeAction =
         addEntry(m_fileMenu, text("IsoCodeGenerator"), ":/Icon/iso.png", IconText::Same, true);
     connect(m_isoCodeAction, &QAction::triggered, this, &Corvanta::GenerateIsoCode);
+    // The job's NC output needs an output template of the post-processor.
+    if (!m_ncOutputGenerator && JobPostProcessor::Instance().CanWriteOutput()) {
+        TreeWidgetManager* tree = m_programTree;
+        m_ncOutputGenerator = [tree](const QString& path, QLineEdit* timeField) {
+            tree->GenerateIsoCode(path, timeField);
+        };
+    }
     m_isoCodeAction->setEnabled(bool(m_ncOutputGenerator));
 
     QAction* saveAction =
@@ -130,7 +142,6 @@ void Corvanta::InitialSettingMenu()
     QAction* resetChain = addEntry(m_settingMenu, Text(operation, QStringLiteral("ResetChain")),
                                    ":/Icon/update.png", IconText::Same, true);
     connect(resetChain, &QAction::triggered, this, &Corvanta::ResetChain);
-    markUnavailable(resetChain);
 
     m_editConfigAction =
         addEntry(m_settingMenu, Text(QStringLiteral("SettingMenu"), QStringLiteral("EditConfig")),
@@ -167,7 +178,8 @@ void Corvanta::InitialOperationMenu()
                  VESK::Tr(QStringLiteral("TreeWidgetManager"), QStringLiteral("ContextMenu"),
                           QStringLiteral("AnimationAction")),
                  ":/Icon/play.png", IconText::None, true);
-    markUnavailable(animation);
+    m_animationAction = animation;
+    connect(animation, &QAction::triggered, this, &Corvanta::PlayCurrentItem);
 
     QAction* communication = addEntry(m_operationMenu, Text(group, QStringLiteral("Communication")),
                                       ":/Icon/communication.png", IconText::Same, true);
@@ -183,7 +195,7 @@ void Corvanta::InitialOperationMenu()
     QAction* operationPanel =
         addEntry(m_operationMenu, Text(group, QStringLiteral("OperationPanel")), ":/Icon/plane.png",
                  IconText::Same, true);
-    markUnavailable(operationPanel);
+    connect(operationPanel, &QAction::triggered, this, [this] { openOperationPanel(); });
 
     m_operationToolBar =
         makeToolBar(QStringLiteral("Operation"), Text(group, QStringLiteral("Title")));
@@ -228,7 +240,6 @@ void Corvanta::InitialAboutMenu()
         if (qstrcmp(entry.key, "AboutCorvanta") == 0)
             action->setShortcuts(QKeySequence::HelpContents);
         connect(action, &QAction::triggered, this, entry.slot);
-        markUnavailable(action);
     }
 }
 
@@ -261,4 +272,17 @@ void Corvanta::InitialDebugMenu()
     connect(actions[1], &QAction::triggered, this, &Corvanta::PersonalViewSlot);
     connect(actions[2], &QAction::triggered, this, [this] { saveCamera(); });
     connect(actions[3], &QAction::triggered, this, [this] { loadCamera(); });
+}
+
+void Corvanta::PlayCurrentItem()
+{
+    QTreeWidgetItem* current = m_programTree ? m_programTree->currentItem() : nullptr;
+    if (!current)
+        return;
+    if (auto* top = dynamic_cast<UserTopItem*>(current))
+        top->PlayAnimation();
+    else if (auto* root = dynamic_cast<UserTopItemManager*>(current))
+        root->PlayAnimation();
+    else if (auto* item = dynamic_cast<VESK::CodeManagerItem*>(current))
+        item->PlayAnimation();
 }

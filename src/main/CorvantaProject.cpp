@@ -13,6 +13,8 @@
 #include "SoftwareVersion.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItemManager.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -33,13 +35,6 @@ using CorvantaTexts::Text;
 namespace {
 
 const char* const kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-// The key of the program section's one member in the current layout; an older project's section
-// is that member's value itself.
-QString programRootKey()
-{
-    return QStringLiteral("class UserTopItemManager * __ptr64");
-}
 
 // The installed tools keyed by their row among all rows of the installed-tools branch: a row
 // that holds no tool is skipped but still counts.
@@ -82,11 +77,8 @@ QJsonObject Corvanta::mainSection() const
 
 QJsonObject Corvanta::ProjectToJson()
 {
-    QJsonObject program = m_programSection;
-    if (program.isEmpty())
-        program.insert(programRootKey(), QJsonObject());
     return ProjectFile::JoinSections(GetSoftwareVersion(), mainSection(), m_hub->SaveToJson(),
-                                     program);
+                                     m_programTree->Save());
 }
 
 void Corvanta::ProjectFromJson(const QJsonObject& project)
@@ -105,14 +97,8 @@ void Corvanta::ProjectFromJson(const QJsonObject& project)
 
     m_hub->LoadFromJson(sections.machine, sections.older);
 
-    // The program tree is not part of this program yet: its section is kept as read. An older
-    // project's program section is kept in the current layout, so that the version written with
-    // it still describes it.
-    m_programSection = sections.program;
-    if (sections.older && !sections.program.isEmpty()) {
-        m_programSection = QJsonObject();
-        m_programSection.insert(programRootKey(), sections.program);
-    }
+    // The items are generated as they are read, in the user coordinate systems just restored.
+    m_programTree->Load(sections.program, sections.older);
     m_hub->UpdateCollisionObject(QStringList());
 }
 
@@ -126,7 +112,7 @@ void Corvanta::ResetProject()
     m_projectPath.clear();
     if (m_viewer)
         m_viewer->resetToHomePosition();
-    m_programSection = QJsonObject();
+    m_programTree->GetRoot()->RemoveAllItems();
     m_hub->ResetMachine(true, true);
     VESK::ToolsManager::getInstance()->RemoveInstalledTools();
 }

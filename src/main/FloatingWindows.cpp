@@ -91,6 +91,10 @@ QList<QWidget*> All()
 void CloseFloatingWindows()
 {
     for (QWidget* window : singleInstanceWindows()) {
+        // Closing the code-line player moves the machine home: a player that is not shown has
+        // nothing to close, and the machine keeps where a job just put it.
+        if (window == VESK::myTimer::existingInstance() && !window->isVisible())
+            continue;
         const bool embedded = isEmbedded(window);
         const bool wasVisible = window->isVisible();
         window->close();

@@ -12,6 +12,8 @@ class QWidget;
 // the windows in the order they joined. The windows built so far (the code-line player, the tool
 // library, the tool editor and the tool previewer) are members from the start.
 //
+// The code-line player is closed only while it is shown: closing it moves the machine home.
+//
 // A window placed into the main window (the tool library as a tab) is no floating window while
 // it is there: closing it still runs its close handling (the tool library writes its file), but
 // it is shown again at once so that its tab does not go blank, and it is neither minimised nor

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "AxisBase.h"
+#include "CodeManagerItem.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProjectFile.h"
@@ -9,6 +10,10 @@
 #include "SoftwareVersion.h"
 #include "StartUp.h"
 #include "ToolData.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
+#include "myTimer.h"
 
 #include <Inventor/nodes/SoMatrixTransform.h>
 
@@ -42,8 +47,30 @@ QByteArray json(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-// A project in the current layout with a filled main section and sections of the machine and
-// the program tree that this window only keeps.
+// One ISO item of a project, with a short program inside the sample machine's travel.
+QJsonObject isoElement(const QString& name)
+{
+    return QJsonObject{{"itemName", name},
+                       {"type", 1001},
+                       {"checkState", true},
+                       {"sourceCodeName", name},
+                       {"userCoordinateSystemId", 0},
+                       {"sourceCodeString",
+                        "G0 X100 Y100 Z300\nG1 Z150 F1000\nG1 X400 F3000\nG0 Z300\n"}};
+}
+
+// The names of the items under the top item of a work coordinate system.
+QStringList itemNames(Corvanta& w, const QString& system)
+{
+    QStringList names;
+    const UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem(system);
+    for (int row = 0; top && row < top->childCount(); ++row)
+        names << static_cast<const VESK::CodeManagerItem*>(top->child(row))->Name;
+    return names;
+}
+
+// A project in the current layout with a filled main section, a machine section and a program
+// tree of one ISO item under G54.
 QJsonObject sampleProject(const QString& version = QStringLiteral("3.3.0.5"))
 {
     QJsonObject main{{"productsName", "Door"},
@@ -56,7 +83,7 @@ QJsonObject sampleProject(const QString& version = QStringLiteral("3.3.0.5"))
     QJsonObject machine{{"X", QJsonObject{{"transform", "1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1"}}}};
     QJsonObject program{
         {"class UserTopItemManager * __ptr64",
-         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{QJsonObject{{"type", 1001}}}}}}}}};
+         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{isoElement("userCodeItem0")}}}}}}};
     return QJsonObject{{"version", version},
                        {"StandardTurnavel_4S", main},
                        {"machineNode", machine},
@@ -105,9 +132,13 @@ TEST_F(MainWindowTest, ProjectObjectHasTheFrameKeysAndTheFormFields)
     EXPECT_EQ(main.value("LTime").toString(), QStringLiteral("3.250"));
     EXPECT_EQ(main.value("marked").toString(), QStringLiteral("a\nb"));
     EXPECT_TRUE(main.value("toolList").toObject().isEmpty());
-    // A job without a program tree still writes the section in its current form.
-    EXPECT_EQ(project.value("ProgramsTreeWidget").toObject(),
-              QJsonObject({{"class UserTopItemManager * __ptr64", QJsonObject()}}));
+    // A job without items still writes the section in its current form: one member with the
+    // top item of each work coordinate system, empty.
+    const QJsonObject program = project.value("ProgramsTreeWidget").toObject();
+    EXPECT_EQ(program.keys(), QStringList{"class UserTopItemManager * __ptr64"});
+    const QJsonObject tops = program.value("class UserTopItemManager * __ptr64").toObject();
+    EXPECT_EQ(tops.keys(), QStringList({"G54", "G55"}));
+    EXPECT_TRUE(tops.value("G54").toObject().value("G54").toArray().isEmpty());
 }
 
 TEST_F(MainWindowTest, ToolListIsKeyedByRowAmongAllRowsOfTheInstalledBranch)
@@ -127,15 +158,52 @@ TEST_F(MainWindowTest, ToolListIsKeyedByRowAmongAllRowsOfTheInstalledBranch)
               static_cast<ToolData*>(installed->child(3))->ToJsonObject());
 }
 
-TEST_F(MainWindowTest, ProgramSectionIsKeptAsReadUntilTheJobIsReset)
+TEST_F(MainWindowTest, ProgramSectionFillsTheProgramTreeUntilTheJobIsReset)
 {
     Corvanta& w = Build();
-    const QJsonObject project = sampleProject();
-    w.ProjectFromJson(project);
-    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget"), project.value("ProgramsTreeWidget"));
+    ASSERT_EQ(w.TabWidget()->widget(0), w.ProgramTree());
+    w.ProjectFromJson(sampleProject());
+    EXPECT_EQ(itemNames(w, "G54"), QStringList{"userCodeItem0"});
+    const auto* item = static_cast<const VESK::CodeManagerItem*>(
+        w.ProgramTree()->GetRoot()->FindUserTopItem("G54")->child(0));
+    EXPECT_FALSE(item->GetIsoCode().isEmpty()); // generated as it was read
+    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(), w.ProgramTree()->Save());
+    const QJsonObject saved = w.ProjectToJson();
     w.ResetProject();
-    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(),
-              QJsonObject({{"class UserTopItemManager * __ptr64", QJsonObject()}}));
+    EXPECT_TRUE(itemNames(w, "G54").isEmpty());
+    // What was saved reads back to the same job.
+    w.ProjectFromJson(saved);
+    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget"), saved.value("ProgramsTreeWidget"));
+}
+
+TEST_F(MainWindowTest, AnimationPlaysTheProgramTreesCurrentItem)
+{
+    Corvanta& w = Build();
+    w.ProjectFromJson(sampleProject());
+    TreeWidgetManager* tree = w.ProgramTree();
+    UserTopItem* g54 = tree->GetRoot()->FindUserTopItem("G54");
+    auto* item = static_cast<VESK::CodeManagerItem*>(g54->child(0));
+    const auto played = [] {
+        VESK::myTimer* player = VESK::myTimer::existingInstance();
+        return player && player->isVisible() ? player->Player().codeLines : QStringList();
+    };
+
+    w.AnimationAction()->trigger(); // no current item: nothing
+    EXPECT_TRUE(played().isEmpty());
+
+    tree->setCurrentItem(item);
+    w.AnimationAction()->trigger();
+    EXPECT_EQ(played(), item->GetAnimationText().split('\n', Qt::SkipEmptyParts));
+
+    tree->setCurrentItem(g54);
+    w.AnimationAction()->trigger();
+    const QStringList topLines = played();
+    EXPECT_TRUE(topLines.join('\n').contains(item->GetIsoCode().split('\n').first()));
+
+    tree->setCurrentItem(tree->GetRoot());
+    w.AnimationAction()->trigger();
+    EXPECT_EQ(played(), topLines); // G55 holds nothing
+    VESK::myTimer::existingInstance()->close();
 }
 
 // The translation part of an axis's motion matrix along x.
@@ -174,24 +242,24 @@ TEST_F(MainWindowTest, MachineSectionGoesThroughTheHub)
 TEST_F(MainWindowTest, VersionRuleDecidesTheLayoutOfTheProgramSection)
 {
     const QJsonObject fromTreeWidget{
-        {"class UserTopItemManager * __ptr64", QJsonObject{{"G55", QJsonObject()}}}};
-    const QJsonObject older{{"G54", QJsonObject{{"G54", QJsonArray()}}}};
+        {"class UserTopItemManager * __ptr64",
+         QJsonObject{{"G55", QJsonObject{{"G55", QJsonArray{isoElement("userCodeItem7")}}}}}}};
+    const QJsonObject older{{"G54", QJsonObject{{"G54", QJsonArray{isoElement("userCodeItem3")}}}}};
     struct Case
     {
         const char* version; // nullptr: no "version" member
         QJsonValue programs;
-        QJsonObject expected;
+        QStringList g54;
+        QStringList g55;
     };
     const Case cases[] = {
         // Current layout: an empty or missing program section falls back to "treeWidget".
-        {"2.2.0.8", QJsonObject(), fromTreeWidget},
-        {"3.3.0.5", QJsonValue::Undefined, fromTreeWidget},
-        // Older layouts never read "treeWidget"; their section is the root's object itself and
-        // is kept in the current form under the root's key.
-        {"2.2.0.7", older, QJsonObject{{"class UserTopItemManager * __ptr64", older}}},
-        {nullptr, older, QJsonObject{{"class UserTopItemManager * __ptr64", older}}},
-        {"2.2.0.7", QJsonObject(),
-         QJsonObject{{"class UserTopItemManager * __ptr64", QJsonObject()}}},
+        {"2.2.0.8", QJsonObject(), {}, {"userCodeItem7"}},
+        {"3.3.0.5", QJsonValue::Undefined, {}, {"userCodeItem7"}},
+        // Older layouts never read "treeWidget"; their section is the root's object itself.
+        {"2.2.0.7", older, {"userCodeItem3"}, {}},
+        {nullptr, older, {"userCodeItem3"}, {}},
+        {"2.2.0.7", QJsonObject(), {}, {}},
     };
     Corvanta& w = Build();
     for (const Case& c : cases) {
@@ -203,7 +271,8 @@ TEST_F(MainWindowTest, VersionRuleDecidesTheLayoutOfTheProgramSection)
             project.insert("ProgramsTreeWidget", c.programs);
         w.ResetProject();
         w.ProjectFromJson(project);
-        EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(), c.expected);
+        EXPECT_EQ(itemNames(w, "G54"), c.g54);
+        EXPECT_EQ(itemNames(w, "G55"), c.g55);
     }
 }
 

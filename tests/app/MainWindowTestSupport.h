@@ -5,6 +5,7 @@
 // before and after each test.
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
+#include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
@@ -42,7 +43,8 @@ protected:
     MainWindowTest()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage")})
+                  QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage"),
+                  QStringLiteral("UserPostProcessor"), QStringLiteral("automaticFixtures")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
@@ -100,6 +102,7 @@ private:
         // observes the tool library: they go first.
         VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
+        JobPostProcessor::Install(nullptr);
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ResetConfigEditorLanguageForTesting();

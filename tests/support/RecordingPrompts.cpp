@@ -1,5 +1,7 @@
 #include "RecordingPrompts.h"
 
+#include <QDialog>
+
 std::optional<RecordingPrompts::Answer> RecordingPrompts::next()
 {
     if (m_answers.empty())
@@ -11,8 +13,7 @@ std::optional<RecordingPrompts::Answer> RecordingPrompts::next()
 
 QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequest& request)
 {
-    m_asked.push_back({"message", request.title, request.text, {}, request.kind, request.buttons, 0,
-                       0, 0, 0, {}});
+    m_asked.push_back({"message", request.title, request.text, {}, request.kind, request.buttons});
     const auto answer = next();
     if (answer && std::holds_alternative<QMessageBox::StandardButton>(*answer))
         return std::get<QMessageBox::StandardButton>(*answer);
@@ -21,8 +22,8 @@ QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequ
 
 std::optional<QString> RecordingPrompts::GetItem(const Prompts::ItemRequest& request)
 {
-    m_asked.push_back(
-        {"item", request.title, request.label, request.items, {}, {}, 0, 0, 0, 0, {}});
+    m_asked.push_back({"item", request.title, request.label, request.items, {}, {}});
+    m_asked.back().current = request.current;
     const auto answer = next();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -31,17 +32,26 @@ std::optional<QString> RecordingPrompts::GetItem(const Prompts::ItemRequest& req
 
 std::optional<QString> RecordingPrompts::GetText(const Prompts::TextRequest& request)
 {
-    m_asked.push_back({"text", request.title, request.label, {}, {}, {}, 0, 0, 0, 0, {}});
+    m_asked.push_back({"text", request.title, request.label, {}, {}, {}});
     const auto answer = next();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
     return std::nullopt;
 }
 
+void RecordingPrompts::recordNumber(const Prompts::NumberRequest& request)
+{
+    Asked& asked = m_asked.back();
+    asked.value = request.value;
+    asked.minimum = request.minimum;
+    asked.maximum = request.maximum;
+    asked.decimals = request.decimals;
+}
+
 std::optional<double> RecordingPrompts::GetDouble(const Prompts::NumberRequest& request)
 {
-    m_asked.push_back({"double", request.title, request.label, {}, {}, {}, request.value,
-                       request.minimum, request.maximum, request.decimals, {}});
+    m_asked.push_back({"double", request.title, request.label, {}, {}, {}});
+    recordNumber(request);
     const auto answer = next();
     if (answer && std::holds_alternative<double>(*answer))
         return std::get<double>(*answer);
@@ -50,8 +60,8 @@ std::optional<double> RecordingPrompts::GetDouble(const Prompts::NumberRequest& 
 
 std::optional<int> RecordingPrompts::GetInt(const Prompts::NumberRequest& request)
 {
-    m_asked.push_back({"int", request.title, request.label, {}, {}, {}, request.value,
-                       request.minimum, request.maximum, request.decimals, {}});
+    m_asked.push_back({"int", request.title, request.label, {}, {}, {}});
+    recordNumber(request);
     const auto answer = next();
     if (answer && std::holds_alternative<int>(*answer))
         return std::get<int>(*answer);
@@ -60,8 +70,8 @@ std::optional<int> RecordingPrompts::GetInt(const Prompts::NumberRequest& reques
 
 QString RecordingPrompts::GetOpenFileName(const Prompts::FileRequest& request)
 {
-    m_asked.push_back(
-        {"open", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
+    m_asked.push_back({"open", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -69,8 +79,8 @@ QString RecordingPrompts::GetOpenFileName(const Prompts::FileRequest& request)
 
 QStringList RecordingPrompts::GetOpenFileNames(const Prompts::FileRequest& request)
 {
-    m_asked.push_back(
-        {"opens", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
+    m_asked.push_back({"opens", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QStringList>(*answer) ? std::get<QStringList>(*answer)
                                                                   : QStringList();
@@ -78,8 +88,8 @@ QStringList RecordingPrompts::GetOpenFileNames(const Prompts::FileRequest& reque
 
 QString RecordingPrompts::GetSaveFileName(const Prompts::FileRequest& request)
 {
-    m_asked.push_back(
-        {"save", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
+    m_asked.push_back({"save", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -87,8 +97,8 @@ QString RecordingPrompts::GetSaveFileName(const Prompts::FileRequest& request)
 
 QString RecordingPrompts::GetExistingDirectory(const Prompts::FileRequest& request)
 {
-    m_asked.push_back(
-        {"dir", request.caption, request.directory, {}, {}, {}, 0, 0, 0, 0, request.filter});
+    m_asked.push_back({"dir", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -96,7 +106,7 @@ QString RecordingPrompts::GetExistingDirectory(const Prompts::FileRequest& reque
 
 QColor RecordingPrompts::GetColor(const Prompts::ColorRequest& request)
 {
-    m_asked.push_back({"color", request.title, QString(), {}, {}, {}, 0, 0, 0, 0, {}});
+    m_asked.push_back({"color", request.title, QString(), {}, {}, {}});
     const auto answer = next();
     return answer && std::holds_alternative<QColor>(*answer) ? std::get<QColor>(*answer)
                                                              : QColor();
@@ -112,4 +122,13 @@ ScopedPrompts::ScopedPrompts()
 ScopedPrompts::~ScopedPrompts()
 {
     Prompts::Install(std::move(m_previous));
+}
+
+int RecordingPrompts::RunDialog(QDialog& dialog)
+{
+    m_asked.push_back({"dialog", dialog.windowTitle(),
+                       QString::fromLatin1(dialog.metaObject()->className()), {}, {}, {}});
+    if (inspectDialog)
+        inspectDialog(dialog);
+    return QDialog::Rejected;
 }

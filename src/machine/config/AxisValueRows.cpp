@@ -117,7 +117,11 @@ std::size_t NonEmptyLines::RemainingBound() const
         return 0;
     const QStringView rest = m_text.mid(m_start);
     const char16_t* begin = rest.utf16();
-    return std::size_t(std::count(begin, begin + rest.size(), u'\n')) + 1;
+    // A plain sum, which the compiler counts many at a time (std::count is not vectorised here).
+    std::size_t count = 0;
+    for (qsizetype i = 0; i < rest.size(); ++i)
+        count += begin[i] == u'\n';
+    return count + 1;
 }
 
 AxisValueRows::AxisValueRows(const QStringList& names, QStringView code)
