@@ -37,11 +37,14 @@ void write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-// True for a description the editor converts from the older layout.
-bool isOlderLayout(const QByteArray& bytes)
+// True for a description the editor converts from the older layout (read as the editor reads
+// it: in text mode, which drops carriage returns).
+bool isOlderLayout(const QString& path)
 {
+    QFile file(path);
     QDomDocument document;
-    if (!XmlInput::Parse(bytes, document))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) ||
+        !XmlInput::Parse(file.readAll(), document))
         return false;
     const QDomElement version =
         document.documentElement().firstChildElement(QStringLiteral("version"));
@@ -95,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)application;
     // The program folder holds the one model file the seeds name, so that their axes can be built
-    // and saving goes all the way. It is the working directory while an input runs, as in the
-    // program (the fuzzer's own paths are relative to the directory it started in).
+    // and saving goes all the way.
     static QTemporaryDir* around = new QTemporaryDir;
     static QDir* folder = [] {
         auto* dir = new QDir(around->filePath(QStringLiteral("program")));
@@ -107,22 +109,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static machineConfig* editor = new machineConfig(QStringLiteral("English"));
 
-    const QString startDir = QDir::currentPath();
-    QDir::setCurrent(folder->path());
     // Two names in turn: an input that does not load leaves the editor on the other one.
     static int round = 0;
     const QString base = QStringLiteral("fuzz%1").arg(round++ % 2);
     const QString path = folder->filePath(base + QStringLiteral(".xml"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
     write(path, bytes);
+    const bool converted = isOlderLayout(path);
+    // A conversion writes its meshes into the working directory: the program folder while the
+    // editor loads, as in the program, and the fuzzer's own directory again afterwards (its
+    // corpus and crash files are named relative to it).
+    const QString startDir = QDir::currentPath();
+    QDir::setCurrent(folder->path());
     editor->LoadConfig(path);
+    QDir::setCurrent(startDir);
     const bool saved = editor->ConfigPath() == path && editor->SaveConfig();
     if (saved)
-        checkSaved(*editor, path, isOlderLayout(bytes));
+        checkSaved(*editor, path, converted);
     checkNothingOutside(*around);
     QFile::remove(path);
     // The meshes of a conversion go with their description.
     QDir(folder->filePath(base)).removeRecursively();
-    QDir::setCurrent(startDir);
     return 0;
 }
