@@ -21,9 +21,9 @@ constexpr int kCurrentLayoutVersion = 2207;
 
 void logEmptied(const QString& section)
 {
-    qInfo().noquote()
-        << QStringLiteral("The description has no \"%1\": that part of the form is emptied.")
-               .arg(section);
+    qInfo().noquote() << QStringLiteral(
+                             "The description has no \"%1\": that part of the form is emptied.")
+                             .arg(section);
 }
 
 } // namespace
@@ -146,8 +146,8 @@ void machineConfig::LoadConfig(const QString& requestedPath)
         loadCurrentLayout(root);
     // Both layouts hold the user commands and the two lists alike.
     static const SectionStep userCommand = {
-        "userCommand",          "LoadUserCommandMsg", "LoadUserCommandErrorMsg",
-        &M::LoadUserCommand,    &U::startListComboBox, &M::ShowStartCommand};
+        "userCommand",       "LoadUserCommandMsg",  "LoadUserCommandErrorMsg",
+        &M::LoadUserCommand, &U::startListComboBox, &M::ShowStartCommand};
     loadSection(root, userCommand);
     attachStartCommandHandlers();
     loadCollisionAndFixtureLists(root);
@@ -194,9 +194,9 @@ void machineConfig::loadOlderLayout(const QDomElement& root)
          &U::whichSpindleComboBox, &M::ShowSpindle},
         {"interpolationParameters", "LoadInterpolationParaMsg", "LoadInterpolationParaErrorMsg",
          &M::LoadInterpolationParameters},
-        {"workCoordinateSystem", "LoadUserCoordinateSystemMsg",
-         "LoadUserCoordinateSystemErrorMsg", &M::LoadOldWorkCoordinateSystem,
-         &U::userCoordinateParentComboBox, &M::ShowConvertedUserCoordinateSystem},
+        {"workCoordinateSystem", "LoadUserCoordinateSystemMsg", "LoadUserCoordinateSystemErrorMsg",
+         &M::LoadOldWorkCoordinateSystem, &U::userCoordinateParentComboBox,
+         &M::ShowConvertedUserCoordinateSystem},
     };
     for (const SectionStep& step : conversions) {
         if (step.load == &M::LoadInterpolationParameters) {

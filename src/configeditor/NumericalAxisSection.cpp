@@ -135,11 +135,10 @@ void machineConfig::ChooseNumericalAxisModel()
 void machineConfig::CalculateAcceleration()
 {
     // A cancelled dialog counts as its initial value.
-    const int milliseconds =
-        Prompts::Handler()
-            .GetInt(NumberQuestion(this, QStringLiteral("Calculate Acc"), QStringLiteral("ms"), 120,
-                                   0, 100000, 0))
-            .value_or(120);
+    const int milliseconds = Prompts::Handler()
+                                 .GetInt(NumberQuestion(this, QStringLiteral("Calculate Acc"),
+                                                        QStringLiteral("ms"), 120, 0, 100000, 0))
+                                 .value_or(120);
     const QString velocity = ui.numericalAxisMaxVelocityLineEdit->text();
     const std::optional<int> acceleration = AccelerationForRamp(velocity, milliseconds);
     if (!acceleration) {

@@ -105,7 +105,7 @@ QString machineConfig::writeConvertedMesh(const QString& entryName, const QDomEl
     d->convertedMeshes.insert(path);
     if (QFileInfo::exists(path))
         qWarning().noquote() << QStringLiteral("The converted mesh of \"%1\" replaces the file %2")
-                                 .arg(entryName, path);
+                                    .arg(entryName, path);
     WriteAsciiStl(childText(owner, "vertices"), childText(owner, "triangles"), path);
     return path;
 }
@@ -232,11 +232,10 @@ int machineConfig::LoadOldTcpParameters(const QDomNode& root)
         const QDomElement position = positions.firstChildElement(QStringLiteral("t%1").arg(k));
         spindleStruct spindle;
         spindle.name = QStringLiteral("T%1").arg(k);
-        spindle.initialization = QStringLiteral("%1 %2 %3 %4")
-                                     .arg(trimmedChildText(position, "x"),
-                                          trimmedChildText(position, "y"),
-                                          trimmedChildText(position, "z"),
-                                          trimmedChildText(position, "offset"));
+        spindle.initialization =
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(trimmedChildText(position, "x"), trimmedChildText(position, "y"),
+                     trimmedChildText(position, "z"), trimmedChildText(position, "offset"));
         spindle.startString = trimmedChildText(commands, ("startS" + n).constData());
         spindle.stopString = trimmedChildText(commands, ("stopS" + n).constData());
         spindle.toolChangeString = trimmedChildText(commands, "toolChange");
@@ -263,9 +262,9 @@ int machineConfig::LoadOldWorkCoordinateSystem(const QDomNode& element)
         const QDomElement offset = element.firstChildElement(QLatin1String(side.first));
         workCoordinateSystemStruct system;
         system.parent = QLatin1String(side.second);
-        system.initialization = QStringLiteral("%1 %2 %3")
-                                    .arg(childText(offset, "x"), childText(offset, "y"),
-                                         childText(offset, "z"));
+        system.initialization =
+            QStringLiteral("%1 %2 %3")
+                .arg(childText(offset, "x"), childText(offset, "y"), childText(offset, "z"));
         list->addItem(system.parent, QVariant::fromValue(system));
     }
     return 0;

@@ -47,8 +47,7 @@ void machineConfig::WriteSpindle(MachineDescription& description) const
 
 void machineConfig::ShowSpindle(int index)
 {
-    const spindleStruct spindle =
-        ui.whichSpindleComboBox->itemData(index).value<spindleStruct>();
+    const spindleStruct spindle = ui.whichSpindleComboBox->itemData(index).value<spindleStruct>();
     ui.spindleInitializationLineEdit->setText(spindle.initialization);
     ui.spindleParentLineEdit->setText(spindle.parent);
     ui.spindleColorLineEdit->setText(spindle.color);
@@ -77,8 +76,8 @@ void machineConfig::ApplySpindle()
     spindle.color = ui.spindleColorLineEdit->text();
     spindle.startString = ui.spindleStartCWLineEdit->text();
     spindle.stopString = ui.spindleStopLineEdit->text();
-    spindle.reverseString = ui.spindleStartCCWCheckBox->isChecked() ? QStringLiteral("true")
-                                                                    : QStringLiteral("false");
+    spindle.reverseString =
+        ui.spindleStartCCWCheckBox->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
     spindle.toolChangeString = ui.spindleToolChangePlainTextEdit->toPlainText();
     spindle.checkString = ui.spindleCheckerLineEdit->text();
     spindle.range = ui.toolChangeRangeLineEdit->text();
@@ -107,8 +106,7 @@ void machineConfig::AddSpindle()
         return;
     QComboBox* list = ui.whichSpindleComboBox;
     const QString name = answer.trimmed();
-    const bool taken =
-        list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+    const bool taken = list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
     if (!name.startsWith(QLatin1Char('T')) || taken) {
         Prompts::Warning(this, groupText("TCPDATAGroup", "Title"),
                          groupText("TCPDATAGroup", "NewSpindleNameErrorMsg"));

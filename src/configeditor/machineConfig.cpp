@@ -61,8 +61,7 @@ void machineConfig::InitConnections()
          &M::RenameNumericalAxis},
         {ui.non_numericalAxisComboBox, &machineConfigPrivate::non_numericalAxisComboEdit,
          &M::RenameNonNumericalAxis},
-        {ui.whichSpindleComboBox, &machineConfigPrivate::whichSpindleComboEdit,
-         &M::RenameSpindle},
+        {ui.whichSpindleComboBox, &machineConfigPrivate::whichSpindleComboEdit, &M::RenameSpindle},
         {ui.userCoordinateParentComboBox, &machineConfigPrivate::userCoordinateParentComboEdit,
          &M::ApplyUserCoordinateParent},
     };

@@ -7,8 +7,8 @@
 #include <QDomElement>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QVariant>
 #include <QVector>
 

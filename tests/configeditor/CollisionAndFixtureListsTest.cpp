@@ -92,9 +92,8 @@ TEST_F(ListsTest, TheCountAndDistanceDialogsStartAtTheirValuesAndACancelChangesN
         const char* cell;
     };
     const Case cases[] = {
-        {2, 5, "5"},           {2, std::nullopt, "5"},    {3, 12.5, "12.5"},
-        {3, 200.0, "200"},     {3, 0.125, "0.125"},       {3, std::nullopt, "0.125"},
-        {2, 100, "100"},
+        {2, 5, "5"},         {2, std::nullopt, "5"},     {3, 12.5, "12.5"}, {3, 200.0, "200"},
+        {3, 0.125, "0.125"}, {3, std::nullopt, "0.125"}, {2, 100, "100"},
     };
     for (const Case& c : cases) {
         prompts->Clear();

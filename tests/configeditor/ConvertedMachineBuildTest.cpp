@@ -1,9 +1,9 @@
 // An older description converted and saved by the editor is a machine the program builds: every
 // axis and part with the mesh converted for it, along the converted chains, the spindles on their
 // axis and the two coordinate systems.
+#include "AxisBase.h"
 #include "CoinInit.h"
 #include "EditorTestSupport.h"
-#include "AxisBase.h"
 #include "HubProcessObjects.h"
 #include "SpindleNode.h"
 

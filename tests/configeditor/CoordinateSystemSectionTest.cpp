@@ -47,7 +47,8 @@ TEST_F(CoordinateSystemTest, TheFirstSystemIsShownWithItsFirstChain)
     EXPECT_EQ(f.userCoordinateSystemNameLineEdit->text(), first.name);
     EXPECT_EQ(f.userCoordinateSystemNickNameLineEdit->text(), first.nickName);
     EXPECT_EQ(f.userCoordinateLineEdit->text(), first.initialization);
-    EXPECT_EQ(f.userCoordinateSystemKinematicChainLineEdit->text(), QStringLiteral("X->Y->Z->C->A"));
+    EXPECT_EQ(f.userCoordinateSystemKinematicChainLineEdit->text(),
+              QStringLiteral("X->Y->Z->C->A"));
     // Passing through the chain field without a change keeps the chain it does not show.
     emit f.userCoordinateSystemKinematicChainLineEdit->editingFinished();
     EXPECT_EQ(At(0).kinematicChain, QStringList({"X->Y->Z->C->A", "X->Y"}));
@@ -56,10 +57,9 @@ TEST_F(CoordinateSystemTest, TheFirstSystemIsShownWithItsFirstChain)
 TEST_F(CoordinateSystemTest, TheValueIsStoredAsTypedOnlyWhenItIsThreeNumbers)
 {
     const std::pair<const char*, bool> values[] = {
-        {"100 -20.5 3e2", true}, {"1  2 3", true},   {" 1 2 3 ", true},
-        {"1\t2\t3", false},      {"1,5 2 3", false}, {"1 2", false},
-        {"1 2 3 4", false},      {"", false},        {"x y z", false},
-        {"inf 0 0", false},
+        {"100 -20.5 3e2", true}, {"1  2 3", true},   {" 1 2 3 ", true},  {"1\t2\t3", false},
+        {"1,5 2 3", false},      {"1 2", false},     {"1 2 3 4", false}, {"", false},
+        {"x y z", false},        {"inf 0 0", false},
     };
     for (const auto& value : values) {
         SCOPED_TRACE(value.first);

@@ -153,7 +153,8 @@ TEST_F(EditorFilesTest, EverySectionAppliedUnchangedSavesTheSameBytes)
 {
     for (const char* sample : {"GantryAC5", "TwinSpindle"}) {
         SCOPED_TRACE(sample);
-        const QString copy = folder.Write(QString(sample) + " applied.xml", readFile(Sample(sample)));
+        const QString copy =
+            folder.Write(QString(sample) + " applied.xml", readFile(Sample(sample)));
         machineConfig& w = Loaded(copy);
         ASSERT_TRUE(w.SaveConfig());
         const QByteArray saved = readFile(copy);

@@ -24,7 +24,6 @@
 #include <memory>
 #include <ostream>
 
-
 // Prompts in which a message box takes the focus from the field being edited, as a real box does:
 // while the box is open the field's editing finishes once more (run once per box).
 class FocusTakingPrompts : public RecordingPrompts
@@ -52,8 +51,7 @@ private:
 template <typename Handler> class ScopedHandler
 {
 public:
-    template <typename... Args>
-    explicit ScopedHandler(Args&&... args)
+    template <typename... Args> explicit ScopedHandler(Args&&... args)
     {
         auto handler = std::make_unique<Handler>(std::forward<Args>(args)...);
         m_handler = handler.get();

@@ -63,7 +63,8 @@ TEST_F(NumericalAxisTest, ATypeTheListDoesNotOfferIsWarnedAndTheChoiceStays)
     EXPECT_EQ(Asked(English("AxisTypeErrorMsg")), 1);
     EXPECT_EQ(prompts->Requests().back().title, English("Title"));
     // The other fields are filled all the same, and apply stores the type that stayed.
-    EXPECT_EQ(editor->Form().numericalAxisInitializationLineEdit->text(), QStringLiteral("0 350 0"));
+    EXPECT_EQ(editor->Form().numericalAxisInitializationLineEdit->text(),
+              QStringLiteral("0 350 0"));
     editor->ApplyNumericalAxis();
     EXPECT_EQ(At(1).type, QStringLiteral("ROTATION"));
 }
@@ -78,7 +79,10 @@ TEST_F(NumericalAxisTest, RenamingTakesOneCharacterAndWarnsAboutLongerNames)
         const char* lineEdit; // afterwards
     };
     const Case cases[] = {
-        {"U", "U", 0, "U"}, {"x", "x", 0, "x"}, {"X1", "X", 1, ""}, {"", "X", 0, ""},
+        {"U", "U", 0, "U"},
+        {"x", "x", 0, "x"},
+        {"X1", "X", 1, ""},
+        {"", "X", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -23,7 +23,10 @@ protected:
     QComboBox* Systems() const { return editor->Form().userCoordinateParentComboBox; }
 
     numericalAxisStruct Axis(int i) const { return RecordAt<numericalAxisStruct>(Axes(), i); }
-    nonNumericalAxisStruct Part(int i) const { return RecordAt<nonNumericalAxisStruct>(Parts(), i); }
+    nonNumericalAxisStruct Part(int i) const
+    {
+        return RecordAt<nonNumericalAxisStruct>(Parts(), i);
+    }
     spindleStruct Spindle(int i) const { return RecordAt<spindleStruct>(Spindles(), i); }
 
     // Every file below the program folder, relative to it.
@@ -185,7 +188,8 @@ TEST_F(OlderLayoutTest, TheConvertedMachineSavesAsOneTheMachineModelReads)
     const MachineDescription form = editor->FormDescription();
     QVector<numericalAxisStruct> axes;
     for (const numericalAxisStruct* axis : reader.GetNumericalAxes()) {
-        EXPECT_TRUE(QFileInfo::exists(MachineModelPath(axis->modelPath))) << axis->name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(MachineModelPath(axis->modelPath)))
+            << axis->name.toStdString();
         axes << *axis;
     }
     // The reader gives an axis without an alias its name as alias.
@@ -229,12 +233,10 @@ TEST_F(OlderLayoutTest, TheAxisLetterGivesDirectionTypeAndNumber)
         int id;
     };
     const Case cases[] = {
-        {"X", "1 0 0", "LINEAR", 1},   {"y", "0 1 0", "LINEAR", 2},
-        {"c", "0 0 1", "ROTATION", 4}, {"B", "0 0 0", "", 4},
-        {"X1", "0 0 0", "", 6},        {"a", "1 0 0", "ROTATION", 5},
-        {"z", "0 0 1", "LINEAR", 3},   {"Y", "0 1 0", "LINEAR", 2},
-        {"V", "0 1 0", "LINEAR", 6},   {"Y", "0 1 0", "LINEAR", 2},
-        {"V", "0 1 0", "LINEAR", 6},
+        {"X", "1 0 0", "LINEAR", 1}, {"y", "0 1 0", "LINEAR", 2}, {"c", "0 0 1", "ROTATION", 4},
+        {"B", "0 0 0", "", 4},       {"X1", "0 0 0", "", 6},      {"a", "1 0 0", "ROTATION", 5},
+        {"z", "0 0 1", "LINEAR", 3}, {"Y", "0 1 0", "LINEAR", 2}, {"V", "0 1 0", "LINEAR", 6},
+        {"Y", "0 1 0", "LINEAR", 2}, {"V", "0 1 0", "LINEAR", 6},
     };
     ASSERT_EQ(Axes()->count(), int(std::size(cases)));
     for (int i = 0; i < Axes()->count(); ++i) {
@@ -279,8 +281,7 @@ TEST_F(OlderLayoutTest, SpindleSlotsAndTheirCoaxialPartners)
         {"<s1>true</s1>", "<s1s2coaxial>true</s1s2coaxial><s1s3coaxial>true</s1s3coaxial>",
          "T1:T2"},
         {"<s1>true</s1><s2>true</s2><s3>true</s3><s4>true</s4>",
-         "<s2s4coaxial>true</s2s4coaxial><s3s4coaxial>true</s3s4coaxial>",
-         "T1: T2:T4 T3:T4 T4:T2"},
+         "<s2s4coaxial>true</s2s4coaxial><s3s4coaxial>true</s3s4coaxial>", "T1: T2:T4 T3:T4 T4:T2"},
         {"<s1>true</s1><s2>true</s2><s3>true</s3><s4>true</s4>",
          "<s1s2coaxial> true </s1s2coaxial><s3s4coaxial>true</s3s4coaxial>",
          "T1:T2 T2:T1 T3:T4 T4:T3"},
@@ -288,10 +289,10 @@ TEST_F(OlderLayoutTest, SpindleSlotsAndTheirCoaxialPartners)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.available + std::string(" ") + c.coaxial);
-        ASSERT_EQ(editor->LoadOldTcpParameters(Root(
-                      QStringLiteral("<spindleAvailable>%1</spindleAvailable>"
-                                     "<spindleCoaxial>%2</spindleCoaxial><s1Range>8</s1Range>")
-                          .arg(c.available, c.coaxial))),
+        ASSERT_EQ(editor->LoadOldTcpParameters(
+                      Root(QStringLiteral("<spindleAvailable>%1</spindleAvailable>"
+                                          "<spindleCoaxial>%2</spindleCoaxial><s1Range>8</s1Range>")
+                               .arg(c.available, c.coaxial))),
                   0);
         QStringList found;
         for (int i = 0; i < Spindles()->count(); ++i)
@@ -311,11 +312,11 @@ TEST_F(OlderLayoutTest, FixturePartsTakeTheirDirectionFromALetterOrKeepTheirVect
 {
     editor->Form().ConfigDirLinkButton->setText("parts.xml");
     const QString part = "<part><name>%1</name><direction>%2</direction></part>";
-    ASSERT_EQ(editor->LoadOldFixture(Root(
-                  "<fixture><left>" + part.arg("p1", "x") + part.arg("p2", "0 1 0") +
-                  "</left><right>" + part.arg("p3", "-z") + part.arg("p4", " Y") +
-                  "</right><base><vertices>0 0 0 1 0 0 0 1 0</vertices><triangles>0 1 2"
-                  "</triangles></base></fixture>")),
+    ASSERT_EQ(editor->LoadOldFixture(
+                  Root("<fixture><left>" + part.arg("p1", "x") + part.arg("p2", "0 1 0") +
+                       "</left><right>" + part.arg("p3", "-z") + part.arg("p4", " Y") +
+                       "</right><base><vertices>0 0 0 1 0 0 0 1 0</vertices><triangles>0 1 2"
+                       "</triangles></base></fixture>")),
               0);
     EXPECT_EQ(Items(Parts()), QStringList({"p1", "p2", "p3", "p4", "base"}));
     QStringList directions;
@@ -341,8 +342,8 @@ TEST_F(OlderLayoutTest, FixturePartsTakeTheirDirectionFromALetterOrKeepTheirVect
 TEST_F(OlderLayoutTest, TheMeshFolderIsNamedAfterTheDescriptionAndNeverEmpty)
 {
     const std::pair<const char*, const char*> names[] = {
-        {"m1.rev.xml", "./m1"},     {"machine.xml", "./machine"}, {".xml", "./meshes"},
-        {"..xml", "./meshes"},      {"plain", "./plain"},         {"my machine.v2.xml", "./my machine"},
+        {"m1.rev.xml", "./m1"}, {"machine.xml", "./machine"}, {".xml", "./meshes"},
+        {"..xml", "./meshes"},  {"plain", "./plain"},         {"my machine.v2.xml", "./my machine"},
     };
     for (const auto& name : names) {
         editor->Form().ConfigDirLinkButton->setText(name.first);
@@ -390,14 +391,14 @@ TEST_F(OlderLayoutTest, EntryNamesNeverLeadAFileOutOfTheMeshFolderOrOntoAnother)
     }
     // One file per mesh (the copy V aside): none written onto another.
     EXPECT_EQ(QSet<QString>(models.begin(), models.end()).size(), models.size());
-    EXPECT_EQ(models.mid(0, 4), QStringList({"./hostile/X.stl", "./hostile/____escaped.stl",
-                                             "./hostile/_tmp_absolute.stl",
-                                             "./hostile/back_slash.stl"}));
-    EXPECT_TRUE(models.contains("./hostile/_.stl"));           // ".."
-    EXPECT_TRUE(models.contains("./hostile/__2.stl"));         // the empty name
+    EXPECT_EQ(models.mid(0, 4),
+              QStringList({"./hostile/X.stl", "./hostile/____escaped.stl",
+                           "./hostile/_tmp_absolute.stl", "./hostile/back_slash.stl"}));
+    EXPECT_TRUE(models.contains("./hostile/_.stl"));   // ".."
+    EXPECT_TRUE(models.contains("./hostile/__2.stl")); // the empty name
     EXPECT_TRUE(models.contains("./hostile/tab_and_newline.stl"));
     EXPECT_TRUE(models.contains("./hostile/a_b_2.stl"));
-    EXPECT_TRUE(models.contains("./hostile/X_2.stl"));          // the part named as the axis X
+    EXPECT_TRUE(models.contains("./hostile/X_2.stl")); // the part named as the axis X
     // Each file holds its own mesh (the boxes differ in size).
     const auto meshes = Meshes(path);
     ASSERT_EQ(meshes.size(), 11); // nine axes, two parts (the base has none)

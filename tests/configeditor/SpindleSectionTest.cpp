@@ -64,8 +64,8 @@ TEST_F(SpindleTest, ANewSpindleIsNamedTAndANumberNoOtherSpindleHas)
         int warnings;
     };
     const Case cases[] = {
-        {QString(" T4 "), "T4", 0}, {QString("t5"), "", 1},      {QString("S1"), "", 1},
-        {QString("   "), "", 1},    {QString("T1"), "", 1},      {QString(""), "", 0},
+        {QString(" T4 "), "T4", 0}, {QString("t5"), "", 1},     {QString("S1"), "", 1},
+        {QString("   "), "", 1},    {QString("T1"), "", 1},     {QString(""), "", 0},
         {std::nullopt, "", 0},      {QString("T 5"), "T 5", 0},
     };
     QStringList expected = Items(List());
