@@ -7,6 +7,7 @@
 #include "AxisBase.h"
 #include "CodeManagerItem.h"
 #include "FiveAxisProgram.h"
+#include "IsoEditor.h"
 #include "IsoItem.h"
 #include "MultiImportIsoCode.h"
 #include "OperationPrograms.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -246,6 +248,53 @@ TEST_F(JobEndToEnd, TheShippedSampleProgramsImportWithTheirTools)
         EXPECT_FALSE(item->GetIsoCode().isEmpty());
         EXPECT_FALSE(item->IsOverLimited());
     }
+}
+
+TEST_F(JobEndToEnd, AnIsoItemsMenuEditsItAndInsertsANewOneInTheIsoEditor)
+{
+    VESK::CodeManagerItem* item = Import("G54", "cam/short.NC", "G0 X400 Y300 Z300 C0 A0\n"
+                                                                 "G1 Z250 F1000\nG1 X450\nG0 Z300\n");
+    ASSERT_NE(item, nullptr);
+    const auto action = [item](const char* key) -> QAction* {
+        for (QAction* entry : item->GetContextActions())
+            if (entry->text() == VESK::Tr("TreeWidgetManager", "ContextMenu", key))
+                return entry;
+        return nullptr;
+    };
+    QAction* edit = action("EditItemAction");
+    QAction* insert = action("InsertIsoItemAction");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(insert->isEnabled());
+
+    edit->trigger();
+    VESK::IsoEditor* editor = VESK::IsoEditor::existingInstance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->GetItem(), item);
+    EXPECT_EQ(editor->FileNameEdit()->text(), "short");
+
+    // A new item before it, shown in the editor; a program opened there goes into it.
+    insert->trigger();
+    UserTopItem* top = tree->GetRoot()->FindUserTopItem("G54");
+    ASSERT_EQ(top->childCount(), 2);
+    auto* added = static_cast<VESK::IsoItem*>(top->child(0));
+    EXPECT_EQ(editor->GetItem(), added);
+    prompts->AnswerText(folder.Write("cam/second.NC", "G0 X500 Y300 Z300 C0 A0\nG1 Z260 F900\n"));
+    editor->OpenButton()->click();
+    editor->AcceptButton()->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(added->sourceCodeName, "second.NC");
+    EXPECT_FALSE(added->GetIsoCode().isEmpty());
+    EXPECT_TRUE(added->IsChecked());
+
+    // A new job closes the editor with the other floating windows.
+    edit->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    window->NewFile();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->GetItem(), nullptr);
 }
 
 } // namespace

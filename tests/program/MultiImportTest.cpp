@@ -3,6 +3,7 @@
 // the import bound to the top item it was opened for.
 #include "JobTreeTestSupport.h"
 
+#include "GetToolWidget.h"
 #include "JobWindows.h"
 #include "LanguageReader.h"
 #include "MultiImportIsoCode.h"
@@ -336,6 +337,43 @@ TEST_F(MultiImport, ADoubleClickIntoTheEmptyTreeOpensTheWizardAndItsChoiceTheImp
     EXPECT_EQ(Top("G54")->childCount(), 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tree->findChildren<OperationWizard*>().isEmpty());
+}
+
+// ---- the tool picker of the program tree ----------------------------------------------------
+
+VESK::GetToolWidget* openPicker()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* picker = qobject_cast<VESK::GetToolWidget*>(window); picker && picker->isVisible())
+            return picker;
+    return nullptr;
+}
+
+TEST_F(MultiImport, TheToolColumnOpensThePickerAndItsChoiceGoesToTheItemStillThere)
+{
+    JobWindows::Install();
+    FakeItem* item = AddFake(Top());
+    item->SetTool(mill, false);
+    tree->ItemDoubleClicked(item, VESK::ToolColumn);
+    VESK::GetToolWidget* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isModal());
+    EXPECT_EQ(picker->ToolCombo()->currentText(), mill->GetDescription());
+    picker->ToolCombo()->setCurrentText(drill->GetDescription());
+    picker->AcceptButton()->click();
+    EXPECT_EQ(item->Tool, drill);
+    EXPECT_EQ(FakeItem::Log(), QStringList{item->Name});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The item goes while the picker is open: the choice comes to nothing.
+    tree->ItemDoubleClicked(item, VESK::ToolColumn);
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    delete item;
+    FakeItem::Log().clear();
+    picker->AcceptButton()->click();
+    EXPECT_TRUE(FakeItem::Log().isEmpty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
