@@ -268,6 +268,12 @@ ICONS.update({
     "Edit": page(4, 3, 24, 29) + pencil(),
     "multiImport": stacked_pages(),
     "readItem": choice_list(),
+    # The coordinate systems' icons: a work piece (a block) and a triad, each with a green plus.
+    "addWorkPiece": [(polygon([(4, 12), (14, 6), (26, 10), (26, 22), (16, 28), (4, 22)]), STEEL),
+                     (polygon([(4, 12), (14, 6), (26, 10), (16, 15)]), LIGHT),
+                     (polygon([(16, 15), (26, 10), (26, 22), (16, 28)]), DARK)] +
+                    plus(24, 24, 6, 1.8, GREEN),
+    "addCoordiSystem": axes((10, 22), (RED, GREEN, BLUE)) + plus(24, 8, 6, 1.8, GREEN),
 })
 
 

@@ -473,36 +473,6 @@ void Corvanta::addPointToScene()
     notAvailable("Adding a point marker");
 }
 
-void Corvanta::showUpdateInstruction()
-{
-    notAvailable("The update notes");
-}
-
-void Corvanta::aboutSlot()
-{
-    notAvailable("The about dialog");
-}
-
-void Corvanta::ExportPackageSlot()
-{
-    notAvailable("Package export");
-}
-
-void Corvanta::ImportPackageSlot()
-{
-    notAvailable("Package import");
-}
-
-void Corvanta::ResetChain()
-{
-    notAvailable("Choosing another machine description");
-}
-
-void Corvanta::LaunchUserManualDoc()
-{
-    notAvailable("The user manual");
-}
-
 void Corvanta::EditConfig()
 {
     ParaReader reader;

@@ -45,7 +45,7 @@ protected:
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
                   QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage"),
-                  QStringLiteral("UserPostProcessor")})
+                  QStringLiteral("UserPostProcessor"), QStringLiteral("automaticFixtures")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
