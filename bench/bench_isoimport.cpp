@@ -68,8 +68,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
     ScopedPrompts prompts;
-    TempProgramFolder folder({QStringLiteral("language"), QStringLiteral("data"),
-                              QStringLiteral("data.ini")});
+    TempProgramFolder folder(
+        {QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini")});
 
     // The job's tools and others of the same diameters on other numbers and spindles.
     VESK::ToolsManager* library = VESK::ToolsManager::getInstance();

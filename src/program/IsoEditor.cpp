@@ -111,7 +111,8 @@ IsoEditor::~IsoEditor()
         s_instance = nullptr;
 }
 
-// ---- layout --------------------------------------------------------------------------------------
+// ---- layout
+// --------------------------------------------------------------------------------------
 
 QGroupBox* IsoEditor::buildLeftGroup()
 {
@@ -206,8 +207,8 @@ QGroupBox* IsoEditor::buildRightGroup()
 void IsoEditor::showItemPresent()
 {
     // Without an item there is nothing to apply, play, check or open a file into.
-    for (QPushButton* button : {m_openButton, m_animationButton, m_acceptButton, m_applyButton,
-                                m_limitedCheckButton})
+    for (QPushButton* button :
+         {m_openButton, m_animationButton, m_acceptButton, m_applyButton, m_limitedCheckButton})
         button->setEnabled(m_item != nullptr);
 }
 
@@ -340,10 +341,10 @@ void IsoEditor::checkLimits()
 {
     if (!m_item)
         return;
-    auto* checker = new overStrock(
-        m_item->Chain, m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode + QLatin1Char('\n') +
-                           m_item->LeadOut,
-        this);
+    auto* checker = new overStrock(m_item->Chain,
+                                   m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +
+                                       QLatin1Char('\n') + m_item->LeadOut,
+                                   this);
     checker->setAttribute(Qt::WA_DeleteOnClose);
     checker->show();
 }

@@ -154,7 +154,9 @@ ToolMatch MatchTool(const QString& section, const QList<ToolData*>& tools)
             installed.append(tool);
     if (installed.isEmpty())
         return {};
-    const auto inherited = [](const ToolData* tool) { return ToolMatch{tool->GetDescription(), false}; };
+    const auto inherited = [](const ToolData* tool) {
+        return ToolMatch{tool->GetDescription(), false};
+    };
     const QString line = ItemCodeText::FirstLine(section);
     if (line.isEmpty())
         return inherited(installed.first());

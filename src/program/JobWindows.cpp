@@ -79,11 +79,10 @@ void Install()
     static IsoEditorOnDemand isoEditor;
     JobServices::RegisterEditor(VESK::IsoItemType, &isoEditor);
     JobServices::SetIsoImporter([](UserTopItem* top) { OpenMultiImport(top); });
-    JobServices::SetOperationWizard(
-        [](QWidget* parent, const JobServices::WizardChoice& chosen) {
-            OperationWizard* wizard = OpenOperationWizard(parent);
-            QObject::connect(wizard, &OperationWizard::sendType, wizard, chosen);
-        });
+    JobServices::SetOperationWizard([](QWidget* parent, const JobServices::WizardChoice& chosen) {
+        OperationWizard* wizard = OpenOperationWizard(parent);
+        QObject::connect(wizard, &OperationWizard::sendType, wizard, chosen);
+    });
     JobServices::SetToolPicker(&pickTool);
 }
 

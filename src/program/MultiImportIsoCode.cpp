@@ -141,7 +141,8 @@ void MultiImportIsoCode::fillUcsCombo(QComboBox* combo) const
         combo->addItem(QString::number(id), id);
 }
 
-// ---- reading files -------------------------------------------------------------------------------
+// ---- reading files
+// -------------------------------------------------------------------------------
 
 void MultiImportIsoCode::ImportFiles()
 {
@@ -189,7 +190,7 @@ IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& pat
     if (status != IsoImportSections::ReadStatus::Read) {
         qWarning() << "The ISO file is left out of the import:" << path
                    << (status == IsoImportSections::ReadStatus::TooLarge ? "it is too large"
-                                                                          : "it cannot be read");
+                                                                         : "it cannot be read");
         return status;
     }
     const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
@@ -213,7 +214,8 @@ void MultiImportIsoCode::addRow(const IsoCodeStringStruct& section)
     setUpRowWidgets(row);
 }
 
-// ---- the rows' widgets ---------------------------------------------------------------------------
+// ---- the rows' widgets
+// ---------------------------------------------------------------------------
 
 QComboBox* MultiImportIsoCode::RowToolCombo(QTreeWidgetItem* row) const
 {
@@ -291,7 +293,8 @@ void MultiImportIsoCode::takeUcs(int index, QTreeWidgetItem* changedRow)
     }
 }
 
-// ---- the buttons ---------------------------------------------------------------------------------
+// ---- the buttons
+// ---------------------------------------------------------------------------------
 
 void MultiImportIsoCode::RemoveSelectedRows()
 {

@@ -91,8 +91,7 @@ QWidget* OperationWizard::buildKindColumn()
     }
     m_kindGroup->button(0)->setChecked(true);
     layout->addItem(verticalSpacer());
-    connect(m_kindGroup, &QButtonGroup::idClicked, this,
-            [this](int kind) { m_kind = kind; });
+    connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int kind) { m_kind = kind; });
     return column;
 }
 

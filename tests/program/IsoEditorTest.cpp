@@ -281,9 +281,9 @@ TEST_F(IsoEditors, WithoutAnItemNothingHappens)
     VESK::IsoEditor::ResetForTesting();
     editor = VESK::IsoEditor::getInstance();
     editor->show();
-    for (QPushButton* button : {editor->OpenButton(), editor->AnimationButton(),
-                                editor->AcceptButton(), editor->ApplyButton(),
-                                editor->LimitedCheckButton()})
+    for (QPushButton* button :
+         {editor->OpenButton(), editor->AnimationButton(), editor->AcceptButton(),
+          editor->ApplyButton(), editor->LimitedCheckButton()})
         EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(editor->RejectButton()->isEnabled());
     editor->ApplyToItem();

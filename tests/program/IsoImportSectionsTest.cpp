@@ -30,19 +30,30 @@ TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySectionsOrLines)
 {
     const SplitCase cases[] = {
         {"no separator: one section, trimmed, empty lines dropped",
-         "\n  G0 X1 Y1\n\n\nG1 X2 F100\n\n", "%", {"G0 X1 Y1\nG1 X2 F100"}},
-        {"tape marks around one program", "%\n(TD=10)\nG0 X1\nM30\n%\n", "%",
+         "\n  G0 X1 Y1\n\n\nG1 X2 F100\n\n",
+         "%",
+         {"G0 X1 Y1\nG1 X2 F100"}},
+        {"tape marks around one program",
+         "%\n(TD=10)\nG0 X1\nM30\n%\n",
+         "%",
          {"(TD=10)\nG0 X1\nM30"}},
-        {"leading separator gives no empty first section", "%G0 X1\n%G0 X2", "%",
+        {"leading separator gives no empty first section",
+         "%G0 X1\n%G0 X2",
+         "%",
          {"G0 X1", "G0 X2"}},
-        {"two separators in a row give no empty section", "G0 X1\n%%\nG0 X2", "%",
+        {"two separators in a row give no empty section",
+         "G0 X1\n%%\nG0 X2",
+         "%",
          {"G0 X1", "G0 X2"}},
-        {"separators on lines of their own with nothing between", "%\nG0 X1\n%\n%\n \n%\nG0 X2\n%",
-         "%", {"G0 X1", "G0 X2"}},
-        {"a longer separator is left out of the sections", "G0 X1\n;NEXT\nG0 X2;NEXT", ";NEXT",
+        {"separators on lines of their own with nothing between",
+         "%\nG0 X1\n%\n%\n \n%\nG0 X2\n%",
+         "%",
          {"G0 X1", "G0 X2"}},
-        {"the separator is case-sensitive", "G0 X1\nnext\nG0 X2", "NEXT",
-         {"G0 X1\nnext\nG0 X2"}},
+        {"a longer separator is left out of the sections",
+         "G0 X1\n;NEXT\nG0 X2;NEXT",
+         ";NEXT",
+         {"G0 X1", "G0 X2"}},
+        {"the separator is case-sensitive", "G0 X1\nnext\nG0 X2", "NEXT", {"G0 X1\nnext\nG0 X2"}},
         {"lines of blanks are no empty lines", "G0 X1\n  \nG0 X2", "%", {"G0 X1\n  \nG0 X2"}},
         {"an empty file", "", "%", {}},
         {"only separators and blanks", " %\n%\t\n% ", "%", {}},
@@ -69,15 +80,15 @@ TEST(IsoImportSections, ReadsTheNumberRightAfterAKeyAndAnEqualsSignOrColon)
         {"(TD=10 SpindleNo=1 ToolNumber=3)", "SpindleNo", 1},
         {"(TD=10 SpindleNo=1 ToolNumber=3)", "ToolNumber", 3},
         {"(T1 TD:12.5 FINISH)", "TD", 12.5},
-        {"(TD =10)", "TD", missing},   // a blank before the sign
-        {"(TD= 10)", "TD", missing},   // a blank after it
-        {"(TD=-5)", "TD", missing},    // no sign is read
+        {"(TD =10)", "TD", missing}, // a blank before the sign
+        {"(TD= 10)", "TD", missing}, // a blank after it
+        {"(TD=-5)", "TD", missing},  // no sign is read
         {"(TD=)", "TD", missing},
-        {"(TD=1.2.3)", "TD", 0},       // digits and points that form no number
+        {"(TD=1.2.3)", "TD", 0}, // digits and points that form no number
         {"(TD=.5)", "TD", 0.5},
-        {"(STD=4)", "TD", 4},          // found inside a longer word, too
-        {"(TD TD=5)", "TD", 5},        // the first place that fits
-        {"(td=5)", "TD", missing},     // case-sensitive
+        {"(STD=4)", "TD", 4},      // found inside a longer word, too
+        {"(TD TD=5)", "TD", 5},    // the first place that fits
+        {"(td=5)", "TD", missing}, // case-sensitive
         {"", "TD", missing},
         // The key is taken as it stands: characters with a meaning in patterns mean nothing.
         {"(T.D=5)", "T.D", 5},
@@ -118,10 +129,10 @@ protected:
 
 TEST_F(ToolMatching, FindsTheToolByDiameterSpindleAndNumber)
 {
-    ToolData* face = Add(20, 1, 1);          // the first installed tool
-    ToolData* otherSpindle = Add(10, 2, 3);  // diameter 10, spindle 2
-    ToolData* exact = Add(10.005f, 1, 3);    // diameter about 10, spindle 1, number 3
-    Add(9.995f, 1, 3);                       // the same again, later in the list
+    ToolData* face = Add(20, 1, 1);         // the first installed tool
+    ToolData* otherSpindle = Add(10, 2, 3); // diameter 10, spindle 2
+    ToolData* exact = Add(10.005f, 1, 3);   // diameter about 10, spindle 1, number 3
+    Add(9.995f, 1, 3);                      // the same again, later in the list
     Add(10, 1, 7);
     struct Case
     {
@@ -166,7 +177,8 @@ TEST_F(ToolMatching, WithoutInstalledToolsNothingMatchesAndNothingBreaks)
         IsoImportSections::MatchTool(QStringLiteral("(TD=10 SpindleNo=1 ToolNumber=3)"), {});
     EXPECT_TRUE(match.toolText.isEmpty());
     EXPECT_FALSE(match.matched);
-    EXPECT_TRUE(IsoImportSections::MatchTool(QStringLiteral("G0 X1"), {nullptr}).toolText.isEmpty());
+    EXPECT_TRUE(
+        IsoImportSections::MatchTool(QStringLiteral("G0 X1"), {nullptr}).toolText.isEmpty());
 }
 
 TEST_F(ToolMatching, EverySectionOfAFileBecomesARowWithItsOwnTool)
@@ -193,8 +205,9 @@ TEST_F(ToolMatching, EverySectionOfAFileBecomesARowWithItsOwnTool)
 TEST(IsoImportFiles, ReadsATextWithItsLineEndsMadeLineFeeds)
 {
     TempProgramFolder folder;
-    const QString path = folder.Write(QStringLiteral("cam/dos.NC"),
-                                      "%\r\n(TD=10)\r\nG0 X1 (Fr\xc3\xa4sen)\r\n\r\nG0 X2\rM30\r\n%");
+    const QString path =
+        folder.Write(QStringLiteral("cam/dos.NC"),
+                     "%\r\n(TD=10)\r\nG0 X1 (Fr\xc3\xa4sen)\r\n\r\nG0 X2\rM30\r\n%");
     QString text;
     ASSERT_EQ(IsoImportSections::ReadIsoText(path, &text), IsoImportSections::ReadStatus::Read);
     EXPECT_EQ(text, QString::fromUtf8("%\n(TD=10)\nG0 X1 (Fräsen)\n\nG0 X2\nM30\n%"));

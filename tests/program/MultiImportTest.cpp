@@ -80,9 +80,8 @@ TEST_F(MultiImport, EverySectionOfEveryFileBecomesARowWithItsTool)
     EXPECT_EQ(dialog.SectionTree()->columnCount(), 6);
     EXPECT_EQ(dialog.TopItem()->text(0), importText("TopItem"));
     const QString both = folder.Write(
-        "cam/OP20.contour.NC",
-        operation("TD=10 SpindleNo=1 ToolNumber=3 - END MILL D10", 10) +
-            operation("TD=8.5 SpindleNo=1 ToolNumber=4 - DRILL D8.5", 40));
+        "cam/OP20.contour.NC", operation("TD=10 SpindleNo=1 ToolNumber=3 - END MILL D10", 10) +
+                                   operation("TD=8.5 SpindleNo=1 ToolNumber=4 - DRILL D8.5", 40));
     const QString plain = folder.Write("cam/op30.nc", "G0 X5 Y5 Z50\nG1 Z0 F500\nM30\n");
     const QString empty = folder.Write("cam/empty.NC", "\n  \n");
     ImportFiles(dialog, {both, empty, plain});
@@ -145,8 +144,8 @@ TEST_F(MultiImport, TheFileDialogStartsInTheDefaultFolderOrTheCurrentOne)
 
     {
         ParaReader reader;
-        ASSERT_TRUE(reader.Write(QStringLiteral("MainInterface/DefaultPath"),
-                                 folder.FilePath("cam")));
+        ASSERT_TRUE(
+            reader.Write(QStringLiteral("MainInterface/DefaultPath"), folder.FilePath("cam")));
     }
     prompts->Clear();
     dialog.ImportButton()->click();
@@ -270,7 +269,8 @@ TEST_F(MultiImport, ToolsRemovedWhileTheDialogIsOpenLeaveRowsWithoutATool)
     EXPECT_EQ(dialog.RowToolCombo(Row(dialog, 0))->count(), 0);
 }
 
-// ---- into the job tree ---------------------------------------------------------------------------
+// ---- into the job tree
+// ---------------------------------------------------------------------------
 
 MultiImportIsoCode* openImport()
 {
@@ -344,7 +344,8 @@ TEST_F(MultiImport, ADoubleClickIntoTheEmptyTreeOpensTheWizardAndItsChoiceTheImp
 VESK::GetToolWidget* openPicker()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* picker = qobject_cast<VESK::GetToolWidget*>(window); picker && picker->isVisible())
+        if (auto* picker = qobject_cast<VESK::GetToolWidget*>(window);
+            picker && picker->isVisible())
             return picker;
     return nullptr;
 }

@@ -27,10 +27,9 @@ protected:
                                   "</userCoordinateSystem>")
                 .arg(QLatin1String(name), QLatin1String(nickName), chain);
         };
-        BuildTree(FiveAxisMachine().Set("userCoordinateSystem",
-                                        "<userCoordinateSystem>" + system("G54", "Left table") +
-                                            system("G55", "Right table") +
-                                            "</userCoordinateSystem>"));
+        BuildTree(FiveAxisMachine().Set(
+            "userCoordinateSystem", "<userCoordinateSystem>" + system("G54", "Left table") +
+                                        system("G55", "Right table") + "</userCoordinateSystem>"));
     }
 
     // What the wizard sent: kind and name of each sendType.
@@ -124,8 +123,9 @@ TEST_F(Wizard, TheChoiceMakesItsKindInTheNamedTopItem)
     RegisterFakeKinds({VESK::DrillItemType});
     Install(1, 3);
     OperationWizard wizard(QString(), tree.get());
-    QObject::connect(&wizard, &OperationWizard::sendType, tree.get(),
-                     [this](int kind, const QString& name) { tree->OperationWizardSlot(kind, name); });
+    QObject::connect(
+        &wizard, &OperationWizard::sendType, tree.get(),
+        [this](int kind, const QString& name) { tree->OperationWizardSlot(kind, name); });
     wizard.KindGroup()->button(1)->click();
     wizard.WorkCoordinateSystemGroup()->button(1)->click();
     wizard.AcceptButton()->click();

@@ -58,9 +58,10 @@ void zigZag(Program& out, const Operation& op, double z, double step, double fee
     out.Cut(op.x, op.y, z, feed);
     for (int row = 0; row < rows; ++row) {
         const double x = forward ? op.x + op.size : op.x;
-        out.Line(QStringLiteral("G1 X%1%2").arg(number(x),
-                                                  row % 3 == 2 ? QStringLiteral(" F%1").arg(feed * 0.8, 0, 'f', 0)
-                                                               : QString()));
+        out.Line(QStringLiteral("G1 X%1%2")
+                     .arg(number(x), row % 3 == 2
+                                         ? QStringLiteral(" F%1").arg(feed * 0.8, 0, 'f', 0)
+                                         : QString()));
         if (row + 1 < rows) {
             y += step;
             out.Line(QStringLiteral("%1 X%2 Y%3 R%4")

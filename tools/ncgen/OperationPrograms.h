@@ -20,11 +20,11 @@ struct Operation
     int spindle = 1;
     int toolNumber = 1;
     int programNumber = 1001;
-    double x = 400;       // the operation's corner in user coordinates
+    double x = 400; // the operation's corner in user coordinates
     double y = 300;
-    double z = 250;       // the top of the stock
-    double size = 120;    // the side of the area it works
-    int passes = 3;       // rows, depths, holes or laps, by kind
+    double z = 250;    // the top of the stock
+    double size = 120; // the side of the area it works
+    int passes = 3;    // rows, depths, holes or laps, by kind
 };
 
 // One operation's file.
