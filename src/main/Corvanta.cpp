@@ -4,6 +4,7 @@
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "JobServices.h"
+#include "JobWindows.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -248,6 +249,8 @@ void Corvanta::InitialTabWidget()
     m_tabWidget->addTab(m_programTree, title("IsoCodeTreeWidget"));
     // A job emptied by the tree closes the floating windows with it.
     JobServices::SetFloatingWindowsCloser(&FloatingWindows::CloseFloatingWindows);
+    // The item editors, the multi-file import, the wizard and the tool picker serve the tree.
+    JobWindows::Install();
     if (!reader.IsNewToolDialog()) {
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));

@@ -376,16 +376,19 @@ TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
     FloatingWindows::Join(&laterFloatingWindow);
     FloatingWindows::Join(&laterFloatingWindow); // joining twice adds it once
     const QList<QWidget*> group = FloatingWindows::All();
-    ASSERT_GE(group.size(), 3);
-    // The code-line player first, then the tool library, then those that joined.
+    ASSERT_GE(group.size(), 4);
+    // The code-line player first, then the item editors, the tool library, then those that
+    // joined.
     EXPECT_EQ(group[0], VESK::myTimer::getInstance());
-    EXPECT_EQ(group[1], VESK::ToolsManager::getInstance());
+    EXPECT_EQ(group[1], VESK::IsoEditor::getInstance());
+    EXPECT_EQ(group[2], VESK::ToolsManager::getInstance());
     EXPECT_EQ(group.count(laterFloatingWindow()), 1);
     EXPECT_EQ(group.last(), laterFloatingWindow());
 
     Corvanta& w = Build();
     w.show();
-    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), laterFloatingWindow()};
+    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), VESK::IsoEditor::getInstance(),
+                                      laterFloatingWindow()};
     for (QWidget* window : floating)
         window->show();
     w.setWindowState(Qt::WindowMinimized);
