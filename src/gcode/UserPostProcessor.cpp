@@ -102,8 +102,8 @@ UserPostProcessor* UserPostProcessor::getInstance()
 {
     std::unique_ptr<UserPostProcessor>& postProcessor = processWide();
     if (!postProcessor)
-        postProcessor = std::make_unique<UserPostProcessor>(
-            std::make_unique<PostProcessorConfigulation>());
+        postProcessor =
+            std::make_unique<UserPostProcessor>(std::make_unique<PostProcessorConfigulation>());
     return postProcessor.get();
 }
 
@@ -270,8 +270,8 @@ void UserPostProcessor::BuildEntryExitMotion(ChainGroup& group) const
     QString itemTail;
     GetUserHeaderTail(group.chain, header, tail);
     GetItemHeaderTail(group.chain, itemHeader, itemTail);
-    group.header = SharedMethods::AppendStagedAxisMoves(
-        header, itemHeader, group.chain, StageLists(m_configulation->entrySequence));
+    group.header = SharedMethods::AppendStagedAxisMoves(header, itemHeader, group.chain,
+                                                        StageLists(m_configulation->entrySequence));
     group.tail = SharedMethods::AppendStagedAxisMoves(itemTail, tail, group.chain,
                                                       StageLists(m_configulation->exitSequence));
 }
@@ -373,16 +373,16 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
             for (auto word = words.begin(); word != words.end(); ++word) {
                 const auto earlier = placed.constFind(word.key());
                 if (earlier != placed.constEnd() && std::fabs(*earlier - word.value()) > 1e-9) {
-                    qWarning() << "Chains" << segment.groups[std::size_t(placedBy[word.key()])]->chain
+                    qWarning() << "Chains"
+                               << segment.groups[std::size_t(placedBy[word.key()])]->chain
                                << segment.groups[g]->chain << "move" << word.key()
                                << "to two places on line" << k + 1 << "of" << segment.name;
-                    m_refusal =
-                        Tr(QStringLiteral("UserPostProcessor"),
-                           QStringLiteral("ChainConflictErrorMsg"))
-                            .arg(segment.name,
-                                 segment.groups[std::size_t(placedBy[word.key()])]->chain,
-                                 segment.groups[g]->chain, QString(word.key()))
-                            .arg(k + 1);
+                    m_refusal = Tr(QStringLiteral("UserPostProcessor"),
+                                   QStringLiteral("ChainConflictErrorMsg"))
+                                    .arg(segment.name,
+                                         segment.groups[std::size_t(placedBy[word.key()])]->chain,
+                                         segment.groups[g]->chain, QString(word.key()))
+                                    .arg(k + 1);
                     return QString();
                 }
                 placed.insert(word.key(), word.value());
@@ -439,7 +439,8 @@ QMap<QString, double> UserPostProcessor::lineCoordinates(const WorkCoodinateSegm
                                                          const QString& line) const
 {
     QMap<QString, double> coordinates;
-    const WaypointList rows = ExtractAxisValuesFromIsoCode(group.chain, line, segment.auxiliaryAxis);
+    const WaypointList rows =
+        ExtractAxisValuesFromIsoCode(group.chain, line, segment.auxiliaryAxis);
     if (rows.empty())
         return coordinates;
     const WaypointRow& row = rows.front();
@@ -452,7 +453,8 @@ QMap<QString, double> UserPostProcessor::lineCoordinates(const WorkCoodinateSegm
     return coordinates;
 }
 
-QMap<QString, double> UserPostProcessor::GetStartCoordinates(const WorkCoodinateSegment& segment) const
+QMap<QString, double>
+UserPostProcessor::GetStartCoordinates(const WorkCoodinateSegment& segment) const
 {
     QMap<QString, double> coordinates;
     for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
@@ -476,7 +478,8 @@ QMap<QString, double> UserPostProcessor::GetStartCoordinates(const WorkCoodinate
     return coordinates;
 }
 
-QMap<QString, double> UserPostProcessor::GetEndCoordinates(const WorkCoodinateSegment& segment) const
+QMap<QString, double>
+UserPostProcessor::GetEndCoordinates(const WorkCoodinateSegment& segment) const
 {
     QMap<QString, double> coordinates;
     for (auto group = segment.groups.rbegin(); group != segment.groups.rend(); ++group) {

@@ -142,8 +142,8 @@ private:
     void BuildEntryExitMotion(ChainGroup& group) const;
     // The first record of the chain among the run's top items of the current segment's name.
     bool findHeaderTail(const QString& chain, HeaderTailLines& lines) const;
-    QString AssembleTemplate(
-        const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments) const;
+    QString
+    AssembleTemplate(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments) const;
     QString BuildSegmentCode(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments,
                              const QString& name) const;
     QMap<QString, double> lineCoordinates(const WorkCoodinateSegment& segment,

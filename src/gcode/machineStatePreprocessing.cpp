@@ -284,8 +284,8 @@ QString machineStatePreprocessing::ModifyAxisPosition(const QString& text, int a
         if (at < 0)
             continue;
         int end = at + 1;
-        while (end < line.size() &&
-               (line[end].isDigit() || line[end] == QLatin1Char('-') || line[end] == QLatin1Char('.')))
+        while (end < line.size() && (line[end].isDigit() || line[end] == QLatin1Char('-') ||
+                                     line[end] == QLatin1Char('.')))
             ++end;
         if (end > at + 1)
             line.replace(at + 1, end - at - 1, number);
@@ -551,8 +551,8 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
     // An item after the curve that needs another tool is reached through its own tool change.
     const bool joinNext = !needsToolChange(next);
     m_joinedByCurve[std::size_t(nextIndex)] = joinNext;
-    const QString path = joinNext ? from + feed + curve.isoCode + feed + next.leadIn
-                                  : from + feed + curve.isoCode;
+    const QString path =
+        joinNext ? from + feed + curve.isoCode + feed + next.leadIn : from + feed + curve.isoCode;
     append(program, timeOptimal(path, true));
     append(program, spindleStopBlock(curveIndex));
 }
@@ -588,8 +588,8 @@ QString machineStatePreprocessing::planWithPreLaunch()
             const QString preStart = preStartNextBlock(i);
             append(program, firstApproach(item, toolChange, false));
             append(program, spindleCheckBlock(item));
-            append(program, preStart.isEmpty() ? item.isoCode
-                                               : InsertPreLaunch(item.isoCode, preStart));
+            append(program,
+                   preStart.isEmpty() ? item.isoCode : InsertPreLaunch(item.isoCode, preStart));
         } else {
             const itemStruct& previous = m_items[std::size_t(i) - 1];
             // A curve before the item has already run into its lead-in.

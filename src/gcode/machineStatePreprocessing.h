@@ -64,9 +64,9 @@ class machineStatePreprocessing
 public:
     // Resamples a motion text time-optimally (feed scale 1): TimeOptimalIsoCode by default; tests
     // put a marker of their own in its place.
-    using TimeOptimizer = std::function<QString(const QString& code, const QString& chain,
-                                                const std::shared_ptr<AuxiliaryAxis>& axis,
-                                                bool smoothing)>;
+    using TimeOptimizer =
+        std::function<QString(const QString& code, const QString& chain,
+                              const std::shared_ptr<AuxiliaryAxis>& axis, bool smoothing)>;
     // Per chain, the tool of the first checked item of that chain in the next segment of the run.
     using KeptTools = QMap<QString, const ToolData*>;
 

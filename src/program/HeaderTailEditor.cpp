@@ -81,11 +81,10 @@ void HeaderTailEditor::InitialLayout()
     auto* buttonRow = new QHBoxLayout;
     m_buttons = new QButtonGroup(this);
     int id = 0;
-    for (const auto& [key, english] :
-         {std::pair<const char*, const char*>{"Optimal", "Optimal"},
-          {"Reset", "Reset"},
-          {"Apply", "Apply"},
-          {"Ok", "Ok"}}) {
+    for (const auto& [key, english] : {std::pair<const char*, const char*>{"Optimal", "Optimal"},
+                                       {"Reset", "Reset"},
+                                       {"Apply", "Apply"},
+                                       {"Ok", "Ok"}}) {
         auto* button = new QPushButton(text(key, english), this);
         button->setObjectName(QLatin1String(key));
         m_buttons->addButton(button, id++);
@@ -199,8 +198,7 @@ QString HeaderTailEditor::BuildLine(const QString& chain, QWidget* panel)
 {
     const ConfigReader* config = ConfigReader::getInstance();
     QString line = QStringLiteral("G1 ");
-    const QList<QLineEdit*> edits =
-        panel ? panel->findChildren<QLineEdit*>() : QList<QLineEdit*>();
+    const QList<QLineEdit*> edits = panel ? panel->findChildren<QLineEdit*>() : QList<QLineEdit*>();
     const QMap<int, QChar> axes = config->GetAxisMap(chain, false);
     for (auto axis = axes.begin(); axis != axes.end(); ++axis) {
         for (const QLineEdit* edit : edits) {
@@ -211,8 +209,8 @@ QString HeaderTailEditor::BuildLine(const QString& chain, QWidget* panel)
         }
     }
     const interpolationParametersStruct* interpolation = config->GetInterpolationParameters();
-    return line + QStringLiteral("F%1").arg(interpolation ? interpolation->rapidThreshold : 0.0,
-                                            0, 'f', 0);
+    return line + QStringLiteral("F%1").arg(interpolation ? interpolation->rapidThreshold : 0.0, 0,
+                                            'f', 0);
 }
 
 void HeaderTailEditor::HandleButtonGroupClick(int id)

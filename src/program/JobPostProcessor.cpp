@@ -41,8 +41,9 @@ QToolBar* buildTemplateToolBar()
     group->setExclusive(true);
     qInfo() << "User post processor dir:" << VESK::PostProcessorConfigulation::ImagePath(QString());
     for (const QStringList& pattern : postProcessor->GetTemplates()) {
-        auto* action = new QAction(QIcon(VESK::PostProcessorConfigulation::ImagePath(pattern.at(2))),
-                                   pattern.at(1), group);
+        auto* action =
+            new QAction(QIcon(VESK::PostProcessorConfigulation::ImagePath(pattern.at(2))),
+                        pattern.at(1), group);
         action->setProperty("name", pattern.at(0));
         action->setCheckable(true);
         QObject::connect(action, &QAction::toggled, action, [action](bool checked) {
@@ -80,10 +81,7 @@ VESK::UserPostProcessor* userPostProcessor()
 class UserPostProcessorLink : public JobPostProcessor
 {
 public:
-    QStringList GetCoordinateNames() override
-    {
-        return userPostProcessor()->GetCoordinateNames();
-    }
+    QStringList GetCoordinateNames() override { return userPostProcessor()->GetCoordinateNames(); }
 
     QString GenerateIsoCode(const QVector<UserTopItem*>& topItems, bool playMode) override
     {

@@ -30,8 +30,9 @@ class HeaderTailManager;
 // items and plays them in the code-line player.
 //
 // At once a tree item (type 1005), a widget (the parent of its context menu; it is never shown),
-// the hub's view of a top item (JobTopItem) and the post-processor's (PostProcessorTopItem). Owned by the tree's root item; it registers with
-// the machine scene hub when made and leaves it before it dies.
+// the hub's view of a top item (JobTopItem) and the post-processor's (PostProcessorTopItem). Owned
+// by the tree's root item; it registers with the machine scene hub when made and leaves it before
+// it dies.
 //
 // Regeneration. Every doIt of its items goes through the top item: requests made while a user
 // action runs (a check box, a tool change, a coordinate-system move, a failing item that hands

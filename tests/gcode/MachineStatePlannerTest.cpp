@@ -69,8 +69,9 @@ TEST_F(Planner, OneItemWithoutPreLaunchHasNoActionsAroundIt)
 {
     PlainItem* a = Item("a", tools.Get(4, 1), 8000);
     EXPECT_EQ(Plan(*MarkedPlanner(false), {a}),
-              Program(Ten("M33 S8000") + QStringList{"G4 P2", "TO[head|in a]", "cut a 1", "cut a 2"} +
-                      Ten("M35") + QStringList{"TO[out a|tail]"}));
+              Program(Ten("M33 S8000") +
+                      QStringList{"G4 P2", "TO[head|in a]", "cut a 1", "cut a 2"} + Ten("M35") +
+                      QStringList{"TO[out a|tail]"}));
 }
 
 TEST_F(Planner, TheSameSpindleToolAndSpeedRunOnWithoutStopOrStart)
@@ -92,8 +93,8 @@ TEST_F(Planner, ASpeedChangeAboveTheJumpWaitsTenDwellsAfterTheStart)
         double second;
         bool dwells;
     };
-    for (const Case& c : {Case{12000, true}, Case{11002, true}, Case{11001, false},
-                          Case{1000.05, false}}) {
+    for (const Case& c :
+         {Case{12000, true}, Case{11002, true}, Case{11001, false}, Case{1000.05, false}}) {
         SCOPED_TRACE(c.second);
         const ToolData* tool = tools.Get(4, 1);
         PlainItem* a = Item("a", tool, 1000);
@@ -133,8 +134,8 @@ TEST_F(Planner, TheNextSpindleStartsThePreLaunchTimeBeforeTheItemsEnd)
         int lines;
         int before; // the index of the line the start goes before
     };
-    for (const Case& c : {Case{6000, 1000}, Case{5001, 1}, Case{5000, 0}, Case{4999, 4999},
-                          Case{10, 10}}) {
+    for (const Case& c :
+         {Case{6000, 1000}, Case{5001, 1}, Case{5000, 0}, Case{4999, 4999}, Case{10, 10}}) {
         SCOPED_TRACE(c.lines);
         PlainItem* a = Item("a", tools.Get(4, 1), 8000, c.lines);
         PlainItem* b = Item("b", tools.Get(2, 1), 9000);
@@ -167,12 +168,11 @@ TEST_F(Planner, InsertPreLaunchPlacesTheBlockByTimeFloorsAndClamps)
     const QString block = "B1\nB2\n";
     for (const Case& c :
          {Case{0.003, ten, "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nB1\nB2\nl9\nl10\n"}, // 8.5 -> 8
-          Case{-5, ten, ten + block},                                              // clamped to 0 s
+          Case{-5, ten, ten + block},                                            // clamped to 0 s
           Case{0, ten, ten + block},
           Case{0.02, ten, block + ten},  // exactly the code's time: before the first line
           Case{0.021, ten, ten + block}, // longer than the code: after the last line
-          Case{0.002, "l1\n\nl2\n", "l1\nB1\nB2\nl2\n"},
-          Case{0.002, "", block}}) {
+          Case{0.002, "l1\n\nl2\n", "l1\nB1\nB2\nl2\n"}, Case{0.002, "", block}}) {
         SCOPED_TRACE(c.seconds);
         auto planner = MarkedPlanner(true, c.seconds);
         Plan(*planner, {}); // takes the settings
@@ -252,18 +252,17 @@ TEST_F(Planner, AToolChangeStopsEverySpindle)
     PlainItem* e = Item("e", side, 1000);
     const QStringList t2Start = Ten("M13 S1000") + Ten("M16");
     const QStringList t1Start = Ten("M3 S2000") + Ten("M19 S2000");
-    EXPECT_EQ(Plan(*MarkedPlanner(false), {a, b, c, d, e}),
-              Program(Ten("M6 T3") + t2Start + QStringList{"G4 P2", "TO[in a|in a]", "cut a 1",
-                                                            "cut a 2"} +
-                      t1Start + QStringList{"G4 P2", "TO[out a|in b]", "cut b 1", "cut b 2"} +
-                      Ten("M5") + QStringList{"TO[out b|in c]", "cut c 1", "cut c 2",
-                                              "TO[out c|" + kHome + "]"} +
-                      Ten("M6 T5") + t1Start +
-                      QStringList{"G4 P2", "TO[" + kHome + "|in d]", "cut d 1", "cut d 2"} +
-                      Ten("M5") +
-                      // T2 turned on through c and d, but the tool change stopped it: started again.
-                      t2Start + QStringList{"G4 P2", "TO[out d|in e]", "cut e 1", "cut e 2"} +
-                      Ten("M15") + QStringList{"TO[out e|tail]"}));
+    EXPECT_EQ(
+        Plan(*MarkedPlanner(false), {a, b, c, d, e}),
+        Program(Ten("M6 T3") + t2Start +
+                QStringList{"G4 P2", "TO[in a|in a]", "cut a 1", "cut a 2"} + t1Start +
+                QStringList{"G4 P2", "TO[out a|in b]", "cut b 1", "cut b 2"} + Ten("M5") +
+                QStringList{"TO[out b|in c]", "cut c 1", "cut c 2", "TO[out c|" + kHome + "]"} +
+                Ten("M6 T5") + t1Start +
+                QStringList{"G4 P2", "TO[" + kHome + "|in d]", "cut d 1", "cut d 2"} + Ten("M5") +
+                // T2 turned on through c and d, but the tool change stopped it: started again.
+                t2Start + QStringList{"G4 P2", "TO[out d|in e]", "cut e 1", "cut e 2"} +
+                Ten("M15") + QStringList{"TO[out e|tail]"}));
 }
 
 TEST_F(Planner, AToolChangeRetractsToTheHomeHeightAndApproachesFromAbove)
@@ -274,17 +273,16 @@ TEST_F(Planner, AToolChangeRetractsToTheHomeHeightAndApproachesFromAbove)
     b->leadIn = "G1 X9 Y8 Z-10 C1 A2 F7000\nin b";
     preAction.clear();
     postAction.clear();
-    EXPECT_EQ(
-        Plan(*MarkedPlanner(true), {a, b}),
-        Program(Ten("M6 T3") + Ten("M3 S1000") + Ten("M19 S1000") +
-                QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
-                QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
-                QStringList{"TO[out a|G1 X5 Y5 Z-20 C0 A0 F7000|G1 X5 Y5 Z500 C0 A0 F7000]"} +
-                Ten("M6 T5") + Ten("M3 S1500") + Ten("M19 S1500") +
-                QStringList{"G4 P2",
-                            "TO[G1 X9 Y8 Z500 C1 A2 F7000|G1 X9 Y8 Z-10 C1 A2 F7000|in b]"} +
-                Ten("M19 S1500") + QStringList{"cut b 1", "cut b 2"} + Ten("M5") +
-                QStringList{"TOs[out b|tail]"}));
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, b}),
+              Program(Ten("M6 T3") + Ten("M3 S1000") + Ten("M19 S1000") +
+                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
+                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
+                      QStringList{"TO[out a|G1 X5 Y5 Z-20 C0 A0 F7000|G1 X5 Y5 Z500 C0 A0 F7000]"} +
+                      Ten("M6 T5") + Ten("M3 S1500") + Ten("M19 S1500") +
+                      QStringList{"G4 P2",
+                                  "TO[G1 X9 Y8 Z500 C1 A2 F7000|G1 X9 Y8 Z-10 C1 A2 F7000|in b]"} +
+                      Ten("M19 S1500") + QStringList{"cut b 1", "cut b 2"} + Ten("M5") +
+                      QStringList{"TOs[out b|tail]"}));
 }
 
 TEST_F(Planner, AfterAToolChangeAtTheStartEveryLeadInLineIsRaisedToTheHomeHeight)
@@ -323,8 +321,9 @@ TEST_F(Planner, ACurveAsTheLastItemIsCutWithItsSpindleTurningAndStopsIt)
         SCOPED_TRACE(preLaunch);
         const QString to = preLaunch ? "TOs" : "TO";
         QStringList expected = preLaunch ? QStringList{"pre"} : QStringList{};
-        expected += Ten("M33 S8000") + QStringList{"G4 P2", to + "[head|in a]", "cut a 1",
-                                                     "cut a 2", "TOs[out a|cut c 1|cut c 2]"} +
+        expected += Ten("M33 S8000") +
+                    QStringList{"G4 P2", to + "[head|in a]", "cut a 1", "cut a 2",
+                                "TOs[out a|cut c 1|cut c 2]"} +
                     Ten("M35");
         if (preLaunch)
             expected += "post";
@@ -413,9 +412,8 @@ TEST_F(Planner, AFirstItemOnASpindleTheMachineLacksWritesNoStart)
 {
     PlainItem* a = Item("a", tools.Get(9, 1), 8000);
     LogCapture log;
-    EXPECT_EQ(Plan(*MarkedPlanner(true), {a}),
-              Program({"pre", "G4 P2", "TOs[head|in a]", "cut a 1", "cut a 2", "post",
-                       "TOs[out a|tail]"}));
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a}), Program({"pre", "G4 P2", "TOs[head|in a]", "cut a 1",
+                                                        "cut a 2", "post", "TOs[out a|tail]"}));
     EXPECT_TRUE(log.ContainsWarning("spindle is nullptr"));
 }
 
@@ -452,12 +450,12 @@ TEST_F(Planner, SameSpindleMeansSameToolOrACoaxialPartner)
         int spindleA, toolA, spindleB, toolB;
         bool same;
     };
-    for (const Case& c : {Case{1, 3, 1, 3, true}, Case{1, 3, 1, 5, false}, Case{2, 1, 3, 1, true},
-                          Case{3, 1, 2, 4, true}, Case{2, 1, 4, 1, false},
-                          Case{9, 1, 9, 1, false}}) {
-        EXPECT_EQ(planner->IsSameSpindle(tools.Get(c.spindleA, c.toolA),
-                                         tools.Get(c.spindleB, c.toolB)),
-                  c.same)
+    for (const Case& c :
+         {Case{1, 3, 1, 3, true}, Case{1, 3, 1, 5, false}, Case{2, 1, 3, 1, true},
+          Case{3, 1, 2, 4, true}, Case{2, 1, 4, 1, false}, Case{9, 1, 9, 1, false}}) {
+        EXPECT_EQ(
+            planner->IsSameSpindle(tools.Get(c.spindleA, c.toolA), tools.Get(c.spindleB, c.toolB)),
+            c.same)
             << c.spindleA << "/" << c.toolA << " " << c.spindleB << "/" << c.toolB;
     }
     EXPECT_EQ(planner->EstimateIsoCodeTime("a\nb\nc"), 4);

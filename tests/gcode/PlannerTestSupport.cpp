@@ -38,12 +38,11 @@ TestMachineXml PlannerMachine::Xml(const QString& interpolationMs)
     return TestMachineXml()
         .Set("machineParameters",
              TestMachineXml::MachineParameters({kChain, kSecondChain}, "PlannerMachine"))
-        .Set("numericalAxis", "<numericalAxis>" + axis("X", "1", "0", "-1000", "1000") +
-                                  axis("Y", "2", "0", "-1000", "1000") +
-                                  axis("Z", "3", "500", "0", "500") +
-                                  axis("C", "4", "0", "-360", "360") +
-                                  axis("A", "5", "0", "-110", "110") +
-                                  axis("W", "6", "0", "-300", "0") + "</numericalAxis>")
+        .Set("numericalAxis",
+             "<numericalAxis>" + axis("X", "1", "0", "-1000", "1000") +
+                 axis("Y", "2", "0", "-1000", "1000") + axis("Z", "3", "500", "0", "500") +
+                 axis("C", "4", "0", "-360", "360") + axis("A", "5", "0", "-110", "110") +
+                 axis("W", "6", "0", "-300", "0") + "</numericalAxis>")
         .Set("spindle", "<spindle>" + spindle("T1", "M3 S#", "M5", "M19 S#", "M6 T#", "24", "") +
                             spindle("T2", "M13 S#", "M15", "M16", "", "1", "T3") +
                             spindle("T3", "M23 S#", "M25", "", "", "1", "T2") +

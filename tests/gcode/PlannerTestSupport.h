@@ -41,7 +41,7 @@ QString MarkedTimeOptimal(const QString& code, bool smoothing);
 
 // A planner on the process-wide machine with the marker time optimisation and the settings given.
 std::shared_ptr<VESK::machineStatePreprocessing> MarkedPlanner(bool preLaunch,
-                                                              double preLaunchTime = 0);
+                                                               double preLaunchTime = 0);
 
 // Text of lines each ended by a line feed.
 QString Program(const QStringList& lines);

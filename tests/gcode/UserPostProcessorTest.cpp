@@ -2,10 +2,10 @@
 // groups, merging and interleaving chains, the template around the segments with the code rules,
 // play and file mode, the header and tail of a group and the spindles kept from segment to
 // segment. The time optimisation is a marker of the text it was given.
+#include "UserPostProcessor.h"
 #include "LogCapture.h"
 #include "PlannerTestSupport.h"
 #include "QtPrinters.h"
-#include "UserPostProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +87,13 @@ TEST_F(PostProcessor, MergingLinesOfSeveralChains)
         QStringList parts;
         QString merged;
     };
-    for (const Case& c : {Case{{}, ""}, Case{{"G1 X1"}, "G1 X1"}, Case{{"G1 X1", "G1 Y2"}, "G1 X1 G1 Y2"},
-                          Case{{"M3 S1000", "G1 Y2"}, "M3 S1000\nG1 Y2\n"},
-                          Case{{"G1 X1", "G1 X1"}, "G1 X1"},
-                          Case{{"G1 X1", "G1 X1", "G1 X1"}, "G1 X1"},
-                          // The middle chain's line must not be lost when the outer ones agree.
-                          Case{{"G1 X1", "G1 W2", "G1 X1"}, "G1 X1 G1 W2 G1 X1"},
-                          Case{{"M5", "G1 W2", "M5"}, "M5\nG1 W2\nM5\n"}}) {
+    for (const Case& c :
+         {Case{{}, ""}, Case{{"G1 X1"}, "G1 X1"}, Case{{"G1 X1", "G1 Y2"}, "G1 X1 G1 Y2"},
+          Case{{"M3 S1000", "G1 Y2"}, "M3 S1000\nG1 Y2\n"}, Case{{"G1 X1", "G1 X1"}, "G1 X1"},
+          Case{{"G1 X1", "G1 X1", "G1 X1"}, "G1 X1"},
+          // The middle chain's line must not be lost when the outer ones agree.
+          Case{{"G1 X1", "G1 W2", "G1 X1"}, "G1 X1 G1 W2 G1 X1"},
+          Case{{"M5", "G1 W2", "M5"}, "M5\nG1 W2\nM5\n"}}) {
         EXPECT_EQ(UserPostProcessor::MergeChainLines(c.parts), c.merged)
             << c.parts.join(" / ").toStdString();
     }
@@ -149,10 +149,11 @@ TEST_F(PostProcessor, TheTemplateIsAssembledAroundTheSegmentsCode)
     g54->Add("a", tools.Get(4, 1), 8000);
     PlainTopItem* g55 = Top("G55");
     g55->Add("b", tools.Get(4, 1), 8000);
-    auto post = Make("<Regulation/>",
-                     "<Configulation Name=\"T\"><Line>%</Line><Coordinate>G55</Coordinate>"
-                     "<!-- comment -->text<Coordinate> G54 </Coordinate><Coordinate>G99</Coordinate>"
-                     "<Coordinate>G55</Coordinate><Line>M30</Line></Configulation>");
+    auto post =
+        Make("<Regulation/>",
+             "<Configulation Name=\"T\"><Line>%</Line><Coordinate>G55</Coordinate>"
+             "<!-- comment -->text<Coordinate> G54 </Coordinate><Coordinate>G99</Coordinate>"
+             "<Coordinate>G55</Coordinate><Line>M30</Line></Configulation>");
     post->SetCurrentTemplate("T");
     EXPECT_EQ(post->GetCoordinateNames(), (QStringList{"G55", "G54", "G99", "G55"}));
     const QString play = post->GenerateIsoCode(Run({g54, g55}), true);
@@ -161,7 +162,8 @@ TEST_F(PostProcessor, TheTemplateIsAssembledAroundTheSegmentsCode)
     const QString g55Code = segments[1];
     QString ruled = g55Code;
     VESK::PostProcessorCodeRules::ApplyCodeRules(
-        ruled, post->Configulation(), {kChain}, UserPostProcessor::RuleMachine(*ConfigReader::getInstance()));
+        ruled, post->Configulation(), {kChain},
+        UserPostProcessor::RuleMachine(*ConfigReader::getInstance()));
     // " G54 " names no segment as it stands: an empty line; G99 has no segment: an empty line.
     EXPECT_EQ(post->GenerateIsoCode(Run({g54, g55}), false),
               "%\n" + ruled + "\n\n\n" + ruled + "\nM30\n");
@@ -176,9 +178,9 @@ TEST_F(PostProcessor, PlayModeIgnoresTemplateAndRules)
     auto post = Make("<Regulation RapidMovement=\"G0\"/>");
     post->SetCurrentTemplate("T");
     const QString play = post->GenerateIsoCode(Run({g54, g55}), true);
-    EXPECT_EQ(play, Program(Ten("M33 S8000") + QStringList{"G4 P2", "TO[in a]",
-                                                            "G1 X1 Y2 Z3 C0 A0 F7000",
-                                                            "G1 X1 Y2 Z3 C0 A0 F7000"} +
+    EXPECT_EQ(play, Program(Ten("M33 S8000") +
+                            QStringList{"G4 P2", "TO[in a]", "G1 X1 Y2 Z3 C0 A0 F7000",
+                                        "G1 X1 Y2 Z3 C0 A0 F7000"} +
                             Ten("M35") + QStringList{"TO[out a]"}) +
                         "\n\n");
     const QString file = post->GenerateIsoCode(Run({g54, g55}), false);
@@ -189,7 +191,8 @@ TEST_F(PostProcessor, PlayModeIgnoresTemplateAndRules)
 
 TEST_F(PostProcessor, TheMachineGivesTheRulesItsRapidFeedPeriodAndAxisLetters)
 {
-    const VESK::CodeRuleMachine rules = UserPostProcessor::RuleMachine(*ConfigReader::getInstance());
+    const VESK::CodeRuleMachine rules =
+        UserPostProcessor::RuleMachine(*ConfigReader::getInstance());
     EXPECT_EQ(rules.rapidThreshold, 7000);
     EXPECT_EQ(rules.interpolationTime, 2u);
     EXPECT_EQ(rules.axisLetters(kChain), "XYZCA");

@@ -23,15 +23,15 @@ namespace {
 QByteArray MachineWithZUpTo(const QString& upper)
 {
     return TestMachineXml()
-        .Set("numericalAxis",
-             "<numericalAxis>" + TestMachineXml::Axis({{"name", "X"}, {"id", "1"}}) +
-                 TestMachineXml::Axis({{"name", "Y"}, {"id", "2"}}) +
-                 TestMachineXml::Axis({{"name", "Z"},
-                                       {"id", "3"},
-                                       {"homePosition", "500"},
-                                       {"lower", "0"},
-                                       {"upper", upper}}) +
-                 "</numericalAxis>")
+        .Set("numericalAxis", "<numericalAxis>" +
+                                  TestMachineXml::Axis({{"name", "X"}, {"id", "1"}}) +
+                                  TestMachineXml::Axis({{"name", "Y"}, {"id", "2"}}) +
+                                  TestMachineXml::Axis({{"name", "Z"},
+                                                        {"id", "3"},
+                                                        {"homePosition", "500"},
+                                                        {"lower", "0"},
+                                                        {"upper", upper}}) +
+                                  "</numericalAxis>")
         .Bytes();
 }
 

@@ -14,8 +14,8 @@ protected:
     void Make(const QString& range, int multiChain = 0)
     {
         BuildTree(FiveAxisMachine(range));
-        VESK::UserPostProcessor::SetInstance(std::make_unique<VESK::UserPostProcessor>(
-            VESK::PostProcessorConfigulation::FromXml(
+        VESK::UserPostProcessor::SetInstance(
+            std::make_unique<VESK::UserPostProcessor>(VESK::PostProcessorConfigulation::FromXml(
                 QStringLiteral("<PostProcessor><Configulation Name=\"T\"/><Regulation "
                                "MultiChain=\"%1\" EntrySequence=\"4->5;1->2;3\" "
                                "ExitSequence=\"3;4->5;1->2\"/></PostProcessor>")
@@ -123,9 +123,9 @@ TEST_F(PlayPrograms, PlayingATopItemLoadsItsProgramIntoThePlayer)
     VESK::myTimer* player = VESK::myTimer::existingInstance();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isVisible());
-    EXPECT_EQ(player->Player().codeLines,
-              JobPostProcessor::Instance().GenerateIsoCode({Top()}, true).split('\n',
-                                                                              Qt::SkipEmptyParts));
+    EXPECT_EQ(player->Player().codeLines, JobPostProcessor::Instance()
+                                              .GenerateIsoCode({Top()}, true)
+                                              .split('\n', Qt::SkipEmptyParts));
     EXPECT_TRUE(player->Player().codeLines.contains("G1 X1 Y0 Z0 C0 A0 F3000"));
 }
 

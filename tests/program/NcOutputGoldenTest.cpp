@@ -8,8 +8,8 @@
 #include "JobTreeTestSupport.h"
 
 #include "ParaReader.h"
-#include "TempProgramFolder.h"
 #include "ProgramFolder.h"
+#include "TempProgramFolder.h"
 #include "UserPostProcessor.h"
 
 #include <QDir>
@@ -110,8 +110,8 @@ protected:
         int line = 0;
         while (line < got.size() && line < want.size() && got[line] == want[line])
             ++line;
-        ADD_FAILURE() << fileName.toStdString() << " differs first on line " << line + 1 << ": got \""
-                      << got.value(line).toStdString() << "\", expected \""
+        ADD_FAILURE() << fileName.toStdString() << " differs first on line " << line + 1
+                      << ": got \"" << got.value(line).toStdString() << "\", expected \""
                       << want.value(line).toStdString() << "\" (" << got.size() << " lines, "
                       << want.size() << " expected)";
     }
@@ -128,8 +128,8 @@ protected:
 // The shipped post-processor file with MultiChain set to the value given, as the one in use.
 void UsePostProcessorWithMultiChain(const QString& multiChain, const QString& folder)
 {
-    QString text = ReadText(TempProgramFolder::RepoProgramFolder() +
-                            "/UserPostProcessor/PostProcessor.xml");
+    QString text =
+        ReadText(TempProgramFolder::RepoProgramFolder() + "/UserPostProcessor/PostProcessor.xml");
     text.replace("MultiChain=\"0\"", "MultiChain=\"" + multiChain + "\"");
     const QString path = folder + "/PostProcessor.xml";
     QFile file(path);
@@ -215,4 +215,3 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
 }
 
 } // namespace
-

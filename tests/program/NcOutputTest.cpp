@@ -43,8 +43,8 @@ protected:
     // of G54 alone, chosen.
     static void UseRegulation(const QString& regulation)
     {
-        VESK::UserPostProcessor::SetInstance(std::make_unique<VESK::UserPostProcessor>(
-            VESK::PostProcessorConfigulation::FromXml(
+        VESK::UserPostProcessor::SetInstance(
+            std::make_unique<VESK::UserPostProcessor>(VESK::PostProcessorConfigulation::FromXml(
                 ("<PostProcessor><Configulation Name=\"T\" Suffix=\".nc\"><Coordinate>G54"
                  "</Coordinate></Configulation>" +
                  regulation + "</PostProcessor>")
