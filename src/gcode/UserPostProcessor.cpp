@@ -312,6 +312,13 @@ void UserPostProcessor::GetItemHeaderTail(const QString& chain, QString& itemHea
 QString UserPostProcessor::JoinChainGroups(const WorkCoodinateSegment& segment)
 {
     QString code;
+    qsizetype size = 0;
+    for (const std::unique_ptr<ChainGroup>& group : segment.groups)
+        size += group->code.size() + 1;
+    if (segment.groups.size() == 1 && (segment.groups.front()->code.isEmpty() ||
+                                       segment.groups.front()->code.endsWith(QLatin1Char('\n'))))
+        return segment.groups.front()->code; // shared, not copied
+    code.reserve(int(std::min<qsizetype>(size, 1 << 30)));
     for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
         code += group->code;
         if (!group->code.isEmpty() && !group->code.endsWith(QLatin1Char('\n')))

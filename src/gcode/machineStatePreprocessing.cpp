@@ -150,6 +150,9 @@ QString machineStatePreprocessing::Preprocess(
     }
     m_consumed.assign(m_items.size(), false);
     m_joinedByCurve.assign(m_items.size(), false);
+    m_codeSize = 0;
+    for (const itemStruct& item : m_items)
+        m_codeSize += item.isoCode.size() + item.leadIn.size() + item.leadOut.size();
 
     const Settings settings = m_settings ? *m_settings : Settings::Read();
     // A negative time would put the start after the item's end.
@@ -564,6 +567,8 @@ QString machineStatePreprocessing::planWithPreLaunch()
     QString program;
     if (m_items.empty())
         return program;
+    // Items run to millions of lines: the program grows once instead of copying itself as it does.
+    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
     const QChar feed = QLatin1Char('\n');
     const QString dwell = dwellCommand();
     append(program, m_preAction);
@@ -615,6 +620,8 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
     QString program;
     if (m_items.empty())
         return program;
+    // Items run to millions of lines: the program grows once instead of copying itself as it does.
+    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
     const QChar feed = QLatin1Char('\n');
     const QString dwell = dwellCommand();
     const QString toolChange = initialToolChange();

@@ -155,6 +155,7 @@ private:
     double m_speedJump = 10001.0;
     QString m_result;
     double m_preLaunchTime = 0;
+    qsizetype m_codeSize = 0; // the items' code, for the program's first allocation
     QString m_header;
     QString m_tail;
     QString m_chain;
