@@ -26,8 +26,9 @@ void Corvanta::InitialFixtureAndControllerWindows()
     AxisBase::SetFixtureManagerMaker(&UserFixtureManager::MakeForNode);
     UserFixtureManager::SetOpenedWindowHook(&FloatingWindows::JoinRequested);
     // rotation.nc goes where the job's NC output goes.
-    VESK::CNC_RTCP_Editor::SetOutputFolderSource(
-        [] { return JobPostProcessor::Instance().Configulation().outputDir.absolutePath(); });
+    VESK::CNC_RTCP_Editor::SetOutputFolderSource([] {
+        return VESK::CNC_RTCP_Editor::OutputFolderOf(JobPostProcessor::Instance().Configulation());
+    });
     FloatingWindows::Join(&controllerPanel);
 }
 
