@@ -6,6 +6,7 @@
 #include "CNC_System_Panel.h"
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
+#include "IsoEditor.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -105,6 +106,8 @@ private:
         VESK::CNC_System_Panel::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         JobPostProcessor::Install(nullptr);
+        // The ISO editor observes the tool library: it goes before it.
+        VESK::IsoEditor::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ResetConfigEditorLanguageForTesting();
