@@ -175,6 +175,7 @@ void Corvanta::InitialOptimalWidget()
     InitialDockWidgets();
     InitialViewer();
     InitialTabWidget();
+    InitialFixtureAndControllerWindows();
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S3"));
     InitialFileMenu();
     InitialSettingMenu();
