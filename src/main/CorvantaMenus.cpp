@@ -150,7 +150,7 @@ void Corvanta::InitialSettingMenu()
 
     QAction* fixtures = addEntry(m_settingMenu, Text(operation, QStringLiteral("UserFixture")),
                                  ":/Icon/clamp.png", IconText::Same, true);
-    markUnavailable(fixtures);
+    connect(fixtures, &QAction::triggered, this, &Corvanta::ShowFixtureList);
 
     QAction* language = addEntry(m_settingMenu, Text(operation, QStringLiteral("Language")),
                                  ":/Icon/translate.png", IconText::Same, true);
@@ -184,7 +184,7 @@ void Corvanta::InitialOperationMenu()
     QAction* communication = addEntry(m_operationMenu, Text(group, QStringLiteral("Communication")),
                                       ":/Icon/communication.png", IconText::Same, true);
     communication->setIconText(Text(group, QStringLiteral("SystemPanel")));
-    markUnavailable(communication);
+    connect(communication, &QAction::triggered, this, &Corvanta::ShowControllerPanel);
 
     // The fixture check belongs to the hub, which made its menu when it was built.
     if (!m_hub->checkerMenu)
