@@ -42,6 +42,14 @@ int integerAttribute(const QDomElement& element, const QString& name, int fallba
 
 } // namespace
 
+QList<QList<int>> StageLists(const AxisStages& stages)
+{
+    QList<QList<int>> groups;
+    for (const QVector<int>& stage : stages)
+        groups.append(QList<int>(stage.begin(), stage.end()));
+    return groups;
+}
+
 PrePostAction::~PrePostAction()
 {
     qInfo() << typeid(*this).name() << "has be deconstructed";

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,6 +24,9 @@ struct PrePostAction
 
 // Axis-id stages: the axes of the first stage move first, then those of the second, ...
 using AxisStages = QVector<QVector<int>>;
+
+// The stages as the staged-move helpers of the shared G-code text functions take them.
+QList<QList<int>> StageLists(const AxisStages& stages);
 
 // The post-processor file (named by "StatusPreProcessing/PostProcessor" in data.ini): its output
 // templates, the code rules, the axis stages of entry and exit moves and the per-chain pre- and

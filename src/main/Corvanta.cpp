@@ -3,6 +3,8 @@
 #include "AtomicFile.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "HeaderTailEditor.h"
+#include "JobPostProcessor.h"
 #include "JobServices.h"
 #include "JobWindows.h"
 #include "MainWindowLayout.h"
@@ -52,6 +54,11 @@
 using CorvantaTexts::Text;
 
 namespace {
+
+QWidget* headerTailEditor()
+{
+    return VESK::HeaderTailEditor::getInstance();
+}
 
 // The node tree reaches the machine through the hub's node services.
 class HubNodeTreeServices : public NodeTreeServices
@@ -126,6 +133,13 @@ void Corvanta::returnLentWidgets()
         page->setParent(owner, flags);
     };
     takeBackTab(m_toolManagerTab, nullptr, Qt::Window);
+    // The post-processor's template toolbar lives as long as the process.
+    if (QToolBar* templates = JobPostProcessor::Instance().GetToolBar();
+        templates && templates->parent() == this) {
+        removeToolBar(templates);
+        templates->hide();
+        templates->setParent(nullptr);
+    }
     if (!m_hub)
         return;
     takeBackTab(m_spindleTab, m_hub, Qt::SubWindow);
@@ -250,6 +264,7 @@ void Corvanta::InitialTabWidget()
     m_tabWidget->addTab(m_programTree, title("IsoCodeTreeWidget"));
     // A job emptied by the tree closes the floating windows with it.
     JobServices::SetFloatingWindowsCloser(&FloatingWindows::CloseFloatingWindows);
+    FloatingWindows::Join(&headerTailEditor);
     // The item editors, the multi-file import, the wizard and the tool picker serve the tree.
     JobWindows::Install();
     if (!reader.IsNewToolDialog()) {
@@ -326,14 +341,17 @@ void Corvanta::ShowOptimalLayout()
         m_menuBar->addMenu(menu);
 
     // Toolbars are added before they are made visible: a toolbar shown without a parent would
-    // flash up as a window of its own. The post-processor's toolbar is not part of this program
-    // yet; its place after the hub's stays empty.
-    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_hub->toolBar, m_debugToolBar})
-        addToolBar(Qt::TopToolBarArea, toolBar);
-    addToolBar(Qt::RightToolBarArea, m_sharedToolBar);
+    // flash up as a window of its own. The post-processor's template toolbar follows the hub's.
+    QToolBar* templates = JobPostProcessor::Instance().GetToolBar();
     for (QToolBar* toolBar :
-         {m_fileToolBar, m_operationToolBar, m_hub->toolBar, m_debugToolBar, m_sharedToolBar})
-        toolBar->setVisible(true);
+         {m_fileToolBar, m_operationToolBar, m_hub->toolBar, templates, m_debugToolBar})
+        if (toolBar)
+            addToolBar(Qt::TopToolBarArea, toolBar);
+    addToolBar(Qt::RightToolBarArea, m_sharedToolBar);
+    for (QToolBar* toolBar : {m_fileToolBar, m_operationToolBar, m_hub->toolBar, templates,
+                              m_debugToolBar, m_sharedToolBar})
+        if (toolBar)
+            toolBar->setVisible(true);
 
     placeOperationDock();
     m_centralStack->addWidget(m_viewerContainer);

@@ -1,6 +1,7 @@
 #pragma once
 #include "CodeItemType.h"
 #include "JobPathItem.h"
+#include "PostProcessorInput.h"
 #include "ToolObserver.h"
 
 #include <Inventor/SbBox3f.h>
@@ -39,7 +40,8 @@ struct ToolSignature
 // once a row of the program tree under its top item, an observer of the installed tools and the
 // item its tool-path node draws (JobPathItem). It holds the item's tool, chain, coordinate-system
 // data, spindle speed and the four generated code texts, reacts to its check box, keeps its
-// row's texts and colours and reaches its path display in the scene through ItemSceneLinks.
+// row's texts and colours and reaches its path display in the scene through ItemSceneLinks. The
+// user post-processor reads it as a PostProcessorItem.
 //
 // Owned by its parent row (the top item deletes its children; an item without parent belongs to
 // whoever made it). It points to its tool, which belongs to the tool library window, or to a
@@ -47,7 +49,10 @@ struct ToolSignature
 //
 // Regeneration goes through the top item (UserTopItem::RequestRegeneration and
 // RegenerateFollowers), which runs each item's doIt at most once per user action, in row order.
-class CodeManagerItem : public QTreeWidgetItem, public ToolObserver, public JobPathItem
+class CodeManagerItem : public QTreeWidgetItem,
+                        public ToolObserver,
+                        public JobPathItem,
+                        public PostProcessorItem
 {
 public:
     CodeManagerItem(QTreeWidgetItem* parent, int type);
@@ -67,9 +72,9 @@ public:
     virtual void UpdateItemText();
     // The item's project-file object.
     virtual QJsonObject ToJsonObject() const = 0;
-    virtual QString GetLeadIn() const { return LeadIn; }
-    virtual QString GetLeadOut() const { return LeadOut; }
-    virtual QString GetIsoCode() const { return IsoCode; }
+    QString GetLeadIn() const override { return LeadIn; }
+    QString GetLeadOut() const override { return LeadOut; }
+    QString GetIsoCode() const override { return IsoCode; }
     virtual QString GetWorkCode() const { return WorkCode; }
     // The rotation of the chain's fourth and fifth axes by FourthAngle and FifthAngle.
     virtual SbMatrix GetRotationMatrix() const;
@@ -88,6 +93,12 @@ public:
     QString GetPathName() const override;
     QString GetPathChain() const override { return Chain; }
     QString GetPathCode() const override { return GetWorkCode(); }
+
+    // ---- PostProcessorItem: what the NC output reads ----------------------------------------
+    QString GetItemChain() const override { return Chain; }
+    const ToolData* GetItemTool() const override { return Tool; }
+    double GetItemRpm() const override { return ItemRpm; }
+    bool IsCurveItem() const override { return type() == CurveItemType; }
 
     // ---- ToolObserver -----------------------------------------------------------------------
     void UpdateToolList(QList<ToolData*> tools) override;
@@ -136,7 +147,7 @@ public:
 
     // The parent as a top item, or null.
     UserTopItem* TopItem() const;
-    bool IsChecked() const { return checkState(CheckColumn) == Qt::Checked; }
+    bool IsChecked() const override { return checkState(CheckColumn) == Qt::Checked; }
     // The parent top item's auxiliary axis (none without a top item).
     std::shared_ptr<AuxiliaryAxis> TopAuxiliaryAxis() const;
     // The item's own tool record (the one Tool points to unless a library tool was taken).

@@ -1,6 +1,7 @@
 #include "ItemCodeText.h"
 
 #include "AuxiliaryAxis.h"
+#include "AxisValueRows.h"
 #include "multiThreadedTimeOptimal.h"
 
 
@@ -40,14 +41,7 @@ QString LastLine(const QString& text)
 
 qsizetype CountLineFeeds(const QString& text)
 {
-    // A plain sum over the UTF-16 units, which the compiler counts many at a time (std::count
-    // is not vectorised here and takes several times longer on a text of millions of lines).
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const int size = text.size();
-    unsigned count = 0;
-    for (int i = 0; i < size; ++i)
-        count += units[i] == u'\n';
-    return qsizetype(count);
+    return ::CountLineFeeds(QStringView(text));
 }
 
 QString Resampled(const QString& text, const QString& chain,
@@ -58,10 +52,7 @@ QString Resampled(const QString& text, const QString& chain,
 
 QList<QList<int>> StagesOf(const VESK::AxisStages& stages)
 {
-    QList<QList<int>> groups;
-    for (const QVector<int>& stage : stages)
-        groups.append(QList<int>(stage.begin(), stage.end()));
-    return groups;
+    return VESK::StageLists(stages);
 }
 
 bool IsPlainFileName(const QString& name)

@@ -1,39 +1,117 @@
 #include "JobPostProcessor.h"
 
-#include "PlayProgram.h"
+#include "ItemSceneLinks.h"
+#include "LanguageReader.h"
 #include "PostProcessorConfigulation.h"
+#include "Prompts.h"
+#include "UserPostProcessor.h"
+#include "UserTopItem.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QDebug>
+#include <QIcon>
+#include <QPointer>
+#include <QToolBar>
 
 namespace {
 
-// The post-processor the job tree uses until the real one installs itself.
-class BuiltInPostProcessor : public JobPostProcessor
+QString postProcessorText(const char* key, const char* english)
+{
+    const QString text = VESK::Tr(QStringLiteral("UserPostProcessor"), QLatin1String(key));
+    return text.isEmpty() ? QLatin1String(english) : text;
+}
+
+// The tool bar lives as long as the process: the main window adopts it while it is shown and
+// hands it back before it goes.
+QPointer<QToolBar>& templateToolBar()
+{
+    static QPointer<QToolBar> toolBar;
+    return toolBar;
+}
+
+QToolBar* buildTemplateToolBar()
+{
+    auto* toolBar = new QToolBar;
+    toolBar->setObjectName(postProcessorText("Title", "Post-processor"));
+    toolBar->setWindowTitle(toolBar->objectName());
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    VESK::UserPostProcessor* postProcessor = VESK::UserPostProcessor::getInstance();
+    auto* group = new QActionGroup(toolBar);
+    group->setExclusive(true);
+    qInfo() << "User post processor dir:" << VESK::PostProcessorConfigulation::ImagePath(QString());
+    for (const QStringList& pattern : postProcessor->GetTemplates()) {
+        auto* action =
+            new QAction(QIcon(VESK::PostProcessorConfigulation::ImagePath(pattern.at(2))),
+                        pattern.at(1), group);
+        action->setProperty("name", pattern.at(0));
+        action->setCheckable(true);
+        QObject::connect(action, &QAction::toggled, action, [action](bool checked) {
+            if (checked)
+                VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(
+                    action->property("name").toString());
+        });
+        toolBar->addAction(action);
+    }
+    if (group->actions().isEmpty())
+        JobPostProcessor::WarnNoTemplate(nullptr);
+    else
+        group->actions().first()->setChecked(true);
+    return toolBar;
+}
+
+// The process-wide user post-processor with the template that the tool bar shows as chosen (a
+// post-processor made anew after the tool bar takes its choice from it).
+VESK::UserPostProcessor* userPostProcessor()
+{
+    VESK::UserPostProcessor* postProcessor = VESK::UserPostProcessor::getInstance();
+    if (postProcessor->CurrentTemplate().isNull() && templateToolBar()) {
+        for (const QAction* action : templateToolBar()->actions()) {
+            if (action->isChecked()) {
+                postProcessor->SetCurrentTemplate(action->property("name").toString());
+                break;
+            }
+        }
+    }
+    return postProcessor;
+}
+
+// The job tree's way to the user post-processor of the G-code conversion: the top items are read
+// through their post-processor interface.
+class UserPostProcessorLink : public JobPostProcessor
 {
 public:
-    QStringList GetCoordinateNames() override { return {}; }
+    QStringList GetCoordinateNames() override { return userPostProcessor()->GetCoordinateNames(); }
 
     QString GenerateIsoCode(const QVector<UserTopItem*>& topItems, bool playMode) override
     {
-        if (playMode)
-            return PlayProgram::Build(topItems, Configulation());
-        qWarning() << "No output template to write NC output with.";
-        return QString();
+        QVector<VESK::PostProcessorTopItem*> tops;
+        for (UserTopItem* top : topItems)
+            tops.append(top);
+        return userPostProcessor()->GenerateIsoCode(tops, playMode);
     }
 
-    QDomElement GetCurrentConfigulation() override { return QDomElement(); }
+    QDomElement GetCurrentConfigulation() override
+    {
+        return userPostProcessor()->GetCurrentConfigulation();
+    }
 
     const VESK::PostProcessorConfigulation& Configulation() override
     {
-        if (!m_configulation)
-            m_configulation = std::make_unique<VESK::PostProcessorConfigulation>();
-        return *m_configulation;
+        return userPostProcessor()->Configulation();
     }
 
-    bool CanWriteOutput() override { return false; }
+    bool CanWriteOutput() override { return true; }
 
-private:
-    std::unique_ptr<VESK::PostProcessorConfigulation> m_configulation;
+    QString Refusal() override { return userPostProcessor()->Refusal(); }
+
+    QToolBar* GetToolBar() override
+    {
+        QPointer<QToolBar>& toolBar = templateToolBar();
+        if (!toolBar)
+            toolBar = buildTemplateToolBar();
+        return toolBar;
+    }
 };
 
 std::unique_ptr<JobPostProcessor>& installed()
@@ -48,11 +126,33 @@ JobPostProcessor& JobPostProcessor::Instance()
 {
     std::unique_ptr<JobPostProcessor>& postProcessor = installed();
     if (!postProcessor)
-        postProcessor = std::make_unique<BuiltInPostProcessor>();
+        postProcessor = std::make_unique<UserPostProcessorLink>();
     return *postProcessor;
 }
 
 void JobPostProcessor::Install(std::unique_ptr<JobPostProcessor> postProcessor)
 {
+    if (!postProcessor)
+        VESK::UserPostProcessor::SetInstance(nullptr);
     installed() = std::move(postProcessor);
+}
+
+void JobPostProcessor::Play(const QVector<UserTopItem*>& topItems)
+{
+    JobPostProcessor& postProcessor = Instance();
+    const QString program = postProcessor.GenerateIsoCode(topItems, true);
+    const QString refusal = postProcessor.Refusal();
+    if (!refusal.isEmpty()) {
+        Prompts::Warning(nullptr, postProcessorText("ErrorTitle", "Error"), refusal);
+        return;
+    }
+    ItemSceneLinks::LoadIntoPlayer(program);
+}
+
+void JobPostProcessor::WarnNoTemplate(QWidget* parent)
+{
+    Prompts::Warning(parent, postProcessorText("ErrorTitle", "Error"),
+                     postProcessorText("NotDefinedErrorMsg",
+                                       "Not defined user post processor.\ncheck:data.ini->"
+                                       "StatusPreProcessing->PostProcessor existed?"));
 }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QToolBar;
+class QWidget;
 class UserTopItem;
 
 namespace VESK {
@@ -14,12 +16,11 @@ class PostProcessorConfigulation;
 
 // What the job tree needs of the user post-processor: the output template's work coordinate
 // systems, the program of a list of top items (the NC output, or the text for the code-line
-// player), the template's element and the configuration with the entry and exit axis stages.
+// player), the template's element, the configuration with the entry and exit axis stages and the
+// tool bar on which the user picks the template.
 //
-// One process-wide instance (Instance). The post-processor installs itself; until it does, the
-// built-in one reads the configuration that data.ini names, offers no output template (so NC
-// output files cannot be written) and makes the player's text as a plain concatenation of the
-// top items' programs (see PlayProgram.h).
+// One process-wide instance (Instance): the user post-processor of the G-code conversion
+// (VESK::UserPostProcessor), reached through its process-wide object; tests install fakes.
 class JobPostProcessor
 {
 public:
@@ -32,10 +33,23 @@ public:
     // The chosen output template; a null element when there is none.
     virtual QDomElement GetCurrentConfigulation() = 0;
     virtual const VESK::PostProcessorConfigulation& Configulation() = 0;
-    // Whether NC output files can be made at all (an output template can be chosen).
+    // Whether NC output files can be made at all.
     virtual bool CanWriteOutput() = 0;
+    // Why the last GenerateIsoCode gave no program (an interface text); empty when it did not
+    // refuse.
+    virtual QString Refusal() { return QString(); }
+    // The tool bar of output templates, made on the first call (the main window shows it); null
+    // when the post-processor has none.
+    virtual QToolBar* GetToolBar() { return nullptr; }
 
     static JobPostProcessor& Instance();
-    // Installs the post-processor (null brings the built-in one back, reading data.ini anew).
+    // Installs the post-processor; null brings the user post-processor back, which then reads
+    // its configuration file anew.
     static void Install(std::unique_ptr<JobPostProcessor> postProcessor);
+
+    // Plays the top items' program in the code-line player; a refused program is told to the
+    // user instead and the player is left alone.
+    static void Play(const QVector<UserTopItem*>& topItems);
+    // The warning that no output template is defined (or none is chosen).
+    static void WarnNoTemplate(QWidget* parent);
 };

@@ -150,6 +150,11 @@ QVector<int> TreeWidgetManager::GetOverLimitedItems(UserTopItem* top) const
 QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit* timeField)
 {
     JobPostProcessor& postProcessor = JobPostProcessor::Instance();
+    // Without a chosen template there is nothing to write: an empty file would pass for a job.
+    if (postProcessor.GetCurrentConfigulation().isNull()) {
+        JobPostProcessor::WarnNoTemplate(this);
+        return QString();
+    }
     QVector<UserTopItem*> tops;
     for (const QString& name : postProcessor.GetCoordinateNames()) {
         UserTopItem* top = m_root ? m_root->FindUserTopItem(name) : nullptr;
@@ -160,6 +165,11 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
     }
     const QString code = postProcessor.GenerateIsoCode(tops, false);
     const QString title = generateText("Title");
+    const QString refusal = postProcessor.Refusal();
+    if (!refusal.isEmpty()) {
+        Prompts::Warning(this, title, refusal);
+        return QString();
+    }
     for (UserTopItem* top : tops) {
         const QVector<int> rows = GetOverLimitedItems(top);
         if (rows.isEmpty())
@@ -170,11 +180,11 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
         Prompts::Warning(this, title, text + QStringLiteral("\nover limited."));
         return QString();
     }
-    QString refusal;
+    QString unsafeName;
     const QString path = postProcessor.Configulation().OutputFilePath(
-        postProcessor.GetCurrentConfigulation(), projectPath, &refusal);
+        postProcessor.GetCurrentConfigulation(), projectPath, &unsafeName);
     if (path.isEmpty() || !AtomicFile::Write(path, code.toUtf8())) {
-        Prompts::Warning(this, title, refusal.isEmpty() ? generateText("ErrorMsg") : refusal);
+        Prompts::Warning(this, title, unsafeName.isEmpty() ? generateText("ErrorMsg") : unsafeName);
         return QString();
     }
     Prompts::Information(this, title, generateText("Sucessful").arg(path));

@@ -3,9 +3,9 @@
 #include "AuxiliaryAxis.h"
 #include "CodeManagerItem.h"
 #include "HeaderTail.h"
+#include "HeaderTailEditor.h"
 #include "ItemCodeText.h"
 #include "ItemKinds.h"
-#include "ItemSceneLinks.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -61,6 +61,8 @@ UserTopItem::~UserTopItem()
 {
     if (MotionNodeManager* hub = MotionNodeManager::existingInstance())
         hub->RemoveTopItem(this);
+    if (VESK::HeaderTailEditor* editor = VESK::HeaderTailEditor::existingInstance())
+        editor->Forget(m_headerTail.get());
     // The items go before the top item's own parts they may reach (header and tail, menu).
     qDeleteAll(takeChildren());
 }
@@ -110,8 +112,8 @@ void UserTopItem::InitialContextMenu()
     add("CopyItemAction", ":/Icon/Copy.png", [this] { CopyItems(-1); }, true);
     add("CutItemAction", ":/Icon/Cut.png", [this] { CopyItems(1); }, true);
     add("PasteItemAction", ":/Icon/paste.png", [this] { PasteItems(-1); }, true);
-    // The header and tail editor is not part of this program: the entry is shown, not offered.
-    add("HeaderTailAction", ":/Icon/startEnd.png", [] {}, false)->setEnabled(false);
+    add("HeaderTailAction", ":/Icon/startEnd.png",
+        [this] { VESK::HeaderTailEditor::getInstance()->Open(this); }, false);
     if (ParaReader().IsShowAxisInfo()) {
         m_menu->addSeparator();
         add("WriteToAction", ":/Icon/export.png", [this] { WriteInfo(); }, false);
@@ -206,6 +208,26 @@ void UserTopItem::UpdateHeaderTail()
     }
 }
 
+QVector<VESK::PostProcessorItem*> UserTopItem::GetOutputItems() const
+{
+    QVector<VESK::PostProcessorItem*> items;
+    for (int row = 0; row < childCount(); ++row)
+        if (auto* item = dynamic_cast<CodeManagerItem*>(child(row)))
+            items.append(item);
+    return items;
+}
+
+bool UserTopItem::FindHeaderTail(const QString& chain, VESK::HeaderTailLines& lines) const
+{
+    if (!m_headerTail)
+        qFatal("HeaderTailManager is nullptr");
+    const HeaderTail* record = m_headerTail->Find(chain);
+    if (!record)
+        return false;
+    lines = {record->header, record->tail, record->itemHeader, record->itemTail};
+    return true;
+}
+
 // ---- project section ---------------------------------------------------------------------------
 
 QJsonObject UserTopItem::ToJsonObject() const
@@ -261,7 +283,7 @@ void UserTopItem::Set(const QJsonObject& object)
 void UserTopItem::PlayAnimation()
 {
     UpdateHeaderTail();
-    ItemSceneLinks::LoadIntoPlayer(JobPostProcessor::Instance().GenerateIsoCode({this}, true));
+    JobPostProcessor::Play({this});
 }
 
 QString UserTopItem::InfoText() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "JobTopItem.h"
+#include "PostProcessorInput.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -28,16 +29,20 @@ class HeaderTailManager;
 // one, the auxiliary axis. It makes, names, copies, cuts, pastes, removes and regenerates its
 // items and plays them in the code-line player.
 //
-// At once a tree item (type 1005), a widget (the parent of its context menu; it is never shown)
-// and the hub's view of a top item (JobTopItem). Owned by the tree's root item; it registers with
-// the machine scene hub when made and leaves it before it dies.
+// At once a tree item (type 1005), a widget (the parent of its context menu; it is never shown),
+// the hub's view of a top item (JobTopItem) and the post-processor's (PostProcessorTopItem). Owned
+// by the tree's root item; it registers with the machine scene hub when made and leaves it before
+// it dies.
 //
 // Regeneration. Every doIt of its items goes through the top item: requests made while a user
 // action runs (a check box, a tool change, a coordinate-system move, a failing item that hands
 // on to its followers) are collected and carried out when the outermost request ends, in row
 // order, each item at most once. So an action regenerates every item concerned exactly once,
 // with the items before it already in their final state.
-class UserTopItem : public QTreeWidgetItem, public QWidget, public JobTopItem
+class UserTopItem : public QTreeWidgetItem,
+                    public QWidget,
+                    public JobTopItem,
+                    public VESK::PostProcessorTopItem
 {
 public:
     UserTopItem(workCoordinateSystemStruct* system, QTreeWidgetItem* parent);
@@ -103,10 +108,15 @@ public:
     QString GetNickName() const;
     QString GetChain() const { return m_chain; }
     const workCoordinateSystemStruct* GetCoordinateSystem() const { return m_system; }
-    std::shared_ptr<AuxiliaryAxis> GetAuxiliaryAxis() const { return m_auxiliaryAxis; }
+    std::shared_ptr<AuxiliaryAxis> GetAuxiliaryAxis() const override { return m_auxiliaryAxis; }
     VESK::HeaderTailManager* GetHeaderTailManager() const { return m_headerTail.get(); }
     QMenu* GetContextMenu() const { return m_menu; }
     QList<QAction*> GetContextActions() const;
+
+    // ---- PostProcessorTopItem: what the NC output reads -------------------------------------
+    // The NC items in tree order, checked or not.
+    QVector<VESK::PostProcessorItem*> GetOutputItems() const override;
+    bool FindHeaderTail(const QString& chain, VESK::HeaderTailLines& lines) const override;
 
     // ---- regeneration ----------------------------------------------------------------------
     // The item's doIt, now when no action is running here, else once the action ends.

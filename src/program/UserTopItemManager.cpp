@@ -1,7 +1,6 @@
 #include "UserTopItemManager.h"
 
 #include "CodeManagerItem.h"
-#include "ItemSceneLinks.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "ToolsManager.h"
@@ -72,7 +71,7 @@ void UserTopItemManager::PlayAnimation()
     const QVector<UserTopItem*> tops = TopItems();
     for (UserTopItem* top : tops)
         top->UpdateHeaderTail();
-    ItemSceneLinks::LoadIntoPlayer(JobPostProcessor::Instance().GenerateIsoCode(tops, true));
+    JobPostProcessor::Play(tops);
 }
 
 void UserTopItemManager::RemoveAllItems()

@@ -1,10 +1,13 @@
 // The main window around the machine scene hub: the viewer's scene is the hub's root, the hub's
 // tool bar, checker menu and spindle panel have their places, the node tree arranges the hub's
 // node items and borrows the selected node's panel, the status bar shows the NC line applied, and
-// a window that goes hands the hub's widgets back.
+// a window that goes hands the hub's widgets back; the post-processor's template toolbar follows
+// the hub's.
 #include "MainWindowTestSupport.h"
 
 #include "AxisBase.h"
+#include "JobPostProcessor.h"
+#include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
 #include "UserFixture.h"
@@ -53,17 +56,50 @@ TEST_F(MainWindowTest, HubSceneAndWidgetsTakeTheirPlaces)
     ASSERT_GE(spindleTab, 0);
     EXPECT_EQ(w.TabWidget()->widget(spindleTab), hub->spindlePanel);
 
-    // Top toolbar row: File, Operation, the hub's, then Debug (shown in the administrator view).
+    // Top toolbar row: File, Operation, the hub's, the post-processor's templates, then Debug
+    // (shown in the administrator view).
     w.show();
     w.IsAdministrator(true);
     QCoreApplication::processEvents();
     ASSERT_NE(hub->toolBar, nullptr);
     EXPECT_EQ(w.toolBarArea(hub->toolBar), Qt::TopToolBarArea);
     EXPECT_FALSE(hub->toolBar->isHidden());
-    const QList<QToolBar*> row{w.FileToolBar(), w.OperationToolBar(), hub->toolBar,
+    QToolBar* templates = JobPostProcessor::Instance().GetToolBar();
+    ASSERT_NE(templates, nullptr);
+    EXPECT_FALSE(templates->isHidden());
+    const QList<QToolBar*> row{w.FileToolBar(), w.OperationToolBar(), hub->toolBar, templates,
                                w.DebugToolBar()};
     for (int i = 1; i < row.size(); ++i)
         EXPECT_LT(row[i - 1]->x(), row[i]->x()) << row[i]->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, TheTemplateToolBarChoosesTheOutputTemplateAndOutlivesTheWindow)
+{
+    Build();
+    QToolBar* templates = JobPostProcessor::Instance().GetToolBar();
+    ASSERT_NE(templates, nullptr);
+    EXPECT_EQ(templates->parent(), window.get());
+    EXPECT_EQ(templates->objectName(), VESK::Tr("UserPostProcessor", "Title"));
+    EXPECT_EQ(templates->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    // The templates of the shipped post-processor file, the first one chosen.
+    const QList<QAction*> actions = templates->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Plain");
+    EXPECT_EQ(actions[1]->text(), "Header + M30");
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_FALSE(actions[0]->icon().isNull());
+    EXPECT_EQ(JobPostProcessor::Instance().GetCurrentConfigulation().attribute("Name"), "Plain");
+    actions[1]->trigger();
+    EXPECT_FALSE(actions[0]->isChecked());
+    EXPECT_EQ(JobPostProcessor::Instance().GetCoordinateNames(), (QStringList{"G54", "G55"}));
+    // NC output is offered.
+    EXPECT_TRUE(window->FileToolBar()->actions().last()->isEnabled());
+
+    window.reset();
+    EXPECT_EQ(templates->parent(), nullptr);
+    EXPECT_EQ(JobPostProcessor::Instance().GetToolBar(), templates);
+    Corvanta& again = Build();
+    EXPECT_EQ(again.toolBarArea(templates), Qt::TopToolBarArea);
 }
 
 TEST_F(MainWindowTest, NodeTreeHoldsTheHubsTopLevelItems)

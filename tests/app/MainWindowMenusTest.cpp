@@ -2,12 +2,16 @@
 #include "LogCapture.h"
 
 #include "FloatingWindows.h"
+#include "HeaderTailEditor.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
 #include "ToolData.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
 #include "machineConfig.h"
 
 #include <Inventor/nodes/SoSeparator.h>
@@ -100,9 +104,7 @@ TEST_F(MainWindowTest, FileMenuEntries)
     expectMenu(w.FileMenu(),
                {{t("New"), ":/Icon/new.png", QKeySequence::New, true},
                 {t("Open"), ":/Icon/open.png", QKeySequence::Open, true},
-                // NC output needs an output template of the post-processor, which is not part of
-                // this build.
-                {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true, false},
+                {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true},
                 {t("Save"), ":/Icon/save.png", QKeySequence::Save, true},
                 {t("SaveAs"), ":/Icon/saveas.png", QKeySequence::SaveAs, true},
                 {t("ImportOldVersion"), ":/Icon/import.png", QKeySequence::UnknownKey, true},
@@ -370,6 +372,28 @@ QWidget* laterFloatingWindow()
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, TheHeaderAndTailEditorIsAFloatingWindowOpenedFromATopItem)
+{
+    Corvanta& w = Build();
+    w.show();
+    VESK::HeaderTailEditor* editor = VESK::HeaderTailEditor::getInstance();
+    EXPECT_TRUE(FloatingWindows::All().contains(editor));
+    UserTopItem* g54 = w.ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    ASSERT_NE(g54, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* action : g54->GetContextActions())
+        if (action->objectName() == QLatin1String("HeaderTailAction"))
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->Manager(), g54->GetHeaderTailManager());
+    // A new project closes it with the other floating windows.
+    w.NewFile();
+    EXPECT_FALSE(editor->isVisible());
+}
 
 TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
 {

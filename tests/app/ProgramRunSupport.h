@@ -20,7 +20,8 @@ protected:
     ProgramRun()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ConfigEditorLanguage"), QStringLiteral("automaticFixtures")})
+                  QStringLiteral("ConfigEditorLanguage"), QStringLiteral("automaticFixtures"),
+                  QStringLiteral("UserPostProcessor")})
     {
         QFile::copy(QStringLiteral(CORVANTA_EXECUTABLE),
                     folder.FilePath(QStringLiteral("corvanta")));

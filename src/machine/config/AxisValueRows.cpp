@@ -115,13 +115,17 @@ std::size_t NonEmptyLines::RemainingBound() const
 {
     if (m_start > m_text.size())
         return 0;
-    const QStringView rest = m_text.mid(m_start);
-    const char16_t* begin = rest.utf16();
-    // A plain sum, which the compiler counts many at a time (std::count is not vectorised here).
+    return std::size_t(CountLineFeeds(m_text.mid(m_start))) + 1;
+}
+
+qsizetype CountLineFeeds(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
     std::size_t count = 0;
-    for (qsizetype i = 0; i < rest.size(); ++i)
-        count += begin[i] == u'\n';
-    return count + 1;
+    for (qsizetype i = 0; i < size; ++i)
+        count += units[i] == u'\n';
+    return qsizetype(count);
 }
 
 AxisValueRows::AxisValueRows(const QStringList& names, QStringView code)

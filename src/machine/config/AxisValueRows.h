@@ -11,6 +11,11 @@
 // the run is empty or not one number (a lone minus, two points, a minus after digits).
 std::optional<double> LeadingNumberRun(QStringView text);
 
+// The number of line feeds in a text. A plain sum over the UTF-16 units, which the compiler counts
+// many at a time (std::count is not vectorised here and takes several times longer on a text of
+// millions of lines).
+qsizetype CountLineFeeds(QStringView text);
+
 // The non-empty lines of a text split at line feeds, in order, viewed without copies. The text
 // must outlive the reader.
 class NonEmptyLines

@@ -109,6 +109,11 @@ TEST_F(GCodeText, StagedMovesBringTheGroupsInOneByOne)
               "G1 X1 Y2 Z3 C40 A50\n"
               "G1 X10 Y20 Z3 C40 A50\n"
               "G1 X10 Y20 Z30 C40 A50\n");
+    // Staged moves need a line to start from: an empty text gives the source as with one stage.
+    EXPECT_EQ(SharedMethods::AppendStagedAxisMoves("", source, kChain, {{kC, kA}, {kX, kY}, {kZ}}),
+              "\n" + source);
+    EXPECT_EQ(SharedMethods::AppendStagedAxisMoves("\n\n", source, kChain, {{kC}, {kX}}),
+              "\n\n\n" + source);
 }
 
 TEST_F(GCodeText, NickNamesBecomeAxisLetters)

@@ -1,9 +1,9 @@
-// The code-line player's program of whole top items: chain groups, spindle commands, tool
-// changes between items and the segments of several top items.
+// The program of whole top items through the user post-processor: chain groups, spindle
+// commands, tool changes between items, the segments of several top items, and playing them.
 #include "JobTreeTestSupport.h"
 
-#include "PlayProgram.h"
 #include "PostProcessorConfigulation.h"
+#include "UserPostProcessor.h"
 #include "myTimer.h"
 
 namespace {
@@ -14,12 +14,18 @@ protected:
     void Make(const QString& range, int multiChain = 0)
     {
         BuildTree(FiveAxisMachine(range));
-        configulation = VESK::PostProcessorConfigulation::FromXml(
-            QStringLiteral("<PostProcessor><Configulation Name=\"T\"/><Regulation "
-                           "MultiChain=\"%1\" EntrySequence=\"4->5;1->2;3\" "
-                           "ExitSequence=\"3;4->5;1->2\"/></PostProcessor>")
-                .arg(multiChain)
-                .toUtf8());
+        VESK::UserPostProcessor::SetInstance(
+            std::make_unique<VESK::UserPostProcessor>(VESK::PostProcessorConfigulation::FromXml(
+                QStringLiteral("<PostProcessor><Configulation Name=\"T\"/><Regulation "
+                               "MultiChain=\"%1\" EntrySequence=\"4->5;1->2;3\" "
+                               "ExitSequence=\"3;4->5;1->2\"/></PostProcessor>")
+                    .arg(multiChain)
+                    .toUtf8())));
+    }
+
+    static QString Build(const QVector<UserTopItem*>& tops)
+    {
+        return JobPostProcessor::Instance().GenerateIsoCode(tops, true);
     }
 
     FakeItem* AddWithTool(UserTopItem* top, ToolData* tool, const QString& chain = QString())
@@ -36,14 +42,12 @@ protected:
     {
         return text.split('\n').count(line);
     }
-
-    std::unique_ptr<VESK::PostProcessorConfigulation> configulation;
 };
 
 TEST_F(PlayPrograms, OneSegmentPerTopItemEachEndedByALineFeed)
 {
     Make("1");
-    EXPECT_EQ(PlayProgram::Build({Top(), Top("G55")}, *configulation), "\n\n");
+    EXPECT_EQ(Build({Top(), Top("G55")}), "\n\n");
 }
 
 TEST_F(PlayPrograms, AGroupStartsItsSpindlePlaysEachItemsCodeAndStopsIt)
@@ -56,7 +60,7 @@ TEST_F(PlayPrograms, AGroupStartsItsSpindlePlaysEachItemsCodeAndStopsIt)
     unchecked->IsoCode = "G1 X777\n";
     unchecked->setCheckState(VESK::CheckColumn, Qt::Unchecked);
     Top()->UpdateHeaderTail();
-    const QString program = PlayProgram::Build({Top()}, *configulation);
+    const QString program = Build({Top()});
 
     EXPECT_EQ(Count(program, "M3 S10000"), 10);
     EXPECT_EQ(Count(program, "M5"), 10);
@@ -77,13 +81,13 @@ TEST_F(PlayPrograms, ADifferentToolOnAChangerIsChangedBetweenItems)
     AddWithTool(Top(), second);
     AddWithTool(Top(), second);
     Top()->UpdateHeaderTail();
-    const QString program = PlayProgram::Build({Top()}, *configulation);
+    const QString program = Build({Top()});
     EXPECT_EQ(Count(program, "M6 T3"), 10);
     EXPECT_EQ(Count(program, "M6 T4"), 10); // not again for the third item, same tool
     EXPECT_LT(program.indexOf("M6 T3"), program.indexOf("M6 T4"));
 }
 
-TEST_F(PlayPrograms, ChainsFormGroupsInTreeOrderOrOneGroupPerChain)
+TEST_F(PlayPrograms, ChainsFormGroupsInTreeOrderOrRunSideBySide)
 {
     for (int multiChain : {0, 1}) {
         SCOPED_TRACE(multiChain);
@@ -93,9 +97,18 @@ TEST_F(PlayPrograms, ChainsFormGroupsInTreeOrderOrOneGroupPerChain)
         AddWithTool(Top(), tool, "X->Y->W");
         AddWithTool(Top(), tool);
         Top()->UpdateHeaderTail();
-        const QString program = PlayProgram::Build({Top()}, *configulation);
-        // A group starts its spindle: A, B, A gives three groups; one per chain gives two.
-        EXPECT_EQ(Count(program, "M3 S10000"), multiChain == 0 ? 30 : 20);
+        const QString program = Build({Top()});
+        if (multiChain == 0) {
+            // A group starts its spindle: A, B, A gives three groups.
+            EXPECT_EQ(Count(program, "M3 S10000"), 30);
+        } else {
+            // One group per chain, run side by side: both chains move X and Y, each to its own
+            // places, which no machine can do at once. Nothing is played.
+            EXPECT_TRUE(program.isEmpty());
+            const QString refusal = JobPostProcessor::Instance().Refusal();
+            EXPECT_TRUE(refusal.contains("X->Y->Z->C->A") && refusal.contains("X->Y->W"))
+                << refusal.toStdString();
+        }
         tree.reset();
         DropHubProcessObjects();
     }
@@ -110,9 +123,9 @@ TEST_F(PlayPrograms, PlayingATopItemLoadsItsProgramIntoThePlayer)
     VESK::myTimer* player = VESK::myTimer::existingInstance();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isVisible());
-    EXPECT_EQ(player->Player().codeLines,
-              JobPostProcessor::Instance().GenerateIsoCode({Top()}, true).split('\n',
-                                                                              Qt::SkipEmptyParts));
+    EXPECT_EQ(player->Player().codeLines, JobPostProcessor::Instance()
+                                              .GenerateIsoCode({Top()}, true)
+                                              .split('\n', Qt::SkipEmptyParts));
     EXPECT_TRUE(player->Player().codeLines.contains("G1 X1 Y0 Z0 C0 A0 F3000"));
 }
 

@@ -1,0 +1,512 @@
+#include "UserPostProcessor.h"
+
+#include "AxisValueRows.h"
+#include "ExtractAxisValues.h"
+#include "LanguageReader.h"
+#include "SharedMethods.h"
+#include "machineStatePreprocessing.h"
+#include "readConfig.h"
+
+#include <QDebug>
+#include <QDomNode>
+
+#include <cmath>
+
+namespace VESK {
+
+namespace {
+
+std::unique_ptr<UserPostProcessor>& processWide()
+{
+    static std::unique_ptr<UserPostProcessor> postProcessor;
+    return postProcessor;
+}
+
+QString chainLetters(const ConfigReader& config, const QString& chain)
+{
+    QString letters;
+    for (const QChar letter : config.GetAxisMap(chain, false))
+        letters += letter;
+    return letters;
+}
+
+// The value of every axis letter that the line names (the first word of the letter), for telling
+// whether two chains' lines ask one axis for two places.
+QMap<QChar, double> axisWords(const QString& line, const QString& letters)
+{
+    QMap<QChar, double> words;
+    for (const QChar letter : letters) {
+        const int at = line.indexOf(letter);
+        if (at < 0)
+            continue;
+        if (const std::optional<double> value = LeadingNumberRun(QStringView(line).mid(at + 1)))
+            words.insert(letter, *value);
+    }
+    return words;
+}
+
+} // namespace
+
+// ---- segments and groups ---------------------------------------------------------------------
+
+QStringList ChainGroup::Lines() const
+{
+    return code.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void WorkCoodinateSegment::AddItem(PostProcessorItem* item)
+{
+    const QString chain = item->GetItemChain();
+    ChainGroup* group = nullptr;
+    if (multiChain == 0) {
+        if (!groups.empty() && groups.back()->chain == chain)
+            group = groups.back().get();
+    } else if (multiChain == 1) {
+        for (const std::unique_ptr<ChainGroup>& existing : groups)
+            if (existing->chain == chain) {
+                group = existing.get();
+                break;
+            }
+    } else {
+        return;
+    }
+    if (!group) {
+        groups.push_back(std::make_unique<ChainGroup>());
+        group = groups.back().get();
+        group->chain = chain;
+    }
+    group->items.append(item);
+}
+
+QStringList WorkCoodinateSegment::GetChains() const
+{
+    QStringList chains;
+    for (const std::unique_ptr<ChainGroup>& group : groups)
+        if (!chains.contains(group->chain))
+            chains.append(group->chain);
+    return chains;
+}
+
+// ---- the object and its templates ------------------------------------------------------------
+
+UserPostProcessor::UserPostProcessor(std::unique_ptr<PostProcessorConfigulation> configulation)
+    : m_configulation(std::move(configulation))
+{
+    if (!m_configulation)
+        m_configulation = PostProcessorConfigulation::FromXml(QByteArray());
+}
+
+UserPostProcessor::~UserPostProcessor() = default;
+
+UserPostProcessor* UserPostProcessor::getInstance()
+{
+    std::unique_ptr<UserPostProcessor>& postProcessor = processWide();
+    if (!postProcessor)
+        postProcessor =
+            std::make_unique<UserPostProcessor>(std::make_unique<PostProcessorConfigulation>());
+    return postProcessor.get();
+}
+
+void UserPostProcessor::SetInstance(std::unique_ptr<UserPostProcessor> postProcessor)
+{
+    processWide() = std::move(postProcessor);
+}
+
+QVector<QStringList> UserPostProcessor::GetTemplates() const
+{
+    QVector<QStringList> templates;
+    const QDomElement root = m_configulation->rootElement;
+    for (QDomElement element = root.firstChildElement(QStringLiteral("Configulation"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("Configulation")))
+        templates.append({element.attribute(QStringLiteral("Name")),
+                          element.attribute(QStringLiteral("NickName")),
+                          element.attribute(QStringLiteral("Image"))});
+    return templates;
+}
+
+QDomElement UserPostProcessor::GetCurrentConfigulation() const
+{
+    if (m_currentTemplate.isNull())
+        return QDomElement();
+    return m_configulation->FindConfigulation(m_currentTemplate);
+}
+
+QStringList UserPostProcessor::GetCoordinateNames() const
+{
+    QStringList names;
+    const QDomElement current = GetCurrentConfigulation();
+    for (QDomNode node = current.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (!element.isNull() && element.tagName() == QLatin1String("Coordinate"))
+            names.append(element.text().trimmed());
+    }
+    return names;
+}
+
+CodeRuleMachine UserPostProcessor::RuleMachine(const ConfigReader& config)
+{
+    CodeRuleMachine machine;
+    if (const interpolationParametersStruct* interpolation = config.GetInterpolationParameters()) {
+        machine.rapidThreshold = interpolation->rapidThreshold;
+        machine.interpolationTime = interpolation->interpolationTime;
+    }
+    machine.axisLetters = [&config](const QString& chain) { return chainLetters(config, chain); };
+    return machine;
+}
+
+void UserPostProcessor::SetPlannerFactory(PlannerFactory factory)
+{
+    m_plannerFactory = std::move(factory);
+}
+
+// ---- a run -----------------------------------------------------------------------------------
+
+QString UserPostProcessor::GenerateIsoCode(const QVector<PostProcessorTopItem*>& topItems,
+                                           bool playMode)
+{
+    m_playMode = playMode;
+    m_topItems = topItems;
+    m_startCoordinates.clear();
+    m_lastSegment = false;
+    m_refusal.clear();
+    std::vector<std::unique_ptr<WorkCoodinateSegment>> segments = BuildSegments(topItems);
+    const std::shared_ptr<machineStatePreprocessing> planner =
+        m_plannerFactory ? m_plannerFactory() : machineStatePreprocessing::Create();
+    ProcessSegments(segments, *planner);
+    const QString text = m_refusal.isEmpty() ? AssembleTemplate(segments) : QString();
+    // The top items are the job tree's: nothing of them is kept after the run.
+    m_topItems.clear();
+    m_currentSegment = nullptr;
+    return text;
+}
+
+std::vector<std::unique_ptr<WorkCoodinateSegment>>
+UserPostProcessor::BuildSegments(const QVector<PostProcessorTopItem*>& topItems) const
+{
+    std::vector<std::unique_ptr<WorkCoodinateSegment>> segments;
+    for (const PostProcessorTopItem* top : topItems) {
+        if (!top)
+            continue;
+        auto segment = std::make_unique<WorkCoodinateSegment>();
+        segment->name = top->GetWorkCoordinateSystemName();
+        segment->multiChain = m_configulation->multiChain;
+        segment->auxiliaryAxis = top->GetAuxiliaryAxis();
+        for (PostProcessorItem* item : top->GetOutputItems())
+            if (item)
+                segment->AddItem(item);
+        segments.push_back(std::move(segment));
+    }
+    return segments;
+}
+
+void UserPostProcessor::ProcessSegments(
+    std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments,
+    machineStatePreprocessing& planner)
+{
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        WorkCoodinateSegment& segment = *segments[i];
+        m_lastSegment = i + 1 == segments.size();
+        m_currentSegment = &segment;
+        // The last segment ends the run: no spindle is kept turning for a segment after it.
+        const QMap<QString, const ToolData*> nextTools =
+            m_lastSegment ? QMap<QString, const ToolData*>() : CollectNextTools(*segments[i + 1]);
+        for (const std::unique_ptr<ChainGroup>& group : segment.groups)
+            ProcessChainGroup(*group, planner, nextTools, segment.auxiliaryAxis);
+        if (segment.multiChain == 0)
+            segment.code = JoinChainGroups(segment);
+        else if (segment.multiChain == 1)
+            segment.code = InterleaveChainGroups(segment);
+        if (!m_refusal.isEmpty())
+            break;
+        if (i == 0)
+            m_startCoordinates = GetStartCoordinates(segment);
+        m_currentSegment = nullptr;
+    }
+    m_lastSegment = false;
+}
+
+// Only checked items are cut: the first checked item of each chain decides which spindle the
+// next segment starts with.
+QMap<QString, const ToolData*>
+UserPostProcessor::CollectNextTools(const WorkCoodinateSegment& segment) const
+{
+    QMap<QString, const ToolData*> tools;
+    for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
+        if (tools.contains(group->chain))
+            continue;
+        for (const PostProcessorItem* item : group->items)
+            if (item->IsChecked()) {
+                tools.insert(group->chain, item->GetItemTool());
+                break;
+            }
+    }
+    return tools;
+}
+
+void UserPostProcessor::ProcessChainGroup(ChainGroup& group, machineStatePreprocessing& planner,
+                                          const QMap<QString, const ToolData*>& nextTools,
+                                          const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
+{
+    BuildEntryExitMotion(group);
+    QString preAction;
+    QString postAction;
+    for (const std::shared_ptr<PrePostAction>& action : m_configulation->prePostActions) {
+        if (action->chain == group.chain) {
+            preAction = action->preAction;
+            postAction = action->postAction;
+            break;
+        }
+    }
+    group.code = planner.Preprocess(group.header, group.tail, group.chain, preAction, postAction,
+                                    m_configulation->entrySequence, m_configulation->exitSequence,
+                                    group.items, nextTools, auxiliaryAxis);
+}
+
+void UserPostProcessor::BuildEntryExitMotion(ChainGroup& group) const
+{
+    QString header;
+    QString tail;
+    QString itemHeader;
+    QString itemTail;
+    GetUserHeaderTail(group.chain, header, tail);
+    GetItemHeaderTail(group.chain, itemHeader, itemTail);
+    group.header = SharedMethods::AppendStagedAxisMoves(header, itemHeader, group.chain,
+                                                        StageLists(m_configulation->entrySequence));
+    group.tail = SharedMethods::AppendStagedAxisMoves(itemTail, tail, group.chain,
+                                                      StageLists(m_configulation->exitSequence));
+}
+
+bool UserPostProcessor::findHeaderTail(const QString& chain, HeaderTailLines& lines) const
+{
+    if (!m_currentSegment)
+        return false;
+    for (const PostProcessorTopItem* top : m_topItems)
+        if (top && top->GetWorkCoordinateSystemName() == m_currentSegment->name &&
+            top->FindHeaderTail(chain, lines))
+            return true;
+    return false;
+}
+
+void UserPostProcessor::GetUserHeaderTail(const QString& chain, QString& header,
+                                          QString& tail) const
+{
+    HeaderTailLines lines;
+    if (!findHeaderTail(chain, lines))
+        return;
+    header = lines.header;
+    tail = lines.tail;
+}
+
+void UserPostProcessor::GetItemHeaderTail(const QString& chain, QString& itemHeader,
+                                          QString& itemTail) const
+{
+    HeaderTailLines lines;
+    if (!findHeaderTail(chain, lines))
+        return;
+    itemHeader = lines.itemHeader;
+    itemTail = lines.itemTail;
+}
+
+// ---- a segment's code ------------------------------------------------------------------------
+
+QString UserPostProcessor::JoinChainGroups(const WorkCoodinateSegment& segment)
+{
+    QString code;
+    qsizetype size = 0;
+    for (const std::unique_ptr<ChainGroup>& group : segment.groups)
+        size += group->code.size() + 1;
+    if (segment.groups.size() == 1 && (segment.groups.front()->code.isEmpty() ||
+                                       segment.groups.front()->code.endsWith(QLatin1Char('\n'))))
+        return segment.groups.front()->code; // shared, not copied
+    code.reserve(int(std::min<qsizetype>(size, 1 << 30)));
+    for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
+        code += group->code;
+        if (!group->code.isEmpty() && !group->code.endsWith(QLatin1Char('\n')))
+            code += QLatin1Char('\n');
+    }
+    return code;
+}
+
+QString UserPostProcessor::MergeChainLines(const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return QString();
+    if (std::all_of(parts.begin(), parts.end(),
+                    [&parts](const QString& part) { return part == parts.first(); }))
+        return parts.first();
+    static const QRegularExpression mWord(QStringLiteral("M\\d+"));
+    for (const QString& part : parts) {
+        if (part.contains(mWord)) {
+            QString lines;
+            for (const QString& each : parts)
+                lines += each + QLatin1Char('\n');
+            return lines;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// Line k of every chain's program runs at the same time as line k of the others. Two chains that
+// ask one axis for two places on the same line cannot run at the same time: the segment is
+// refused instead of writing a line the machine cannot carry out.
+QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& segment)
+{
+    if (segment.groups.empty())
+        return QString();
+    if (segment.groups.size() == 1)
+        return segment.groups.front()->Lines().join(QLatin1Char('\n'));
+    // Every axis of the machine counts, the auxiliary axes that a chain's code carries too.
+    QString letters;
+    for (const numericalAxisStruct* axis : ConfigReader::getInstance()->GetNumericalAxes())
+        if (axis->name.size() == 1 && axis->name.at(0).isUpper())
+            letters += axis->name.at(0);
+    std::vector<QStringList> lines;
+    int longest = 0;
+    for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
+        lines.push_back(group->Lines());
+        longest = std::max(longest, int(lines.back().size()));
+    }
+    QString code;
+    for (int k = 0; k < longest; ++k) {
+        QStringList parts;
+        QMap<QChar, double> placed;
+        QMap<QChar, int> placedBy;
+        for (std::size_t g = 0; g < lines.size(); ++g) {
+            if (k >= lines[g].size())
+                continue;
+            const QString& part = lines[g][k];
+            parts.append(part);
+            const QMap<QChar, double> words = axisWords(part, letters);
+            for (auto word = words.begin(); word != words.end(); ++word) {
+                const auto earlier = placed.constFind(word.key());
+                if (earlier != placed.constEnd() && std::fabs(*earlier - word.value()) > 1e-9) {
+                    qWarning() << "Chains"
+                               << segment.groups[std::size_t(placedBy[word.key()])]->chain
+                               << segment.groups[g]->chain << "move" << word.key()
+                               << "to two places on line" << k + 1 << "of" << segment.name;
+                    m_refusal = Tr(QStringLiteral("UserPostProcessor"),
+                                   QStringLiteral("ChainConflictErrorMsg"))
+                                    .arg(segment.name,
+                                         segment.groups[std::size_t(placedBy[word.key()])]->chain,
+                                         segment.groups[g]->chain, QString(word.key()))
+                                    .arg(k + 1);
+                    return QString();
+                }
+                placed.insert(word.key(), word.value());
+                placedBy.insert(word.key(), int(g));
+            }
+        }
+        code += MergeChainLines(parts);
+        code += QLatin1Char('\n');
+    }
+    return code;
+}
+
+QString UserPostProcessor::AssembleTemplate(
+    const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments) const
+{
+    QString text;
+    if (m_playMode) {
+        for (const std::unique_ptr<WorkCoodinateSegment>& segment : segments)
+            text += segment->code + QLatin1Char('\n');
+        return text;
+    }
+    const QDomElement current = GetCurrentConfigulation();
+    for (QDomNode node = current.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull())
+            continue;
+        if (element.tagName() == QLatin1String("Coordinate"))
+            text += BuildSegmentCode(segments, element.text());
+        else
+            text += element.text();
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString UserPostProcessor::BuildSegmentCode(
+    const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments, const QString& name) const
+{
+    for (const std::unique_ptr<WorkCoodinateSegment>& segment : segments) {
+        if (segment->name != name)
+            continue;
+        QString code = segment->code;
+        PostProcessorCodeRules::ApplyCodeRules(code, *m_configulation, segment->GetChains(),
+                                               RuleMachine(*ConfigReader::getInstance()));
+        return code;
+    }
+    return QString();
+}
+
+// ---- start and end coordinates ---------------------------------------------------------------
+
+QMap<QString, double> UserPostProcessor::lineCoordinates(const WorkCoodinateSegment& segment,
+                                                         const ChainGroup& group,
+                                                         const QString& line) const
+{
+    QMap<QString, double> coordinates;
+    const WaypointList rows =
+        ExtractAxisValuesFromIsoCode(group.chain, line, segment.auxiliaryAxis);
+    if (rows.empty())
+        return coordinates;
+    const WaypointRow& row = rows.front();
+    int column = 0;
+    for (const QChar letter : ConfigReader::getInstance()->GetAxisMap(group.chain, false)) {
+        if (column < int(row.size()))
+            coordinates.insert(QString(letter), row[std::size_t(column)]);
+        ++column;
+    }
+    return coordinates;
+}
+
+QMap<QString, double>
+UserPostProcessor::GetStartCoordinates(const WorkCoodinateSegment& segment) const
+{
+    QMap<QString, double> coordinates;
+    for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
+        QString front;
+        NonEmptyLines lines(group->code);
+        for (QStringView line; lines.Next(line);)
+            if (line.startsWith(QLatin1String("G1")) &&
+                !m_mWord.match(line.toString()).hasMatch()) {
+                front = line.toString();
+                break;
+            }
+        if (front.isEmpty()) {
+            qWarning() << "frontLine is empty." << Q_FUNC_INFO;
+            continue;
+        }
+        const QMap<QString, double> values = lineCoordinates(segment, *group, front);
+        for (auto value = values.begin(); value != values.end(); ++value)
+            if (!coordinates.contains(value.key()))
+                coordinates.insert(value.key(), value.value());
+    }
+    return coordinates;
+}
+
+QMap<QString, double>
+UserPostProcessor::GetEndCoordinates(const WorkCoodinateSegment& segment) const
+{
+    QMap<QString, double> coordinates;
+    for (auto group = segment.groups.rbegin(); group != segment.groups.rend(); ++group) {
+        const QString& code = (*group)->code;
+        QStringView back;
+        for (qsizetype end = code.size(); end > 0 && back.isEmpty();) {
+            const qsizetype start = code.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
+            back = QStringView(code).mid(start, end - start);
+            end = start - 1;
+        }
+        if (back.isEmpty()) {
+            qWarning() << "backLine is empty." << Q_FUNC_INFO;
+            continue;
+        }
+        const QMap<QString, double> values = lineCoordinates(segment, **group, back.toString());
+        for (auto value = values.begin(); value != values.end(); ++value)
+            if (!coordinates.contains(value.key()))
+                coordinates.insert(value.key(), value.value());
+    }
+    return coordinates;
+}
+
+} // namespace VESK

@@ -1,0 +1,664 @@
+#include "machineStatePreprocessing.h"
+
+#include "AxisValueRows.h"
+#include "ParaReader.h"
+#include "SharedMethods.h"
+#include "ToolData.h"
+#include "multiThreadedTimeOptimal.h"
+#include "readConfig.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace VESK {
+
+namespace {
+
+// A program is built from pieces that each end with a line feed; no piece leaves an empty line.
+void append(QString& program, const QString& piece)
+{
+    if (piece.isEmpty())
+        return;
+    program += piece;
+    if (!piece.endsWith(QLatin1Char('\n')))
+        program += QLatin1Char('\n');
+}
+
+// A command written ten times, each on its own line; an empty command writes nothing.
+QString tenTimes(const QString& command)
+{
+    QString text;
+    if (command.isEmpty())
+        return text;
+    text.reserve((command.size() + 1) * 10);
+    for (int i = 0; i < 10; ++i) {
+        text += command;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString speedText(double speed)
+{
+    return QString::number(speed, 'g', 6);
+}
+
+QString firstLine(const QString& text)
+{
+    for (const QStringRef& line : text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        return line.toString();
+    return QString();
+}
+
+QString lastLine(const QString& text)
+{
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().toString();
+}
+
+// The text without empty lines and without a final line feed.
+QString withoutEmptyLines(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('\n')) && !text.contains(QLatin1String("\n\n")))
+        return text.endsWith(QLatin1Char('\n')) ? text.left(text.size() - 1) : text;
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
+}
+
+// An item's time-optimal code is counted as long when it runs more than five minutes: the spindle
+// of the item before it is stopped rather than kept turning meanwhile.
+constexpr qint64 kShortItemMs = 300000;
+
+} // namespace
+
+// ---- construction and settings ---------------------------------------------------------------
+
+std::shared_ptr<machineStatePreprocessing> machineStatePreprocessing::Create()
+{
+    return std::make_shared<machineStatePreprocessing>(*ConfigReader::getInstance());
+}
+
+machineStatePreprocessing::machineStatePreprocessing(const ConfigReader& config) : m_config(config)
+{
+    for (const spindleStruct* spindle : config.GetSpindles()) {
+        SpindlePlanState state;
+        state.name = spindle->name;
+        state.startCommand = spindle->startString;
+        state.stopCommand = spindle->stopString;
+        state.checkCommand = spindle->checkString;
+        state.toolChangeCommand = spindle->toolChangeString;
+        state.range = spindle->range;
+        state.coaxial = spindle->coaxial;
+        state.parent = spindle->parent;
+        state.number = SpindleNumber(spindle->name);
+        m_spindles.emplace(state.name, state);
+    }
+    m_timeOptimizer = [](const QString& code, const QString& chain,
+                         const std::shared_ptr<AuxiliaryAxis>& axis, bool smoothing) {
+        return TimeOptimalIsoCode(code, chain, axis, 1.0, smoothing);
+    };
+}
+
+machineStatePreprocessing::Settings machineStatePreprocessing::Settings::Read()
+{
+    const ParaReader reader;
+    Settings settings;
+    settings.preLaunch = ::Settings::IsPreLaunch(reader);
+    settings.preLaunchTime = ::Settings::PreLaunchTime(reader);
+    return settings;
+}
+
+void machineStatePreprocessing::SetSettings(const Settings* settings)
+{
+    m_settings = settings ? std::make_unique<Settings>(*settings) : nullptr;
+}
+
+void machineStatePreprocessing::SetTimeOptimizer(TimeOptimizer optimizer)
+{
+    m_timeOptimizer = std::move(optimizer);
+}
+
+QString machineStatePreprocessing::Preprocess(
+    const QString& header, const QString& tail, const QString& chain, const QString& preAction,
+    const QString& postAction, const AxisStages& /*entrySequence*/,
+    const AxisStages& /*exitSequence*/, const QVector<PostProcessorItem*>& items,
+    const KeptTools& keptTools, const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
+{
+    m_header = header;
+    m_tail = tail;
+    m_chain = chain;
+    m_preAction = preAction;
+    m_postAction = postAction;
+    m_keptTools = keptTools;
+    m_auxiliaryAxis = auxiliaryAxis;
+    m_homeCode = m_config.GetHomePositionCode(chain);
+    m_items.clear();
+    for (const PostProcessorItem* item : items) {
+        if (!item || !item->IsChecked())
+            continue;
+        itemStruct entry;
+        entry.tool = item->GetItemTool();
+        entry.isoCode = item->GetIsoCode();
+        entry.rpm = item->GetItemRpm();
+        entry.type = item->IsCurveItem() ? 1002 : 1001;
+        entry.leadIn = item->GetLeadIn();
+        entry.leadOut = item->GetLeadOut();
+        m_items.push_back(std::move(entry));
+    }
+    m_consumed.assign(m_items.size(), false);
+    m_joinedByCurve.assign(m_items.size(), false);
+    m_codeSize = 0;
+    for (const itemStruct& item : m_items)
+        m_codeSize += item.isoCode.size() + item.leadIn.size() + item.leadOut.size();
+
+    const Settings settings = m_settings ? *m_settings : Settings::Read();
+    // A negative time would put the start after the item's end.
+    m_preLaunchTime = std::max(0.0, settings.preLaunchTime);
+    m_result = settings.preLaunch ? planWithPreLaunch() : planWithoutPreLaunch();
+    return m_result;
+}
+
+// ---- small lookups ---------------------------------------------------------------------------
+
+qint64 machineStatePreprocessing::EstimateIsoCodeTime(const QString& code) const
+{
+    const interpolationParametersStruct* interpolation = m_config.GetInterpolationParameters();
+    const qint64 period = interpolation ? qint64(interpolation->interpolationTime) : 0;
+    return period * qint64(CountLineFeeds(code));
+}
+
+SpindlePlanState* machineStatePreprocessing::stateOf(const ToolData* tool)
+{
+    return const_cast<SpindlePlanState*>(std::as_const(*this).stateOf(tool));
+}
+
+const SpindlePlanState* machineStatePreprocessing::stateOf(const ToolData* tool) const
+{
+    if (!tool)
+        return nullptr;
+    const spindleStruct* spindle = m_config.GetSpindle(tool->SpindleNo);
+    if (!spindle)
+        return nullptr;
+    const auto found = m_spindles.find(spindle->name);
+    return found == m_spindles.end() ? nullptr : &found->second;
+}
+
+bool machineStatePreprocessing::isCurve(int index) const
+{
+    return index >= 0 && index < int(m_items.size()) && m_items[std::size_t(index)].type == 1002;
+}
+
+bool machineStatePreprocessing::needsToolChange(const itemStruct& item) const
+{
+    const SpindlePlanState* state = stateOf(item.tool);
+    return state && state->range.toInt() > 1 &&
+           (state->currentToolNumber < 0 || state->currentToolNumber != item.tool->ToolNo);
+}
+
+bool machineStatePreprocessing::IsSameSpindle(const ToolData* a, const ToolData* b) const
+{
+    const SpindlePlanState* first = stateOf(a);
+    const SpindlePlanState* second = stateOf(b);
+    if (!first || !second)
+        return false;
+    return (a->SpindleNo == b->SpindleNo && a->ToolNo == b->ToolNo) ||
+           (!first->coaxial.isEmpty() && first->coaxial == second->name) ||
+           (!second->coaxial.isEmpty() && first->name == second->coaxial);
+}
+
+int machineStatePreprocessing::CountRunningSpindles() const
+{
+    QSet<QString> counted;
+    int running = 0;
+    for (const auto& [name, state] : m_spindles) {
+        if (counted.contains(name) || (!state.coaxial.isEmpty() && counted.contains(state.coaxial)))
+            continue;
+        counted.insert(name);
+        if (!state.stopped)
+            ++running;
+    }
+    return running;
+}
+
+void machineStatePreprocessing::copyToCoaxial(const SpindlePlanState& state)
+{
+    for (auto& [name, other] : m_spindles) {
+        if (other.coaxial == state.name && name != state.name) {
+            other.speed = state.speed;
+            other.stopped = state.stopped;
+        }
+    }
+}
+
+bool machineStatePreprocessing::keptOnSameSpindle(const itemStruct& item) const
+{
+    for (const ToolData* kept : m_keptTools)
+        if (IsSameSpindle(item.tool, kept))
+            return true;
+    return false;
+}
+
+QString machineStatePreprocessing::startLine(const SpindlePlanState& state) const
+{
+    QString line = state.startCommand;
+    return line.replace(QLatin1Char('#'), speedText(state.speed));
+}
+
+// A check command that holds "#" asks for the speed: it is written with the speed in every
+// place, since a bare "#" is no valid word for a controller.
+QString machineStatePreprocessing::checkLine(const SpindlePlanState& state) const
+{
+    QString line = state.checkCommand;
+    return line.replace(QLatin1Char('#'), speedText(state.speed));
+}
+
+QString machineStatePreprocessing::timeOptimal(const QString& code, bool smoothing) const
+{
+    return m_timeOptimizer(code, m_chain, m_auxiliaryAxis, smoothing);
+}
+
+QString machineStatePreprocessing::dwellCommand() const
+{
+    return m_config.GetUserCommand() ? m_config.GetUserCommand()->delay : QString();
+}
+
+double machineStatePreprocessing::homeOfThirdAxis() const
+{
+    const QChar letter = m_config.GetAxisMap(m_chain, false).value(3);
+    const numericalAxisStruct* axis = letter.isNull() ? nullptr : m_config.GetNumericalAxis(letter);
+    return axis ? axis->homePosition.toDouble() : 0.0;
+}
+
+QString machineStatePreprocessing::ModifyAxisPosition(const QString& text, int axisId,
+                                                      double value) const
+{
+    const QChar letter = m_config.GetAxisMap(m_chain, false).value(axisId);
+    if (letter.isNull()) {
+        qCritical() << "Id error.not contains." << axisId << m_chain;
+        return text;
+    }
+    const QString number = QString::number(value, 'f', 3);
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines) {
+        const int at = line.indexOf(letter);
+        if (at < 0)
+            continue;
+        int end = at + 1;
+        while (end < line.size() && (line[end].isDigit() || line[end] == QLatin1Char('-') ||
+                                     line[end] == QLatin1Char('.')))
+            ++end;
+        if (end > at + 1)
+            line.replace(at + 1, end - at - 1, number);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString machineStatePreprocessing::InsertPreLaunch(const QString& code, const QString& block) const
+{
+    const QString body = withoutEmptyLines(code);
+    const QString inserted = withoutEmptyLines(block);
+    const qsizetype lines = body.isEmpty() ? 0 : CountLineFeeds(body) + 1;
+    const interpolationParametersStruct* interpolation = m_config.GetInterpolationParameters();
+    const double period = interpolation ? double(interpolation->interpolationTime) : 0.0;
+
+    qsizetype before = lines; // the block goes before this line
+    if (period <= 0.0) {
+        qWarning() << "The interpolation period is 0 ms: the pre-start goes after the item's "
+                      "last line.";
+    } else if (m_preLaunchTime <= period * double(lines) * 0.001) {
+        const double index = std::floor(double(lines) - m_preLaunchTime * 1000.0 / period);
+        before = qsizetype(std::clamp(index, 0.0, double(lines)));
+    }
+
+    if (inserted.isEmpty())
+        return body.isEmpty() ? QString() : body + QLatin1Char('\n');
+    if (before == lines)
+        return body.isEmpty() ? inserted + QLatin1Char('\n')
+                              : body + QLatin1Char('\n') + inserted + QLatin1Char('\n');
+    // The start of line `before`, found from the end: the block usually goes near it.
+    qsizetype after = lines - before;
+    qsizetype at = body.size();
+    while (after > 0 && at > 0) {
+        --at;
+        if (body[int(at)] == QLatin1Char('\n'))
+            --after;
+    }
+    const qsizetype start = after == 0 && at > 0 ? at + 1 : 0;
+    QString result;
+    result.reserve(body.size() + inserted.size() + 2);
+    result += QStringView(body).left(start);
+    result += inserted;
+    result += QLatin1Char('\n');
+    result += QStringView(body).mid(start);
+    result += QLatin1Char('\n');
+    return result;
+}
+
+// ---- building blocks -------------------------------------------------------------------------
+
+QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item)
+{
+    SpindlePlanState* state = stateOf(item);
+    if (!state)
+        return QString();
+    if (!state->stopped && std::fabs(state->speed - item.rpm) < m_speedTolerance) {
+        if (item.tool->ToolNo != state->currentToolNumber) {
+            state->currentTool = item.tool;
+            state->currentToolNumber = item.tool->ToolNo;
+        }
+        return QString();
+    }
+    const double oldSpeed = state->speed;
+    state->stopped = 0;
+    state->speed = item.rpm;
+    QString block = tenTimes(startLine(*state));
+    block += tenTimes(checkLine(*state));
+    if (std::fabs(oldSpeed - item.rpm) > m_speedJump)
+        block += tenTimes(dwellCommand());
+    copyToCoaxial(*state);
+    return block;
+}
+
+QString machineStatePreprocessing::spindleCheckBlock(const itemStruct& item)
+{
+    const SpindlePlanState* state = stateOf(item);
+    return state ? tenTimes(checkLine(*state)) : QString();
+}
+
+QString machineStatePreprocessing::spindleStopBlock(int index)
+{
+    const itemStruct& item = m_items[std::size_t(index)];
+    SpindlePlanState* state = stateOf(item);
+    if (!state)
+        return QString();
+    if (!isLast(index)) {
+        const itemStruct& next = m_items[std::size_t(index) + 1];
+        if (IsSameSpindle(item.tool, next.tool))
+            return QString();
+        // The spindle keeps turning through a short item on another spindle when the item after
+        // that one needs it again; a tool change on this very spindle needs it stopped.
+        const bool changesOnThisSpindle = stateOf(next) == state && needsToolChange(next);
+        if (!changesOnThisSpindle && EstimateIsoCodeTime(next.isoCode) <= kShortItemMs &&
+            index + 2 < int(m_items.size()) &&
+            IsSameSpindle(item.tool, m_items[std::size_t(index) + 2].tool))
+            return QString();
+    }
+    state->stopped = 1;
+    state->speed = 0;
+    // A coaxial partner turns with the spindle: it stops with it, also after the last item.
+    copyToCoaxial(*state);
+    return tenTimes(state->stopCommand);
+}
+
+QString machineStatePreprocessing::preStartNextBlock(int index)
+{
+    if (CountRunningSpindles() >= m_runningLimit || isLast(index))
+        return QString();
+    const itemStruct& item = m_items[std::size_t(index)];
+    const itemStruct& next = m_items[std::size_t(index) + 1];
+    SpindlePlanState* state = stateOf(next);
+    // Only another spindle is started early: the item's own spindle is still cutting (a new
+    // speed on it would change the cut).
+    if (!state || needsToolChange(next) || IsSameSpindle(item.tool, next.tool) ||
+        state == stateOf(item))
+        return QString();
+    if (!state->stopped && std::fabs(state->speed - next.rpm) <= m_speedTolerance)
+        return QString();
+    state->stopped = 0;
+    state->speed = next.rpm;
+    const QString block = tenTimes(startLine(*state)) + tenTimes(checkLine(*state));
+    copyToCoaxial(*state);
+    return block;
+}
+
+QString machineStatePreprocessing::toolChangeBlock(const itemStruct& item)
+{
+    for (auto& entry : m_spindles) {
+        SpindlePlanState& state = entry.second;
+        state.stopped = 1;
+        state.currentTool = nullptr;
+        state.currentToolNumber = -1;
+        state.speed = 0;
+    }
+    SpindlePlanState* state = stateOf(item);
+    if (!state)
+        return QString();
+    state->currentTool = item.tool;
+    state->currentToolNumber = item.tool->ToolNo;
+    QString command = state->toolChangeCommand;
+    return tenTimes(command.replace(QLatin1Char('#'), QString::number(item.tool->ToolNo)));
+}
+
+QString machineStatePreprocessing::initialToolChange()
+{
+    if (m_items.empty())
+        return QString();
+    const SpindlePlanState* first = stateOf(m_items.front());
+    if (!first)
+        return QString();
+    // At the start of a run the tool in the spindle is not known: the first item that needs a
+    // tool gets it. Later in the run only the first item is asked.
+    const std::size_t candidates = first->currentToolNumber < 0 ? m_items.size() : 1;
+    for (std::size_t i = 0; i < candidates; ++i) {
+        if (!needsToolChange(m_items[i]))
+            continue;
+        const QString block = toolChangeBlock(m_items[i]);
+        copyToCoaxial(*stateOf(m_items[i]));
+        return block;
+    }
+    return QString();
+}
+
+// Where an item leaves its work: its lead-out, or the last line of its code when it has none (a
+// curve item).
+static QString exitOf(const itemStruct& item)
+{
+    return item.leadOut.isEmpty() ? lastLine(item.isoCode) : item.leadOut;
+}
+
+QString machineStatePreprocessing::toolChangeWithMoves(const itemStruct& previous,
+                                                       const itemStruct& item)
+{
+    QString block;
+    const QString exit = exitOf(previous);
+    QString raised = lastLine(exit);
+    SharedMethods::ReplaceSpecifyAxis(m_homeCode, raised, m_chain, {3});
+    append(block, timeOptimal(exit + QLatin1Char('\n') + raised, false));
+    append(block, toolChangeBlock(item));
+    append(block, spindleStartBlock(item));
+    append(block, dwellCommand());
+    QString approach = m_homeCode;
+    QList<int> ids;
+    const QMap<int, QChar> axes = m_config.GetAxisMap(m_chain, false);
+    for (int id : {1, 2, 4, 5, 6})
+        if (axes.contains(id))
+            ids.append(id);
+    SharedMethods::ReplaceSpecifyAxis(firstLine(item.leadIn), approach, m_chain, ids);
+    append(block, timeOptimal(approach + QLatin1Char('\n') + item.leadIn, false));
+    return block;
+}
+
+// The way to the first item: from the group's header, or, after a tool change at the start, down
+// from the lead-in's first line (every line, without pre-launch) raised to the home height of the
+// chain's third axis. An item without lead-in is approached from the header.
+QString machineStatePreprocessing::firstApproach(const itemStruct& item, const QString& toolChange,
+                                                 bool raiseEveryLine)
+{
+    const bool smoothing = !raiseEveryLine;
+    if (toolChange.isEmpty())
+        return timeOptimal(m_header + QLatin1Char('\n') + item.leadIn, smoothing);
+    const QString first = firstLine(item.leadIn);
+    if (first.isEmpty()) {
+        qWarning() << "not contain lead in: the first item is approached from the header";
+        return timeOptimal(m_header + QLatin1Char('\n') + item.leadIn, smoothing);
+    }
+    const QString raised =
+        ModifyAxisPosition(raiseEveryLine ? item.leadIn : first, 3, homeOfThirdAxis());
+    return timeOptimal(raised + QLatin1Char('\n') + item.leadIn, smoothing);
+}
+
+QString machineStatePreprocessing::itemCode(int index)
+{
+    const QString preStart = preStartNextBlock(index);
+    const QString& code = m_items[std::size_t(index)].isoCode;
+    QString text = spindleCheckBlock(m_items[std::size_t(index)]);
+    append(text, preStart.isEmpty() ? code : InsertPreLaunch(code, preStart));
+    return text;
+}
+
+void machineStatePreprocessing::endOfItem(int index, bool preLaunch, QString& program)
+{
+    if (!preLaunch || !isLast(index)) {
+        append(program, spindleStopBlock(index));
+        return;
+    }
+    if (!keptOnSameSpindle(m_items[std::size_t(index)]))
+        append(program, spindleStopBlock(index));
+    append(program, m_postAction);
+}
+
+// A curve item after the item at index is cut as one motion with the lead-out before it and the
+// lead-in after it.
+void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, QString& program)
+{
+    const int curveIndex = index + 1;
+    if (!isCurve(curveIndex) || m_consumed[std::size_t(curveIndex)])
+        return;
+    m_consumed[std::size_t(curveIndex)] = true;
+    const itemStruct& current = m_items[std::size_t(index)];
+    const itemStruct& curve = m_items[std::size_t(curveIndex)];
+    const QChar feed = QLatin1Char('\n');
+
+    bool toolChanged = false;
+    if (needsToolChange(curve)) {
+        append(program, timeOptimal(current.leadOut + feed + m_header, isLast(curveIndex)));
+        append(program, toolChangeBlock(curve));
+        toolChanged = true;
+    }
+    append(program, spindleStartBlock(curve));
+    if (toolChanged && preLaunch && !isLast(curveIndex))
+        append(program, preStartNextBlock(curveIndex));
+    // After a tool change the machine stands at the header's end: the curve starts from there.
+    const QString from = toolChanged ? lastLine(m_header) : current.leadOut;
+
+    if (isLast(curveIndex)) {
+        append(program, timeOptimal(from + feed + curve.isoCode, true));
+        endOfItem(curveIndex, preLaunch, program);
+        return;
+    }
+    const int nextIndex = curveIndex + 1;
+    const itemStruct& next = m_items[std::size_t(nextIndex)];
+    // An item after the curve that needs another tool is reached through its own tool change.
+    const bool joinNext = !needsToolChange(next);
+    m_joinedByCurve[std::size_t(nextIndex)] = joinNext;
+    const QString path =
+        joinNext ? from + feed + curve.isoCode + feed + next.leadIn : from + feed + curve.isoCode;
+    append(program, timeOptimal(path, true));
+    append(program, spindleStopBlock(curveIndex));
+}
+
+// ---- the two planners ------------------------------------------------------------------------
+
+QString machineStatePreprocessing::planWithPreLaunch()
+{
+    QString program;
+    if (m_items.empty())
+        return program;
+    // Items run to millions of lines: the program grows once instead of copying itself as it does.
+    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    const QChar feed = QLatin1Char('\n');
+    const QString dwell = dwellCommand();
+    append(program, m_preAction);
+    const QString toolChange = initialToolChange();
+    append(program, toolChange);
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        if (m_consumed[std::size_t(i)])
+            continue;
+        const itemStruct& item = m_items[std::size_t(i)];
+        if (i == 0) {
+            QString start = spindleStartBlock(item);
+            // The first item always starts its spindle.
+            if (start.isEmpty()) {
+                if (const SpindlePlanState* state = stateOf(item))
+                    start = tenTimes(startLine(*state));
+                else
+                    qWarning() << "spindle is nullptr: no spindle of the machine has the number"
+                               << (item.tool ? item.tool->SpindleNo : -1);
+            }
+            append(program, start);
+            append(program, dwell);
+            const QString preStart = preStartNextBlock(i);
+            append(program, firstApproach(item, toolChange, false));
+            append(program, spindleCheckBlock(item));
+            append(program,
+                   preStart.isEmpty() ? item.isoCode : InsertPreLaunch(item.isoCode, preStart));
+        } else {
+            const itemStruct& previous = m_items[std::size_t(i) - 1];
+            // A curve before the item has already run into its lead-in.
+            const bool joined = m_joinedByCurve[std::size_t(i)];
+            if (!joined && needsToolChange(item)) {
+                append(program, toolChangeWithMoves(previous, item));
+            } else {
+                append(program, spindleStartBlock(item));
+                if (!joined)
+                    append(program, timeOptimal(exitOf(previous) + feed + item.leadIn, true));
+            }
+            append(program, itemCode(i));
+        }
+        endOfItem(i, true, program);
+        handleFollowingCurve(i, true, program);
+    }
+    append(program, timeOptimal(m_items.back().leadOut + feed + m_tail, true));
+    return program;
+}
+
+QString machineStatePreprocessing::planWithoutPreLaunch()
+{
+    QString program;
+    if (m_items.empty())
+        return program;
+    // Items run to millions of lines: the program grows once instead of copying itself as it does.
+    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    const QChar feed = QLatin1Char('\n');
+    const QString dwell = dwellCommand();
+    const QString toolChange = initialToolChange();
+    append(program, toolChange);
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        if (m_consumed[std::size_t(i)])
+            continue;
+        const itemStruct& item = m_items[std::size_t(i)];
+        if (i == 0) {
+            append(program, spindleStartBlock(item));
+            append(program, dwell);
+            append(program, firstApproach(item, toolChange, true));
+        } else {
+            const itemStruct& previous = m_items[std::size_t(i) - 1];
+            const bool joined = m_joinedByCurve[std::size_t(i)];
+            if (!joined && needsToolChange(item)) {
+                append(program, timeOptimal(exitOf(previous) + feed + m_homeCode, false));
+                append(program, toolChangeBlock(item));
+                append(program, spindleStartBlock(item));
+                append(program, dwell);
+                append(program, timeOptimal(m_homeCode + feed + item.leadIn, false));
+            } else {
+                const QString start = spindleStartBlock(item);
+                if (!start.isEmpty()) {
+                    append(program, start);
+                    append(program, dwell);
+                }
+                if (!joined)
+                    append(program, timeOptimal(exitOf(previous) + feed + item.leadIn, false));
+            }
+        }
+        append(program, item.isoCode);
+        endOfItem(i, false, program);
+        handleFollowingCurve(i, false, program);
+    }
+    append(program, timeOptimal(m_items.back().leadOut + feed + m_tail, false));
+    return program;
+}
+
+} // namespace VESK

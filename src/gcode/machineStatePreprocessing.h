@@ -1,0 +1,171 @@
+#pragma once
+#include "PostProcessorConfigulation.h"
+#include "PostProcessorInput.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class AuxiliaryAxis;
+class ConfigReader;
+class ToolData;
+
+namespace VESK {
+
+// One checked NC item of a chain group, as the planner reads it.
+struct itemStruct
+{
+    const ToolData* tool = nullptr; // not owned
+    QString isoCode;
+    double rpm = 0;
+    int type = 1001; // 1002 for a curve item, 1001 for every other item
+    QString leadIn;
+    QString leadOut;
+};
+
+// What the planner knows of one spindle of the machine during a run: its commands ("#" stands
+// for the speed in the start and check commands and for the tool number in the tool change),
+// whether it turns and at which speed, and the tool it holds.
+struct SpindlePlanState
+{
+    QString name;
+    QString startCommand;
+    QString stopCommand;
+    QString checkCommand;
+    QString toolChangeCommand;
+    QString range; // tool places; a tool changer when above 1
+    QString coaxial;
+    QString parent;
+    int number = 0;
+    int currentToolNumber = -1; // -1: no tool known
+    double speed = 0;
+    const ToolData* currentTool = nullptr;
+    int stopped = 1;
+};
+
+// Joins the NC items of one chain group into one continuous program for the machine: the way from
+// each item's lead-out to the next item's lead-in through time-optimal moves, spindle start,
+// check and stop commands, tool changes with their retract and approach, the start of the next
+// item's spindle a set time before the current item ends (pre-launch, "StatusPreProcessing/
+// IsPreLaunch" and "PreLaunchTime" in data.ini), and the group's header, tail, pre-action and
+// post-action. Every command is written ten times (the controllers it writes for may drop a
+// single line at a mode change).
+//
+// The user post-processor makes one planner per run (Create) and calls Preprocess once per chain
+// group; the spindle states carry over from group to group within the run. A value object of the
+// calling thread; it reads the machine description given to it, which must outlive it.
+class machineStatePreprocessing
+{
+public:
+    // Resamples a motion text time-optimally (feed scale 1): TimeOptimalIsoCode by default; tests
+    // put a marker of their own in its place.
+    using TimeOptimizer =
+        std::function<QString(const QString& code, const QString& chain,
+                              const std::shared_ptr<AuxiliaryAxis>& axis, bool smoothing)>;
+    // Per chain, the tool of the first checked item of that chain in the next segment of the run.
+    using KeptTools = QMap<QString, const ToolData*>;
+
+    // The planner of a run on the process-wide machine description.
+    static std::shared_ptr<machineStatePreprocessing> Create();
+    // Spindle states for every spindle of the description, stopped, without tool.
+    explicit machineStatePreprocessing(const ConfigReader& config);
+
+    // Plans one chain group: stores the texts, takes the checked items in order, reads the
+    // pre-launch settings and returns the program (empty without a checked item). The entry and
+    // exit stages are taken for completeness; the header and tail already hold their moves.
+    QString Preprocess(const QString& header, const QString& tail, const QString& chain,
+                       const QString& preAction, const QString& postAction,
+                       const AxisStages& entrySequence, const AxisStages& exitSequence,
+                       const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
+                       const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis);
+    const QString& GetResult() const { return m_result; }
+
+    // The settings Preprocess reads, in place of data.ini (tests); null reads data.ini again.
+    struct Settings
+    {
+        bool preLaunch = false;
+        double preLaunchTime = 0; // seconds
+        static Settings Read();
+    };
+    void SetSettings(const Settings* settings);
+    void SetTimeOptimizer(TimeOptimizer optimizer);
+
+    // The interpolation period times the number of line feeds, in milliseconds.
+    qint64 EstimateIsoCodeTime(const QString& code) const;
+
+    // In every non-empty line, the number after the first letter of the chain's axis of that id
+    // becomes value with 3 decimals; lines are joined by line feeds. A chain without that axis
+    // leaves the text as it is (critical log line).
+    QString ModifyAxisPosition(const QString& text, int axisId, double value) const;
+
+    // The code with the block put in where the pre-launch time before the code's end begins (each
+    // line lasts one interpolation period), or after the last line when the code is shorter.
+    // Empty lines are dropped; the result ends with a line feed.
+    QString InsertPreLaunch(const QString& code, const QString& block) const;
+
+    const std::map<QString, SpindlePlanState>& SpindleStates() const { return m_spindles; }
+    // Running spindles, a coaxial pair counted once.
+    int CountRunningSpindles() const;
+    bool IsSameSpindle(const ToolData* a, const ToolData* b) const;
+
+private:
+    QString planWithPreLaunch();
+    QString planWithoutPreLaunch();
+
+    SpindlePlanState* stateOf(const ToolData* tool);
+    const SpindlePlanState* stateOf(const ToolData* tool) const;
+    SpindlePlanState* stateOf(const itemStruct& item) { return stateOf(item.tool); }
+    bool isLast(int index) const { return index == int(m_items.size()) - 1; }
+    bool isCurve(int index) const;
+    bool needsToolChange(const itemStruct& item) const;
+    QString startLine(const SpindlePlanState& state) const;
+    QString checkLine(const SpindlePlanState& state) const;
+    void copyToCoaxial(const SpindlePlanState& state);
+    bool keptOnSameSpindle(const itemStruct& item) const;
+
+    QString spindleStartBlock(const itemStruct& item);
+    QString spindleCheckBlock(const itemStruct& item);
+    QString spindleStopBlock(int index);
+    QString preStartNextBlock(int index);
+    QString toolChangeBlock(const itemStruct& item);
+    QString initialToolChange();
+    QString toolChangeWithMoves(const itemStruct& previous, const itemStruct& item);
+    QString firstApproach(const itemStruct& item, const QString& toolChange, bool raiseEveryLine);
+    QString itemCode(int index);
+    void handleFollowingCurve(int index, bool preLaunch, QString& program);
+    void endOfItem(int index, bool preLaunch, QString& program);
+
+    QString timeOptimal(const QString& code, bool smoothing) const;
+    // The machine's dwell command (the user command "delay").
+    QString dwellCommand() const;
+    double homeOfThirdAxis() const;
+
+    const ConfigReader& m_config;
+    std::map<QString, SpindlePlanState> m_spindles;
+    std::vector<itemStruct> m_items;
+    std::vector<bool> m_consumed;      // curve items already written with the item before them
+    std::vector<bool> m_joinedByCurve; // items whose lead-in a curve before them ran into
+    double m_speedTolerance = 0.1;
+    int m_runningLimit = 2;
+    double m_speedJump = 10001.0;
+    QString m_result;
+    double m_preLaunchTime = 0;
+    qsizetype m_codeSize = 0; // the items' code, for the program's first allocation
+    QString m_header;
+    QString m_tail;
+    QString m_chain;
+    QString m_preAction;
+    QString m_postAction;
+    QString m_homeCode;
+    KeptTools m_keptTools;
+    std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
+    std::unique_ptr<Settings> m_settings;
+    TimeOptimizer m_timeOptimizer;
+};
+
+} // namespace VESK

@@ -1,0 +1,464 @@
+// The machine-state planner on items whose code is given and a machine with four spindles (a tool
+// changer, a coaxial pair, a plain spindle): where spindles start, are checked and stop, the
+// pre-launch of the next spindle, tool changes with their moves, curve items between items, and
+// the faults it guards against. The time optimisation is replaced by a marker of the text it was
+// given, so every program is compared line by line.
+#include "LogCapture.h"
+#include "PlannerTestSupport.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using VESK::machineStatePreprocessing;
+
+namespace {
+
+const QString kHome = QStringLiteral("G1 X0 Y0 Z500 C0 A0 F7000");
+
+class Planner : public ::testing::Test
+{
+protected:
+    PlainItem* Item(const QString& tag, const ToolData* tool, double rpm, int lines = 2)
+    {
+        owned.push_back(std::make_unique<PlainItem>(tag, tool, rpm, lines));
+        return owned.back().get();
+    }
+
+    QString Plan(machineStatePreprocessing& planner, const QVector<VESK::PostProcessorItem*>& items,
+                 const machineStatePreprocessing::KeptTools& kept = {},
+                 const QString& chain = QString::fromLatin1(PlannerMachine::kChain))
+    {
+        return planner.Preprocess("head", "tail", chain, preAction, postAction, {}, {}, items, kept,
+                                  nullptr);
+    }
+
+    static QStringList LinesOf(const QString& program)
+    {
+        return program.split('\n', Qt::SkipEmptyParts);
+    }
+
+    PlannerMachine machine;
+    Tools tools;
+    std::deque<std::unique_ptr<PlainItem>> owned;
+    QString preAction = "pre\n";
+    QString postAction = "post\n";
+};
+
+TEST_F(Planner, NoCheckedItemGivesNothing)
+{
+    PlainItem* unchecked = Item("a", tools.Get(4, 1), 8000);
+    unchecked->checked = false;
+    for (bool preLaunch : {true, false}) {
+        EXPECT_EQ(Plan(*MarkedPlanner(preLaunch), {}), "");
+        EXPECT_EQ(Plan(*MarkedPlanner(preLaunch), {unchecked}), "");
+    }
+}
+
+TEST_F(Planner, OneItemWithPreLaunchStartsWaitsCutsStopsAndLeaves)
+{
+    PlainItem* a = Item("a", tools.Get(4, 1), 8000);
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a}),
+              Program(QStringList{"pre"} + Ten("M33 S8000") +
+                      QStringList{"G4 P2", "TOs[head|in a]", "cut a 1", "cut a 2"} + Ten("M35") +
+                      QStringList{"post", "TOs[out a|tail]"}));
+}
+
+TEST_F(Planner, OneItemWithoutPreLaunchHasNoActionsAroundIt)
+{
+    PlainItem* a = Item("a", tools.Get(4, 1), 8000);
+    EXPECT_EQ(Plan(*MarkedPlanner(false), {a}),
+              Program(Ten("M33 S8000") +
+                      QStringList{"G4 P2", "TO[head|in a]", "cut a 1", "cut a 2"} + Ten("M35") +
+                      QStringList{"TO[out a|tail]"}));
+}
+
+TEST_F(Planner, TheSameSpindleToolAndSpeedRunOnWithoutStopOrStart)
+{
+    const ToolData* tool = tools.Get(4, 1);
+    PlainItem* a = Item("a", tool, 8000);
+    PlainItem* b = Item("b", tool, 8000);
+    EXPECT_EQ(Plan(*MarkedPlanner(false), {a, b}),
+              Program(Ten("M33 S8000") +
+                      QStringList{"G4 P2", "TO[head|in a]", "cut a 1", "cut a 2", "TO[out a|in b]",
+                                  "cut b 1", "cut b 2"} +
+                      Ten("M35") + QStringList{"TO[out b|tail]"}));
+}
+
+TEST_F(Planner, ASpeedChangeAboveTheJumpWaitsTenDwellsAfterTheStart)
+{
+    struct Case
+    {
+        double second;
+        bool dwells;
+    };
+    for (const Case& c :
+         {Case{12000, true}, Case{11002, true}, Case{11001, false}, Case{1000.05, false}}) {
+        SCOPED_TRACE(c.second);
+        const ToolData* tool = tools.Get(4, 1);
+        PlainItem* a = Item("a", tool, 1000);
+        PlainItem* b = Item("b", tool, c.second);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(false), {a, b}));
+        const int cutEnd = lines.indexOf("cut a 2");
+        const int next = lines.indexOf("TO[out a|in b]");
+        QStringList between = lines.mid(cutEnd + 1, next - cutEnd - 1);
+        if (c.second == 1000.05) { // within 0.1: no new start at all
+            EXPECT_TRUE(between.isEmpty()) << between.join(" / ").toStdString();
+            continue;
+        }
+        QStringList expected = Ten("M33 S" + QString::number(c.second, 'g', 6));
+        if (c.dwells)
+            expected += Ten("G4 P2");
+        expected += "G4 P2"; // the dwell after every start of a later item
+        EXPECT_EQ(between, expected);
+    }
+}
+
+TEST_F(Planner, CommandsHoldTheSpeedAndTheToolNumberInPlaceOfTheirHash)
+{
+    PlainItem* a = Item("a", tools.Get(1, 7), 2500);
+    const QStringList lines = LinesOf(Plan(*MarkedPlanner(true), {a}));
+    EXPECT_EQ(lines.count("M6 T7"), 10);
+    EXPECT_EQ(lines.count("M3 S2500"), 10);
+    // The check command after the start and again before the cut, with the speed.
+    EXPECT_EQ(lines.count("M19 S2500"), 20);
+    EXPECT_FALSE(lines.join('\n').contains('#'));
+}
+
+TEST_F(Planner, TheNextSpindleStartsThePreLaunchTimeBeforeTheItemsEnd)
+{
+    // 10 s at 2 ms a line: 5000 lines before the end of the item's code.
+    struct Case
+    {
+        int lines;
+        int before; // the index of the line the start goes before
+    };
+    for (const Case& c :
+         {Case{6000, 1000}, Case{5001, 1}, Case{5000, 0}, Case{4999, 4999}, Case{10, 10}}) {
+        SCOPED_TRACE(c.lines);
+        PlainItem* a = Item("a", tools.Get(4, 1), 8000, c.lines);
+        PlainItem* b = Item("b", tools.Get(2, 1), 9000);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(true, 10), {a, b}));
+        const int first = lines.indexOf("TOs[head|in a]") + 1;
+        ASSERT_GE(first, 0);
+        const QStringList block = Ten("M13 S9000") + Ten("M16");
+        const int start = lines.indexOf("M13 S9000");
+        EXPECT_EQ(start, first + c.before);
+        EXPECT_EQ(lines.mid(start, block.size()), block);
+        if (c.before < c.lines) {
+            EXPECT_EQ(lines.at(start + block.size()), QString("cut a %1").arg(c.before + 1));
+        }
+        // b's spindle runs already: no second start, only its check before its cut.
+        EXPECT_EQ(lines.count("M13 S9000"), 10);
+        EXPECT_EQ(lines.count("M16"), 20);
+        owned.clear();
+    }
+}
+
+TEST_F(Planner, InsertPreLaunchPlacesTheBlockByTimeFloorsAndClamps)
+{
+    struct Case
+    {
+        double seconds;
+        QString code;
+        QString expected;
+    };
+    const QString ten = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10\n";
+    const QString block = "B1\nB2\n";
+    for (const Case& c :
+         {Case{0.003, ten, "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nB1\nB2\nl9\nl10\n"}, // 8.5 -> 8
+          Case{-5, ten, ten + block},                                            // clamped to 0 s
+          Case{0, ten, ten + block},
+          Case{0.02, ten, block + ten},  // exactly the code's time: before the first line
+          Case{0.021, ten, ten + block}, // longer than the code: after the last line
+          Case{0.002, "l1\n\nl2\n", "l1\nB1\nB2\nl2\n"}, Case{0.002, "", block}}) {
+        SCOPED_TRACE(c.seconds);
+        auto planner = MarkedPlanner(true, c.seconds);
+        Plan(*planner, {}); // takes the settings
+        EXPECT_EQ(planner->InsertPreLaunch(c.code, block), c.expected);
+    }
+}
+
+TEST_F(Planner, WithoutAnInterpolationPeriodTheNextSpindleStartsAfterTheItem)
+{
+    ConfigReader zeroPeriod;
+    zeroPeriod.SetConfigContent(PlannerMachine::Xml("0").Bytes(), "zero.xml");
+    machineStatePreprocessing zero(zeroPeriod);
+    machineStatePreprocessing::Settings settings;
+    settings.preLaunch = true;
+    settings.preLaunchTime = 1;
+    zero.SetSettings(&settings);
+    zero.SetTimeOptimizer([](const QString&, const QString&, const std::shared_ptr<AuxiliaryAxis>&,
+                             bool) { return QString(); });
+    zero.Preprocess("", "", PlannerMachine::kChain, "", "", {}, {}, {}, {}, nullptr);
+    LogCapture log;
+    EXPECT_EQ(zero.InsertPreLaunch("l1\nl2\n", "B\n"), "l1\nl2\nB\n");
+    EXPECT_TRUE(log.ContainsWarning("interpolation period is 0"));
+}
+
+TEST_F(Planner, AtMostTwoSpindlesRunACoaxialPairCountedOnce)
+{
+    const ToolData* plain = tools.Get(4, 1);
+    const ToolData* coaxial = tools.Get(2, 1);
+    // a keeps T4 turning through the short b for c; T4 and the pair T2/T3 are two: c's new speed
+    // is not started early and waits until b is done.
+    {
+        PlainItem* a = Item("a", plain, 8000, 150001);
+        PlainItem* b = Item("b", coaxial, 9000);
+        PlainItem* c = Item("c", plain, 10000);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(true), {a, b, c}));
+        EXPECT_EQ(lines.count("M13 S9000"), 10); // b started early during a
+        EXPECT_LT(lines.indexOf("M13 S9000"), lines.indexOf("M35"));
+        EXPECT_EQ(lines.count("M33 S10000"), 10);
+        EXPECT_GT(lines.indexOf("M33 S10000"), lines.indexOf("M15"));
+        EXPECT_EQ(lines.indexOf("M35"), lines.lastIndexOf("M35") - 9); // stopped once, at the end
+    }
+    // With T4 stopped after the long a, only the pair runs during b: c's spindle starts early.
+    {
+        PlainItem* a = Item("a", plain, 8000, 150001);
+        PlainItem* b = Item("b", coaxial, 9000, 150001);
+        PlainItem* c = Item("c", plain, 10000);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(true), {a, b, c}));
+        EXPECT_EQ(lines.count("M33 S10000"), 10);
+        EXPECT_EQ(lines.indexOf("M33 S10000"), lines.indexOf("cut b 150001") + 1);
+        EXPECT_LT(lines.indexOf("M33 S10000"), lines.indexOf("M15"));
+    }
+}
+
+TEST_F(Planner, ASpindleWaitsThroughAShortItemOnAnotherSpindle)
+{
+    // b at 150000 lines is 300000 ms: short; one line more and a's spindle stops after a.
+    for (int bLines : {150000, 150001}) {
+        SCOPED_TRACE(bLines);
+        const ToolData* tool = tools.Get(4, 1);
+        PlainItem* a = Item("a", tool, 8000);
+        PlainItem* b = Item("b", tools.Get(2, 1), 9000, bLines);
+        PlainItem* c = Item("c", tool, 8000);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(false), {a, b, c}));
+        const bool stopped = lines.indexOf("M35") < lines.indexOf("TO[out a|in b]");
+        EXPECT_EQ(stopped, bLines > 150000);
+        EXPECT_EQ(lines.count("M33 S8000"), stopped ? 20 : 10);
+    }
+}
+
+TEST_F(Planner, AToolChangeStopsEverySpindle)
+{
+    const ToolData* side = tools.Get(2, 1);
+    PlainItem* a = Item("a", side, 1000);
+    PlainItem* b = Item("b", tools.Get(1, 3), 2000);
+    PlainItem* c = Item("c", side, 1000);
+    PlainItem* d = Item("d", tools.Get(1, 5), 2000);
+    PlainItem* e = Item("e", side, 1000);
+    const QStringList t2Start = Ten("M13 S1000") + Ten("M16");
+    const QStringList t1Start = Ten("M3 S2000") + Ten("M19 S2000");
+    EXPECT_EQ(
+        Plan(*MarkedPlanner(false), {a, b, c, d, e}),
+        Program(Ten("M6 T3") + t2Start +
+                QStringList{"G4 P2", "TO[in a|in a]", "cut a 1", "cut a 2"} + t1Start +
+                QStringList{"G4 P2", "TO[out a|in b]", "cut b 1", "cut b 2"} + Ten("M5") +
+                QStringList{"TO[out b|in c]", "cut c 1", "cut c 2", "TO[out c|" + kHome + "]"} +
+                Ten("M6 T5") + t1Start +
+                QStringList{"G4 P2", "TO[" + kHome + "|in d]", "cut d 1", "cut d 2"} + Ten("M5") +
+                // T2 turned on through c and d, but the tool change stopped it: started again.
+                t2Start + QStringList{"G4 P2", "TO[out d|in e]", "cut e 1", "cut e 2"} +
+                Ten("M15") + QStringList{"TO[out e|tail]"}));
+}
+
+TEST_F(Planner, AToolChangeRetractsToTheHomeHeightAndApproachesFromAbove)
+{
+    PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+    a->leadOut = "out a\nG1 X5 Y5 Z-20 C0 A0 F7000";
+    PlainItem* b = Item("b", tools.Get(1, 5), 1500);
+    b->leadIn = "G1 X9 Y8 Z-10 C1 A2 F7000\nin b";
+    preAction.clear();
+    postAction.clear();
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, b}),
+              Program(Ten("M6 T3") + Ten("M3 S1000") + Ten("M19 S1000") +
+                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
+                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
+                      QStringList{"TO[out a|G1 X5 Y5 Z-20 C0 A0 F7000|G1 X5 Y5 Z500 C0 A0 F7000]"} +
+                      Ten("M6 T5") + Ten("M3 S1500") + Ten("M19 S1500") +
+                      QStringList{"G4 P2",
+                                  "TO[G1 X9 Y8 Z500 C1 A2 F7000|G1 X9 Y8 Z-10 C1 A2 F7000|in b]"} +
+                      Ten("M19 S1500") + QStringList{"cut b 1", "cut b 2"} + Ten("M5") +
+                      QStringList{"TOs[out b|tail]"}));
+}
+
+TEST_F(Planner, AfterAToolChangeAtTheStartEveryLeadInLineIsRaisedToTheHomeHeight)
+{
+    PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+    a->leadIn = "G1 X1 Y1 Z-5 C0 A0 F7000\nG1 X1 Y1 Z-9 C0 A0 F7000";
+    const QStringList lines = LinesOf(Plan(*MarkedPlanner(false), {a}));
+    EXPECT_TRUE(lines.contains("TO[G1 X1 Y1 Z500.000 C0 A0 F7000|G1 X1 Y1 Z500.000 C0 A0 F7000|"
+                               "G1 X1 Y1 Z-5 C0 A0 F7000|G1 X1 Y1 Z-9 C0 A0 F7000]"));
+    const QStringList raised = LinesOf(Plan(*MarkedPlanner(true), {a}));
+    EXPECT_TRUE(raised.contains(
+        "TOs[G1 X1 Y1 Z500.000 C0 A0 F7000|G1 X1 Y1 Z-5 C0 A0 F7000|G1 X1 Y1 Z-9 C0 A0 F7000]"));
+}
+
+TEST_F(Planner, ACurveJoinsTheItemBeforeItToTheItemAfterIt)
+{
+    const ToolData* tool = tools.Get(4, 1);
+    PlainItem* a = Item("a", tool, 8000);
+    PlainItem* c = Item("c", tool, 8000);
+    c->curve = true;
+    PlainItem* n = Item("n", tool, 8000);
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c, n}),
+              Program(QStringList{"pre"} + Ten("M33 S8000") +
+                      QStringList{"G4 P2", "TOs[head|in a]", "cut a 1", "cut a 2",
+                                  "TOs[out a|cut c 1|cut c 2|in n]", "cut n 1", "cut n 2"} +
+                      Ten("M35") + QStringList{"post", "TOs[out n|tail]"}));
+}
+
+TEST_F(Planner, ACurveAsTheLastItemIsCutWithItsSpindleTurningAndStopsIt)
+{
+    const ToolData* tool = tools.Get(4, 1);
+    PlainItem* a = Item("a", tool, 8000);
+    PlainItem* c = Item("c", tool, 8000);
+    c->curve = true;
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        const QString to = preLaunch ? "TOs" : "TO";
+        QStringList expected = preLaunch ? QStringList{"pre"} : QStringList{};
+        expected += Ten("M33 S8000") +
+                    QStringList{"G4 P2", to + "[head|in a]", "cut a 1", "cut a 2",
+                                "TOs[out a|cut c 1|cut c 2]"} +
+                    Ten("M35");
+        if (preLaunch)
+            expected += "post";
+        expected += to + "[out c|tail]";
+        EXPECT_EQ(Plan(*MarkedPlanner(preLaunch), {a, c}), Program(expected));
+    }
+}
+
+TEST_F(Planner, ACurveWithAnotherToolIsCutAfterItsToolChangeFromTheHeader)
+{
+    PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+    PlainItem* c = Item("c", tools.Get(1, 5), 1000);
+    c->curve = true;
+    PlainItem* n = Item("n", tools.Get(1, 5), 1000);
+    const QStringList start = Ten("M3 S1000") + Ten("M19 S1000");
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c, n}),
+              Program(QStringList{"pre"} + Ten("M6 T3") + start +
+                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
+                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
+                      QStringList{"TO[out a|head]"} + Ten("M6 T5") + start +
+                      QStringList{"TOs[head|cut c 1|cut c 2|in n]"} + Ten("M19 S1000") +
+                      QStringList{"cut n 1", "cut n 2"} + Ten("M5") +
+                      QStringList{"post", "TOs[out n|tail]"}));
+}
+
+TEST_F(Planner, ALastCurveWithAnotherToolIsStartedCutAndStopped)
+{
+    PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+    PlainItem* c = Item("c", tools.Get(1, 5), 1000);
+    c->curve = true;
+    const QStringList start = Ten("M3 S1000") + Ten("M19 S1000");
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c}),
+              Program(QStringList{"pre"} + Ten("M6 T3") + start +
+                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
+                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
+                      QStringList{"TOs[out a|head]"} + Ten("M6 T5") + start +
+                      QStringList{"TOs[head|cut c 1|cut c 2]"} + Ten("M5") +
+                      QStringList{"post", "TOs[out c|tail]"}));
+}
+
+TEST_F(Planner, AnItemAfterACurveOnAnotherSpindleIsStartedAndTheCurvesSpindleStopped)
+{
+    const ToolData* tool = tools.Get(4, 1);
+    PlainItem* a = Item("a", tool, 8000);
+    PlainItem* c = Item("c", tool, 8000);
+    c->curve = true;
+    PlainItem* n = Item("n", tools.Get(2, 1), 9000);
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c, n}),
+              Program(QStringList{"pre"} + Ten("M33 S8000") +
+                      QStringList{"G4 P2", "TOs[head|in a]", "cut a 1", "cut a 2",
+                                  "TOs[out a|cut c 1|cut c 2|in n]"} +
+                      Ten("M35") + Ten("M13 S9000") + Ten("M16") + Ten("M16") +
+                      QStringList{"cut n 1", "cut n 2"} + Ten("M15") +
+                      QStringList{"post", "TOs[out n|tail]"}));
+}
+
+TEST_F(Planner, AnItemAfterACurveThatNeedsAnotherToolGetsItsToolChange)
+{
+    PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+    PlainItem* c = Item("c", tools.Get(1, 3), 1000);
+    c->curve = true;
+    c->leadOut.clear();
+    PlainItem* n = Item("n", tools.Get(1, 5), 1000);
+    const QStringList lines = LinesOf(Plan(*MarkedPlanner(false), {a, c, n}));
+    // The curve ends where it ends; the tool is changed before n's lead-in.
+    EXPECT_TRUE(lines.contains("TOs[out a|cut c 1|cut c 2]"));
+    const int change = lines.indexOf("M6 T5");
+    ASSERT_GT(change, 0);
+    EXPECT_EQ(lines.at(change - 1), "TO[cut c 2|" + kHome + "]");
+    EXPECT_LT(change, lines.indexOf("TO[" + kHome + "|in n]"));
+}
+
+TEST_F(Planner, TheLastItemKeepsItsSpindleTurningForTheNextSegment)
+{
+    const ToolData* tool = tools.Get(4, 1);
+    PlainItem* a = Item("a", tool, 8000);
+    const QStringList kept = LinesOf(Plan(*MarkedPlanner(true), {a}, {{"X->Y->W", tool}}));
+    EXPECT_FALSE(kept.contains("M35"));
+    EXPECT_TRUE(kept.contains("post"));
+    const QStringList stopped =
+        LinesOf(Plan(*MarkedPlanner(true), {a}, {{"X->Y->W", tools.Get(2, 1)}}));
+    EXPECT_EQ(stopped.count("M35"), 10);
+}
+
+TEST_F(Planner, AFirstItemOnASpindleTheMachineLacksWritesNoStart)
+{
+    PlainItem* a = Item("a", tools.Get(9, 1), 8000);
+    LogCapture log;
+    EXPECT_EQ(Plan(*MarkedPlanner(true), {a}), Program({"pre", "G4 P2", "TOs[head|in a]", "cut a 1",
+                                                        "cut a 2", "post", "TOs[out a|tail]"}));
+    EXPECT_TRUE(log.ContainsWarning("spindle is nullptr"));
+}
+
+TEST_F(Planner, AFirstItemWithoutLeadInAfterAToolChangeIsApproachedFromTheHeader)
+{
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+        a->leadIn.clear();
+        LogCapture log;
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(preLaunch), {a}));
+        EXPECT_TRUE(lines.contains(preLaunch ? "TOs[head]" : "TO[head]"));
+        EXPECT_TRUE(log.ContainsWarning("not contain lead in"));
+    }
+}
+
+TEST_F(Planner, ModifyAxisPositionSetsTheAxisWordOfEveryLine)
+{
+    auto planner = MarkedPlanner(false);
+    Plan(*planner, {});
+    EXPECT_EQ(planner->ModifyAxisPosition("G1 X1 Y2 Z-5.5 F100\n\nG1 Z7\nG1 X3", 3, 0),
+              "G1 X1 Y2 Z0.000 F100\nG1 Z0.000\nG1 X3");
+    Plan(*planner, {}, {}, PlannerMachine::kSecondChain);
+    LogCapture log;
+    EXPECT_EQ(planner->ModifyAxisPosition("G1 X1 Z5\n", 3, 0), "G1 X1 Z5\n");
+    EXPECT_TRUE(log.Contains("Id error.not contains."));
+}
+
+TEST_F(Planner, SameSpindleMeansSameToolOrACoaxialPartner)
+{
+    auto planner = MarkedPlanner(false);
+    struct Case
+    {
+        int spindleA, toolA, spindleB, toolB;
+        bool same;
+    };
+    for (const Case& c :
+         {Case{1, 3, 1, 3, true}, Case{1, 3, 1, 5, false}, Case{2, 1, 3, 1, true},
+          Case{3, 1, 2, 4, true}, Case{2, 1, 4, 1, false}, Case{9, 1, 9, 1, false}}) {
+        EXPECT_EQ(
+            planner->IsSameSpindle(tools.Get(c.spindleA, c.toolA), tools.Get(c.spindleB, c.toolB)),
+            c.same)
+            << c.spindleA << "/" << c.toolA << " " << c.spindleB << "/" << c.toolB;
+    }
+    EXPECT_EQ(planner->EstimateIsoCodeTime("a\nb\nc"), 4);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// Whole jobs on the shipped sample machines, from ISO programs to the NC file, compared byte for
+// byte with the files under tests/data/ncoutput (each folder's README says what the job shows and
+// how its file was checked). The real converter, time-optimal resampling, machine-state planning,
+// post-processor templates and code rules run; only the file names and folders are the test's.
+//
+// CORVANTA_UPDATE_GOLDEN=1 writes the files the program makes in place of the expected ones
+// (for a change that is meant to alter them; check the difference by hand before committing).
+#include "JobTreeTestSupport.h"
+
+#include "ParaReader.h"
+#include "ProgramFolder.h"
+#include "TempProgramFolder.h"
+#include "UserPostProcessor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+QString CaseFolder(const QString& name)
+{
+    return QStringLiteral(CORVANTA_TEST_SOURCE_DIR "/tests/data/ncoutput/") + name;
+}
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+class NcOutputGolden : public JobTreeTest
+{
+protected:
+    void BuildOn(const QString& machine)
+    {
+        hub = BuildSample(machine);
+        tree = std::make_unique<TreeWidgetManager>();
+        QDir().mkpath(ProgramFolder::DocumentsPath());
+    }
+
+    ToolData* Tool(int index, int spindle, int number, float rpm, const QString& installation,
+                   float length)
+    {
+        ToolData* tool = Install(index, number, installation, length);
+        tool->SpindleNo = spindle;
+        tool->SpName = QStringLiteral("T%1").arg(spindle);
+        tool->Rpm = rpm;
+        return tool;
+    }
+
+    // An ISO item of the case folder's program file, with the tool, appended to the top item.
+    VESK::CodeManagerItem* AddIso(UserTopItem* top, const QString& folder, const QString& file,
+                                  ToolData* tool)
+    {
+        IsoCodeStringStruct piece;
+        piece.FileName = QFileInfo(file).baseName();
+        piece.FilePath = CaseFolder(folder) + "/" + file;
+        piece.IsoCode = ReadText(piece.FilePath);
+        EXPECT_FALSE(piece.IsoCode.isEmpty()) << file.toStdString();
+        piece.ToolText = tool->GetDescription();
+        top->InsertIsoItems({piece});
+        auto* item = static_cast<VESK::CodeManagerItem*>(top->child(top->childCount() - 1));
+        EXPECT_FALSE(item->IsoCode.isEmpty()) << file.toStdString();
+        return item;
+    }
+
+    // The NC file of the job for the project name and template, as written.
+    QByteArray Generate(const QString& project, const QString& templateName,
+                        const QString& fileName)
+    {
+        VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(templateName);
+        const QString path = QDir(ProgramFolder::DocumentsPath()).filePath(fileName);
+        QFile::remove(path);
+        QLineEdit time;
+        const QString code = tree->GenerateIsoCode("/jobs/" + project, &time);
+        EXPECT_FALSE(code.isEmpty());
+        for (const RecordingPrompts::Asked& asked : prompts->Requests())
+            if (asked.messageKind != Prompts::MessageKind::Information)
+                ADD_FAILURE() << "asked: " << asked.text.toStdString();
+        QFile written(path);
+        if (!written.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "no file " << path.toStdString();
+            return QByteArray();
+        }
+        machiningTime = time.text();
+        return written.readAll();
+    }
+
+    // Compares with the case's expected file, or writes it when asked to.
+    void Expect(const QString& folder, const QString& fileName, const QByteArray& bytes)
+    {
+        const QString expectedPath = CaseFolder(folder) + "/" + fileName;
+        if (qEnvironmentVariableIsSet("CORVANTA_UPDATE_GOLDEN")) {
+            QFile out(expectedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+            return;
+        }
+        QFile expected(expectedPath);
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedPath.toStdString();
+        const QByteArray wanted = expected.readAll();
+        if (bytes == wanted)
+            return;
+        const QList<QByteArray> got = bytes.split('\n');
+        const QList<QByteArray> want = wanted.split('\n');
+        int line = 0;
+        while (line < got.size() && line < want.size() && got[line] == want[line])
+            ++line;
+        ADD_FAILURE() << fileName.toStdString() << " differs first on line " << line + 1
+                      << ": got \"" << got.value(line).toStdString() << "\", expected \""
+                      << want.value(line).toStdString() << "\" (" << got.size() << " lines, "
+                      << want.size() << " expected)";
+    }
+
+    static void SetSetting(const QString& key, const QString& value)
+    {
+        ParaReader reader;
+        ASSERT_TRUE(reader.Write(key, value));
+    }
+
+    QString machiningTime;
+};
+
+// The shipped post-processor file with MultiChain set to the value given, as the one in use.
+void UsePostProcessorWithMultiChain(const QString& multiChain, const QString& folder)
+{
+    QString text =
+        ReadText(TempProgramFolder::RepoProgramFolder() + "/UserPostProcessor/PostProcessor.xml");
+    text.replace("MultiChain=\"0\"", "MultiChain=\"" + multiChain + "\"");
+    const QString path = folder + "/PostProcessor.xml";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    ParaReader reader;
+    ASSERT_TRUE(reader.Write("StatusPreProcessing/PostProcessor", path));
+    JobPostProcessor::Install(nullptr); // the post-processor reads its file anew
+}
+
+TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
+{
+    BuildOn("GantryAC5.xml");
+    ToolData* rougher = Tool(1, 1, 3, 12000, "A", 120);
+    ToolData* finisher = Tool(2, 1, 7, 18000, "A", 95);
+    AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
+    AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
+    Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
+    EXPECT_EQ(machiningTime, "17.076"); // 8538 line feeds at 2 ms
+}
+
+// The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
+// the drilling unit drills two holes, the head faces again with another tool.
+class TwinSpindleJob : public NcOutputGolden
+{
+protected:
+    void MakeJob()
+    {
+        BuildOn("TwinSpindle.xml");
+        ToolData* face = Tool(1, 1, 4, 16000, "C->A", 110);
+        ToolData* drill = Tool(2, 2, 1, 6000, "Y->W", 80);
+        ToolData* finish = Tool(3, 1, 6, 20000, "C->A", 90);
+        UserTopItem* g55 = Top("G55");
+        AddIso(g55, "twin_spindle_chains", "face.iso", face);
+        AddIso(g55, "twin_spindle_chains", "drill.iso", drill);
+        AddIso(g55, "twin_spindle_chains", "face.iso", finish);
+    }
+};
+
+TEST_F(TwinSpindleJob, ChainsOneAfterTheOther)
+{
+    MakeJob();
+    Expect("twin_spindle_chains", "Otwin.nc", Generate("twin.vesk", "HeaderM30", "Otwin.nc"));
+}
+
+TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused)
+{
+    QTemporaryDir folder;
+    UsePostProcessorWithMultiChain("1", folder.path());
+    MakeJob();
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("HeaderM30");
+    const QString path = QDir(ProgramFolder::DocumentsPath()).filePath("Otwin.nc");
+    QFile::remove(path);
+    QLineEdit time;
+    EXPECT_EQ(tree->GenerateIsoCode("/jobs/twin.vesk", &time), "");
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests().front().text,
+              ReadText(CaseFolder("twin_spindle_chains") + "/multichain1_refused.txt").trimmed());
+}
+
+// Pre-launch on the twin-spindle machine whose two drilling spindles turn on their own (their
+// coaxial link taken out): the second drilling spindle starts a tenth of a second before the first
+// one's item ends; around each chain its pre-action and post-action.
+TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
+{
+    SetSetting("StatusPreProcessing/IsPreLaunch", "true");
+    SetSetting("StatusPreProcessing/PreLaunchTime", "0.1");
+    QString machine = ReadText(folder.FilePath("machineSample/TwinSpindle.xml"));
+    machine.replace("<coaxial>T3</coaxial>", "<coaxial></coaxial>");
+    machine.replace("<coaxial>T2</coaxial>", "<coaxial></coaxial>");
+    folder.Write("machineSample/TwinDrills.xml", machine.toUtf8());
+    BuildOn("TwinDrills.xml");
+    ToolData* face = Tool(1, 1, 4, 16000, "C->A", 110);
+    ToolData* first = Tool(2, 2, 1, 6000, "Y->W", 80);
+    ToolData* second = Tool(3, 3, 1, 4500, "Y->W", 80);
+    UserTopItem* g55 = Top("G55");
+    AddIso(g55, "pre_launch", "face.iso", face);
+    AddIso(g55, "pre_launch", "drill.iso", first);
+    AddIso(g55, "pre_launch", "drill2.iso", second);
+    Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The job's NC output and playing through the user post-processor of the shipped configuration:
+// the file in the documents folder, the refusals (no chosen template, chains that cannot run side
+// by side) and the whole job in the code-line player.
+#include "JobTreeTestSupport.h"
+
+#include "LanguageReader.h"
+#include "PostProcessorConfigulation.h"
+#include "ProgramFolder.h"
+#include "UserPostProcessor.h"
+#include "myTimer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+class NcOutput : public JobTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        JobTreeTest::SetUp();
+        BuildTree(FiveAxisMachine("1"));
+        QDir().mkpath(ProgramFolder::DocumentsPath());
+        QFile::remove(OutputFile("part.nc"));
+        tool = Install(1, 3);
+        for (int i = 0; i < 2; ++i) {
+            FakeItem* item = AddFake(Top());
+            item->SetTool(tool, false);
+            item->doIt();
+        }
+    }
+
+    static QString OutputFile(const QString& name)
+    {
+        return QDir(ProgramFolder::DocumentsPath()).filePath(name);
+    }
+
+    static QString Project() { return QStringLiteral("/jobs/part.A.vesk"); }
+
+    // Replaces the post-processor's configuration by one with this regulation and a template "T"
+    // of G54 alone, chosen.
+    static void UseRegulation(const QString& regulation)
+    {
+        VESK::UserPostProcessor::SetInstance(
+            std::make_unique<VESK::UserPostProcessor>(VESK::PostProcessorConfigulation::FromXml(
+                ("<PostProcessor><Configulation Name=\"T\" Suffix=\".nc\"><Coordinate>G54"
+                 "</Coordinate></Configulation>" +
+                 regulation + "</PostProcessor>")
+                    .toUtf8())));
+        VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("T");
+    }
+
+    // An item on the second chain, which moves X and Y as the first chain does.
+    void AddOnSecondChain()
+    {
+        FakeItem* item = AddFake(Top());
+        item->SetTool(tool, false);
+        item->Chain = "X->Y->W";
+        item->doIt();
+    }
+
+    ToolData* tool = nullptr;
+};
+
+TEST_F(NcOutput, WithoutAChosenTemplateNothingIsWritten)
+{
+    QLineEdit time;
+    EXPECT_EQ(tree->GenerateIsoCode(Project(), &time), "");
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests().front().messageKind, Prompts::MessageKind::Warning);
+    EXPECT_EQ(prompts->Requests().front().text,
+              VESK::Tr("UserPostProcessor", "NotDefinedErrorMsg"));
+    EXPECT_TRUE(prompts->Requests().front().text.startsWith("Not defined user post processor."));
+    EXPECT_FALSE(QFile::exists(OutputFile("part.nc")));
+    EXPECT_TRUE(time.text().isEmpty());
+}
+
+TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
+{
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("Plain"); // no prefix, ".nc"
+    QLineEdit time;
+    const QString code = tree->GenerateIsoCode(Project(), &time);
+    ASSERT_FALSE(code.isEmpty());
+    QFile written(OutputFile("part.nc"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, code.toUtf8());
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_TRUE(bytes.endsWith('\n'));
+    // The program of the template's top item in file mode: the spindle started once, the items'
+    // code, the spindle stopped once (repeated commands collapse in the file).
+    EXPECT_EQ(code, VESK::UserPostProcessor::getInstance()->GenerateIsoCode({Top()}, false));
+    const QStringList lines = code.split('\n');
+    EXPECT_EQ(lines.count("M3 S10000"), 1);
+    EXPECT_EQ(lines.count("M5"), 1);
+    EXPECT_LT(lines.indexOf("M3 S10000"), lines.indexOf("M5"));
+    EXPECT_EQ(time.text(), QString::number(2 * code.count('\n') / 1000.0, 'f', 3));
+}
+
+TEST_F(NcOutput, ChainsThatCannotRunSideBySideAreRefused)
+{
+    UseRegulation("<Regulation MultiChain=\"1\"/>");
+    AddOnSecondChain();
+    QLineEdit time;
+    EXPECT_EQ(tree->GenerateIsoCode(Project(), &time), "");
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests().front().text, JobPostProcessor::Instance().Refusal());
+    EXPECT_TRUE(prompts->Requests().front().text.contains("X->Y->W"));
+    EXPECT_FALSE(QFile::exists(OutputFile("part.nc")));
+
+    // The same job one chain after the other is written.
+    UseRegulation("<Regulation MultiChain=\"0\"/>");
+    prompts->Clear();
+    EXPECT_FALSE(tree->GenerateIsoCode(Project(), &time).isEmpty());
+    EXPECT_TRUE(QFile::exists(OutputFile("part.nc")));
+}
+
+TEST_F(NcOutput, PlayingARefusedProgramWarnsAndLeavesThePlayerAlone)
+{
+    UseRegulation("<Regulation MultiChain=\"1\"/>");
+    AddOnSecondChain();
+    Top()->PlayAnimation();
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().front().text.contains("X->Y->W"));
+    const VESK::myTimer* player = VESK::myTimer::existingInstance();
+    EXPECT_TRUE(!player || !player->isVisible());
+}
+
+TEST_F(NcOutput, ThePlayedJobIsEveryTopItemsProgramInTreeOrder)
+{
+    FakeItem* other = AddFake(Top("G55"));
+    other->SetTool(tool, false);
+    other->doIt();
+    tree->GetRoot()->PlayAnimation();
+    VESK::myTimer* player = VESK::myTimer::existingInstance();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isVisible());
+    const QString program =
+        JobPostProcessor::Instance().GenerateIsoCode({Top("G54"), Top("G55")}, true);
+    EXPECT_EQ(player->Player().codeLines, program.split('\n', Qt::SkipEmptyParts));
+    // Both top items start the spindle, ten times each.
+    EXPECT_EQ(program.split('\n').count("M3 S10000"), 20);
+}
+
+} // namespace
