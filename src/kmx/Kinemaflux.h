@@ -41,7 +41,9 @@ public:
     //   "acc_limits"  one bound per axis, or one number for every axis
     //   "speed"       optional: the speed along the path
     //   "step_size"   optional (0.1), toppra: largest grid spacing on a blend
-    //   trapezoidal_constant_speed: "speed" and "acceleration" along the path.
+    //   trapezoidal_constant_speed: "speed" and "acceleration" along the path; "vel_limits"
+    //                 and "acc_limits" optional, as above (without them every axis is held to
+    //                 "acceleration").
     // Numbers may be double or int; limits must be above 0 and finite.
     static std::shared_ptr<Trajectory> Create(const Waypoints& waypoints, const Options& options);
 

@@ -48,8 +48,7 @@ void TimeLastPiece(Path& path, const Settings& settings, PieceTimer& timer, Time
     const std::size_t mark = timeline.Size();
     const double start = timeline.EndTime();
     const double blended = timer.Time(path, piece, timeline);
-    if (settings.algorithm == Algorithm::ConstantSpeed || !path.HasBlend(piece) ||
-        !(StopEverywhereTime(path, piece, settings) < blended))
+    if (!path.HasBlend(piece) || !(StopEverywhereTime(path, piece, settings) < blended))
         return;
     timeline.Truncate(mark, start);
     const std::size_t first = path.Pieces().size() - 1;

@@ -30,14 +30,14 @@ struct Settings
     // ever raised to check that the solution converges.
     int gridRefinement = 1;
 
-    // Per-axis speed bounds (infinite where the caller gave a single path speed).
+    // Per-axis speed bounds (infinite where the caller gave a single path speed or none).
     std::vector<double> axisVelocity;
-    // Per-axis acceleration bounds ("toppra", "trapezoidal").
+    // Per-axis acceleration bounds; every algorithm holds them.
     std::vector<double> axisAcceleration;
     // Bound on the speed along the path, infinite when there is none.
     double pathSpeed = std::numeric_limits<double>::infinity();
-    // Acceleration along the path ("trapezoidal_constant_speed").
-    double pathAcceleration = 0.0;
+    // Bound on the acceleration along the path ("trapezoidal_constant_speed"), else infinite.
+    double pathAcceleration = std::numeric_limits<double>::infinity();
 };
 
 } // namespace KMX

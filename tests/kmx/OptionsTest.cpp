@@ -44,6 +44,8 @@ KMX::Options CallerOptions(int algorithm)
         options["path_type"] = std::string("circle_blend");
         options["speed"] = 100.0;
         options["acceleration"] = 3000.0;
+        options["vel_limits"] = std::vector<double>(3, 100.0);
+        options["acc_limits"] = accelerations;
         break;
     default:
         options["algorithm"] = std::string("trapezoidal");
@@ -156,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NaNToleranceBlend", 1, set("tolerance_blend", kNaN)},
         Refusal{"NegativeColinearTolerance", 0, set("tolerance_colinear", -1.0)},
         Refusal{"InfiniteOverlap", 0, set("tolerance_overlap", kInf)},
-        Refusal{"BadLimitOfAnUnusedKey", 1, set("vel_limits", std::vector<double>{1, 2})}),
+        Refusal{"VelocityListTooShortForConstantSpeed", 1,
+                set("vel_limits", std::vector<double>{1, 2})},
+        Refusal{"AccelerationZeroForConstantSpeed", 1,
+                set("acc_limits", std::vector<double>{1, 0, 1})}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(KmxOptions, TextMustBeStdStringBecauseAStringLiteralMaySelectBool)
