@@ -61,6 +61,50 @@ KMX::Options OptionsFor(DenseFamily family)
         resampler.MaxVelocities(), KmxTest::FamilyAccelerations(family).size());
 }
 
+// A stretch of a trajectory as a trajectory of its own, so that a long program is sampled window
+// by window (the converter writes each run of feed as its own text; one text of a whole
+// 10^6-waypoint path would be gigabytes).
+class Window final : public KMX::Trajectory
+{
+public:
+    Window(const KMX::Trajectory& whole, double start, double duration)
+        : m_whole(whole), m_start(start), m_duration(duration)
+    {
+    }
+    double GetDuration() const override { return m_duration; }
+    std::vector<double> GetPosition(double t) const override
+    {
+        return m_whole.GetPosition(m_start + t);
+    }
+    std::size_t GetDimension() const override { return m_whole.GetDimension(); }
+    void GetPositionAt(double t, double* out, std::size_t& cursor) const override
+    {
+        m_whole.GetPositionAt(m_start + t, out, cursor);
+    }
+
+private:
+    const KMX::Trajectory& m_whole;
+    double m_start, m_duration;
+};
+
+// Lines written per second sampling the whole trajectory at the period, a million lines of
+// G-code text at a time; 0 when the writer refuses.
+double SampleRate(const multiThreadedTimeOptimal& resampler, const KMX::Trajectory& trajectory,
+                  const QStringList& letters, std::size_t& lines)
+{
+    const double window = 1000000 * kPeriod, duration = trajectory.GetDuration();
+    lines = 0;
+    const auto start = Clock::now();
+    for (double from = 0.0; from < duration; from += window) {
+        const Window part(trajectory, from, std::min(window, duration - from));
+        const QString code = resampler.SampleIso(part, letters);
+        if (code.isEmpty())
+            return 0.0;
+        lines += std::size_t(code.count(QLatin1Char('\n')));
+    }
+    return double(lines) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double PeakMegabytes()
 {
     rusage usage{};
@@ -121,16 +165,12 @@ int RunCase(DenseFamily family, std::size_t count)
         for (const char* letter : {"X", "Y", "Z", "C", "A", "B"})
             if (std::size_t(letters.size()) < rows.front().size())
                 letters << letter;
-        const auto sampleStart = Clock::now();
-        const QString code = Resampler(family).SampleIso(*trajectory, letters);
-        const double sampleSeconds =
-            std::chrono::duration<double>(Clock::now() - sampleStart).count();
-        const std::size_t lines = std::size_t(code.count(QLatin1Char('\n')));
+        std::size_t lines = 0;
+        linesPerSecond = SampleRate(Resampler(family), *trajectory, letters, lines);
         if (lines == 0) {
             std::printf("path=%s waypoints=%zu no code\n", name, count);
             return 1;
         }
-        linesPerSecond = double(lines) / sampleSeconds;
         peak = PeakMegabytes();
         std::fprintf(stderr, "  %s: duration %.1f s, %zu lines\n", name, trajectory->GetDuration(),
                      lines);

@@ -100,14 +100,14 @@ double TrapezoidalTimer::Run(Timeline* timeline)
     return total;
 }
 
-double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)
+double TrapezoidalTimer::ChooseShare(const Path& path, const Piece& piece)
 {
     Describe(path, piece);
     const bool anyBlend =
         std::any_of(m_items.begin(), m_items.end(), [](const Item& item) { return item.blend; });
     if (!anyBlend) {
         Share(0.0, false);
-        return Run(&timeline);
+        return Run(nullptr);
     }
     struct Choice
     {
@@ -126,6 +126,17 @@ double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& ti
         }
     }
     Share(best.lambda, best.mixed);
+    return bestTime;
+}
+
+double TrapezoidalTimer::Duration(const Path& path, const Piece& piece)
+{
+    return ChooseShare(path, piece);
+}
+
+double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)
+{
+    ChooseShare(path, piece);
     return Run(&timeline);
 }
 

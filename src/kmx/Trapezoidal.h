@@ -26,6 +26,8 @@ public:
     explicit TrapezoidalTimer(const Settings& settings);
 
     double Time(const Path& path, const Piece& piece, Timeline& timeline) override;
+    // The duration Time would give the piece, without its phases.
+    double Duration(const Path& path, const Piece& piece);
 
 private:
     struct Item
@@ -40,6 +42,8 @@ private:
     };
 
     void Describe(const Path& path, const Piece& piece);
+    // Chooses the share of the acceleration the turns take; returns the piece's duration.
+    double ChooseShare(const Path& path, const Piece& piece);
     void Share(double lambda, bool mixed);
     double Run(Timeline* timeline);
 
