@@ -87,12 +87,12 @@ private:
     double m_start, m_duration;
 };
 
-// Lines written per second sampling the whole trajectory at the period, a million lines of
+// Lines written per second sampling the whole trajectory at the period, 200,000 lines of
 // G-code text at a time; 0 when the writer refuses.
 double SampleRate(const multiThreadedTimeOptimal& resampler, const KMX::Trajectory& trajectory,
                   const QStringList& letters, std::size_t& lines)
 {
-    const double window = 1000000 * kPeriod, duration = trajectory.GetDuration();
+    const double window = 200000 * kPeriod, duration = trajectory.GetDuration();
     lines = 0;
     const auto start = Clock::now();
     for (double from = 0.0; from < duration; from += window) {

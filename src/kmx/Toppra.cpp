@@ -135,7 +135,7 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
         Prepare(path);
     BuildGrid(path, piece);
     m_split.assign(m_s.size() - 1, 1);
-    SetOffsets();
+    SetOffsets(path);
     Backward(path, m_x);
     // Only Bezier blends are split (arcs keep their even grid).
     const bool splits = Adaptive() && HasBezierBlend(path, piece);
@@ -147,18 +147,27 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
     if (splits) {
         const double share = m_extraBudget * double(m_s.size()) / m_coarseTotal;
         if (Refine(path, std::size_t(share))) {
-            SetOffsets();
+            ReleaseTrials();
+            SetOffsets(path);
             m_fine.resize(m_offset.back() + 1);
             Backward(path, m_fine);
-            Forward(path, m_fine);
             m_totalPoints += m_fine.size();
-            return Emit(path, m_fine, timeline);
+            return Forward(path, m_fine, &timeline);
         }
         m_split.assign(m_s.size() - 1, 1);
-        SetOffsets();
+        SetOffsets(path);
     }
     m_totalPoints += m_s.size();
     return Emit(path, m_x, timeline);
+}
+
+// What only the splitting needed, let go before the split grid is solved: for a long piece it is
+// tens of bytes a coarse point.
+void ToppraTimer::ReleaseTrials()
+{
+    for (std::vector<double>* values : {&m_hi, &m_reach, &m_error, &m_rampAfter, &m_rampBefore})
+        std::vector<double>().swap(*values);
+    std::vector<std::uint16_t>().swap(m_least);
 }
 
 bool ToppraTimer::HasBezierBlend(const Path& path, const Piece& piece)
@@ -448,23 +457,27 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
 }
 
 // Where each coarse point lands on the split grid.
-void ToppraTimer::SetOffsets()
+void ToppraTimer::SetOffsets(const Path& path)
 {
-    m_offset.resize(m_s.size());
+    const std::size_t stages = m_s.size() - 1;
+    m_offset.resize(stages + 1);
+    m_stageEnd.resize(stages);
+    m_step.resize(stages);
     m_offset[0] = 0;
-    for (std::size_t k = 0; k + 1 < m_s.size(); ++k)
+    for (std::size_t k = 0; k < stages; ++k) {
         m_offset[k + 1] = m_offset[k] + m_split[k];
+        m_stageEnd[k] = StageEnd(path, k);
+        m_step[k] = (m_stageEnd[k] - m_s[k]) / double(m_split[k]);
+    }
 }
 
 // Part `part` of coarse stage k split in m_split[k] even parts.
-ToppraTimer::Stage ToppraTimer::StageAt(const Path& path, std::size_t k, std::size_t part) const
+ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
 {
-    const double sa = m_s[k], sb = StageEnd(path, k);
-    const double parts = double(m_split[k]);
     Stage stage;
     stage.element = m_element[k];
-    stage.sa = part == 0 ? sa : sa + (sb - sa) * double(part) / parts;
-    stage.sb = part + 1 == m_split[k] ? sb : sa + (sb - sa) * double(part + 1) / parts;
+    stage.sa = part == 0 ? m_s[k] : m_s[k] + m_step[k] * double(part);
+    stage.sb = part + 1 == m_split[k] ? m_stageEnd[k] : m_s[k] + m_step[k] * double(part + 1);
     return stage;
 }
 
@@ -566,7 +579,7 @@ void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
 {
     const std::size_t coarse = m_s.size() - 1;
     x[m_offset[coarse]] = 0.0;
-    Stage stage = StageAt(path, coarse - 1, m_split[coarse - 1] - 1u);
+    Stage stage = StageAt(coarse - 1, m_split[coarse - 1] - 1u);
     EndCaps right = CapsOf(path, stage);
     for (std::size_t k = coarse; k-- > 0;) {
         for (std::size_t part = m_split[k]; part-- > 0;) {
@@ -575,8 +588,7 @@ void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
             EndCaps left{kUnbounded, kUnbounded};
             Stage before{};
             if (point > 0) {
-                before = part > 0 ? StageAt(path, k, part - 1)
-                                  : StageAt(path, k - 1, m_split[k - 1] - 1u);
+                before = part > 0 ? StageAt(k, part - 1) : StageAt(k - 1, m_split[k - 1] - 1u);
                 left = CapsOf(path, before);
                 xMax = std::min(xMax, left.atEnd);
             }
@@ -601,12 +613,12 @@ void ToppraTimer::Reach(const Path& path)
     const std::size_t points = m_s.size();
     m_reach.resize(points);
     m_reach[0] = 0.0;
-    EndCaps here = CapsOf(path, StageAt(path, 0, 0));
+    EndCaps here = CapsOf(path, StageAt(0, 0));
     for (std::size_t k = 0; k + 1 < points; ++k) {
         double xMax = here.atEnd;
         EndCaps next{kUnbounded, kUnbounded};
         if (k + 2 < points) {
-            next = CapsOf(path, StageAt(path, k + 1, 0));
+            next = CapsOf(path, StageAt(k + 1, 0));
             xMax = std::min(xMax, next.atStart);
         }
         const Element& element = path.At(m_element[k]);
@@ -622,27 +634,40 @@ void ToppraTimer::Reach(const Path& path)
     }
 }
 
-// Overwrites the controllable sets in x with the solution, from rest at the start.
-void ToppraTimer::Forward(const Path& path, std::vector<double>& x)
+// Overwrites the controllable sets in x with the solution, from rest at the start; with a
+// timeline, appends each stage's motion to it as it goes and returns the piece's duration.
+double ToppraTimer::Forward(const Path& path, std::vector<double>& x, Timeline* timeline)
 {
+    if (timeline)
+        timeline->Reserve(timeline->Size() + x.size() + 2 * (m_s.size() / 8));
+    double total = 0.0;
     x[0] = 0.0;
     for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
         for (std::size_t part = 0; part < m_split[k]; ++part) {
             const std::size_t point = m_offset[k] + part;
-            const Stage stage = StageAt(path, k, part);
+            const Stage stage = StageAt(k, part);
             const Element& element = path.At(stage.element);
             if (element.kind == ElementKind::Line) {
-                const double rate =
-                    LineRate(m_settings, path.Line().Direction(element.index), m_columns);
+                const double* direction = path.Line().Direction(element.index);
+                const double rate = LineRate(m_settings, direction, m_columns);
                 x[point + 1] = std::min(x[point + 1], x[point] + 2.0 * rate * element.length);
-            } else {
-                x[point + 1] =
-                    StepForward(path.Blend(element), stage.sa, stage.sb, x[point], x[point + 1]);
+                if (timeline)
+                    total += timeline->AddProfile(
+                        stage.element, 0.0, element.length, x[point], x[point + 1],
+                        LineSpeedCap(m_settings, direction, m_columns), rate);
+                continue;
             }
+            x[point + 1] =
+                StepForward(path.Blend(element), stage.sa, stage.sb, x[point], x[point + 1]);
+            if (timeline)
+                total += timeline->AddUniform(stage.element, stage.sa, stage.sb - stage.sa,
+                                              x[point], x[point + 1]);
         }
     }
+    return total;
 }
 
+// The motion of the solved grid, stage by stage, appended to the timeline.
 double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const
 {
     // Lines take up to three phases, blend intervals one.
@@ -651,7 +676,7 @@ double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timelin
     for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
         for (std::size_t part = 0; part < m_split[k]; ++part) {
             const std::size_t point = m_offset[k] + part;
-            const Stage stage = StageAt(path, k, part);
+            const Stage stage = StageAt(k, part);
             const Element& element = path.At(stage.element);
             if (element.kind == ElementKind::Line) {
                 const double* direction = path.Line().Direction(element.index);
@@ -800,7 +825,7 @@ void ToppraTimer::AddBezierBands(double s, double offset)
     const double at = s + offset;
     // One band per axis in its own slot, without a branch; the rare axis whose term in u
     // all but vanishes is redone the careful way.
-    bool degenerate = false;
+    double smallest = kUnbounded;
     for (std::size_t i = 0; i < n; ++i) {
         const double beta = w0[i] + c[i] * at;
         const double inverse = 1.0 / beta;
@@ -808,10 +833,10 @@ void ToppraTimer::AddBezierBands(double s, double offset)
         slope[i] = -c[i] * inverse;
         low[i] = -half;
         high[i] = half;
-        degenerate |= std::fabs(beta) <= kNegligible;
+        smallest = std::fmin(smallest, std::fabs(beta));
     }
     m_count = first + n;
-    if (!degenerate)
+    if (!(smallest <= kNegligible))
         return;
     for (std::size_t i = 0; i < n; ++i) {
         const double beta = w0[i] + c[i] * at;

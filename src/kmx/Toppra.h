@@ -75,6 +75,7 @@ private:
     static double Tolerance(const Settings& settings);
     bool Adaptive() const;
     static bool HasBezierBlend(const Path& path, const Piece& piece);
+    void ReleaseTrials();
     void Prepare(const Path& path);
     std::size_t CoarseIntervals(const BlendShape& shape) const;
     void BuildGrid(const Path& path, const Piece& piece);
@@ -86,15 +87,15 @@ private:
     double StageTime(const Path& path, std::size_t stage, double xa, double xb) const;
     void SetRamps(const Path& path);
 
-    void SetOffsets();
-    Stage StageAt(const Path& path, std::size_t coarse, std::size_t part) const;
+    void SetOffsets(const Path& path);
+    Stage StageAt(std::size_t coarse, std::size_t part) const;
     double StageEnd(const Path& path, std::size_t stage) const;
     EndCaps CapsOf(const Path& path, const Stage& stage);
     EndCaps IntervalCaps(const BlendShape& shape, double sa, double sb);
     double PointCap(const BlendShape& shape, double s);
     void Backward(const Path& path, std::vector<double>& x);
     void Reach(const Path& path);
-    void Forward(const Path& path, std::vector<double>& x);
+    double Forward(const Path& path, std::vector<double>& x, Timeline* timeline = nullptr);
     double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const;
 
     void BuildBands(const BlendShape& shape, double sa, double sb, double xUpper);
@@ -140,6 +141,7 @@ private:
     bool m_stuck = false;
     std::vector<std::uint16_t> m_least;
     std::vector<std::uint32_t> m_offset;
+    std::vector<double> m_stageEnd, m_step; // per coarse stage: where it ends, its parts' length
     std::vector<double> m_fine;
     std::vector<double> m_grades;
 
