@@ -833,7 +833,7 @@ void ToppraTimer::AddBezierBands(double s, double offset)
         slope[i] = -c[i] * inverse;
         low[i] = -half;
         high[i] = half;
-        smallest = std::fmin(smallest, std::fabs(beta));
+        smallest = std::min(smallest, std::fabs(beta));
     }
     m_count = first + n;
     if (!(smallest <= kNegligible))

@@ -95,3 +95,10 @@ TEST(ShippedSettings, NameTheSampleMachineAndEnglish)
           "MotionNode/IsRepeatNodesEnable", "Dremholt/FormatCooridnate"})
         EXPECT_TRUE(ini.contains(key)) << key;
 }
+
+TEST(ShippedSettings, ChooseTheTimeOptimalAlgorithm)
+{
+    // Algorithm 0 is "toppra": the time-optimal resampling the program exists for.
+    QSettings ini(shipped("data.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("StatusPreProcessing/TrajAlgorithem").toString(), QStringLiteral("0"));
+}
