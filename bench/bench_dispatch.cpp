@@ -8,6 +8,7 @@
 // machine=sample triangles=<n> lines_per_s=<n> median_us=<us> p99_us=<us>
 // machine=refined triangles=<n> lines_per_s=<n> median_us=<us> p99_us=<us>
 #include "AxisBase.h"
+#include "BenchSupport.h"
 #include "CoinInit.h"
 #include "CollisionObjectBuilder.h"
 #include "CommandProcessor.h"
@@ -32,7 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -292,30 +292,6 @@ bool runMachine(const QString& machineFile, int lines, Figures& figures)
     return true;
 }
 
-int lineCount(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const char* text = argv[i];
-        if (std::strcmp(text, "--lines") == 0 && i + 1 < argc)
-            text = argv[++i];
-        else if (std::strncmp(text, "--lines=", 8) == 0)
-            text += 8;
-        const int lines = std::atoi(text);
-        if (lines > 0)
-            return lines;
-        std::fprintf(stderr, "usage: %s [--lines N]\n", argv[0]);
-        std::exit(2);
-    }
-    return kDefaultLines;
-}
-
-// Only the figures go out; the library's log lines would interleave with them.
-void quietLog(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 void printFigures(const char* machine, const Figures& f)
 {
     std::printf("machine=%s triangles=%ld lines_per_s=%.0f median_us=%.1f p99_us=%.1f\n", machine,
@@ -326,8 +302,8 @@ void printFigures(const char* machine, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    const int lines = lineCount(argc, argv);
-    qInstallMessageHandler(quietLog);
+    const int lines = BenchSupport::PositiveOption(argc, argv, "--lines", kDefaultLines);
+    qInstallMessageHandler(BenchSupport::QuietLog);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 // similar size are read instead. Last line:
 // sample_machine_ms=<ms> large_stl_ms=<ms> large_stl_triangles=<n> peak_mb=<MB>
 #include "Axes.h"
+#include "BenchSupport.h"
 #include "CoinInit.h"
 #include "CollisionObjectBuilder.h"
 #include "TestMeshes.h"
@@ -108,16 +109,9 @@ double peakMegabytes()
 
 } // namespace
 
-// Only the figures go out; the library's log lines would interleave with them.
-void quietLog(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(quietLog);
+    qInstallMessageHandler(BenchSupport::QuietLog);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
@@ -125,6 +119,8 @@ int main(int argc, char** argv)
     ProgramFolder::SetPathForTesting(QStringLiteral(CORVANTA_PROGRAM_FOLDER));
     SharedMethods::InitCoinDatabase();
     QTemporaryDir scratch;
+    // Settings and logs of the run stay in the scratch folder, not in the user's.
+    ProgramFolder::SetUserPath(scratch.path());
 
     auto* root = new SoSeparator;
     root->ref();

@@ -35,11 +35,13 @@ bool copyTree(const QString& from, const QString& to)
 }
 
 // One start; the milliseconds until the program reported its window shown, or -1.
-double oneStart(const QString& program)
+double oneStart(const QString& program, const QString& userData)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANTA_REPORT_SHOWN"), QStringLiteral("1"));
+    // Its settings and log go to a folder of the run, not to the user's own.
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
 
     std::vector<double> samples;
     for (int run = 0; run < Runs; ++run) {
-        const double ms = oneStart(program);
+        const double ms = oneStart(program, folder.filePath(QStringLiteral("user-data")));
         if (ms < 0) {
             std::fprintf(stderr, "start %d did not show the main window\n", run + 1);
             return 1;

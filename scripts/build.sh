@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds Corvanta (optimised release build) into ./build.
+# Configures and builds Corvanta (optimised release build) into ./build, with CORVANTA_JOBS jobs
+# at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
+jobs=$(corvanta_jobs)
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build build --parallel "$(nproc)"
+cmake --build build --parallel "$jobs"

@@ -142,7 +142,116 @@ ICONS = {
     "message": [(union(rect(3, 5, 29, 22), polygon([(8, 21), (8, 29), (15, 21)])), BLUE),
                 (disc(10, 13.5, 2), WHITE), (disc(16, 13.5, 2), WHITE), (disc(22, 13.5, 2), WHITE)],
     "MCS": axes((10, 22), (RED, GREEN, BLUE)) + [(ring(10, 22, 2.5, 4.2), DARK)],
+    # The editor's list buttons: add and remove an entry, compute a value.
+    "plus": plus(16, 16, 11, 2.4, GREEN),
+    "minus": [(rect(5, 13.6, 27, 18.4), RED)],
+    "function": [(capsule(19, 6, 14, 26, 1.6), DARK), (capsule(19, 6, 25, 6, 1.6), DARK),
+                 (rect(11, 14.2, 21, 15.8), DARK)],
+    # A travel range between two end stops, passing the right one.
+    "limited": [(rect(4, 6, 7, 26), DARK), (rect(25, 6, 28, 26), RED),
+                (rect(9, 14.5, 29, 17.5), GREEN), (rect(23, 14.5, 29, 17.5), RED)],
 }
+
+
+def intersection(*shapes):
+    return lambda x, y: all(shape(x, y) for shape in shapes)
+
+
+def star(cx, cy, r_out, r_in, points):
+    corners = []
+    for k in range(2 * points):
+        r = r_out if k % 2 == 0 else r_in
+        a = math.pi * k / points - math.pi / 2
+        corners.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return polygon(corners)
+
+
+def eye():
+    outer = intersection(disc(16, 28, 17), disc(16, 4, 17))
+    inner = intersection(disc(16, 28, 15), disc(16, 4, 15))
+    return [(outer, DARK), (inner, WHITE), (disc(16, 16, 5.5), BLUE), (disc(16, 16, 2.3), DARK)]
+
+
+def loop_arrow():
+    angle = math.radians(60)
+    ex, ey = 16 + 9.5 * math.cos(angle), 16 - 9.5 * math.sin(angle)
+    tx, ty = -math.sin(angle), -math.cos(angle)      # along the turn, in image axes
+    rx, ry = math.cos(angle), -math.sin(angle)       # outwards
+    head = polygon([(ex + tx * 6, ey + ty * 6), (ex + rx * 4.5, ey + ry * 4.5),
+                    (ex - rx * 4.5, ey - ry * 4.5)])
+    return [(ring(16, 16, 8, 11, skip=(60, 115)), BLUE), (head, BLUE)]
+
+
+# The code-line player's and the scene tool bar's icons.
+ICONS.update({
+    "stop": [(rect(8, 8, 24, 24), RED)],
+    "pause": [(rect(8, 6, 13.5, 26), DARK), (rect(18.5, 6, 24, 26), DARK)],
+    "forward": [(polygon([(6, 6), (21, 16), (6, 26)]), GREEN), (rect(22, 6, 26, 26), GREEN)],
+    "backward": [(polygon([(26, 6), (11, 16), (26, 26)]), GREEN), (rect(6, 6, 10, 26), GREEN)],
+    "loop": loop_arrow(),
+    "collision": [(rect(3, 13, 16, 27), STEEL), (rect(16, 5, 29, 19), BLUE),
+                  (star(16, 16, 9, 4, 8), RED), (star(16, 16, 4.5, 2, 8), ORANGE)],
+    "visible": eye(),
+})
+
+
+def scissors():
+    blades = [(capsule(8, 6, 22, 24, 1.8), STEEL), (capsule(24, 6, 10, 24, 1.8), STEEL)]
+    return blades + [(ring(8, 25, 2.2, 4.2), RED), (ring(24, 25, 2.2, 4.2), RED),
+                     (disc(16, 15, 1.6), DARK)]
+
+
+def clipboard():
+    return [(rect(6, 5, 26, 29), ORANGE), (rect(9, 9, 23, 26), WHITE), (rect(12, 3, 20, 8), DARK),
+            (rect(11, 13, 21, 14.6), DARK), (rect(11, 17, 21, 18.6), DARK),
+            (rect(11, 21, 18, 22.6), DARK)]
+
+
+def s_curve():
+    return [(ring(11, 11, 5, 7.5, skip=(0, 90)), GREEN), (ring(21, 21, 5, 7.5, skip=(180, 270)),
+                                                         GREEN),
+            (disc(4.5, 11, 2.5), BLUE), (disc(27.5, 21, 2.5), BLUE)]
+
+
+def flags():
+    return [(rect(5, 4, 7, 28), DARK), (polygon([(7, 4), (15, 7), (7, 10)]), GREEN),
+            (rect(23, 4, 25, 28), DARK), (polygon([(25, 4), (17, 7), (25, 10)]), RED),
+            (capsule(8, 22, 22, 22, 1.2), BLUE)]
+
+
+def rounded_slot():
+    return [(frame(4, 8, 28, 24, 2.5), DARK), (frame(9, 12, 23, 20, 2), GREEN),
+            (rect(14, 15, 18, 17), GREEN)]
+
+
+def warning_sign():
+    return [(polygon([(16, 3), (30, 28), (2, 28)]), ORANGE),
+            (polygon([(16, 7.5), (26.5, 25.5), (5.5, 25.5)]), YELLOW),
+            (rect(14.8, 11, 17.2, 20), DARK), (disc(16, 23, 1.5), DARK)]
+
+
+def drill_bit():
+    return [(rect(13, 3, 19, 12), DARK), (polygon([(12, 12), (20, 12), (20, 25), (16, 30),
+                                                   (12, 25)]), STEEL),
+            (capsule(12.5, 15, 19.5, 18, 0.9), DARK), (capsule(12.5, 20, 19.5, 23, 0.9), DARK)]
+
+
+ICONS.update({
+    "Cut": scissors(),
+    "paste": clipboard(),
+    "export": page(3, 3, 21, 29) + arrow(14, 16, 30, 16, 1.6, 5, GREEN),
+    "pathCurve": s_curve(),
+    "startEnd": flags(),
+    "tenon": rounded_slot(),
+    "warnning": warning_sign(),
+    "Drill": drill_bit(),
+    # The coordinate systems' icons: a work piece (a block) and a triad, each with a green plus.
+    "addWorkPiece": [(polygon([(4, 12), (14, 6), (26, 10), (26, 22), (16, 28), (4, 22)]), STEEL),
+                     (polygon([(4, 12), (14, 6), (26, 10), (16, 15)]), LIGHT),
+                     (polygon([(16, 15), (26, 10), (26, 22), (16, 28)]), DARK)] +
+                    plus(24, 24, 6, 1.8, GREEN),
+    "addCoordiSystem": axes((10, 22), (RED, GREEN, BLUE)) + plus(24, 8, 6, 1.8, GREEN),
+})
 
 
 def main():

@@ -2,12 +2,15 @@
 
 #include "ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -20,7 +23,7 @@ QMutex& logMutex()
 
 void appendLine(const QString& line)
 {
-    const QString path = ProgramFolder::FilePath(QStringLiteral("log.txt"));
+    const QString path = ProgramFolder::UserFilePath(QStringLiteral("log.txt"));
     const QFileInfo info(path);
     if (info.exists() && info.size() > kLogSizeLimit)
         QFile::remove(path);
@@ -31,7 +34,38 @@ void appendLine(const QString& line)
     stream << line << '\n';
 }
 
+FatalMessageNotifier& fatalNotifier()
+{
+    static FatalMessageNotifier* notifier = new FatalMessageNotifier;
+    return *notifier;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Ends the process for a fatal message whose line is written. The notifier may run an event loop
+// (a message box): it runs without the log's mutex, and a fatal message raised while it runs ends
+// the process at once.
+[[noreturn]] void endAfterFatal(const QString& message)
+{
+    std::cerr << "FATAL: " << qUtf8Printable(message) << std::endl;
+    static bool notifying = false;
+    if (!notifying && onGuiThread() && fatalNotifier()) {
+        notifying = true;
+        fatalNotifier()(message);
+    }
+    std::exit(1);
+}
+
 } // namespace
+
+void SetFatalMessageNotifier(FatalMessageNotifier notifier)
+{
+    fatalNotifier() = std::move(notifier);
+}
 
 QString LogTypeName(int type)
 {
@@ -67,7 +101,7 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
 {
     logMutex().lock();
     appendLine(FormatLogLine(QDateTime::currentDateTime(), type, context.function, message));
-    if (type == QtFatalMsg)
-        std::exit(1);
     logMutex().unlock();
+    if (type == QtFatalMsg)
+        endAfterFatal(message);
 }

@@ -3,11 +3,20 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // The program's one log: every Qt message (ours and Qt's) is appended as one line to log.txt in
-// the program folder. A fatal message ends the process with exit code 1 once its line is written.
+// the user folder. A fatal message ends the process with exit code 1 once its line is written.
 
 // Qt message handler; installed once by main and never removed.
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// Called with the text of a fatal message after its line is written and before the process
+// ends, on the GUI thread only (a fatal message of another thread ends the process at once), so
+// that the user sees why the program ended. A fatal message is always written to the standard
+// error stream as well. An empty function removes the notifier.
+using FatalMessageNotifier = std::function<void(const QString& message)>;
+void SetFatalMessageNotifier(FatalMessageNotifier notifier);
 
 // "DEBUG", "WARNING", "CRITICAL", "FATAL", "INFO", or "UNKNOWN" for any other value.
 QString LogTypeName(int type);

@@ -1,5 +1,6 @@
 #include "ParaReader.h"
 
+#include "IniInput.h"
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <cmath>
 
 namespace {
 
@@ -28,8 +31,9 @@ double numberOr(const QString& text, double fallback)
 } // namespace
 
 ParaReader::ParaReader()
-    : m_filePath(ProgramFolder::FilePath(QStringLiteral("data.ini"))),
-      m_settings(std::make_unique<QSettings>(m_filePath, QSettings::IniFormat))
+    : m_filePath(ProgramFolder::UserFilePath(QStringLiteral("data.ini"))),
+      m_settings(
+          std::make_unique<QSettings>(IniInput::PathToRead(m_filePath, true), QSettings::IniFormat))
 {
     if (!QFileInfo::exists(m_filePath))
         qWarning().noquote() << warningText(QStringLiteral("InvalidErrorMsg"));
@@ -49,9 +53,21 @@ bool ParaReader::SetLanguage(const QString& language)
         qWarning().noquote() << warningText(QStringLiteral("WriteFailedErrorMsg"));
         return false;
     }
-    m_settings->setValue(QStringLiteral("MainInterface/Language"), language);
-    m_settings->sync();
-    return true;
+    return Write(QStringLiteral("MainInterface/Language"), language);
+}
+
+bool ParaReader::Write(const QString& key, const QString& value)
+{
+    m_settings->setValue(key, value);
+    if (m_settings->fileName() != m_filePath) {
+        // The file could not be handed to the settings class (it is no file, or it held values
+        // this program never writes and could not be cleaned): what is set lives only in a
+        // stand-in for this run, so the write did not reach the user's settings.
+        qWarning().noquote() << "The settings could not be written to" << m_filePath
+                             << "(it cannot be read as a settings file)";
+        return false;
+    }
+    return Settings::Sync(*m_settings);
 }
 
 bool ParaReader::IsNewToolDialog() const
@@ -79,7 +95,19 @@ int TrajAlgorithem(const ParaReader& reader)
 
 double ToleranceBlend(const ParaReader& reader)
 {
-    return numberOr(reader.Text(QStringLiteral("StatusPreProcessing/ToleranceBlend")), 0.5);
+    constexpr double fallback = 0.5;
+    const QString text = reader.Text(QStringLiteral("StatusPreProcessing/ToleranceBlend"));
+    if (text.isEmpty())
+        return fallback;
+    // A text that is no number would read as 0, a stop at every corner of every path: a typing
+    // error must not slow every program down without a word.
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(value) && value >= 0)
+        return value;
+    qWarning().noquote() << "The setting StatusPreProcessing/ToleranceBlend" << ('"' + text + '"')
+                         << "is not a number of 0 or more; the default" << fallback << "is used.";
+    return fallback;
 }
 
 int CurveSampleCount(const ParaReader& reader)
@@ -102,6 +130,17 @@ bool IsPreLaunch(const ParaReader& reader)
 bool IsTrueSetting(const ParaReader& reader, const QString& key)
 {
     return ParaReader::IsTrue(reader.Text(key));
+}
+
+bool Sync(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qWarning().noquote() << "The settings could not be written to" << settings.fileName()
+                         << (settings.status() == QSettings::AccessError ? "(no access)"
+                                                                         : "(format error)");
+    return false;
 }
 
 QStringList SplitBlanks(const QString& text)

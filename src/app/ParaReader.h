@@ -5,7 +5,7 @@
 
 class QSettings;
 
-// Reader and writer of data.ini, the program's settings file (INI format, program folder).
+// Reader and writer of data.ini, the program's settings file (INI format, user folder).
 // Created for one use and deleted after it; it keeps no cache, so what one reader writes is seen
 // by the next one created. Callers read their own keys ("Group/Key") through Settings().
 class ParaReader
@@ -27,6 +27,10 @@ public:
 
     // A key's text; an absent key is an empty text.
     QString Text(const QString& key) const;
+
+    // Sets a key and writes the file at once. False, with a warning in the log, when the file
+    // could not be written (the setting then holds only until this reader goes).
+    bool Write(const QString& key, const QString& value);
 
     // The settings' boolean rule: exactly "true" is true, anything else false.
     static bool IsTrue(const QString& text) { return text == QLatin1String("true"); }
@@ -54,5 +58,9 @@ QString TabPosition(const ParaReader& reader);
 
 // Splits a setting's text at runs of blanks, skipping empty parts.
 QStringList SplitBlanks(const QString& text);
+
+// Writes pending changes of a settings object to its file. False, with a warning in the log
+// naming the file, when that failed.
+bool Sync(QSettings& settings);
 
 } // namespace Settings

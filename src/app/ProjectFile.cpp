@@ -5,6 +5,7 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -69,13 +70,52 @@ std::optional<QJsonObject> ParseProject(const QByteArray& text)
     return document.object();
 }
 
+bool HasProjectFrame(const QJsonObject& project)
+{
+    if (project.contains(VersionKey()) && !project.value(VersionKey()).isString())
+        return false;
+    bool anySection = false;
+    for (const QString& key :
+         {MainSectionKey(), MachineSectionKey(), ProgramSectionKey(), OldProgramSectionKey()}) {
+        if (!project.contains(key))
+            continue;
+        if (!project.value(key).isObject())
+            return false;
+        anySection = true;
+    }
+    return anySection;
+}
+
+ReadResult ReadProject(const QString& path)
+{
+    ReadResult result;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return result;
+    const std::optional<QJsonObject> project = ParseProject(file.readAll());
+    if (!project) {
+        result.status = ReadStatus::NotJson;
+        return result;
+    }
+    if (!HasProjectFrame(*project)) {
+        result.status = ReadStatus::NotAProject;
+        return result;
+    }
+    result.status = ReadStatus::Read;
+    result.project = *project;
+    return result;
+}
+
 std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes)
 {
     QCborParserError error;
     const QCborValue item = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !item.isMap())
         return std::nullopt;
-    return item.toMap().toJsonObject();
+    const QJsonObject project = item.toMap().toJsonObject();
+    if (!HasProjectFrame(project))
+        return std::nullopt;
+    return project;
 }
 
 SaveResult SaveProjectText(const QString& path, const QByteArray& text)
@@ -89,6 +129,15 @@ SaveResult SaveProjectText(const QString& path, const QByteArray& text)
     if (!AtomicFile::Write(path, text))
         return SaveResult::WriteError;
     return QFileInfo::exists(path) ? SaveResult::Saved : SaveResult::WriteError;
+}
+
+QString WithProjectSuffix(const QString& path)
+{
+    // A path without a file name stays as it is: saving refuses it.
+    const QFileInfo file(path);
+    if (file.fileName().isEmpty() || file.suffix() == QLatin1String("vesk"))
+        return path;
+    return path + QStringLiteral(".vesk");
 }
 
 bool HasNonLatin1Name(const QString& path)

@@ -55,8 +55,25 @@ void WriteProgramInformation(const ProgramInformation& information, QJsonObject&
 // A project text as a JSON object; nullopt when the text is not a JSON object document.
 std::optional<QJsonObject> ParseProject(const QByteArray& text);
 
-// An older binary project: one CBOR item that must be a map, converted to a JSON object by the
-// standard rules. Anything else is refused (nullopt), so a wrong file never empties the job.
+// True when the object has a project's frame: at least one of the main-window, machine and
+// program sections as an object, every section that is there an object, and "version", when
+// there, a text. Any other JSON object ("{"hello": 1}") is no project.
+bool HasProjectFrame(const QJsonObject& project);
+
+enum class ReadStatus { Read, Unreadable, NotJson, NotAProject };
+
+struct ReadResult
+{
+    ReadStatus status = ReadStatus::Unreadable;
+    QJsonObject project; // when Read
+};
+
+// Reads, parses and checks a project file whole, before anything of the current job changes.
+ReadResult ReadProject(const QString& path);
+
+// An older binary project: one CBOR item that must be a map with a project's frame, converted to
+// a JSON object by the standard rules. Anything else is refused (nullopt), so a wrong file never
+// empties the job.
 std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes);
 
 enum class SaveResult { Saved, NameError, StorageError, WriteError };
@@ -65,6 +82,10 @@ enum class SaveResult { Saved, NameError, StorageError, WriteError };
 // completely written. Refuses a path without file name, and a folder whose free space is smaller
 // than the text (or cannot be determined).
 SaveResult SaveProjectText(const QString& path, const QByteArray& text);
+
+// A save name with the project suffix: a name typed without ".vesk" gets it, so that open,
+// drop and the command line take the file.
+QString WithProjectSuffix(const QString& path);
 
 // True when a dropped file's name (without its folder) holds a character above code 255.
 bool HasNonLatin1Name(const QString& path);

@@ -1,5 +1,7 @@
 #include "RecentFiles.h"
 
+#include "IniInput.h"
+#include "ParaReader.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -8,7 +10,7 @@
 #include <QSettings>
 
 RecentFiles::RecentFiles(QMenu* fileMenu, const QString& recentFileText)
-    : QObject(fileMenu), m_path(ProgramFolder::FilePath(QStringLiteral("history.ini")))
+    : QObject(fileMenu), m_path(ProgramFolder::UserFilePath(QStringLiteral("history.ini")))
 {
     auto* entry = new QAction(recentFileText, fileMenu);
     fileMenu->addAction(entry);
@@ -25,7 +27,7 @@ RecentFiles::RecentFiles(QMenu* fileMenu, const QString& recentFileText)
 
 QStringList RecentFiles::StoredEntries() const
 {
-    QSettings settings(m_path, QSettings::IniFormat);
+    QSettings settings(IniInput::PathToRead(m_path, true), QSettings::IniFormat);
     QStringList entries;
     const int size = settings.beginReadArray(QStringLiteral("General"));
     for (int i = 0; i < size; ++i) {
@@ -38,7 +40,7 @@ QStringList RecentFiles::StoredEntries() const
 
 void RecentFiles::writeEntries(const QStringList& entries) const
 {
-    QSettings settings(m_path, QSettings::IniFormat);
+    QSettings settings(IniInput::PathToRead(m_path, true), QSettings::IniFormat);
     settings.remove(QStringLiteral("General"));
     settings.beginWriteArray(QStringLiteral("General"), entries.size());
     for (int i = 0; i < entries.size(); ++i) {
@@ -46,7 +48,7 @@ void RecentFiles::writeEntries(const QStringList& entries) const
         settings.setValue(QStringLiteral("history"), entries[i]);
     }
     settings.endArray();
-    settings.sync();
+    Settings::Sync(settings);
 }
 
 void RecentFiles::AddRecentFile(const QString& path)

@@ -8,7 +8,7 @@
 class QAction;
 class QMenu;
 
-// The five project files opened most recently, kept in history.ini in the program folder (array
+// The five project files opened most recently, kept in history.ini in the user folder (array
 // "General", key "history", oldest first) and shown as the entries of the File menu's
 // "RecentFile" sub-menu. Owned by the File menu (its Qt parent); owns its actions.
 class RecentFiles : public QObject

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <unistd.h>
+
 SingleInstanceGuard::SingleInstanceGuard(const QString& key)
     : m_key(key),
       m_lockKey(MakeKey(key, QStringLiteral("_memLockKey"))),
@@ -26,6 +28,16 @@ QString SingleInstanceGuard::MakeKey(const QString& key, const QString& suffix)
     hash.addData(key.toUtf8());
     hash.addData(suffix.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
+}
+
+QString SingleInstanceGuard::SessionKey(const QString& title, uint userId)
+{
+    return title + QStringLiteral("_uid%1").arg(userId);
+}
+
+QString SingleInstanceGuard::SessionKey(const QString& title)
+{
+    return SessionKey(title, uint(getuid()));
 }
 
 bool SingleInstanceGuard::OtherInstanceRunning()

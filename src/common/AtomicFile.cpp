@@ -4,7 +4,34 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace AtomicFile {
+
+namespace {
+
+std::optional<FailureForTesting::Step> s_failAt;
+int s_failures = 0;
+
+bool failsAt(FailureForTesting::Step step)
+{
+    if (s_failAt != step)
+        return false;
+    ++s_failures;
+    return true;
+}
+
+// Writes the bytes to the temporary file; the injected failure stops half-way.
+bool writeBytes(QSaveFile& file, const QByteArray& data)
+{
+    if (failsAt(FailureForTesting::Step::Write)) {
+        file.write(data.left(data.size() / 2));
+        return false;
+    }
+    return file.write(data) == data.size();
+}
+
+} // namespace
 
 bool Write(const QString& path, const QByteArray& data, QString* error)
 {
@@ -14,12 +41,16 @@ bool Write(const QString& path, const QByteArray& data, QString* error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    if (!writeBytes(file, data)) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
         return false;
     }
+    // A cancelled save file refuses to commit, as a failed rename would, and removes its
+    // temporary file.
+    if (failsAt(FailureForTesting::Step::Commit))
+        file.cancelWriting();
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
@@ -36,6 +67,22 @@ QString KeepBackup(const QString& path)
     for (int n = 1; QFileInfo::exists(backup); ++n)
         backup = path + QStringLiteral(".bak%1").arg(n);
     return QFile::copy(path, backup) ? backup : QString();
+}
+
+FailureForTesting::FailureForTesting(Step step)
+{
+    s_failAt = step;
+    s_failures = 0;
+}
+
+FailureForTesting::~FailureForTesting()
+{
+    s_failAt.reset();
+}
+
+int FailureForTesting::Failures() const
+{
+    return s_failures;
 }
 
 } // namespace AtomicFile

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Files the user owns (projects, the tool library, machine descriptions, fixture files) are
 // replaced atomically: the bytes go to a temporary file beside the target, which is renamed over
 // it only when everything was written. A failed write leaves the previous file untouched.
@@ -11,8 +13,31 @@ namespace AtomicFile {
 // human-readable reason.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// The function that does the writing of Write. Tests install one that fails, to show what a
+// failed write leaves behind (they run as root, so a read-only file never refuses); an empty
+// function restores the real one. Returns the function installed before.
+using Writer = std::function<bool(const QString& path, const QByteArray& data, QString* error)>;
+Writer InstallWriterForTesting(Writer writer);
+
 // Copies an existing file to "<path>.bak" (or "<path>.bak<N>" when that exists already) and
 // returns the backup's path, or an empty text when the copy failed.
 QString KeepBackup(const QString& path);
+
+// Tests: while an object of this class lives, every Write fails at the chosen step, as a full
+// disk or a vanished network share makes it fail (tests run as root, for whom permissions never
+// do). Write: half the bytes reach the temporary file, then writing stops. Commit: every byte
+// reaches the temporary file, then replacing the target fails. Not nested.
+class FailureForTesting
+{
+public:
+    enum class Step { Write, Commit };
+    explicit FailureForTesting(Step step);
+    ~FailureForTesting();
+    FailureForTesting(const FailureForTesting&) = delete;
+    FailureForTesting& operator=(const FailureForTesting&) = delete;
+
+    // How many writes were made to fail so far.
+    int Failures() const;
+};
 
 } // namespace AtomicFile

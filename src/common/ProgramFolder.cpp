@@ -1,11 +1,17 @@
 #include "ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStandardPaths>
 
 namespace {
+
+// The name of the program's folder inside the platform's per-user data location.
+const char* const kUserFolderName = "Corvanta";
 
 QMutex& folderMutex()
 {
@@ -13,10 +19,31 @@ QMutex& folderMutex()
     return *mutex;
 }
 
-QString& overriddenFolder()
+// The overrides, never destroyed: the log handler may ask for a folder while the process ends.
+struct Overrides
 {
-    static QString* folder = new QString;
-    return *folder;
+    QString program;
+    QString user;
+    QString documents;
+};
+
+Overrides& overrides()
+{
+    static Overrides* folders = new Overrides;
+    return *folders;
+}
+
+QString overridden(QString Overrides::*which)
+{
+    QMutexLocker lock(&folderMutex());
+    return overrides().*which;
+}
+
+void setOverride(QString Overrides::*which, const QString& folder)
+{
+    QMutexLocker lock(&folderMutex());
+    overrides().*which =
+        folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 QString executableFolder()
@@ -29,18 +56,31 @@ QString executableFolder()
     return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
 }
 
+// The generic location does not depend on the application object's names, so it is the same
+// before and after that object exists.
+QString platformUserFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString root = base.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : base;
+    return QDir::cleanPath(root + QLatin1Char('/') + QLatin1String(kUserFolderName));
+}
+
+QString platformDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir::cleanPath(documents);
+    return QDir::homePath();
+}
+
 } // namespace
 
 namespace ProgramFolder {
 
 QString Path()
 {
-    {
-        QMutexLocker lock(&folderMutex());
-        if (!overriddenFolder().isEmpty())
-            return overriddenFolder();
-    }
-    return executableFolder();
+    const QString folder = overridden(&Overrides::program);
+    return folder.isEmpty() ? executableFolder() : folder;
 }
 
 QString FilePath(const QString& relativePath)
@@ -50,8 +90,62 @@ QString FilePath(const QString& relativePath)
 
 void SetPathForTesting(const QString& folder)
 {
-    QMutexLocker lock(&folderMutex());
-    overriddenFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+    setOverride(&Overrides::program, folder);
+}
+
+QString UserPath()
+{
+    const QString folder = overridden(&Overrides::user);
+    return folder.isEmpty() ? platformUserFolder() : folder;
+}
+
+QString UserFilePath(const QString& relativePath)
+{
+    return UserPath() + QLatin1Char('/') + relativePath;
+}
+
+void SetUserPath(const QString& folder)
+{
+    setOverride(&Overrides::user, folder);
+}
+
+bool SeedUserFolder(const QStringList& names, QString* error)
+{
+    const QString userFolder = UserPath();
+    if (!QDir().mkpath(userFolder) || !QFileInfo(userFolder).isWritable()) {
+        if (error)
+            *error = QStringLiteral("cannot create or write the folder %1").arg(userFolder);
+        return false;
+    }
+    const QString programFolder = Path();
+    if (QDir(programFolder) == QDir(userFolder))
+        return true;
+    for (const QString& name : names) {
+        const QString target = UserFilePath(name);
+        const QString source = FilePath(name);
+        if (QFileInfo::exists(target) || !QFileInfo(source).isFile())
+            continue;
+        if (!QFile::copy(source, target)) {
+            qWarning() << "could not copy the default" << source << "into the user folder"
+                       << userFolder;
+            continue;
+        }
+        // The shipped files may be read-only; the user's copy is the user's to change.
+        QFile(target).setPermissions(QFile(target).permissions() | QFile::WriteOwner |
+                                     QFile::ReadOwner);
+    }
+    return true;
+}
+
+QString DocumentsPath()
+{
+    const QString folder = overridden(&Overrides::documents);
+    return folder.isEmpty() ? platformDocumentsFolder() : folder;
+}
+
+void SetDocumentsPath(const QString& folder)
+{
+    setOverride(&Overrides::documents, folder);
 }
 
 } // namespace ProgramFolder

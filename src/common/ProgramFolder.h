@@ -1,9 +1,21 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
-// The one place that answers where the program's own files live (data.ini, language/, log.txt,
-// toollib.json, machineSample/, ...). In production that is the folder of the executable; tests
-// point it at a temporary copy.
+// The one place that answers where the program's files live.
+//
+// The program folder holds what we ship (language/, data/, machineSample/, the default data.ini,
+// ...): the program only reads it. In production that is the folder of the executable, which a
+// rebuild or a clean of the build folder replaces.
+//
+// The user folder holds the files the user changes while the program runs (data.ini,
+// history.ini, toollib.json, log.txt, camera.txt): the platform's per-user data location
+// ($XDG_DATA_HOME/Corvanta, by default ~/.local/share/Corvanta), seeded from the program folder's
+// defaults at the first start.
+//
+// The documents folder is where projects and NC output go unless the user chose another folder.
+//
+// Tests point all three at temporary folders.
 namespace ProgramFolder {
 
 // Absolute path of the program folder, without a trailing slash.
@@ -14,5 +26,28 @@ QString FilePath(const QString& relativePath);
 
 // Replaces the folder for the rest of the process (tests); an empty path restores the default.
 void SetPathForTesting(const QString& folder);
+
+// Absolute path of the user folder, without a trailing slash. It may not exist yet: see
+// SeedUserFolder.
+QString UserPath();
+
+// The user folder followed by "/" and the given relative path.
+QString UserFilePath(const QString& relativePath);
+
+// Replaces the user folder (tests, or the program folder when no user folder can be made); an
+// empty path restores the default.
+void SetUserPath(const QString& folder);
+
+// Makes the user folder and copies into it each of the named files that the program folder has
+// and the user folder has not (the first start, or an older program that kept them in its own
+// folder). False, with the reason in error, when the user folder cannot be made.
+bool SeedUserFolder(const QStringList& names, QString* error = nullptr);
+
+// The user's documents folder (XDG_DOCUMENTS_DIR, by default ~/Documents); the home folder when
+// the platform names none that exists.
+QString DocumentsPath();
+
+// Replaces the documents folder (tests); an empty path restores the default.
+void SetDocumentsPath(const QString& folder);
 
 } // namespace ProgramFolder

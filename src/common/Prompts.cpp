@@ -186,8 +186,13 @@ QString QtPromptHandler::GetSaveFileName(const FileRequest& request)
         logUnanswered("save file", request.caption, request.directory);
         return QString();
     }
-    return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory,
-                                        request.filter);
+    QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QString QtPromptHandler::GetExistingDirectory(const FileRequest& request)

@@ -62,6 +62,7 @@ struct FileRequest
     QString caption;
     QString directory;
     QString filter;
+    QString defaultSuffix; // save dialogs: added to a name typed without a suffix
 };
 
 struct ColorRequest

@@ -59,6 +59,23 @@ void writeNode(QXmlStreamWriter& out, const QDomNode& node)
 
 } // namespace
 
+const std::vector<TextField<MachineDescription::InterpolationParameters>>& InterpolationTextFields()
+{
+    using R = MachineDescription::InterpolationParameters;
+    static const std::vector<TextField<R>> fields = {
+        {"interpolationTime", &R::interpolationTime},
+        {"minAcceleration", &R::minAcceleration},
+        {"rapidThreshold", &R::rapidThreshold},
+        {"decelerationAngle", &R::decelerationAngle},
+        {"angleThreshold", &R::angleThreshold},
+        {"angleMaxFeedrate", &R::angleMaxFeedrate},
+        {"deltaG0", &R::deltaG0},
+        {"deltaG1", &R::deltaG1},
+        {"interpolationSmooth", &R::interpolationSmooth},
+    };
+    return fields;
+}
+
 MachineDescription::InterpolationParameters
 InterpolationTexts(const interpolationParametersStruct& record)
 {
@@ -139,6 +156,8 @@ QDomElement MachineDescriptionWriter::WriteMachineParameters(
     section.appendChild(chainList(parameters.kinematicChain));
     section.appendChild(textElement(QStringLiteral("machineType"), parameters.machineType));
     section.appendChild(textElement(QStringLiteral("machineName"), parameters.machineName));
+    if (!parameters.type.isEmpty())
+        section.appendChild(textElement(QStringLiteral("type"), parameters.type));
     section.appendChild(textElement(QStringLiteral("serialNumber"), parameters.serialNumber));
     return section;
 }
@@ -166,19 +185,8 @@ QDomElement MachineDescriptionWriter::WriteInterpolationParameters(
     const MachineDescription::InterpolationParameters& texts)
 {
     QDomElement section = m_document.createElement(QStringLiteral("interpolationParameters"));
-    const std::pair<const char*, const QString*> fields[] = {
-        {"interpolationTime", &texts.interpolationTime},
-        {"minAcceleration", &texts.minAcceleration},
-        {"rapidThreshold", &texts.rapidThreshold},
-        {"decelerationAngle", &texts.decelerationAngle},
-        {"angleThreshold", &texts.angleThreshold},
-        {"angleMaxFeedrate", &texts.angleMaxFeedrate},
-        {"deltaG0", &texts.deltaG0},
-        {"deltaG1", &texts.deltaG1},
-        {"interpolationSmooth", &texts.interpolationSmooth},
-    };
-    for (const auto& field : fields)
-        section.appendChild(textElement(QLatin1String(field.first), *field.second));
+    for (const auto& field : InterpolationTextFields())
+        section.appendChild(textElement(QLatin1String(field.first), texts.*field.second));
     return section;
 }
 
@@ -234,16 +242,21 @@ MachineDescriptionWriter::WriteUserFixtureList(const QVector<MachineDescription:
     return section;
 }
 
-void MachineDescriptionWriter::BuildDocument(const MachineDescription& description)
+QDomElement MachineDescriptionWriter::startDocument(const QString& version)
 {
     m_document = QDomDocument();
     m_document.appendChild(m_document.createProcessingInstruction(
         QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = m_document.createElement(QStringLiteral("root"));
     m_document.appendChild(root);
-    const QString version =
-        description.version.isEmpty() ? QStringLiteral("3.3.0.1") : description.version;
-    root.appendChild(textElement(QStringLiteral("version"), version));
+    root.appendChild(textElement(QStringLiteral("version"),
+                                 version.isEmpty() ? QStringLiteral("3.3.0.1") : version));
+    return root;
+}
+
+void MachineDescriptionWriter::BuildDocument(const MachineDescription& description)
+{
+    QDomElement root = startDocument(description.version);
     root.appendChild(WriteMachineParameters(description.machineParameters));
     root.appendChild(WriteNumericalAxis(description.numericalAxes));
     root.appendChild(WriteNonNumericalAxis(description.nonNumericalAxes));
@@ -253,6 +266,55 @@ void MachineDescriptionWriter::BuildDocument(const MachineDescription& descripti
     root.appendChild(WriteUserCommand(description.startList, description.delay));
     root.appendChild(WriteCollisionObjectList(description.collisionObjects));
     root.appendChild(WriteUserFixtureList(description.userFixtures));
+}
+
+void MachineDescriptionWriter::BuildNewDocument(const QString& version)
+{
+    QDomElement root = startDocument(version);
+
+    QDomElement parameters = m_document.createElement(QStringLiteral("machineParameters"));
+    parameters.appendChild(textElement(QStringLiteral("systemVendor"), QStringLiteral("OSAI")));
+    parameters.appendChild(textElement(QStringLiteral("decimal"), QStringLiteral("2")));
+    parameters.appendChild(textElement(QStringLiteral("machineType"), QStringLiteral("master")));
+    parameters.appendChild(textElement(QStringLiteral("machineName"), QStringLiteral("master")));
+    parameters.appendChild(textElement(QStringLiteral("serialNumber"), QStringLiteral("000000")));
+    parameters.appendChild(chainList({}));
+    root.appendChild(parameters);
+
+    root.appendChild(WriteNumericalAxis({}));
+    root.appendChild(WriteNonNumericalAxis({}));
+    root.appendChild(WriteSpindle({}));
+    root.appendChild(WriteInterpolationParameters(
+        {"4", "120.0", "100000.0", "10.0", "85.0", "1200.0", "100", "50", "0.0"}));
+
+    QDomElement mainFiles = m_document.createElement(QStringLiteral("mainFiles"));
+    for (const char* name : {"left", "right", "alternately", "tandem", "merge"}) {
+        QDomElement main = m_document.createElement(QStringLiteral("main"));
+        main.appendChild(textElement(QStringLiteral("name"), QLatin1String(name)));
+        main.appendChild(textElement(QStringLiteral("content"), QString()));
+        mainFiles.appendChild(main);
+    }
+    root.appendChild(mainFiles);
+    QDomElement motionType = m_document.createElement(QStringLiteral("motionType"));
+    motionType.appendChild(textElement(QStringLiteral("rapid"), QString()));
+    motionType.appendChild(textElement(QStringLiteral("linear"), QString()));
+    root.appendChild(motionType);
+    root.appendChild(textElement(QStringLiteral("outputPath"), QStringLiteral("C:/")));
+    root.appendChild(textElement(QStringLiteral("excuteMode"), QStringLiteral("F")));
+    root.appendChild(textElement(QStringLiteral("loadingAutoClamps"), QStringLiteral("false")));
+
+    // The delay comes first here, unlike in a saved description; readers take either order.
+    QDomElement command = m_document.createElement(QStringLiteral("userCommand"));
+    command.appendChild(textElement(QStringLiteral("delay"), QStringLiteral("0")));
+    QDomElement startList = m_document.createElement(QStringLiteral("startList"));
+    for (int i = 0; i < 2; ++i) {
+        QDomElement start = m_document.createElement(QStringLiteral("start"));
+        start.appendChild(textElement(QStringLiteral("string"), QString()));
+        start.appendChild(textElement(QStringLiteral("kinematicChain"), QString()));
+        startList.appendChild(start);
+    }
+    command.appendChild(startList);
+    root.appendChild(command);
 }
 
 QByteArray MachineDescriptionWriter::ToXml() const

@@ -22,6 +22,9 @@ struct MachineDescription
         QString machineType;
         QString machineName;
         QString serialNumber;
+        // The name of the machine scene's root. The editor does not show it; it keeps it from the
+        // file it loaded so that saving does not drop it. Written only when not empty.
+        QString type;
     };
 
     // The nine interpolation texts in the order of the section.
@@ -66,6 +69,10 @@ struct MachineDescription
     QVector<FixtureRow> userFixtures;
 };
 
+// The interpolation texts in the order of the section: element name and member.
+const std::vector<TextField<MachineDescription::InterpolationParameters>>&
+InterpolationTextFields();
+
 // Texts that read back as the given record: numbers in their shortest exact form.
 MachineDescription::InterpolationParameters
 InterpolationTexts(const interpolationParametersStruct& record);
@@ -105,6 +112,13 @@ public:
     // The whole file: declaration, "root" with "version" and the nine sections.
     void BuildDocument(const MachineDescription& description);
 
+    // The file of a new description: the given version (or "3.3.0.1"), default machine parameters
+    // and interpolation parameters, empty axis and spindle lists, the elements "mainFiles",
+    // "motionType", "outputPath", "excuteMode", "loadingAutoClamps" that nothing reads, and user
+    // commands with two empty start commands. No coordinate systems and no lists: the machine
+    // model starts with it all the same.
+    void BuildNewDocument(const QString& version);
+
     // The document as UTF-8 text with its declaration, indented by four spaces per level, the
     // attributes of a pair in the order key, value, number, distance: the same records always
     // give the same bytes.
@@ -112,6 +126,8 @@ public:
 
 private:
     QDomElement textElement(const QString& name, const QString& text);
+    // The declaration and an empty "root" holding "version"; returns the root.
+    QDomElement startDocument(const QString& version);
     // A "kinematicChain" container with one "kinematic" per chain.
     QDomElement chainList(const QStringList& chains);
 

@@ -31,11 +31,42 @@ Centre arcCentre(const SbVec3f& start, const SbVec3f& end, double radius, double
     return {mx - h * uy, my + h * ux};
 }
 
+// The angle between two points of an arc of this radius: one unit of arc length, less where the
+// chord of one unit would leave the arc by more than kArcChordError. Zero when one unit is close
+// enough.
+double finerStep(double radius)
+{
+    if (!(radius > 0))
+        return 0;
+    const double unit = 1 / radius;
+    // The chord of angle a leaves the arc by radius * (1 - cos(a / 2)) at its middle.
+    const double limit = 2 * std::acos(std::max(-1.0, 1 - kArcChordError / radius));
+    // A quarter turn at most, so that the tiniest arcs still keep their side.
+    const double step = std::min(limit, kFullTurn / 4);
+    return step < unit ? step : 0;
+}
+
 } // namespace
 
 ConversionError::ConversionError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString()), m_kind(kind)
 {
+}
+
+ConversionError ConversionError::ArcError(ArcReason reason, double radius, double chord, int plane)
+{
+    ConversionError error(Kind::Arc, ArcMessage());
+    error.m_arcReason = reason;
+    error.m_radius = radius;
+    error.m_chord = chord;
+    error.m_plane = plane;
+    return error;
+}
+
+void ConversionError::SetLine(std::size_t number, const QString& text)
+{
+    m_lineNumber = number;
+    m_lineText = text;
 }
 
 QString ConversionError::ArcMessage()
@@ -47,9 +78,11 @@ std::vector<SbVec3f> InterpolateArc(const SbVec3f& start, const SbVec3f& end, do
                                     bool clockwise, std::size_t maxPoints)
 {
     const double chord = std::hypot(double(end[0]) - start[0], double(end[1]) - start[1]);
+    if (radius < 0)
+        throw ConversionError::ArcError(ConversionError::ArcReason::NegativeRadius, radius, chord);
     // Written so that a radius or chord that is not a number fails too.
     if (!(radius >= 0) || !(chord <= 2 * radius + kArcChordTolerance + 1e-6 * radius))
-        throw ConversionError(ConversionError::Kind::Arc, ConversionError::ArcMessage());
+        throw ConversionError::ArcError(ConversionError::ArcReason::RadiusTooSmall, radius, chord);
     // A chord a rounding error over the diameter is a half circle through both points.
     radius = std::max(radius, chord / 2);
     const Centre c = arcCentre(start, end, radius, chord, clockwise);
@@ -59,7 +92,11 @@ std::vector<SbVec3f> InterpolateArc(const SbVec3f& start, const SbVec3f& end, do
     if (sweep < 0)
         sweep += kFullTurn;
     const double length = sweep * radius;
-    if (!(length < double(maxPoints)))
+    // Arcs of larger radii have one point per unit of length; small ones have evenly spaced
+    // points close enough to follow the arc.
+    const double fine = finerStep(radius);
+    const double steps = fine > 0 ? std::ceil(sweep / fine) : length;
+    if (!(steps < double(maxPoints)))
         throw ConversionError(ConversionError::Kind::TooManyPoints,
                               QStringLiteral("arc of length %1 from (%2, %3) to (%4, %5)")
                                   .arg(length)
@@ -67,19 +104,32 @@ std::vector<SbVec3f> InterpolateArc(const SbVec3f& start, const SbVec3f& end, do
                                   .arg(start[1])
                                   .arg(end[0])
                                   .arg(end[1]));
-    const auto count = std::size_t(std::floor(length));
     std::vector<SbVec3f> points;
-    points.reserve(count + 2);
     const double dz = double(end[2]) - start[2];
+    const double direction = clockwise ? -1.0 : 1.0;
+    const auto at = [&](double angle, double share) {
+        return SbVec3f(float(c.x + radius * std::cos(angle)), float(c.y + radius * std::sin(angle)),
+                       float(start[2] + dz * share));
+    };
     // The first point is the start itself, not its recomputation from the centre, so that it
     // falls away as a duplicate of the row the arc starts from.
     points.push_back(start);
-    for (std::size_t i = 1; i <= count; ++i) {
-        const double travelled = radius > 0 ? double(i) / radius : 0.0;
-        const double angle = travelled > sweep ? a2 : (clockwise ? a1 - travelled : a1 + travelled);
-        const double share = length > 0 ? std::min(length, double(i)) / length : 0.0;
-        points.emplace_back(float(c.x + radius * std::cos(angle)),
-                            float(c.y + radius * std::sin(angle)), float(start[2] + dz * share));
+    if (fine > 0) {
+        const auto count = std::size_t(steps);
+        points.reserve(count + 1);
+        for (std::size_t i = 1; i < count; ++i) {
+            const double share = double(i) / double(count);
+            points.push_back(at(a1 + direction * sweep * share, share));
+        }
+    } else {
+        const auto count = std::size_t(std::floor(length));
+        points.reserve(count + 2);
+        for (std::size_t i = 1; i <= count; ++i) {
+            const double travelled = radius > 0 ? double(i) / radius : 0.0;
+            const double angle = travelled > sweep ? a2 : a1 + direction * travelled;
+            const double share = length > 0 ? std::min(length, double(i)) / length : 0.0;
+            points.push_back(at(angle, share));
+        }
     }
     points.push_back(end);
     return points;

@@ -15,28 +15,62 @@ class ConversionError : public std::runtime_error
 {
 public:
     enum class Kind {
-        Arc,          // a radius arc whose chord is longer than its diameter
+        Arc,          // an arc that cannot be built (see ArcReason)
         TooManyPoints // a move or program that would make more points than the limits allow
+    };
+
+    // Why an arc cannot be built.
+    enum class ArcReason {
+        None,           // not an arc error
+        NoRadius,       // no R word: arcs are read in radius form only
+        RadiusTooSmall, // the chord between the end points is longer than the diameter
+        NegativeRadius, // a negative R
+        Plane           // an arc while plane G18 or G19 is selected
     };
 
     ConversionError(Kind kind, const QString& message);
 
+    // An arc error; radius and chord are shown with the reasons that concern them, plane with
+    // the plane's.
+    static ConversionError ArcError(ArcReason reason, double radius = 0, double chord = 0,
+                                    int plane = 17);
+
     Kind GetKind() const { return m_kind; }
+    ArcReason GetArcReason() const { return m_arcReason; }
+    double Radius() const { return m_radius; }
+    double Chord() const { return m_chord; }
+    int Plane() const { return m_plane; }
+
+    // The program line the error was found on (1 for the first line of the text; 0 while not
+    // known) and that line's text.
+    void SetLine(std::size_t number, const QString& text);
+    std::size_t LineNumber() const { return m_lineNumber; }
+    const QString& LineText() const { return m_lineText; }
 
     // The log text of an arc that cannot be built.
     static QString ArcMessage();
 
 private:
     Kind m_kind;
+    ArcReason m_arcReason = ArcReason::None;
+    double m_radius = 0;
+    double m_chord = 0;
+    int m_plane = 17;
+    std::size_t m_lineNumber = 0;
+    QString m_lineText;
 };
 
 // How far a chord may exceed the diameter and still count as a half circle: endpoints and radius
 // written with three decimals put the chord up to about 0.0015 over 2R.
 constexpr double kArcChordTolerance = 0.002;
 
-// Points of a radius-form arc in the X-Y plane from start to end, Z moving linearly: one point
-// per unit of arc length from the start point on, then the end point itself. The centre is the
-// one that makes the sweep run clockwise or counter-clockwise as asked and shorter than a half
+// The largest distance an arc's points may leave the true arc between two of them.
+constexpr double kArcChordError = 0.005;
+
+// Points of a radius-form arc in the X-Y plane from start to end, Z moving linearly: from the
+// start point on, one point per unit of arc length, closer where a unit step would leave the arc
+// by more than kArcChordError (small radii), then the end point itself. The centre is the one
+// that makes the sweep run clockwise or counter-clockwise as asked and shorter than a half
 // circle for a positive radius. Throws ConversionError (Arc) when the chord is longer than the
 // diameter by more than kArcChordTolerance, or the radius is negative or not a number; throws
 // ConversionError (TooManyPoints) when the arc would make more than maxPoints points.

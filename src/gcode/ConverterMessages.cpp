@@ -18,15 +18,63 @@ QString text(const char* key)
     return VESK::Tr(QStringLiteral("GCodeConverter"), QLatin1String(key));
 }
 
+// Why an arc could not be built: the key of the user's text, the text for the log (read by the
+// developers, in English) and the values both show.
+struct ArcReasonTexts
+{
+    const char* key;
+    const char* log;
+    QStringList values;
+};
+
+ArcReasonTexts arcReasonTexts(const ConversionError& error)
+{
+    using Reason = ConversionError::ArcReason;
+    const QString radius = QString::number(error.Radius());
+    switch (error.GetArcReason()) {
+    case Reason::NoRadius:
+        return {"ArcNoRadiusMsg", "no R word", {}};
+    case Reason::RadiusTooSmall:
+        return {"ArcRadiusTooSmallMsg",
+                "R%1 is too small for the chord %2",
+                {radius, QString::number(error.Chord())}};
+    case Reason::NegativeRadius:
+        return {"ArcNegativeRadiusMsg", "negative R%1", {radius}};
+    case Reason::Plane:
+        return {"ArcPlaneMsg", "an arc in plane G%1", {QString::number(error.Plane())}};
+    case Reason::None:
+        break;
+    }
+    return {nullptr, "", {}};
+}
+
+QString filled(QString pattern, const QStringList& values)
+{
+    for (const QString& value : values)
+        pattern = pattern.arg(value);
+    return pattern;
+}
+
 } // namespace
 
 void ConversionFailed(const ConversionError& error)
 {
     const bool arc = error.GetKind() == ConversionError::Kind::Arc;
-    qWarning().noquote() << "G-code conversion stopped:" << QString::fromStdString(error.what());
-    const QString message =
-        arc ? text("ArcErrorMsg")
-            : text("TooManyPointsErrorMsg").arg(QString::fromStdString(error.what()));
+    const ArcReasonTexts reason = arcReasonTexts(error);
+    QString log = QString::fromStdString(error.what());
+    if (arc)
+        log += QStringLiteral(": ") + filled(QLatin1String(reason.log), reason.values);
+    if (error.LineNumber() > 0)
+        log += QStringLiteral(" (line %1: \"%2\")")
+                   .arg(QString::number(error.LineNumber()), error.LineText());
+    qWarning().noquote() << "G-code conversion stopped:" << log;
+    QString message = arc ? text("ArcErrorMsg")
+                          : text("TooManyPointsErrorMsg").arg(QString::fromStdString(error.what()));
+    if (error.LineNumber() > 0)
+        message += QLatin1Char('\n') +
+                   text("LineMsg").arg(QString::number(error.LineNumber()), error.LineText());
+    if (reason.key)
+        message += QLatin1Char('\n') + filled(text(reason.key), reason.values);
     Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
 }
 

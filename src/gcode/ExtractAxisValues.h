@@ -1,4 +1,5 @@
 #pragma once
+#include "AxisValueRows.h"
 #include "WaypointList.h"
 
 #include <QString>
@@ -6,7 +7,6 @@
 #include <QStringView>
 
 #include <memory>
-#include <optional>
 
 class AuxiliaryAxis;
 class ConfigReader;
@@ -30,12 +30,9 @@ WaypointList ExtractAxisValuesFromIsoCode(const QString& chain, const QString& c
 QStringList AxisValueColumns(const ConfigReader& config, const QString& chain,
                              const AuxiliaryAxis* auxiliaryAxis);
 
-// The rows of code for the given column names (no names: rows without columns).
+// The rows of code for the given column names (no names: rows without columns), as
+// AxisValueRows reads them.
 WaypointList ExtractAxisValues(const QStringList& names, const QString& code);
-
-// The run of digits, points and minus signs at the start of text read as one number; none when
-// the run is empty or not one number (a lone minus, two points, a minus after digits).
-std::optional<double> LeadingNumberRun(QStringView text);
 
 // The feed of a text: searching back from its end, the first "F" followed by a run of digits,
 // points and minus signs that reads as a number; 0 when there is none.

@@ -29,6 +29,8 @@ constexpr double kDensifyRotaryThreshold = 10.0;
 constexpr double kDensifyRotaryStep = 0.1;
 constexpr double kRapidTolerance = 0.1;
 constexpr float kPi = 3.1415927f;
+// How much of a line an error message shows.
+constexpr qsizetype kShownLineLength = 80;
 
 // The first character of an axis's nickname: the letter programs use for it.
 QChar nickLetter(const ConfigReader& config, QChar name)
@@ -111,12 +113,22 @@ std::size_t GCodeConverter::ParseWaypoints(const QString& text)
     // About one row per line of forty characters; arcs add rows, comments take none.
     m_rows.Reserve(std::size_t(text.size()) / 40 + 1);
     qsizetype begin = 0;
+    std::size_t number = 0;
     while (begin < all.size()) {
         qsizetype end = all.indexOf(QLatin1Char('\n'), begin);
         if (end < 0)
             end = all.size();
-        if (end > begin)
-            readLine(all.mid(begin, end - begin));
+        ++number;
+        const QStringView line = all.mid(begin, end - begin);
+        try {
+            if (!line.isEmpty())
+                readLine(line);
+        } catch (ConversionError& error) {
+            // The user finds the line by its place in the text: sequence numbers may be missing
+            // or repeated.
+            error.SetLine(number, line.trimmed().left(kShownLineLength).toString());
+            throw;
+        }
         begin = end + 1;
     }
     m_rows.RemoveConsecutiveDuplicates();
@@ -125,41 +137,42 @@ std::size_t GCodeConverter::ParseWaypoints(const QString& text)
 
 void GCodeConverter::readLine(QStringView raw)
 {
-    const QStringView line = Scan::CleanLine(raw, m_lineBuffer);
-    if (line.isEmpty())
-        return;
-    const QChar first = line.front();
-    if (first == QLatin1Char(';') || first == QLatin1Char('%') ||
-        line.startsWith(QLatin1String("//")))
-        return;
-    // Whole-line comments are read before any G code: a comment that mentions "G91" or "G2"
-    // must not change the modes of the program.
-    if (first == QLatin1Char('(') && line.back() == QLatin1Char(')')) {
-        const QStringView comment = line.mid(1, line.size() - 2);
+    // Comments are taken out before anything is read: a word or G code inside a comment
+    // ("(move (Y50) here)", "; C90", "(switch to G91)") must not move the machine or change a
+    // mode, nor may a comment's letters hide the words after it.
+    QStringView comment;
+    const QStringView line =
+        Scan::CleanLine(Scan::CodeText(raw, m_codeBuffer, comment), m_lineBuffer);
+    if (line.isEmpty()) {
+        // A line of comments only; the UPR comment sets the user plane.
         if (comment.startsWith(QLatin1String("UPR")))
             HandleUPR(comment.toString());
         return;
     }
+    if (line.front() == QLatin1Char('%') || line.startsWith(QLatin1String("//")))
+        return;
     const Scan::LineIndex index(line);
-    // A plane code on a line with axis words ("G17 G0 X0 Y0 Z50") sets the plane and makes the
-    // move; a line of modal codes only adds no point.
-    if (!ParseModalGCodes(index) && !hasAxisWord(index))
+    const PlaneCode plane = ParseModalGCodes(index);
+    // "G16 U0 V0" declares the user plane's letters; it is no move.
+    if (plane == PlaneCode::UserPlaneDeclared)
         return;
     if (index.Contains(QLatin1Char('=')))
         return;
     double feed = 0;
     if (GetWordValue(index, QLatin1Char('F'), feed))
         m_feed = feed;
-    if (m_plane == 17)
-        moveInPlane17(index);
-    else if (m_plane == 16)
+    // Only a line that names a target moves (see the moves): header lines ("O1001", "T1 M6",
+    // "S12000 M3"), modal codes alone and feed changes add no point.
+    if (m_plane == 16)
         moveInUserPlane(index);
+    else
+        moveInMachineAxes(index);
 }
 
-bool GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line)
+GCodeConverter::PlaneCode GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line)
 {
     const QStringView text = line.Line();
-    bool planeSet = false;
+    PlaneCode planeSet = PlaneCode::None;
     qsizetype at = line.First(QLatin1Char('G'));
     while (at >= 0) {
         int code = 0;
@@ -181,13 +194,14 @@ bool GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line)
         case 18:
         case 19:
             m_plane = code;
-            planeSet = true;
+            planeSet = PlaneCode::Set;
             ResetAxis_1_2_3_Name();
             break;
         case 16:
             m_plane = 16;
-            planeSet = true;
+            planeSet = PlaneCode::Set;
             if (line.Contains(QLatin1Char('U')) && line.Contains(QLatin1Char('V'))) {
+                planeSet = PlaneCode::UserPlaneDeclared;
                 m_letters[1] = QLatin1Char('U');
                 m_letters[2] = QLatin1Char('V');
                 m_letters[3] = QLatin1Char('W');
@@ -206,18 +220,36 @@ bool GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line)
         // Codes after a plane code are read as well.
         at = text.indexOf(QLatin1Char('G'), end);
     }
-    return !planeSet;
+    return planeSet;
 }
 
 bool GCodeConverter::hasAxisWord(const Scan::LineIndex& line) const
 {
     double value = 0;
-    const int last = m_plane == 17 ? 5 : m_plane == 16 ? 3 : 0;
+    // The user plane moves X, Y, Z (U, V, W) only.
+    const int last = m_plane == 16 ? 3 : 5;
     for (int id = 1; id <= last; ++id) {
         if (GetWordValue(line, m_letters[id], value))
             return true;
     }
     return false;
+}
+
+bool GCodeConverter::hasArcWord(const Scan::LineIndex& line) const
+{
+    double value = 0;
+    for (const char letter : {'R', 'I', 'J', 'K'}) {
+        if (GetWordValue(line, QLatin1Char(letter), value))
+            return true;
+    }
+    return false;
+}
+
+bool GCodeConverter::isArcTarget(const Scan::LineIndex& line) const
+{
+    // An arc line counts by its arc words too ("G2 I5 J0"), so that an arc that cannot be read
+    // is reported, not dropped.
+    return hasAxisWord(line) || hasArcWord(line);
 }
 
 bool GCodeConverter::GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const
@@ -235,21 +267,28 @@ SbVec3f GCodeConverter::GetArcTarget(const Scan::LineIndex& line, const SbVec3f&
             target[id - 1] = float(m_distanceMode == 91 ? start[id - 1] + value : value);
     }
     radius = 0;
-    GetWordValue(line, QLatin1Char('R'), radius);
+    // Arcs are read in radius form only; a centre given by I, J, K (a full circle among them)
+    // would otherwise be drawn as some other arc or vanish without a word.
+    if (!GetWordValue(line, QLatin1Char('R'), radius))
+        throw ConversionError::ArcError(ConversionError::ArcReason::NoRadius);
     return target;
 }
 
-void GCodeConverter::moveInPlane17(const Scan::LineIndex& line)
+void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
 {
     const int feedColumn = m_layout.FeedColumn();
     if (m_motionMode == 0 || m_motionMode == 1) {
+        bool named = false;
         for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
             double value = 0;
             if (!GetWordValue(line, m_letters[axis.id], value))
                 continue;
+            named = true;
             double& column = m_current[std::size_t(m_layout.Column(axis.id))];
             column = m_distanceMode == 91 ? column + value : value;
         }
+        if (!named)
+            return;
         m_current[std::size_t(feedColumn)] = m_motionMode == 0 ? m_rapidFeed : m_feed;
         if (m_rows.Empty())
             appendRow(m_current.data());
@@ -257,6 +296,11 @@ void GCodeConverter::moveInPlane17(const Scan::LineIndex& line)
             DensifyRotaryMove(m_rows.Last(), m_current.data());
         return;
     }
+    if (!isArcTarget(line))
+        return;
+    // Straight moves do not depend on the plane, but arcs are read in the X-Y plane only.
+    if (m_plane != 17)
+        throw ConversionError::ArcError(ConversionError::ArcReason::Plane, 0, 0, m_plane);
     // An arc continues from the last row; the first motion of a program starts at the current
     // point.
     const std::vector<double> pattern =
@@ -283,13 +327,17 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
             row[std::size_t(column)] = m_savedRotary[k];
     }
     if (m_motionMode == 0 || m_motionMode == 1) {
+        bool named = false;
         for (int id = 1; id <= 3; ++id) {
             double value = 0;
             if (!GetWordValue(line, m_letters[id], value))
                 continue;
+            named = true;
             float& component = m_userPlanePosition[id - 1];
             component = float(m_distanceMode == 91 ? component + value : value);
         }
+        if (!named)
+            return;
         SbVec3f world;
         m_userPlane.multVecMatrix(m_userPlanePosition, world);
         for (int id = 1; id <= 3; ++id) {
@@ -303,6 +351,8 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
             DensifyRotaryMove(m_rows.Last(), row.data());
         return;
     }
+    if (!isArcTarget(line))
+        return;
     double radius = 0;
     const SbVec3f target = GetArcTarget(line, m_userPlanePosition, radius);
     appendArc(InterpolateArc(m_userPlanePosition, target, radius, m_motionMode == 2,
@@ -473,14 +523,10 @@ SbVec3f GCodeConverter::RotaryDirection(int id) const
 {
     const numericalAxisStruct* axis =
         m_config.GetNumericalAxis(m_layout.Axes()[m_layout.Column(id)].letter);
-    const QStringList parts =
-        axis ? axis->direction.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)
-             : QStringList();
+    // The machine build reads directions with the same test and refuses the description at
+    // start, so with a machine that was built only a letter without an axis ends here.
     SbVec3f direction(0, 0, 0);
-    bool ok = parts.size() == 3;
-    for (int i = 0; ok && i < 3; ++i)
-        direction[i] = parts[i].toFloat(&ok);
-    if (!ok)
+    if (!axis || !ReadVectorText(axis->direction, direction))
         qFatal("axis 4 or 5 direction is not found");
     return direction;
 }
@@ -565,20 +611,22 @@ QString GCodeConverter::SplitLeadIn()
     const std::size_t rows = m_rows.Rows();
     if (rows == 0)
         return QString();
-    std::size_t collected = 0;
-    while (collected < rows && isRapid(m_rows.Row(collected)))
-        ++collected;
-    if (collected < rows)
-        ++collected; // the first cutting row ends the lead-in
+    std::size_t rapid = 0;
+    while (rapid < rows && isRapid(m_rows.Row(rapid)))
+        ++rapid;
     WaypointTable leadIn(m_rows.Width());
-    if (collected == rows) {
+    if (rapid == 0 || rapid == rows) {
+        // No rapid approach: the lead-in reaches the start at the rapid feed. Only rapid moves:
+        // the path keeps every row.
         leadIn.Append(m_rows.Row(0));
+        leadIn.Row(0)[m_layout.FeedColumn()] = m_rapidFeed;
     } else {
-        for (std::size_t i = 0; i < collected; ++i)
+        // The lead-in holds the rapid moves only; the path starts where they end, so that the
+        // first cut into the material runs at its programmed feed.
+        for (std::size_t i = 0; i < rapid; ++i)
             leadIn.Append(m_rows.Row(i));
-        m_rows.RemoveFront(collected - 1);
+        m_rows.RemoveFront(rapid - 1);
     }
-    leadIn.Row(leadIn.Rows() - 1)[m_layout.FeedColumn()] = m_rapidFeed;
     return WaypointsToIsoCode(leadIn);
 }
 
@@ -667,7 +715,9 @@ QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
                                       : interpolationParametersStruct().interpolationTime) /
                           1000.0;
     double expectedLines = 0;
-    std::size_t index = 0;
+    // The first row is where the path starts (the end of the lead-in); each run begins with the
+    // row before it, so the first run begins there and takes the feed of the move that leaves it.
+    std::size_t index = m_rows.Rows() > 1 ? 1 : 0;
     while (index < m_rows.Rows()) {
         Run run;
         run.rows = NextConstantFeedSegment(index, run.feed);

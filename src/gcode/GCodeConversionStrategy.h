@@ -122,14 +122,23 @@ private:
     void resetState();
     void convert(const QString& text);
     void readLine(QStringView raw);
-    // Reads the line's G codes; false when one of them set a plane.
-    bool ParseModalGCodes(const Scan::LineIndex& line);
+    // What a line's G codes did to the plane.
+    enum class PlaneCode {
+        None,             // no plane code
+        Set,              // G17, G18, G19, or G16 without the U and V declaration
+        UserPlaneDeclared // G16 with U and V: the user plane's letters from now on
+    };
+    // Reads the line's G codes.
+    PlaneCode ParseModalGCodes(const Scan::LineIndex& line);
     bool hasAxisWord(const Scan::LineIndex& line) const;
+    bool hasArcWord(const Scan::LineIndex& line) const;
+    bool isArcTarget(const Scan::LineIndex& line) const;
     void HandleUPR(const QString& comment);
     void ResetAxis_1_2_3_Name();
     bool GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const;
     SbVec3f GetArcTarget(const Scan::LineIndex& line, const SbVec3f& start, double& radius) const;
-    void moveInPlane17(const Scan::LineIndex& line);
+    // G0 to G3 in plane 17; straight moves in planes 18 and 19 as well.
+    void moveInMachineAxes(const Scan::LineIndex& line);
     void moveInUserPlane(const Scan::LineIndex& line);
     void appendArc(const std::vector<SbVec3f>& points, const double* pattern,
                    const SbMatrix* toWorld);
@@ -184,6 +193,7 @@ private:
     SbVec3f m_userPlanePosition{0, 0, 0};
     double m_savedRotary[2] = {0, 0};
     std::vector<double> m_current;
+    std::u16string m_codeBuffer;
     std::u16string m_lineBuffer;
 
     WaypointTable m_rows;

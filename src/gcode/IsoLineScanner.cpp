@@ -64,6 +64,53 @@ QStringView CleanLine(QStringView line, std::u16string& buffer)
     return trimmed(QStringView(buffer.data(), qsizetype(buffer.size())));
 }
 
+QStringView CodeText(QStringView line, std::u16string& buffer, QStringView& comment)
+{
+    comment = QStringView();
+    const auto* data = reinterpret_cast<const char16_t*>(line.utf16());
+    const qsizetype size = line.size();
+    // Most lines have neither comments nor lower case: they are read where they stand. The test
+    // has no early exit so that the compiler can run it over many characters at once.
+    unsigned special = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned c = data[i];
+        special |= unsigned(c - u'a' < 26u) | unsigned(c - u'(' < 2u) | unsigned(c == u';');
+    }
+    if (special == 0)
+        return line;
+    buffer.clear();
+    int depth = 0;
+    bool firstSeen = false;
+    qsizetype opened = -1; // where the first comment's text begins, while it is open
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c == u'(') {
+            if (depth++ == 0) {
+                buffer.push_back(u' ');
+                if (!firstSeen)
+                    opened = i + 1;
+                firstSeen = true;
+            }
+        } else if (c == u')') {
+            if (depth == 0) {
+                buffer.push_back(u' ');
+            } else if (--depth == 0 && opened >= 0) {
+                comment = line.mid(opened, i - opened);
+                opened = -1;
+            }
+        } else if (depth > 0) {
+            continue;
+        } else if (c == u';') {
+            break;
+        } else {
+            buffer.push_back(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
+        }
+    }
+    if (opened >= 0)
+        comment = line.mid(opened); // left open: the comment runs to the end of the line
+    return QStringView(buffer.data(), qsizetype(buffer.size()));
+}
+
 bool ReadNumberRun(QStringView line, qsizetype from, double& value)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

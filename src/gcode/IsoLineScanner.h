@@ -29,6 +29,15 @@ inline bool IsNumberChar(char16_t c)
 // QString::trimmed does. The result views line or buffer, which must outlive it.
 QStringView CleanLine(QStringView line, std::u16string& buffer);
 
+// The code of a line with its comments taken out, as the converter reads words from it: every
+// parenthesised comment (nested ones included; one left open runs to the end of the line)
+// becomes a single blank, a ")" that closes nothing becomes a blank, and everything from a ";"
+// outside parentheses on is dropped; ASCII lower-case letters become capitals, so that words
+// are read whatever case the program is written in. comment is set to the text inside the
+// outer parentheses of the line's first comment (empty when there is none). The result views
+// line when nothing had to change, else buffer, which must outlive it.
+QStringView CodeText(QStringView line, std::u16string& buffer, QStringView& comment);
+
 // Reads a number run (pattern "[0-9.\-]*") starting at from and converts it as QString::toDouble
 // would. False when the run is empty or is no number; value is then left alone.
 bool ReadNumberRun(QStringView line, qsizetype from, double& value);

@@ -3,6 +3,7 @@
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
+#include "XmlInput.h"
 
 #include <QDebug>
 #include <QFile>
@@ -75,15 +76,11 @@ PostProcessorConfigulation::FromXml(const QByteArray& content)
 
 void PostProcessorConfigulation::Load(const QByteArray& content)
 {
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!m_document.setContent(content, &message, &line, &column)) {
-        qWarning() << QStringLiteral("errorLine:%1 errorColumn:%2").arg(line).arg(column)
-                   << message;
-        // The parser leaves the tree it had built up to the error; none of it may be used.
-        m_document = QDomDocument();
-    }
+    XmlInput::Error error;
+    if (!XmlInput::Parse(content, m_document, &error))
+        qWarning()
+            << QStringLiteral("errorLine:%1 errorColumn:%2").arg(error.line).arg(error.column)
+            << error.message;
     rootElement = m_document.documentElement();
     if (!ParseRegulation(rootElement.firstChildElement(QStringLiteral("Regulation"))))
         qWarning() << "Initial regulation failed";
@@ -125,6 +122,15 @@ QString PostProcessorConfigulation::ResolveFilePath(const QString& setting)
     return ProgramFolder::Path() + QLatin1Char('/') + setting;
 }
 
+QDir PostProcessorConfigulation::ResolveOutputDir(const QString& outputDirAttribute)
+{
+    if (!outputDirAttribute.isEmpty() && QFileInfo(outputDirAttribute).isAbsolute())
+        return QDir(outputDirAttribute);
+    const QString documents = ProgramFolder::DocumentsPath();
+    return QDir(outputDirAttribute.isEmpty() ? documents
+                                             : documents + QLatin1Char('/') + outputDirAttribute);
+}
+
 QVector<QStringList> PostProcessorConfigulation::GetPatternData()
 {
     const QString setting = settingValue();
@@ -143,8 +149,9 @@ QVector<QStringList> PostProcessorConfigulation::GetPatternData(const QString& f
         return {};
     }
     QDomDocument document;
-    if (!document.setContent(content)) {
-        qDebug() << __FILE__ << "\tSet content failed";
+    XmlInput::Error error;
+    if (!XmlInput::Parse(content, document, &error)) {
+        qDebug() << __FILE__ << "\tSet content failed" << error.message;
         return {};
     }
     QVector<QStringList> patterns;
@@ -180,7 +187,7 @@ bool PostProcessorConfigulation::ParseRegulation(const QDomElement& element)
     prepend = element.attribute(QStringLiteral("Prepend"));
     userHeaderTail = element.attribute(QStringLiteral("UserHeaderTail")) == QLatin1String("true");
     multiChain = integerAttribute(element, QStringLiteral("MultiChain"), 0);
-    outputDir = QDir(element.attribute(QStringLiteral("OutputDir")));
+    outputDir = ResolveOutputDir(element.attribute(QStringLiteral("OutputDir")));
     const QString entry = element.attribute(QStringLiteral("EntrySequence"));
     if (!entry.isEmpty())
         entrySequence += ParseStages(entry);

@@ -44,6 +44,9 @@ public:
     // one) after the program folder.
     static QString ConfiguredFilePath();
     static QString ResolveFilePath(const QString& setting);
+    // The folder of the NC output: "OutputDir" when absolute; an empty or relative one is taken
+    // inside the user's documents folder, so that NC files never land in the program folder.
+    static QDir ResolveOutputDir(const QString& outputDirAttribute);
 
     // "Name", "NickName" and "Image" of every template of the file that data.ini names, in
     // document order; empty on any failure.

@@ -16,19 +16,10 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-// The values of a machine vector text ("x y z"): exactly three numbers separated by blanks.
+// The values of a machine vector text ("x y z"), as the machine build reads them.
 bool readVector(const QString& text, SbVec3f& vector)
 {
-    const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        vector[i] = parts[i].toFloat(&ok);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return ReadVectorText(text, vector);
 }
 
 // A rotation about direction by degrees; none about a zero direction (a chain without that axis
@@ -95,10 +86,13 @@ struct TransformationOperator::Private
     WaypointLayout layout;
 
     // The last offset computed, reused while the rotary values do not change (most rows of a
-    // program keep them).
+    // program keep them). The mode and the pivot are public fields a caller may change between
+    // calls; they are part of the key.
     bool cached = false;
     float cached4 = 0;
     float cached5 = 0;
+    int cachedMode = 0;
+    SbVec3f cachedPivot{0, 0, 0};
     SbVec3f cachedOffset{0, 0, 0};
 };
 
@@ -199,7 +193,8 @@ void TransformationOperator::Setup(const QString& chain)
 
 SbVec3f TransformationOperator::offsetFor(float axis4, float axis5)
 {
-    if (d->cached && axis4 == d->cached4 && axis5 == d->cached5)
+    if (d->cached && axis4 == d->cached4 && axis5 == d->cached5 && mode == d->cachedMode &&
+        P == d->cachedPivot)
         return d->cachedOffset;
     const bool forward = mode == Forward;
     const float w = d->spindleInitialization[3];
@@ -217,6 +212,8 @@ SbVec3f TransformationOperator::offsetFor(float axis4, float axis5)
     d->cached = true;
     d->cached4 = axis4;
     d->cached5 = axis5;
+    d->cachedMode = mode;
+    d->cachedPivot = P;
     d->cachedOffset = d->origin + pivot + turnedInitialization;
     return d->cachedOffset;
 }

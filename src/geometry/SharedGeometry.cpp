@@ -2,6 +2,8 @@
 
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoField.h>
+#include <Inventor/fields/SoSFMatrix.h>
+#include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
@@ -11,8 +13,66 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isFinite(const SbVec3f& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Drops the triangles that use a corner which is not a finite number, and the corners no
+// triangle uses any more; returns how many triangles went.
+int dropNonFiniteTriangles(QVector<SbVec3f>& vertices, QVector<int>& indices)
+{
+    if (std::all_of(vertices.begin(), vertices.end(), isFinite))
+        return 0;
+    QVector<int> renumbered(vertices.size(), -1);
+    QVector<SbVec3f> keptVertices;
+    QVector<int> keptIndices;
+    int dropped = 0;
+    for (int i = 0; i + 4 <= indices.size(); i += 4) {
+        const int* corner = indices.constData() + i;
+        if (!isFinite(vertices[corner[0]]) || !isFinite(vertices[corner[1]]) ||
+            !isFinite(vertices[corner[2]])) {
+            ++dropped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            int& number = renumbered[corner[k]];
+            if (number < 0) {
+                number = keptVertices.size();
+                keptVertices.append(vertices[corner[k]]);
+            }
+            keptIndices.append(number);
+        }
+        keptIndices.append(-1);
+    }
+    vertices.swap(keptVertices);
+    indices.swap(keptIndices);
+    return dropped;
+}
+
+// Why a file is not given to the importer at all; empty when it may be read.
+QString refusalOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the file does not exist");
+    if (!info.isFile())
+        return QStringLiteral("it is no regular file (a pipe, a device or a folder)");
+    if (info.size() > SharedMethods::kMaxMeshFileBytes)
+        return QStringLiteral("the file has %1 bytes, more than the %2 a mesh file may have")
+            .arg(info.size())
+            .arg(SharedMethods::kMaxMeshFileBytes);
+    return QString();
+}
+
+} // namespace
 
 namespace SharedMethods {
 
@@ -21,6 +81,12 @@ bool ImportTriangleMesh(const QString& path, QVector<SbVec3f>& vertices, QVector
 {
     vertices.clear();
     indices.clear();
+    const QString refusal = refusalOf(path);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     Assimp::Importer importer;
     const aiScene* scene =
         importer.ReadFile(QFile::encodeName(path).constData(), aiProcess_Triangulate);
@@ -61,21 +127,30 @@ bool ImportTriangleMesh(const QString& path, QVector<SbVec3f>& vertices, QVector
             indices.append(-1);
         }
     }
+    if (const int dropped = dropNonFiniteTriangles(vertices, indices))
+        qWarning().noquote() << QStringLiteral("The mesh file %1 has %2 triangles with a corner "
+                                               "that is not a finite number; they are left out.")
+                                    .arg(path)
+                                    .arg(dropped);
     return true;
 }
 
 void ReadSTLFile(const QString& path, QVector<SbVec3f>& vertices, QVector<int>& indices)
 {
+    const QFileInfo info(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "SharedMethods::ReadSTLFile" << QStringLiteral("Failed to open STL file: ") + path;
+    // A pipe is not opened at all: opening it waits for a writer that may never come.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << QStringLiteral("Failed to open STL file: ") + path;
         return;
     }
     file.close();
-    if (!ImportTriangleMesh(path, vertices, indices)) {
+    QString error;
+    if (!ImportTriangleMesh(path, vertices, indices, &error)) {
         vertices.clear();
         indices.clear();
-        qDebug() << QStringLiteral("Failed to load STL file: ") + path;
+        qWarning().noquote() << QStringLiteral("Failed to load STL file: ") + path +
+                                    QStringLiteral(" (%1)").arg(error);
     }
 }
 
@@ -98,6 +173,53 @@ QString FieldText(SoField& field)
     return QString::fromUtf8(text.getString());
 }
 
+namespace {
+
+// 0 for a number that is no finite number or lies beyond the bound; counts each such number.
+float boundedCoordinate(float value, int& replaced)
+{
+    if (std::isfinite(value) && std::fabs(value) <= kMaxFileCoordinate)
+        return value;
+    ++replaced;
+    return 0.0f;
+}
+
+// Reads text into a field of the same kind first, so that text Coin cannot read leaves the
+// field alone; bound then holds each number of the value inside the file bound.
+template <typename Field, typename Bound>
+bool setBoundedFieldText(Field& field, const QString& text, int* replaced, Bound bound)
+{
+    Field read;
+    if (!read.set(text.toUtf8().constData()))
+        return false;
+    auto value = read.getValue();
+    int count = 0;
+    bound(value, count);
+    field.setValue(value);
+    if (replaced)
+        *replaced = count;
+    return true;
+}
+
+} // namespace
+
+bool SetMatrixFieldText(SoSFMatrix& field, const QString& text, int* replaced)
+{
+    return setBoundedFieldText(field, text, replaced, [](SbMatrix& matrix, int& count) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix[r][c] = boundedCoordinate(matrix[r][c], count);
+    });
+}
+
+bool SetVectorFieldText(SoSFVec3f& field, const QString& text, int* replaced)
+{
+    return setBoundedFieldText(field, text, replaced, [](SbVec3f& vector, int& count) {
+        for (int i = 0; i < 3; ++i)
+            vector[i] = boundedCoordinate(vector[i], count);
+    });
+}
+
 } // namespace SharedMethods
 
 fcl::Transform3f SbMatrixToTransform(const SbMatrix& matrix)
@@ -116,6 +238,21 @@ SbMatrix TransformToSbMatrix(const fcl::Transform3f& transform)
         for (int c = 0; c < 4; ++c)
             matrix[c][r] = transform.matrix()(r, c);
     return matrix;
+}
+
+SbVec3f StringToSbVec3f(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QVector<QStringRef> parts = trimmed.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return SbVec3f(0, 0, 0);
+    SbVec3f vector;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const float value = parts.at(i).toFloat(&ok);
+        vector[i] = ok && std::isfinite(value) ? value : 0.0f;
+    }
+    return vector;
 }
 
 QString MatrixToString(const fcl::Transform3f& transform)

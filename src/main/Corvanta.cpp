@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "JobServices.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -11,7 +12,13 @@
 #include "Prompts.h"
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
+#include "StartUp.h"
+#include "ToolData.h"
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
+#include "machineConfig.h"
 #include "readConfig.h"
 
 #include <Inventor/Qt/SoQt.h>
@@ -89,6 +96,9 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 Corvanta::~Corvanta()
 {
     returnLentWidgets();
+    // The job's items hang their tool paths in the machine scene: they go while it is whole.
+    delete m_programTree;
+    m_programTree = nullptr;
     // The node tree calls the hub through its services: it goes before them.
     delete m_nodeTree;
     m_nodeTree = nullptr;
@@ -154,9 +164,10 @@ void Corvanta::InitialOptimalWidget()
 {
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S1"));
     if (!ConfigReader::getInstance()->IsValid()) {
-        Prompts::Warning(this, QStringLiteral("Fatal"), Text(QStringLiteral("ConfigFileErrorMsg")));
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
+                                    Text(QStringLiteral("ConfigFileErrorMsg")));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -233,12 +244,15 @@ void Corvanta::InitialTabWidget()
     const auto title = [](const char* key) {
         return Text(QStringLiteral("TabTitle"), QLatin1String(key));
     };
-    // The program tree is not part of this program yet: its tab stays empty.
-    m_tabWidget->addTab(new QWidget, title("IsoCodeTreeWidget"));
+    m_programTree = new TreeWidgetManager;
+    m_tabWidget->addTab(m_programTree, title("IsoCodeTreeWidget"));
+    // A job emptied by the tree closes the floating windows with it.
+    JobServices::SetFloatingWindowsCloser(&FloatingWindows::CloseFloatingWindows);
     if (!reader.IsNewToolDialog()) {
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
     }
+    connectToolWindows();
     m_nodeTreeServices = std::make_unique<HubNodeTreeServices>(m_hub);
     m_nodeTree = new MotionNodeTreeWidget(m_nodeTreeServices.get());
     m_tabWidget->addTab(m_nodeTree, title("NodeTreeWidget"));
@@ -246,6 +260,20 @@ void Corvanta::InitialTabWidget()
     m_tabWidget->addTab(m_spindleTab, title("SpindleStateTab"));
     m_tabWidget->addTab(InitialUserInfoWidget(), title("ProgramInfoTab"));
     m_tabWidget->setCurrentIndex(0);
+}
+
+void Corvanta::connectToolWindows()
+{
+    // The library window asks; the editor and the preview, floating windows of their own, open.
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    connect(library, &VESK::ToolsManager::ToolEditRequested, this, [](ToolData* tool) {
+        ToolEditor* editor = ToolEditor::getInstance();
+        editor->LoadTool(tool);
+        editor->show();
+        editor->raise();
+    });
+    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this,
+            [](ToolData* tool) { VESK::ToolPreviewer::getInstance(tool)->show(); });
 }
 
 QWidget* Corvanta::InitialUserInfoWidget()
@@ -384,10 +412,17 @@ void Corvanta::setBackGroundColor()
             SbColor(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f));
     }
     ParaReader reader;
-    reader.Settings()->setValue(
-        QStringLiteral("MainInterface/BackGroundColor"),
-        MainWindowLayout::BackgroundColourText(colour.red(), colour.green(), colour.blue()));
-    reader.Settings()->sync();
+    if (!reader.Write(QStringLiteral("MainInterface/BackGroundColor"),
+                      MainWindowLayout::BackgroundColourText(colour.red(), colour.green(),
+                                                             colour.blue())))
+        tellSettingsNotSaved(reader);
+}
+
+void Corvanta::tellSettingsNotSaved(const ParaReader& reader)
+{
+    Prompts::Warning(this, Text(QStringLiteral("Title")),
+                     VESK::Tr(QStringLiteral("ParaReader"), QStringLiteral("SaveFailedErrorMsg"))
+                         .arg(reader.FilePath()));
 }
 
 void Corvanta::saveCamera()
@@ -396,7 +431,7 @@ void Corvanta::saveCamera()
         return;
     SbString fields;
     m_viewer->getCamera()->get(fields);
-    AtomicFile::Write(ProgramFolder::FilePath(QStringLiteral("camera.txt")),
+    AtomicFile::Write(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")),
                       QByteArray(fields.getString()));
 }
 
@@ -404,7 +439,7 @@ void Corvanta::loadCamera()
 {
     if (!m_viewer || !m_viewer->getCamera())
         return;
-    QFile file(ProgramFolder::FilePath(QStringLiteral("camera.txt")));
+    QFile file(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     const QByteArray fields = file.readAll();
@@ -429,11 +464,6 @@ void notAvailable(const char* what)
 }
 
 } // namespace
-
-void Corvanta::EditConfig()
-{
-    notAvailable("The machine configuration editor");
-}
 
 void Corvanta::addPointToScene()
 {
@@ -468,6 +498,20 @@ void Corvanta::ResetChain()
 void Corvanta::LaunchUserManualDoc()
 {
     notAvailable("The user manual");
+}
+
+void Corvanta::EditConfig()
+{
+    ParaReader reader;
+    const QString language = reader.Text(QStringLiteral("MainInterface/Language"));
+    const QString path =
+        MainWindowLayout::ConfigEditorPath(reader.Text(QStringLiteral("Config/UsedConfig")));
+    // Every request makes a window of its own, a child of this one that closing only hides.
+    auto* editor = new machineConfig(language, this);
+    editor->LoadConfig(path);
+    editor->setWindowFlags(editor->windowFlags() | Qt::Window);
+    editor->show();
+    FloatingWindows::JoinRequested(editor);
 }
 
 void Corvanta::ResetLanguage()

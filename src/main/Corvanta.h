@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+#include "ProjectFile.h"
+
 #include <functional>
 #include <memory>
 
@@ -21,14 +23,16 @@ class QToolButton;
 class MotionNodeManager;
 class MotionNodeTreeWidget;
 class NodeTreeServices;
+class ParaReader;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
 class SoSeparator;
+class TreeWidgetManager;
 
 // The program's one main window: the 3D viewer of the machine scene in the middle, the operation
-// dock with its tabs (program tree, tool library, machine node tree, spindle states, program
-// information), the menus File, Operation, Setting, About and Debug with their toolbars, and the
+// dock with its tabs (program tree of the job, tool library, machine node tree, spindle states,
+// program information), the menus File, Operation, Setting, About and Debug with their toolbars, and the
 // current job (project path and program information form) with the project file operations.
 //
 // Built once by main after the machine description is known; owns its widgets through Qt
@@ -77,6 +81,8 @@ public:
     QToolBar* DebugToolBar() const { return m_debugToolBar; }
     QToolButton* ToolManagerButton() const { return m_toolManagerButton; }
     MotionNodeTreeWidget* NodeTree() const { return m_nodeTree; }
+    // The job's program tree (the tab "IsoCodeTreeWidget").
+    TreeWidgetManager* ProgramTree() const { return m_programTree; }
     QMenu* FileMenu() const { return m_fileMenu; }
     QMenu* SettingMenu() const { return m_settingMenu; }
     QMenu* OperationMenu() const { return m_operationMenu; }
@@ -84,6 +90,7 @@ public:
     QMenu* DebugMenu() const { return m_debugMenu; }
     RecentFiles* Recent() const { return m_recentFiles; }
     QAction* OptimalAction() const { return m_optimalAction; }
+    QAction* AnimationAction() const { return m_animationAction; }
     QAction* CamAction() const { return m_camAction; }
     QAction* SaveAsAction() const { return m_saveAsAction; }
     QAction* AdminAction() const { return m_adminAction; }
@@ -132,6 +139,7 @@ private:
     void InitialDockWidgets();
     void InitialViewer();
     void InitialTabWidget();
+    void connectToolWindows();
     QWidget* InitialUserInfoWidget();
     void InitialFileMenu();
     void InitialSettingMenu();
@@ -139,6 +147,8 @@ private:
     void InitialAboutMenu();
     void InitialDebugMenu();
     void ShowOptimalLayout();
+    // Plays the program tree's current item: an NC item, a top item or the whole job.
+    void PlayCurrentItem();
 
     // Saves the job; forgetPath first drops the project path (Save As). False when nothing was
     // written (cancelled or failed).
@@ -149,6 +159,10 @@ private:
     void saveCamera();
     void loadCamera();
     void showCommandLine(const QString& line);
+    // The warning of a project file that was not opened; the job stays as it is.
+    void tellOpenFailure(const QString& path, ProjectFile::ReadStatus status);
+    // A warning that a setting the user chose could not be written to the settings file.
+    void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
     void returnLentWidgets();
 
@@ -156,10 +170,6 @@ private:
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;
-
-    // The program tree is not part of this program yet: its section is kept as read and written
-    // back, so a save never loses it.
-    QJsonObject m_programSection;
 
     MotionNodeManager* m_hub = nullptr;
     std::unique_ptr<NodeTreeServices> m_nodeTreeServices;
@@ -177,6 +187,7 @@ private:
     QTabWidget* m_tabWidget = nullptr;
     QWidget* m_spindleTab = nullptr;
     MotionNodeTreeWidget* m_nodeTree = nullptr;
+    TreeWidgetManager* m_programTree = nullptr;
     QWidget* m_toolManagerTab = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMap<QString, QLineEdit*> m_infoFields;
@@ -193,6 +204,7 @@ private:
     QToolButton* m_toolManagerButton = nullptr;
     RecentFiles* m_recentFiles = nullptr;
     QAction* m_isoCodeAction = nullptr;
+    QAction* m_animationAction = nullptr;
     QAction* m_saveAsAction = nullptr;
     QAction* m_adminAction = nullptr;
     QAction* m_editConfigAction = nullptr;

@@ -1,12 +1,17 @@
 // The main window's menus File, Setting, Operation, About and Debug with their toolbars.
+#include "CodeManagerItem.h"
 #include "Corvanta.h"
 #include "CorvantaTexts.h"
+#include "JobPostProcessor.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "RecentFiles.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -42,6 +47,13 @@ QToolBar* makeToolBar(const QString& objectName, const QString& title)
     return toolBar;
 }
 
+// A text of the Setting menu that older language files do not hold: the key itself stands in.
+QString settingText(const char* key, const char* fallback)
+{
+    const QString text = Text(QStringLiteral("SettingMenu"), QLatin1String(key));
+    return text.isEmpty() ? QLatin1String(fallback) : text;
+}
+
 // An entry whose window or operation is not part of this program yet: shown, never offered.
 void markUnavailable(QAction* action)
 {
@@ -69,6 +81,13 @@ void Corvanta::InitialFileMenu()
     m_isoCodeAction =
         addEntry(m_fileMenu, text("IsoCodeGenerator"), ":/Icon/iso.png", IconText::Same, true);
     connect(m_isoCodeAction, &QAction::triggered, this, &Corvanta::GenerateIsoCode);
+    // The job's NC output needs an output template of the post-processor.
+    if (!m_ncOutputGenerator && JobPostProcessor::Instance().CanWriteOutput()) {
+        TreeWidgetManager* tree = m_programTree;
+        m_ncOutputGenerator = [tree](const QString& path, QLineEdit* timeField) {
+            tree->GenerateIsoCode(path, timeField);
+        };
+    }
     m_isoCodeAction->setEnabled(bool(m_ncOutputGenerator));
 
     QAction* saveAction =
@@ -105,19 +124,19 @@ void Corvanta::InitialSettingMenu()
     m_settingMenu = new QMenu;
     m_settingMenu->setTitle(Text(QStringLiteral("SettingMenu"), QStringLiteral("Title")));
 
-    QAction* userDir =
-        addEntry(m_settingMenu, QStringLiteral("UserDir"), ":/Icon/open.png", IconText::None, true);
+    QAction* userDir = addEntry(m_settingMenu, settingText("UserDir", "UserDir"), ":/Icon/open.png",
+                                IconText::None, true);
     connect(userDir, &QAction::triggered, this, [this] {
         Prompts::FileRequest request;
         request.parent = this;
-        request.caption = QStringLiteral("Select UserDir");
+        request.caption = settingText("SelectUserDir", "Select UserDir");
         request.directory = ProgramFolder::Path();
         const QString folder = Prompts::Handler().GetExistingDirectory(request);
         if (folder.isEmpty())
             return;
         ParaReader reader;
-        reader.Settings()->setValue(QStringLiteral("MainInterface/DefaultPath"), folder);
-        reader.Settings()->sync();
+        if (!reader.Write(QStringLiteral("MainInterface/DefaultPath"), folder))
+            tellSettingsNotSaved(reader);
     });
 
     QAction* resetChain = addEntry(m_settingMenu, Text(operation, QStringLiteral("ResetChain")),
@@ -129,7 +148,6 @@ void Corvanta::InitialSettingMenu()
         addEntry(m_settingMenu, Text(QStringLiteral("SettingMenu"), QStringLiteral("EditConfig")),
                  ":/Icon/config.png", IconText::Same, true);
     connect(m_editConfigAction, &QAction::triggered, this, &Corvanta::EditConfig);
-    markUnavailable(m_editConfigAction);
 
     QAction* fixtures = addEntry(m_settingMenu, Text(operation, QStringLiteral("UserFixture")),
                                  ":/Icon/clamp.png", IconText::Same, true);
@@ -144,7 +162,7 @@ void Corvanta::InitialSettingMenu()
     connect(colour, &QAction::triggered, this, &Corvanta::setBackGroundColor);
 
     m_adminAction =
-        addEntry(m_settingMenu, QStringLiteral("Admin"), nullptr, IconText::None, false);
+        addEntry(m_settingMenu, settingText("Admin", "Admin"), nullptr, IconText::None, false);
     m_adminAction->setCheckable(true);
     m_adminAction->setChecked(false);
     connect(m_adminAction, &QAction::toggled, this, &Corvanta::IsAdministrator);
@@ -161,7 +179,8 @@ void Corvanta::InitialOperationMenu()
                  VESK::Tr(QStringLiteral("TreeWidgetManager"), QStringLiteral("ContextMenu"),
                           QStringLiteral("AnimationAction")),
                  ":/Icon/play.png", IconText::None, true);
-    markUnavailable(animation);
+    m_animationAction = animation;
+    connect(animation, &QAction::triggered, this, &Corvanta::PlayCurrentItem);
 
     QAction* communication = addEntry(m_operationMenu, Text(group, QStringLiteral("Communication")),
                                       ":/Icon/communication.png", IconText::Same, true);
@@ -255,4 +274,17 @@ void Corvanta::InitialDebugMenu()
     connect(actions[1], &QAction::triggered, this, &Corvanta::PersonalViewSlot);
     connect(actions[2], &QAction::triggered, this, [this] { saveCamera(); });
     connect(actions[3], &QAction::triggered, this, [this] { loadCamera(); });
+}
+
+void Corvanta::PlayCurrentItem()
+{
+    QTreeWidgetItem* current = m_programTree ? m_programTree->currentItem() : nullptr;
+    if (!current)
+        return;
+    if (auto* top = dynamic_cast<UserTopItem*>(current))
+        top->PlayAnimation();
+    else if (auto* root = dynamic_cast<UserTopItemManager*>(current))
+        root->PlayAnimation();
+    else if (auto* item = dynamic_cast<VESK::CodeManagerItem*>(current))
+        item->PlayAnimation();
 }

@@ -5,6 +5,7 @@
 #include "FloatingWindows.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
+#include "ProgramFolder.h"
 #include "ProjectFile.h"
 #include "Prompts.h"
 #include "RecentFiles.h"
@@ -12,6 +13,8 @@
 #include "SoftwareVersion.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItemManager.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -32,13 +35,6 @@ using CorvantaTexts::Text;
 namespace {
 
 const char* const kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-// The key of the program section's one member in the current layout; an older project's section
-// is that member's value itself.
-QString programRootKey()
-{
-    return QStringLiteral("class UserTopItemManager * __ptr64");
-}
 
 // The installed tools keyed by their row among all rows of the installed-tools branch: a row
 // that holds no tool is skipped but still counts.
@@ -81,11 +77,8 @@ QJsonObject Corvanta::mainSection() const
 
 QJsonObject Corvanta::ProjectToJson()
 {
-    QJsonObject program = m_programSection;
-    if (program.isEmpty())
-        program.insert(programRootKey(), QJsonObject());
     return ProjectFile::JoinSections(GetSoftwareVersion(), mainSection(), m_hub->SaveToJson(),
-                                     program);
+                                     m_programTree->Save());
 }
 
 void Corvanta::ProjectFromJson(const QJsonObject& project)
@@ -104,14 +97,8 @@ void Corvanta::ProjectFromJson(const QJsonObject& project)
 
     m_hub->LoadFromJson(sections.machine, sections.older);
 
-    // The program tree is not part of this program yet: its section is kept as read. An older
-    // project's program section is kept in the current layout, so that the version written with
-    // it still describes it.
-    m_programSection = sections.program;
-    if (sections.older && !sections.program.isEmpty()) {
-        m_programSection = QJsonObject();
-        m_programSection.insert(programRootKey(), sections.program);
-    }
+    // The items are generated as they are read, in the user coordinate systems just restored.
+    m_programTree->Load(sections.program, sections.older);
     m_hub->UpdateCollisionObject(QStringList());
 }
 
@@ -125,7 +112,7 @@ void Corvanta::ResetProject()
     m_projectPath.clear();
     if (m_viewer)
         m_viewer->resetToHomePosition();
-    m_programSection = QJsonObject();
+    m_programTree->GetRoot()->RemoveAllItems();
     m_hub->ResetMachine(true, true);
     VESK::ToolsManager::getInstance()->RemoveInstalledTools();
 }
@@ -134,7 +121,9 @@ QString Corvanta::defaultFolder() const
 {
     ParaReader reader;
     const QString folder = reader.Text(QStringLiteral("MainInterface/DefaultPath"));
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    // Without a chosen folder projects go to the user's documents, never into the program folder
+    // that a rebuild replaces.
+    return folder.isEmpty() ? ProgramFolder::DocumentsPath() : folder;
 }
 
 // --- save
@@ -157,10 +146,11 @@ bool Corvanta::saveProject(bool forgetPath)
         request.caption = title;
         request.directory = defaultFolder() + QStringLiteral("/Corvanta_");
         request.filter = QStringLiteral("vesk (*.vesk)");
+        request.defaultSuffix = QStringLiteral("vesk");
         const QString chosen = Prompts::Handler().GetSaveFileName(request);
         if (chosen.isEmpty())
             return false;
-        m_projectPath = chosen;
+        m_projectPath = ProjectFile::WithProjectSuffix(chosen);
     }
 
     m_infoFields.value(QStringLiteral("CreatedTime"))
@@ -225,28 +215,46 @@ void Corvanta::OpenFile(const QString& requested)
             return;
     }
 
+    // The whole file is read and checked first: a file that is no project leaves the shown job,
+    // its path and its title as they are.
+    const ProjectFile::ReadResult read = ProjectFile::ReadProject(path);
+    if (read.status != ProjectFile::ReadStatus::Read) {
+        tellOpenFailure(path, read.status);
+        return;
+    }
+
     ResetProject();
     m_projectPath = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << Text(group, QStringLiteral("ErrorMsg")) << path;
-        // The job is empty now: a later Save must not write it over the file it failed to read.
-        m_projectPath.clear();
-        return;
-    }
-    const std::optional<QJsonObject> project = ProjectFile::ParseProject(file.readAll());
-    if (!project) {
-        setStatusTip(Text(group, QStringLiteral("EncodingErrorMsg")));
-        m_projectPath.clear();
-        return;
-    }
     setWindowTitle(QFileInfo(path).baseName());
     setStatusTip(Text(group, QStringLiteral("State1")));
-    file.close();
-    ProjectFromJson(*project);
+    ProjectFromJson(read.project);
     setStatusTip(Text(group, QStringLiteral("State2")));
     setHomeView();
     m_recentFiles->AddRecentFile(m_projectPath);
+}
+
+void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus status)
+{
+    const QString group = QStringLiteral("OpenFile");
+    QString reason;
+    switch (status) {
+    case ProjectFile::ReadStatus::Unreadable:
+        reason = Text(group, QStringLiteral("ErrorMsg"));
+        qDebug().noquote() << reason << path;
+        break;
+    case ProjectFile::ReadStatus::NotJson:
+        reason = Text(group, QStringLiteral("EncodingErrorMsg"));
+        break;
+    case ProjectFile::ReadStatus::NotAProject:
+    case ProjectFile::ReadStatus::Read:
+        reason = Text(group, QStringLiteral("FormatErrorMsg"));
+        break;
+    }
+    qWarning().noquote() << "Project not opened:" << path << "-" << reason;
+    setStatusTip(reason);
+    Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                     reason + QLatin1Char('\n') + path + QLatin1Char('\n') +
+                         Text(group, QStringLiteral("JobKeptMsg")));
 }
 
 void Corvanta::NewFile()

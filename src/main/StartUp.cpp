@@ -6,11 +6,38 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
+#include <QSplashScreen>
 
 #include <iostream>
+
+namespace {
+
+QPointer<QSplashScreen>& splashScreen()
+{
+    static QPointer<QSplashScreen> splash;
+    return splash;
+}
+
+void showMessage(Prompts::MessageKind kind, QWidget* parent, const QString& title,
+                 const QString& text, const QString& windowIconPath)
+{
+    StartUp::CloseSplash();
+    Prompts::MessageRequest request;
+    request.kind = kind;
+    request.parent = parent;
+    request.title = title;
+    request.text = text;
+    request.buttons = QMessageBox::Ok;
+    request.windowIconPath = windowIconPath;
+    Prompts::Handler().Message(request);
+}
+
+} // namespace
 
 namespace StartUp {
 
@@ -29,6 +56,8 @@ QStringList MachineDescriptionChoices()
     QStringList names = folder.entryList({QStringLiteral("*.xml")}, QDir::NoFilter,
                                          QDir::Name | QDir::IgnoreCase);
     names.removeAll(QStringLiteral("machineSample.xml"));
+    // The default auto clamp shipped beside the machines is a fixture file, not a machine.
+    names.removeAll(QStringLiteral("defaultLoadingAutoClamp.xml"));
     return names;
 }
 
@@ -50,13 +79,14 @@ ConfigChoice SettleMachineDescription(ParaReader& reader)
     const QString relative = QStringLiteral("machineSample/") + *chosen;
     const QFileInfo file(relative);
     if (!file.exists() || !file.isFile()) {
-        Prompts::Information(nullptr, VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
-                             VESK::Tr(QStringLiteral("Main"), QStringLiteral("ConfigFileErrorMsg")),
-                             QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
+        ReportStartFailure(Prompts::MessageKind::Information, nullptr,
+                           VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
+                           VESK::Tr(QStringLiteral("Main"), QStringLiteral("ConfigFileErrorMsg")),
+                           QStringLiteral(":/Icon/Logo.png"));
         return {ConfigOutcome::Missing, QString()};
     }
-    reader.Settings()->setValue(QStringLiteral("Config/UsedConfig"), relative);
-    reader.Settings()->sync();
+    // A choice that cannot be stored is asked again at the next start; this one goes on.
+    reader.Write(QStringLiteral("Config/UsedConfig"), relative);
     return {ConfigOutcome::Found, relative};
 }
 
@@ -64,6 +94,45 @@ bool IsProjectArgument(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() && info.suffix().toLower() == QLatin1String("vesk");
+}
+
+QStringList UserFileNames()
+{
+    return {QStringLiteral("data.ini"), QStringLiteral("history.ini"),
+            QStringLiteral("toollib.json"), QStringLiteral("camera.txt")};
+}
+
+bool PrepareUserFolder(QString* error)
+{
+    if (ProgramFolder::SeedUserFolder(UserFileNames(), error))
+        return true;
+    ProgramFolder::SetUserPath(ProgramFolder::Path());
+    return false;
+}
+
+void SetSplash(QSplashScreen* splash)
+{
+    splashScreen() = splash;
+}
+
+void CloseSplash()
+{
+    if (QSplashScreen* splash = splashScreen())
+        splash->close();
+}
+
+void ReportStartFailure(Prompts::MessageKind kind, QWidget* parent, const QString& title,
+                        const QString& text, const QString& windowIconPath)
+{
+    qWarning().noquote() << title << "-" << text;
+    std::cerr << qUtf8Printable(title) << ": " << qUtf8Printable(text) << std::endl;
+    showMessage(kind, parent, title, text, windowIconPath);
+}
+
+void ShowFatalMessage(const QString& text)
+{
+    showMessage(Prompts::MessageKind::Critical, nullptr, QStringLiteral("Fatal"), text,
+                QStringLiteral(":/Icon/Logo.png"));
 }
 
 } // namespace StartUp

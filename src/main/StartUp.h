@@ -1,8 +1,12 @@
 #pragma once
+#include "Prompts.h"
+
 #include <QString>
 #include <QStringList>
 
 class ParaReader;
+class QSplashScreen;
+class QWidget;
 
 // The steps of the program's start that do not need the main window, as functions the tests can
 // run one by one.
@@ -30,5 +34,31 @@ ConfigChoice SettleMachineDescription(ParaReader& reader);
 
 // True when the command-line argument names an existing file with the suffix "vesk" (any case).
 bool IsProjectArgument(const QString& path);
+
+// The files the user changes while the program runs, which live in the user folder and start
+// as copies of the program folder's defaults.
+QStringList UserFileNames();
+
+// Makes the user folder and seeds it with the defaults. When no user folder can be made the
+// program folder takes its place (where the files were kept before) and false is returned with
+// the reason.
+bool PrepareUserFolder(QString* error);
+
+// The splash screen shown while the program starts (null when none). A message that ends the
+// start closes it first: a box under it could not be seen.
+void SetSplash(QSplashScreen* splash);
+void CloseSplash();
+
+// A message that ends the start (another instance runs, the chosen description is gone, the
+// description is not valid): the splash screen closes, the text goes to the log and to the
+// standard error stream, so that a start on a screen nobody looks at (run.sh without a display)
+// still tells it, and then it is shown in a message box.
+void ReportStartFailure(Prompts::MessageKind kind, QWidget* parent, const QString& title,
+                        const QString& text, const QString& windowIconPath = QString());
+
+// Shows a fatal log message (already logged and written to the standard error stream by the log
+// handler) in a message box with the splash screen closed, before the process ends. Installed
+// as the log handler's fatal-message notifier by main.
+void ShowFatalMessage(const QString& text);
 
 } // namespace StartUp

@@ -1,11 +1,13 @@
 // The program entry: prepares the trajectory library, installs the log, loads the interface
 // texts, claims the single-instance guard, shows the splash, settles the machine description,
-// shows the main window, opens a project named on the command line and runs the event loop.
+// shows the main window, opens a project named on the command line and runs the event loop;
+// after it, starts the program again when an operation asked for a restart.
 #include "Corvanta.h"
 #include "LanguageReader.h"
 #include "LogHandler.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
+#include "ProgramRestart.h"
 #include "Prompts.h"
 #include "ShownReport.h"
 #include "SingleInstanceGuard.h"
@@ -13,6 +15,7 @@
 #include "ToolData.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSplashScreen>
@@ -27,7 +30,15 @@ int main(int argc, char* argv[])
     StartUp::PrepareTrajectoryLibrary();
     qRegisterMetaType<ToolData>("ToolData");
     qInstallMessageHandler(LogMessageHandler);
+    // The settings, history, tool library and log live in the user folder from here on.
+    QString userFolderError;
+    const bool userFolderReady = StartUp::PrepareUserFolder(&userFolderError);
     QApplication app(argc, argv);
+    if (!userFolderReady)
+        qWarning().noquote() << "No user folder:" << userFolderError
+                             << "- the program folder keeps the user's files.";
+    // A fatal configuration error ends the program: the user is shown why.
+    SetFatalMessageNotifier(StartUp::ShowFatalMessage);
 
     // A project named on the command line is made absolute before the program moves to its own
     // folder, where the paths it resolves against the working directory must agree with those
@@ -40,16 +51,17 @@ int main(int argc, char* argv[])
         VESK::LanguageReader::getInstance()->Group(QStringLiteral("Main"));
     const QString title = VESK::JsonText(mainTexts, QStringLiteral("Title"));
 
-    SingleInstanceGuard guard(title);
+    SingleInstanceGuard guard(SingleInstanceGuard::SessionKey(title));
     if (!guard.Claim()) {
-        Prompts::Information(
-            nullptr, title,
+        StartUp::ReportStartFailure(
+            Prompts::MessageKind::Information, nullptr, title,
             VESK::JsonText(mainTexts, QStringLiteral("SingleInstanceGuardErrorMsg")),
-            QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
+            QStringLiteral(":/Icon/Logo.png"));
         return -1;
     }
 
     QSplashScreen splash(QPixmap(ProgramFolder::FilePath(QStringLiteral("LogoInfo.jpg"))));
+    StartUp::SetSplash(&splash);
     splash.show();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("Loading")), Qt::AlignLeft,
                        Qt::black);
@@ -59,6 +71,8 @@ int main(int argc, char* argv[])
     if (config.outcome != StartUp::ConfigOutcome::Found)
         return -1;
 
+    if (ShownReport::Requested())
+        ShownReport::AnswerMessageBoxes();
     auto window = std::make_unique<Corvanta>(config.path);
     app.processEvents();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("LoadedSucessful")), Qt::AlignLeft,
@@ -66,11 +80,20 @@ int main(int argc, char* argv[])
     window->show();
     window->showMaximized();
     splash.finish(window.get());
+    StartUp::SetSplash(nullptr);
 
     if (!projectArgument.isEmpty() && StartUp::IsProjectArgument(projectArgument))
         window->OpenFile(projectArgument);
 
     if (ShownReport::Requested())
         ShownReport::Arm(*window);
-    return app.exec();
+    else if (ShownReport::StartupScreenshotRequested())
+        ShownReport::ArmStartupScreenshot(*window);
+    const int code = app.exec();
+    // A restart starts the new process only after this one has let go of the guard, which the
+    // new one claims at its start.
+    window.reset();
+    guard.Release();
+    ProgramRestart::StartPending();
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "ToolData.h"
 
+#include "BoundedImage.h"
+#include "IniInput.h"
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 #include "CollisionObjectBuilder.h"
@@ -113,6 +115,11 @@ QString DefaultChainSawLibraryPath()
     return ChainSawFolder() + QStringLiteral("/ChainSawLibrary.ini");
 }
 
+QStringList ChainSawNames(const QString& libraryPath)
+{
+    return QSettings(IniInput::PathToRead(libraryPath, false), QSettings::IniFormat).childGroups();
+}
+
 QString PixmapToBase64(const QPixmap& picture)
 {
     if (picture.isNull())
@@ -126,10 +133,10 @@ QString PixmapToBase64(const QPixmap& picture)
 
 QPixmap PixmapFromBase64(const QString& text)
 {
-    QPixmap picture;
-    if (!text.isEmpty())
-        picture.loadFromData(QByteArray::fromBase64(text.toLatin1()));
-    return picture;
+    if (text.isEmpty())
+        return QPixmap();
+    return QPixmap::fromImage(BoundedImage::FromData(QByteArray::fromBase64(text.toLatin1()),
+                                                     QStringLiteral("tool picture")));
 }
 
 ToolData::ToolData()
@@ -314,7 +321,8 @@ void ToolData::LoadChainSawData(const QString& name)
 {
     ChainSaw = name;
     Type = int(ToolType::ChainSaw);
-    QSettings settings(ChainSawLibraryPath, QSettings::IniFormat);
+    // The library is read, never written: a file holding serialized values reads as empty.
+    QSettings settings(IniInput::PathToRead(ChainSawLibraryPath, false), QSettings::IniFormat);
     if (!settings.childGroups().contains(name))
         qWarning() << "\t chain saw not found in the library:" << name << ChainSawLibraryPath;
     settings.beginGroup(name);
@@ -336,7 +344,8 @@ void ToolData::LoadChainSawData(const QString& name)
     const QString picture = iniText(settings, QStringLiteral("Image"));
     if (!picture.isEmpty()) {
         const QString path = QDir(ChainSawFolder()).absoluteFilePath(picture);
-        if (!Image.load(path))
+        Image = QPixmap::fromImage(BoundedImage::FromFile(path));
+        if (Image.isNull())
             qWarning() << "\t load Image failed.ImagePath:" << path;
         else if (Image.width() > kMaxChainSawPicture || Image.height() > kMaxChainSawPicture)
             Image = Image.scaled(kMaxChainSawPicture, kMaxChainSawPicture, Qt::KeepAspectRatio,
@@ -444,7 +453,9 @@ SoSeparator* ToolData::GetSeparator()
     if (QFileInfo(ChainSawPath).isRelative())
         ChainSawPath = ChainSawFolder() + QLatin1Char('/') + ChainSawPath;
     SoInput input;
-    if (!input.openFile(QFile::encodeName(ChainSawPath).constData(), TRUE)) {
+    // Only a regular file: a pipe or a device named by the library could keep Coin reading.
+    if (!QFileInfo(ChainSawPath).isFile() ||
+        !input.openFile(QFile::encodeName(ChainSawPath).constData(), TRUE)) {
         qWarning() << "\t open file failed.FilePath:" << ChainSawPath;
         return nullptr;
     }

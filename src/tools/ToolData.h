@@ -131,7 +131,11 @@ Q_DECLARE_METATYPE(ToolData*)
 // The folder of the chain-saw library (program folder/ChainSawLib) and its file.
 QString ChainSawFolder();
 QString DefaultChainSawLibraryPath();
+// The chain-saw names (the groups) of a chain-saw library file; none when the file holds values
+// that are no texts.
+QStringList ChainSawNames(const QString& libraryPath);
 
-// A picture as Base64 PNG text (empty for a null picture), and back (null when unreadable).
+// A picture as Base64 PNG text (empty for a null picture), and back (null when unreadable or
+// larger than an outside picture may be).
 QString PixmapToBase64(const QPixmap& picture);
 QPixmap PixmapFromBase64(const QString& text);

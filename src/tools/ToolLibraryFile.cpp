@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <utility>
+
 namespace ToolLibraryFile {
 
 namespace {
@@ -93,9 +96,17 @@ ReadResult Parse(const QByteArray& content)
 
 QJsonObject ToolsToJson(const QList<const ToolData*>& tools)
 {
-    QJsonObject object;
+    // A JSON object keeps its keys sorted, and "tool10" sorts before "tool2": inserted in number
+    // order, most keys land in the middle and move every later one, which made saving a project
+    // of many tools quadratic. Inserted in the object's own order, each key goes at the end.
+    std::vector<std::pair<QString, int>> keys;
+    keys.reserve(size_t(tools.size()));
     for (int i = 0; i < tools.size(); ++i)
-        object.insert(QStringLiteral("tool%1").arg(i), tools[i]->ToJsonObject());
+        keys.emplace_back(QStringLiteral("tool%1").arg(i), i);
+    std::sort(keys.begin(), keys.end());
+    QJsonObject object;
+    for (const auto& [key, i] : keys)
+        object.insert(key, tools[i]->ToJsonObject());
     return object;
 }
 

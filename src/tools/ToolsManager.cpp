@@ -6,8 +6,10 @@
 #include "Prompts.h"
 #include "SoftwareVersion.h"
 #include "ToolData.h"
+#include "ToolEditor.h"
 #include "ToolLibraryFile.h"
 #include "ToolObserver.h"
+#include "ToolPreviewer.h"
 #include "getUniquelyIdentifies.h"
 
 #include <QAction>
@@ -16,9 +18,11 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
@@ -65,12 +69,15 @@ ToolsManager* ToolsManager::existingInstance()
 
 void ToolsManager::ResetForTesting()
 {
+    // The editor and the preview show tools of this window: they go with it.
+    ToolEditor::ResetForTesting();
+    ToolPreviewer::ResetForTesting();
     delete s_instance;
     s_instance = nullptr;
     s_sortAscending = true;
 }
 
-ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::FilePath(QStringLiteral("toollib.json")))
+ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::UserFilePath(QStringLiteral("toollib.json")))
 {
     s_instance = this;
     qRegisterMetaType<ToolData*>("ToolData*"); // the tool travels in the edit and preview signals
@@ -90,6 +97,14 @@ ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::FilePath(QStringLitera
     LibraryTopItem->setExpanded(true);
     InstalledTopItem->setExpanded(true);
     InstalledTopItem->setFlags(InstalledTopItem->flags() & ~Qt::ItemIsSelectable);
+    connect(ToolEditor::getInstance(), &ToolEditor::NotifyObserver, this,
+            &ToolsManager::NotifyObserver);
+    // An edited library tool is written at once, as every other change of the library.
+    connect(ToolEditor::getInstance(), &ToolEditor::NotifyObserver, this, [this] {
+        const ToolData* edited = ToolEditor::getInstance()->GetCurrentTool();
+        if (edited && edited->parent() == LibraryTopItem)
+            LibraryChanged();
+    });
     LoadingLocalTools();
     sortBothLists(0);
 }
@@ -261,6 +276,12 @@ void ToolsManager::detachRow(ToolData* tool)
 void ToolsManager::AddTool()
 {
     InsertTool(NewTool(), LibraryTopItem);
+    LibraryChanged();
+}
+
+void ToolsManager::LibraryChanged()
+{
+    SavingLocalTools();
 }
 
 void ToolsManager::EditTool()
@@ -286,38 +307,74 @@ void ToolsManager::ItemDoubleClicked(QTreeWidgetItem* item, int /*column*/)
 
 void ToolsManager::RemoveTool()
 {
+    bool libraryChanged = false;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     for (QTreeWidgetItem* row : selected) {
         ToolData* tool = asTool(row);
         if (!tool)
-            return;
+            break;
         if (!everyObserverAllowsRemoval(tool)) {
             Prompts::Warning(this, QStringLiteral("Warning"),
                              QStringLiteral("Useing.Can't be deleted"));
-            return;
+            break;
         }
+        libraryChanged = libraryChanged || tool->parent() == LibraryTopItem;
         InstalledTools.removeOne(tool);
         NotifyObserver();
         detachRow(tool);
     }
+    if (libraryChanged)
+        LibraryChanged();
 }
 
 void ToolsManager::RemoveInstalledTools()
 {
+    // One walk from the last row to the first, asking the observers about each tool; the rows
+    // they allow go in one step and the observers are told once. Removing them one by one, with
+    // a notification each, made clearing a large project quadratic.
+    QSet<ToolData*> removed;
     for (int i = InstalledTopItem->childCount() - 1; i >= 0; --i) {
-        m_tree->setCurrentItem(InstalledTopItem->child(i));
-        RemoveTool();
+        ToolData* tool = asTool(InstalledTopItem->child(i));
+        if (!tool)
+            continue;
+        if (!everyObserverAllowsRemoval(tool)) {
+            Prompts::Warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Useing.Can't be deleted"));
+            continue;
+        }
+        removed.insert(tool);
     }
+    if (removed.isEmpty())
+        return;
+    QList<ToolData*> kept;
+    kept.reserve(InstalledTools.size() - removed.size());
+    for (ToolData* tool : qAsConst(InstalledTools)) {
+        if (!removed.contains(tool))
+            kept.append(tool);
+    }
+    InstalledTools = kept;
+    NotifyObserver();
+    QList<QTreeWidgetItem*> rows = InstalledTopItem->takeChildren();
+    QList<QTreeWidgetItem*> keptRows;
+    for (QTreeWidgetItem* row : qAsConst(rows)) {
+        if (removed.contains(asTool(row)))
+            m_detachedTools.emplace_back(static_cast<ToolData*>(row));
+        else
+            keptRows.append(row);
+    }
+    InstalledTopItem->addChildren(keptRows);
 }
 
 void ToolsManager::CopyTo()
 {
+    bool copiedIntoLibrary = false;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     for (QTreeWidgetItem* row : selected) {
         ToolData* tool = asTool(row);
         if (!tool)
             return;
         const bool fromInstalled = tool->parent() == InstalledTopItem;
+        copiedIntoLibrary = copiedIntoLibrary || fromInstalled;
         QTreeWidgetItem* target = fromInstalled ? LibraryTopItem : InstalledTopItem;
         if (ToolData* same = FindToolByIndex(tool->Index, target)) {
             same->UpdateFrom(*tool);
@@ -330,6 +387,8 @@ void ToolsManager::CopyTo()
             InsertTool(std::move(copy), InstalledTopItem);
     }
     NotifyObserver();
+    if (copiedIntoLibrary)
+        LibraryChanged();
 }
 
 // --- sorting -------------------------------------------------------------------------------------
@@ -392,17 +451,37 @@ void ToolsManager::LoadingProjectTools(const QJsonObject& section)
     const bool refreshFromLibrary = Prompts::Handler().Message(question) == QMessageBox::Yes;
 
     RemoveInstalledTools();
-    for (std::unique_ptr<ToolData>& tool :
-         ToolLibraryFile::ReadToolList(section.value(QStringLiteral("toolList")))) {
-        ToolData* installed = InsertTool(std::move(tool), InstalledTopItem);
-        if (!refreshFromLibrary)
-            continue;
-        m_tree->setCurrentItem(installed);
-        if (const ToolData* library = FindToolByIndex(installed->Index, LibraryTopItem)) {
-            installed->UpdateFrom(*library);
-            NotifyObserver();
+    installProjectTools(ToolLibraryFile::ReadToolList(section.value(QStringLiteral("toolList"))),
+                        refreshFromLibrary);
+}
+
+void ToolsManager::installProjectTools(std::vector<std::unique_ptr<ToolData>> tools,
+                                       bool refreshFromLibrary)
+{
+    if (tools.empty())
+        return;
+    // All rows go in at once and the observers are told once, with the whole list: a
+    // notification per tool made a project of many tools quadratic to open, since every
+    // observer looks at the whole list each time.
+    QHash<int, const ToolData*> library;
+    if (refreshFromLibrary) {
+        for (const ToolData* tool : toolsUnder(LibraryTopItem)) {
+            if (!library.contains(tool->Index)) // the first row of an Index, as in the tree
+                library.insert(tool->Index, tool);
         }
     }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(int(tools.size()));
+    for (std::unique_ptr<ToolData>& tool : tools) {
+        if (const ToolData* same = library.value(tool->Index))
+            tool->UpdateFrom(*same);
+        InstalledTools.append(tool.get());
+        rows.append(tool.release());
+    }
+    InstalledTopItem->addChildren(rows);
+    m_tree->setCurrentItem(rows.last());
+    rows.last()->setSelected(true);
+    NotifyObserver();
 }
 
 QJsonObject ToolsManager::GetProjectToolList() const
@@ -501,6 +580,11 @@ void ToolsManager::contextMenuEvent(QContextMenuEvent* event)
 void ToolsManager::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
+    for (QWidget* window : std::initializer_list<QWidget*>{ToolEditor::existingInstance(),
+                                                           ToolPreviewer::existingInstance()}) {
+        if (window && window->isVisible())
+            window->close();
+    }
     SavingLocalTools();
 }
 
@@ -516,6 +600,16 @@ void ToolsManager::showEvent(QShowEvent* event)
 void ToolsManager::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    ToolEditor* editor = ToolEditor::existingInstance();
+    if (event->type() != QEvent::WindowStateChange || !editor || !editor->isVisible())
+        return;
+    // The editor belongs to this window: it follows it down and up again.
+    if (isMinimized())
+        editor->showMinimized();
+    else if (isMaximized())
+        editor->showMaximized();
+    else
+        editor->showNormal();
 }
 
 } // namespace VESK

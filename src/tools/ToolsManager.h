@@ -22,14 +22,16 @@ class ToolObserver;
 // Tree item type of the two top rows (library and installed tools).
 constexpr int kToolTopItemType = 1011;
 
-// The tool library window: one tree with the library (kept in toollib.json in the program
+// The tool library window: one tree with the library (kept in toollib.json in the user
 // folder) and the installed tools of the current project (saved in the project file by the main
 // window). It keeps the registry of tool observers and tells them of every change of the
 // installed list.
 //
 // One process-wide instance, created on first use and never destroyed. It owns every tool of
 // both lists: rows in the tree belong to the tree, and a tool taken out of a list stays alive in
-// this window (observers may still point to it) until the window itself goes.
+// this window (observers may still point to it) until the window itself goes. The tool editor
+// (made with this window) and the tool preview work on its tools: an accepted edit notifies the
+// observers, the editor follows this window's minimising and restoring, and both close with it.
 class ToolsManager : public QWidget
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     static ToolsManager* getInstance();
     // The instance when it exists; never creates it.
     static ToolsManager* existingInstance();
-    // Destroys the instance and restores the sort order (tests only).
+    // Destroys the instance, the tool editor and the tool preview, and restores the sort order
+    // (tests only).
     static void ResetForTesting();
 
     ~ToolsManager() override;
@@ -80,6 +83,9 @@ public:
     // Writes the library to toollib.json (atomically; a file that could not be read at start is
     // first kept as a backup). False, after telling the user, when nothing was written.
     bool SavingLocalTools();
+    // The library changed (a tool added, removed, copied in or edited in the tool editor):
+    // writes it at once, so that a crash never loses it.
+    void LibraryChanged();
     // True while the toollib.json read at start held something this program could not take in.
     bool LibraryLoadFailed() const { return m_libraryLoadFailed; }
     QString GetToolLibPath() const { return ToolLibPath; }
@@ -117,6 +123,9 @@ private:
     void buildForm();
     QAction* makeAction(const QString& key, const QString& icon, void (ToolsManager::*slot)());
     void LoadingLocalTools();
+    // Appends the tools read from a project to the installed list (refreshed from the library
+    // tool of the same Index when asked) and tells the observers once.
+    void installProjectTools(std::vector<std::unique_ptr<ToolData>> tools, bool refreshFromLibrary);
     void tellLoadFailure(const QString& reason);
     void tellUser(const QString& text);
     void sortBothLists(int column);

@@ -67,12 +67,17 @@ TEST(LogLineFormat, MarkersInsideTheTextStayAsTheyAre)
               QStringLiteral("[2026-01-02 03:04:05] [DEBUG] [f()] value %1 and %2"));
 }
 
-TEST(LogHandler, AppendsOneLinePerMessageToTheProgramFolder)
+TEST(LogHandler, AppendsOneLinePerMessageToTheUserFolder)
 {
     TempProgramFolder folder;
+    folder.SeparateUserFolder();
     LogMessageHandler(QtWarningMsg, contextIn("void a()"), QStringLiteral("first"));
     LogMessageHandler(QtCriticalMsg, contextIn(nullptr), QStringLiteral("second"));
-    const QStringList lines = readLog(folder).split('\n', Qt::SkipEmptyParts);
+    // Never beside the program, where a clean build would delete it.
+    EXPECT_FALSE(folder.Exists(QStringLiteral("log.txt")));
+    QFile file(folder.UserFilePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] [WARNING] [void a()] first")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("] [CRITICAL] [unknown] second")));
@@ -100,7 +105,7 @@ TEST(LogHandler, FileOverTheLimitIsDeletedBeforeTheNextLine)
 TEST(LogHandler, UnwritableFolderDropsTheMessageQuietly)
 {
     TempProgramFolder folder;
-    ProgramFolder::SetPathForTesting(folder.FilePath(QStringLiteral("does/not/exist")));
+    ProgramFolder::SetUserPath(folder.FilePath(QStringLiteral("does/not/exist")));
     LogMessageHandler(QtWarningMsg, contextIn("f()"), QStringLiteral("lost"));
     EXPECT_FALSE(folder.Exists(QStringLiteral("does/not/exist/log.txt")));
 }
@@ -139,11 +144,12 @@ TEST(LogHandlerDeathTest, FatalMessageIsWrittenThenTheProcessEndsWithOne)
     const QString folder = qEnvironmentVariable(kFolderVariable);
     EXPECT_EXIT(
         {
-            ProgramFolder::SetPathForTesting(folder);
+            ProgramFolder::SetUserPath(folder);
             LogMessageHandler(QtFatalMsg, contextIn("void fatalPath()"),
                               QStringLiteral("configuration broken"));
         },
-        ::testing::ExitedWithCode(1), "");
+        // Also on the standard error stream: a start nobody watches still says why it ended.
+        ::testing::ExitedWithCode(1), "FATAL: configuration broken");
     qunsetenv(kFolderVariable);
     QFile log(folder + QStringLiteral("/log.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

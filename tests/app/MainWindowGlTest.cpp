@@ -8,6 +8,7 @@
 #include "MotionNodeTreeWidget.h"
 #include "ProgramFolder.h"
 #include "SceneViewer.h"
+#include "ViewerFrames.h"
 #include "ViewerImages.h"
 
 #include <Inventor/nodes/SoCamera.h>
@@ -18,44 +19,17 @@
 
 #include <QAction>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QScreen>
 #include <QSlider>
-#include <QThread>
 #include <QTreeWidget>
 #include <QWindow>
 
 using namespace ViewerImages;
+using ViewerFrames::GrabWidget;
+using ViewerFrames::WaitForFrame;
 
 namespace {
-
-// Lets the event loop run until the viewer has drawn a frame after `after` frames with its size
-// settled (or gives up after a generous number of rounds).
-bool waitForFrame(SceneViewer* viewer, int after)
-{
-    bool settled = false;
-    viewer->SetFrameCallback([&settled](bool s) { settled = s; });
-    for (int round = 0; round < 1000; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (viewer->FramesDrawn() > after && settled)
-            break;
-        QThread::msleep(5);
-    }
-    viewer->SetFrameCallback(nullptr);
-    return viewer->FramesDrawn() > after && settled;
-}
-
-// What the screen shows of a widget.
-QImage grabWidget(QWidget* widget)
-{
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 // A red box placed by a translation, so that a test can move it; a big one outweighs the
 // machine in the scene.
@@ -102,7 +76,7 @@ protected:
             return nullptr;
         addBox(w.SceneRoot(), 20000);
         viewer->viewAll();
-        EXPECT_TRUE(waitForFrame(viewer, 0));
+        EXPECT_TRUE(WaitForFrame(viewer, 0));
         return viewer;
     }
 };
@@ -124,7 +98,7 @@ TEST_F(MainWindowViewerTest, ViewerDrawsIntoTheWholeViewerArea)
     EXPECT_EQ(viewport[0], area->width());
     EXPECT_EQ(viewport[1], area->height());
 
-    const QImage image = grabWidget(area);
+    const QImage image = GrabWidget(area);
     QDir().mkpath(QStringLiteral(CORVANTA_ARTIFACT_DIR));
     image.save(QStringLiteral(CORVANTA_ARTIFACT_DIR "/viewer_area.png"));
     // Background in every corner, the box in the middle: the frame covers the whole area.
@@ -145,8 +119,8 @@ TEST_F(MainWindowViewerTest, ViewerFollowsAResizeOfTheWindow)
     ASSERT_NE(viewer, nullptr);
     Corvanta& w = *window;
     w.resize(w.width() - 300, w.height() - 200);
-    ASSERT_TRUE(waitForFrame(viewer, viewer->FramesDrawn()));
-    const QImage image = grabWidget(viewer->getGLWidget());
+    ASSERT_TRUE(WaitForFrame(viewer, viewer->FramesDrawn()));
+    const QImage image = GrabWidget(viewer->getGLWidget());
     EXPECT_TRUE(Near(image.pixel(image.width() - 3, image.height() - 3), kBackground));
     EXPECT_TRUE(Near(image.pixel(2, 2), kBackground));
 }
@@ -163,12 +137,12 @@ TEST_F(MainWindowViewerTest, MovingAPartRedrawsTheView)
     anchor->addChild(new SoCube);
     w.SceneRoot()->addChild(anchor);
     viewer->viewAll();
-    ASSERT_TRUE(waitForFrame(viewer, 0));
-    const QImage before = grabWidget(viewer->getGLWidget());
+    ASSERT_TRUE(WaitForFrame(viewer, 0));
+    const QImage before = GrabWidget(viewer->getGLWidget());
     const int frames = viewer->FramesDrawn();
     move->translation.setValue(200, 0, 0);
-    ASSERT_TRUE(waitForFrame(viewer, frames));
-    const QImage after = grabWidget(viewer->getGLWidget());
+    ASSERT_TRUE(WaitForFrame(viewer, frames));
+    const QImage after = GrabWidget(viewer->getGLWidget());
     EXPECT_NE(before, after);
 }
 
@@ -212,7 +186,7 @@ TEST_F(MainWindowViewerTest, HomeViewAndCameraFileRoundTrip)
     EXPECT_EQ(camera->position.getValue(), home);
 
     saveCamera->trigger();
-    ASSERT_TRUE(QFile::exists(ProgramFolder::FilePath(QStringLiteral("camera.txt"))));
+    ASSERT_TRUE(QFile::exists(ProgramFolder::UserFilePath(QStringLiteral("camera.txt"))));
     camera->position.setValue(1, 2, 3);
     camera->orientation.setValue(SbRotation(SbVec3f(0, 0, 1), 0.5f));
     loadCamera->trigger();
@@ -240,8 +214,8 @@ TEST_F(MainWindowViewerTest, CameraShowsTheWholeMachineAtStart)
     Corvanta& w = Shown();
     SceneViewer* viewer = w.Viewer();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(waitForFrame(viewer, 0));
-    const QImage image = grabWidget(viewer->getGLWidget());
+    ASSERT_TRUE(WaitForFrame(viewer, 0));
+    const QImage image = GrabWidget(viewer->getGLWidget());
     // The machine fills a good part of the view and nothing of it reaches the edge.
     EXPECT_GT(DrawnShare(image, kBackground), 0.05);
     EXPECT_EQ(DrawnOnTheEdge(image, kBackground), 0);
@@ -254,13 +228,13 @@ TEST_F(MainWindowViewerTest, MoveFromANodePanelRedrawsTheView)
     ASSERT_NE(viewer, nullptr);
     AxisBase* x = w.Hub()->FindAxis(QStringLiteral("X"));
     w.NodeTree()->Tree()->setCurrentItem(x->GetTreeWidgetItem());
-    ASSERT_TRUE(waitForFrame(viewer, 0));
-    const QImage before = grabWidget(viewer->getGLWidget());
+    ASSERT_TRUE(WaitForFrame(viewer, 0));
+    const QImage before = GrabWidget(viewer->getGLWidget());
     const int frames = viewer->FramesDrawn();
     ASSERT_NE(x->positionSlider, nullptr);
     x->positionSlider->setValue(int(2500 / x->sliderStep));
-    ASSERT_TRUE(waitForFrame(viewer, frames));
-    const QImage after = grabWidget(viewer->getGLWidget());
+    ASSERT_TRUE(WaitForFrame(viewer, frames));
+    const QImage after = GrabWidget(viewer->getGLWidget());
     ASSERT_EQ(before.size(), after.size());
     EXPECT_GT(ChangedShare(before, after), 0.01);
 }

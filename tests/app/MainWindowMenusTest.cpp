@@ -1,11 +1,23 @@
 #include "MainWindowTestSupport.h"
+#include "LogCapture.h"
 
+#include "FloatingWindows.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
+#include "ToolData.h"
+#include "ToolEditor.h"
+#include "ToolPreviewer.h"
+#include "machineConfig.h"
+
+#include <Inventor/nodes/SoSeparator.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QImage>
 #include <QMenu>
@@ -88,7 +100,8 @@ TEST_F(MainWindowTest, FileMenuEntries)
     expectMenu(w.FileMenu(),
                {{t("New"), ":/Icon/new.png", QKeySequence::New, true},
                 {t("Open"), ":/Icon/open.png", QKeySequence::Open, true},
-                // NC output needs the program tree, which is not part of this build.
+                // NC output needs an output template of the post-processor, which is not part of
+                // this build.
                 {t("IsoCodeGenerator"), ":/Icon/iso.png", QKeySequence::UnknownKey, true, false},
                 {t("Save"), ":/Icon/save.png", QKeySequence::Save, true},
                 {t("SaveAs"), ":/Icon/saveas.png", QKeySequence::SaveAs, true},
@@ -115,15 +128,34 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     const auto op = [](const char* key) { return Text("OperationMenu", key); };
     EXPECT_EQ(w.SettingMenu()->title(), Text("SettingMenu", "Title"));
     expectMenu(w.SettingMenu(),
-               {{"UserDir", ":/Icon/open.png", QKeySequence::UnknownKey, true},
+               {{Text("SettingMenu", "UserDir"), ":/Icon/open.png", QKeySequence::UnknownKey, true},
                 {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
+                // Shown in the administrator view only: hidden here, and so disabled.
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
                 {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},
                 {op("Language"), ":/Icon/translate.png", QKeySequence::UnknownKey, true},
                 {op("SetBackGroudColor"), ":/Icon/color.png", QKeySequence::UnknownKey, true},
-                {"Admin", "", QKeySequence::UnknownKey, false}});
+                {Text("SettingMenu", "Admin"), "", QKeySequence::UnknownKey, false}});
     EXPECT_TRUE(w.AdminAction()->isCheckable());
+}
+
+TEST_F(MainWindowTest, ProjectFolderAndAdministratorEntriesSpeakTheInterfaceLanguage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Chinese", "\\p{Han}"}, {"Russia", "\\p{Cyrillic}"}, {"English", "^[A-Za-z ]+$"}};
+    for (const auto& [language, script] : cases) {
+        SCOPED_TRACE(language);
+        Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
+        VESK::LanguageReader::ResetForTesting();
+        Corvanta& w = Build();
+        const QRegularExpression pattern{QLatin1String(script)};
+        EXPECT_TRUE(w.SettingMenu()->actions()[0]->text().contains(pattern))
+            << w.SettingMenu()->actions()[0]->text().toStdString();
+        EXPECT_TRUE(w.AdminAction()->text().contains(pattern))
+            << w.AdminAction()->text().toStdString();
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, OperationMenuEntries)
@@ -136,11 +168,11 @@ TEST_F(MainWindowTest, OperationMenuEntries)
     EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
     const QString checker =
         VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
-    // The program tree, the controller panel and the operation panel are not part of this build;
-    // the hub's fixture check is.
+    // The controller panel and the operation panel are not part of this build; the animation of
+    // the program tree and the hub's fixture check are.
     expectMenu(
         w.OperationMenu(),
-        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, false},
+        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
          {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
          {checker, "", QKeySequence::UnknownKey, true, true},
          {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true, false}});
@@ -211,13 +243,46 @@ TEST_F(MainWindowTest, UserDirChoiceIsStoredAndCancelChangesNothing)
     EXPECT_TRUE(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")).isEmpty());
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("dir"));
-    EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("Select UserDir"));
+    EXPECT_EQ(prompts->Requests()[0].title, Text("SettingMenu", "SelectUserDir"));
     EXPECT_EQ(prompts->Requests()[0].text, ProgramFolder::Path());
 
     prompts->AnswerText(QStringLiteral("/projects/jobs"));
     userDir->trigger();
     EXPECT_EQ(ParaReader().Text(QStringLiteral("MainInterface/DefaultPath")),
               QStringLiteral("/projects/jobs"));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReported)
+{
+    Corvanta& w = Build();
+    // Something that is no file stands where the settings file is: every write fails.
+    QFile::remove(folder.FilePath(QStringLiteral("data.ini")));
+    QDir().mkpath(folder.FilePath(QStringLiteral("data.ini")));
+    const QString expected = VESK::Tr(QStringLiteral("ParaReader"),
+                                      QStringLiteral("SaveFailedErrorMsg"))
+                                 .arg(folder.FilePath(QStringLiteral("data.ini")));
+    ASSERT_FALSE(expected.isEmpty());
+    struct Case
+    {
+        const char* entry;
+        QAction* action;
+        RecordingPrompts::Answer answer;
+    };
+    const Case cases[] = {
+        {"UserDir", w.SettingMenu()->actions()[0], QStringLiteral("/projects/jobs")},
+        {"SetBackGroudColor", w.SettingMenu()->actions()[10], QColor(255, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        prompts->Clear();
+        prompts->AnswerValue(c.answer);
+        LogCapture log;
+        c.action->trigger();
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[1].text, expected);
+        EXPECT_TRUE(log.Contains(QStringLiteral("could not be written")));
+    }
 }
 
 TEST_F(MainWindowTest, LanguageEntryOpensAChooserThatStaysOnTop)
@@ -289,4 +354,158 @@ TEST_F(MainWindowTest, MinimisingTheWindowMinimisesOnlyVisibleFloatingWindows)
     EXPECT_FALSE(tools->isMinimized());
     EXPECT_TRUE(tools->isVisible());
     tools->hide();
+}
+
+namespace {
+
+// A floating window of a later part: made on first use, kept to the end of the process.
+QWidget* laterFloatingWindow()
+{
+    static QWidget* window = [] {
+        auto* made = new QWidget(nullptr, Qt::Window);
+        made->setObjectName(QStringLiteral("later"));
+        return made;
+    }();
+    return window;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
+{
+    FloatingWindows::Join(&laterFloatingWindow);
+    FloatingWindows::Join(&laterFloatingWindow); // joining twice adds it once
+    const QList<QWidget*> group = FloatingWindows::All();
+    ASSERT_GE(group.size(), 3);
+    // The code-line player first, then the tool library, then those that joined.
+    EXPECT_EQ(group[0], VESK::myTimer::getInstance());
+    EXPECT_EQ(group[1], VESK::ToolsManager::getInstance());
+    EXPECT_EQ(group.count(laterFloatingWindow()), 1);
+    EXPECT_EQ(group.last(), laterFloatingWindow());
+
+    Corvanta& w = Build();
+    w.show();
+    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), laterFloatingWindow()};
+    for (QWidget* window : floating)
+        window->show();
+    w.setWindowState(Qt::WindowMinimized);
+    for (QWidget* window : floating)
+        EXPECT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+    w.setWindowState(Qt::WindowNoState);
+    for (QWidget* window : floating)
+        EXPECT_FALSE(window->isMinimized()) << window->objectName().toStdString();
+
+    // A new project closes them all.
+    w.NewFile();
+    for (QWidget* window : floating)
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, TheToolLibraryOpensTheEditorAndThePreview)
+{
+    Corvanta& w = Build();
+    w.show();
+    VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
+    // Adding a tool opens the editor on it; closing the editor keeps the new default tool.
+    tools->AddTool();
+    ToolEditor* editor = ToolEditor::existingInstance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    ToolData* added = editor->GetCurrentTool();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->parent(), tools->GetLibraryTopItem());
+    editor->close();
+    EXPECT_EQ(tools->GetLibraryTopItem()->childCount(), 1);
+    // A double click on a library tool edits it.
+    editor->LoadTool(nullptr);
+    tools->ItemDoubleClicked(added, 0);
+    EXPECT_EQ(editor->GetCurrentTool(), added);
+    // The preview action shows the current tool.
+    tools->GetTreeWidget()->setCurrentItem(added);
+    tools->PreviewTool();
+    VESK::ToolPreviewer* preview = VESK::ToolPreviewer::existingInstance();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    ASSERT_NE(preview->Scene(), nullptr);
+    EXPECT_STREQ(preview->Scene()->getName().getString(), "Tool0");
+}
+
+TEST_F(MainWindowTest, EditorAndPreviewAreFloatingWindowsOfTheMainWindow)
+{
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+    const QList<QWidget*> group = FloatingWindows::All();
+    ToolEditor* editor = ToolEditor::getInstance();
+    VESK::ToolPreviewer* preview = VESK::ToolPreviewer::getInstance();
+    EXPECT_TRUE(group.contains(editor));
+    EXPECT_TRUE(group.contains(preview));
+    editor->show();
+    preview->show();
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(editor->isMinimized());
+    EXPECT_TRUE(preview->isMinimized());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(editor->isMinimized());
+    EXPECT_FALSE(preview->isMinimized());
+    w.close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(preview->isVisible());
+}
+
+namespace {
+
+QList<machineConfig*> configEditors(const Corvanta& window)
+{
+    QList<machineConfig*> editors;
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* editor = dynamic_cast<machineConfig*>(child))
+            editors << editor;
+    }
+    return editors;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheSettingMenuOpensAConfigurationEditorOnTheDescriptionInUse)
+{
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+    w.IsAdministrator(true);
+    QAction* entry = w.EditConfigAction();
+    ASSERT_TRUE(entry->isVisible());
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QList<machineConfig*> editors = configEditors(w);
+    ASSERT_EQ(editors.size(), 1);
+    machineConfig* editor = editors[0];
+    EXPECT_TRUE(editor->isWindow());
+    EXPECT_TRUE(editor->isVisible());
+    // "Config/UsedConfig" is relative: taken against the program folder.
+    EXPECT_EQ(editor->ConfigPath(), folder.FilePath(QStringLiteral("machineSample/GantryAC5.xml")));
+    EXPECT_EQ(editor->Form().numericalAxisComboBox->count(), 5);
+    EXPECT_FALSE(editor->windowTitle().isEmpty());
+    EXPECT_TRUE(FloatingWindows::All().contains(editor));
+
+    // It is minimised and restored with the main window; a new job leaves it open.
+    w.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(editor->isMinimized());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(editor->isMinimized());
+    w.NewFile();
+    EXPECT_TRUE(editor->isVisible());
+
+    // Every request makes another window; an absolute path is taken as it stands.
+    const QString twin = folder.FilePath(QStringLiteral("machineSample/TwinSpindle.xml"));
+    Set(QStringLiteral("Config/UsedConfig"), twin);
+    EXPECT_TRUE(editor->close());
+    EXPECT_FALSE(editor->isVisible());
+    entry->trigger();
+    editors = configEditors(w);
+    ASSERT_EQ(editors.size(), 2);
+    EXPECT_EQ(editors[0], editor);
+    EXPECT_FALSE(editor->isVisible()) << editor->isHidden();
+    EXPECT_EQ(editors[1]->ConfigPath(), twin);
+    EXPECT_EQ(FloatingWindows::All().count(editors[1]), 1);
 }

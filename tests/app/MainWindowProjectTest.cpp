@@ -1,12 +1,19 @@
 #include "MainWindowTestSupport.h"
 
+#include "AtomicFile.h"
 #include "AxisBase.h"
+#include "CodeManagerItem.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "SoftwareVersion.h"
+#include "StartUp.h"
 #include "ToolData.h"
+#include "TreeWidgetManager.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
+#include "myTimer.h"
 
 #include <Inventor/nodes/SoMatrixTransform.h>
 
@@ -40,8 +47,30 @@ QByteArray json(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-// A project in the current layout with a filled main section and sections of the machine and
-// the program tree that this window only keeps.
+// One ISO item of a project, with a short program inside the sample machine's travel.
+QJsonObject isoElement(const QString& name)
+{
+    return QJsonObject{{"itemName", name},
+                       {"type", 1001},
+                       {"checkState", true},
+                       {"sourceCodeName", name},
+                       {"userCoordinateSystemId", 0},
+                       {"sourceCodeString",
+                        "G0 X100 Y100 Z300\nG1 Z150 F1000\nG1 X400 F3000\nG0 Z300\n"}};
+}
+
+// The names of the items under the top item of a work coordinate system.
+QStringList itemNames(Corvanta& w, const QString& system)
+{
+    QStringList names;
+    const UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem(system);
+    for (int row = 0; top && row < top->childCount(); ++row)
+        names << static_cast<const VESK::CodeManagerItem*>(top->child(row))->Name;
+    return names;
+}
+
+// A project in the current layout with a filled main section, a machine section and a program
+// tree of one ISO item under G54.
 QJsonObject sampleProject(const QString& version = QStringLiteral("3.3.0.5"))
 {
     QJsonObject main{{"productsName", "Door"},
@@ -54,7 +83,7 @@ QJsonObject sampleProject(const QString& version = QStringLiteral("3.3.0.5"))
     QJsonObject machine{{"X", QJsonObject{{"transform", "1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1"}}}};
     QJsonObject program{
         {"class UserTopItemManager * __ptr64",
-         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{QJsonObject{{"type", 1001}}}}}}}}};
+         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{isoElement("userCodeItem0")}}}}}}};
     return QJsonObject{{"version", version},
                        {"StandardTurnavel_4S", main},
                        {"machineNode", machine},
@@ -103,9 +132,13 @@ TEST_F(MainWindowTest, ProjectObjectHasTheFrameKeysAndTheFormFields)
     EXPECT_EQ(main.value("LTime").toString(), QStringLiteral("3.250"));
     EXPECT_EQ(main.value("marked").toString(), QStringLiteral("a\nb"));
     EXPECT_TRUE(main.value("toolList").toObject().isEmpty());
-    // A job without a program tree still writes the section in its current form.
-    EXPECT_EQ(project.value("ProgramsTreeWidget").toObject(),
-              QJsonObject({{"class UserTopItemManager * __ptr64", QJsonObject()}}));
+    // A job without items still writes the section in its current form: one member with the
+    // top item of each work coordinate system, empty.
+    const QJsonObject program = project.value("ProgramsTreeWidget").toObject();
+    EXPECT_EQ(program.keys(), QStringList{"class UserTopItemManager * __ptr64"});
+    const QJsonObject tops = program.value("class UserTopItemManager * __ptr64").toObject();
+    EXPECT_EQ(tops.keys(), QStringList({"G54", "G55"}));
+    EXPECT_TRUE(tops.value("G54").toObject().value("G54").toArray().isEmpty());
 }
 
 TEST_F(MainWindowTest, ToolListIsKeyedByRowAmongAllRowsOfTheInstalledBranch)
@@ -125,15 +158,52 @@ TEST_F(MainWindowTest, ToolListIsKeyedByRowAmongAllRowsOfTheInstalledBranch)
               static_cast<ToolData*>(installed->child(3))->ToJsonObject());
 }
 
-TEST_F(MainWindowTest, ProgramSectionIsKeptAsReadUntilTheJobIsReset)
+TEST_F(MainWindowTest, ProgramSectionFillsTheProgramTreeUntilTheJobIsReset)
 {
     Corvanta& w = Build();
-    const QJsonObject project = sampleProject();
-    w.ProjectFromJson(project);
-    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget"), project.value("ProgramsTreeWidget"));
+    ASSERT_EQ(w.TabWidget()->widget(0), w.ProgramTree());
+    w.ProjectFromJson(sampleProject());
+    EXPECT_EQ(itemNames(w, "G54"), QStringList{"userCodeItem0"});
+    const auto* item = static_cast<const VESK::CodeManagerItem*>(
+        w.ProgramTree()->GetRoot()->FindUserTopItem("G54")->child(0));
+    EXPECT_FALSE(item->GetIsoCode().isEmpty()); // generated as it was read
+    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(), w.ProgramTree()->Save());
+    const QJsonObject saved = w.ProjectToJson();
     w.ResetProject();
-    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(),
-              QJsonObject({{"class UserTopItemManager * __ptr64", QJsonObject()}}));
+    EXPECT_TRUE(itemNames(w, "G54").isEmpty());
+    // What was saved reads back to the same job.
+    w.ProjectFromJson(saved);
+    EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget"), saved.value("ProgramsTreeWidget"));
+}
+
+TEST_F(MainWindowTest, AnimationPlaysTheProgramTreesCurrentItem)
+{
+    Corvanta& w = Build();
+    w.ProjectFromJson(sampleProject());
+    TreeWidgetManager* tree = w.ProgramTree();
+    UserTopItem* g54 = tree->GetRoot()->FindUserTopItem("G54");
+    auto* item = static_cast<VESK::CodeManagerItem*>(g54->child(0));
+    const auto played = [] {
+        VESK::myTimer* player = VESK::myTimer::existingInstance();
+        return player && player->isVisible() ? player->Player().codeLines : QStringList();
+    };
+
+    w.AnimationAction()->trigger(); // no current item: nothing
+    EXPECT_TRUE(played().isEmpty());
+
+    tree->setCurrentItem(item);
+    w.AnimationAction()->trigger();
+    EXPECT_EQ(played(), item->GetAnimationText().split('\n', Qt::SkipEmptyParts));
+
+    tree->setCurrentItem(g54);
+    w.AnimationAction()->trigger();
+    const QStringList topLines = played();
+    EXPECT_TRUE(topLines.join('\n').contains(item->GetIsoCode().split('\n').first()));
+
+    tree->setCurrentItem(tree->GetRoot());
+    w.AnimationAction()->trigger();
+    EXPECT_EQ(played(), topLines); // G55 holds nothing
+    VESK::myTimer::existingInstance()->close();
 }
 
 // The translation part of an axis's motion matrix along x.
@@ -172,24 +242,24 @@ TEST_F(MainWindowTest, MachineSectionGoesThroughTheHub)
 TEST_F(MainWindowTest, VersionRuleDecidesTheLayoutOfTheProgramSection)
 {
     const QJsonObject fromTreeWidget{
-        {"class UserTopItemManager * __ptr64", QJsonObject{{"G55", QJsonObject()}}}};
-    const QJsonObject older{{"G54", QJsonObject{{"G54", QJsonArray()}}}};
+        {"class UserTopItemManager * __ptr64",
+         QJsonObject{{"G55", QJsonObject{{"G55", QJsonArray{isoElement("userCodeItem7")}}}}}}};
+    const QJsonObject older{{"G54", QJsonObject{{"G54", QJsonArray{isoElement("userCodeItem3")}}}}};
     struct Case
     {
         const char* version; // nullptr: no "version" member
         QJsonValue programs;
-        QJsonObject expected;
+        QStringList g54;
+        QStringList g55;
     };
     const Case cases[] = {
         // Current layout: an empty or missing program section falls back to "treeWidget".
-        {"2.2.0.8", QJsonObject(), fromTreeWidget},
-        {"3.3.0.5", QJsonValue::Undefined, fromTreeWidget},
-        // Older layouts never read "treeWidget"; their section is the root's object itself and
-        // is kept in the current form under the root's key.
-        {"2.2.0.7", older, QJsonObject{{"class UserTopItemManager * __ptr64", older}}},
-        {nullptr, older, QJsonObject{{"class UserTopItemManager * __ptr64", older}}},
-        {"2.2.0.7", QJsonObject(),
-         QJsonObject{{"class UserTopItemManager * __ptr64", QJsonObject()}}},
+        {"2.2.0.8", QJsonObject(), {}, {"userCodeItem7"}},
+        {"3.3.0.5", QJsonValue::Undefined, {}, {"userCodeItem7"}},
+        // Older layouts never read "treeWidget"; their section is the root's object itself.
+        {"2.2.0.7", older, {"userCodeItem3"}, {}},
+        {nullptr, older, {"userCodeItem3"}, {}},
+        {"2.2.0.7", QJsonObject(), {}, {}},
     };
     Corvanta& w = Build();
     for (const Case& c : cases) {
@@ -201,7 +271,8 @@ TEST_F(MainWindowTest, VersionRuleDecidesTheLayoutOfTheProgramSection)
             project.insert("ProgramsTreeWidget", c.programs);
         w.ResetProject();
         w.ProjectFromJson(project);
-        EXPECT_EQ(w.ProjectToJson().value("ProgramsTreeWidget").toObject(), c.expected);
+        EXPECT_EQ(itemNames(w, "G54"), c.g54);
+        EXPECT_EQ(itemNames(w, "G55"), c.g55);
     }
 }
 
@@ -261,6 +332,40 @@ TEST_F(MainWindowTest, SaveAsksForANameOnceAndWritesTheProject)
     EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("message"));
 }
 
+TEST_F(MainWindowTest, SaveAddsTheProjectSuffixToANameTypedWithoutIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"job", "job.vesk"}, {"door.v2", "door.v2.vesk"}, {"ready.vesk", "ready.vesk"}};
+    Corvanta& w = Build();
+    for (const auto& [typed, saved] : cases) {
+        SCOPED_TRACE(typed);
+        prompts->Clear();
+        prompts->AnswerText(folder.FilePath(QLatin1String(typed)));
+        w.SaveAsAction()->trigger();
+        EXPECT_EQ(w.ProjectPath(), folder.FilePath(QLatin1String(saved)));
+        EXPECT_TRUE(folder.Exists(QLatin1String(saved)));
+        EXPECT_EQ(w.windowTitle(), QLatin1String(saved));
+        // The file is one that open, drop and the command line take.
+        EXPECT_TRUE(StartUp::IsProjectArgument(w.ProjectPath()));
+        w.OpenFile(w.ProjectPath());
+        EXPECT_EQ(w.windowTitle(), QFileInfo(QLatin1String(saved)).baseName());
+    }
+    EXPECT_FALSE(folder.Exists(QStringLiteral("job")));
+}
+
+TEST_F(MainWindowTest, WithoutAChosenFolderProjectsGoToTheDocumentsFolder)
+{
+    folder.SeparateUserFolder();
+    Corvanta& w = Build();
+    prompts->AnswerCancel();
+    w.SaveFile();
+    prompts->AnswerCancel();
+    w.OpenFile();
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[0].text, folder.DocumentsPath() + QStringLiteral("/Corvanta_"));
+    EXPECT_EQ(prompts->Requests()[1].text, folder.DocumentsPath());
+}
+
 TEST_F(MainWindowTest, SaveAsAsksEvenWithAPathAndCancelLeavesTheJobWithout)
 {
     Corvanta& w = Build();
@@ -306,6 +411,30 @@ TEST_F(MainWindowTest, SaveFailuresWarnAndLeaveTheFileAlone)
         EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", c.message));
         EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
         EXPECT_FALSE(folder.Exists(QStringLiteral("missing")));
+    }
+}
+
+TEST_F(MainWindowTest, ASaveThatFailsOnTheDiskWarnsAndKeepsTheSavedProject)
+{
+    Corvanta& w = Build();
+    const QString path = folder.FilePath(QStringLiteral("job.vesk"));
+    prompts->AnswerText(path);
+    w.SaveFile();
+    const QByteArray before = folder.Read(QStringLiteral("job.vesk"));
+    ASSERT_FALSE(before.isEmpty());
+    w.InfoField("PartName")->setText(QStringLiteral("changed after the save"));
+
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        prompts->Clear();
+        AtomicFile::FailureForTesting failure(step);
+        w.SaveFile();
+        EXPECT_EQ(failure.Failures(), 1);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_EQ(prompts->Requests()[0].text, Text("SaveFile", "ErrorMsg"));
+        EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), before);
     }
 }
 
@@ -364,39 +493,60 @@ TEST_F(MainWindowTest, OpenWithoutPathAsksAndCancelChangesNothing)
     EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("kept"));
 }
 
-TEST_F(MainWindowTest, FailedOpenLeavesAnEmptyJobWithoutPathSoSaveCannotOverwriteTheFile)
+TEST_F(MainWindowTest, FailedOpenWarnsAndLeavesTheShownJobItsPathAndItsTitle)
 {
     struct Case
     {
         const char* name;
         QByteArray content; // empty: the file does not exist
-        bool encodingTip;
+        const char* reason;
     };
     const Case cases[] = {
-        {"broken.vesk", "{ \"version\": ", true},
-        {"array.vesk", "[1, 2]", true},
-        {"missing.vesk", QByteArray(), false},
+        {"broken.vesk", "{ \"version\": ", "EncodingErrorMsg"},
+        {"array.vesk", "[1, 2]", "EncodingErrorMsg"},
+        {"binary.vesk", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), "EncodingErrorMsg"},
+        {"missing.vesk", QByteArray(), "ErrorMsg"},
+        // JSON objects without a project's frame are no projects.
+        {"hello.vesk", "{\"hello\": 1}", "FormatErrorMsg"},
+        {"empty.vesk", "{}", "FormatErrorMsg"},
+        {"version-only.vesk", "{\"version\": \"3.3.0.5\"}", "FormatErrorMsg"},
+        {"wrong-types.vesk", "{\"version\": 3305, \"machineNode\": {}}", "FormatErrorMsg"},
+        {"section-array.vesk", "{\"StandardTurnavel_4S\": [1]}", "FormatErrorMsg"},
     };
+    // The shown job: a project whose machine stands away from home.
+    Corvanta& w = Build();
+    AxisBase* x = w.Hub()->FindAxis(QStringLiteral("X"));
+    ASSERT_NE(x, nullptr);
+    x->SetPosition(120);
+    QJsonObject shown = sampleProject();
+    shown.insert("machineNode", w.ProjectToJson().value("machineNode"));
+    const QString good = folder.Write(QStringLiteral("good.vesk"), json(shown));
+    w.OpenFile(good);
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("good"));
+    ASSERT_FLOAT_EQ(motionX(x), 120.0f);
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.FilePath(QLatin1String(c.name));
         if (!c.content.isEmpty())
             folder.Write(QLatin1String(c.name), c.content);
-        Corvanta& w = Build();
-        w.InfoField("PartName")->setText(QStringLiteral("before"));
-        w.OpenFile(path);
-        EXPECT_TRUE(w.ProjectPath().isEmpty());
-        EXPECT_TRUE(w.InfoField("PartName")->text().isEmpty()); // the job was reset
-        if (c.encodingTip) {
-            EXPECT_EQ(w.statusTip(), Text("OpenFile", "EncodingErrorMsg"));
-        }
-        EXPECT_TRUE(w.Recent()->StoredEntries().isEmpty());
-
         prompts->Clear();
-        prompts->AnswerCancel();
-        w.SaveFile(); // asks for a name instead of writing the empty job over the file
-        ASSERT_FALSE(prompts->Requests().empty());
-        EXPECT_EQ(prompts->Requests()[0].kind, QStringLiteral("save"));
+        w.OpenFile(path);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[0].title, Text("OpenFile", "Title"));
+        EXPECT_TRUE(prompts->Requests()[0].text.startsWith(Text("OpenFile", c.reason)))
+            << prompts->Requests()[0].text.toStdString();
+        EXPECT_TRUE(prompts->Requests()[0].text.contains(path));
+        EXPECT_TRUE(prompts->Requests()[0].text.endsWith(Text("OpenFile", "JobKeptMsg")));
+        EXPECT_EQ(w.statusTip(), Text("OpenFile", c.reason));
+        // Nothing of the shown job changed.
+        EXPECT_EQ(w.ProjectPath(), good);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("good"));
+        EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("Panel"));
+        EXPECT_FLOAT_EQ(motionX(x), 120.0f);
+        EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({good}));
+        // A later Save writes the shown job to its own file, never over the refused one.
         EXPECT_EQ(folder.Read(QLatin1String(c.name)), c.content);
     }
 }
@@ -404,7 +554,9 @@ TEST_F(MainWindowTest, FailedOpenLeavesAnEmptyJobWithoutPathSoSaveCannotOverwrit
 TEST_F(MainWindowTest, RecentFileEntryOpensItsProject)
 {
     const QString first = folder.Write(QStringLiteral("first.vesk"), json(sampleProject()));
-    const QString second = folder.Write(QStringLiteral("second.vesk"), json(QJsonObject()));
+    const QString second = folder.Write(QStringLiteral("second.vesk"),
+                                        json(QJsonObject{{"version", "3.3.0.5"},
+                                                         {"StandardTurnavel_4S", QJsonObject()}}));
     Corvanta& w = Build();
     w.OpenFile(first);
     w.OpenFile(second);
@@ -482,6 +634,8 @@ TEST_F(MainWindowTest, ImportRefusesAnythingButACborMapAndLeavesTheJobUntouched)
         {"text.vesk", QByteArray("{\"version\":\"2.1.0.0\"}")},
         {"array.vesk", QCborValue(QCborArray{1, 2, 3}).toCbor()},
         {"empty.vesk", QByteArray()},
+        // A map without a project's sections is no project either.
+        {"hello.vesk", QCborValue(QCborMap{{QStringLiteral("hello"), 1}}).toCbor()},
     };
     Corvanta& w = Build();
     addInstalledTool(5);

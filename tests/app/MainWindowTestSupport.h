@@ -3,12 +3,15 @@
 // sample machines, settings written per test, the recording prompt double, and the window built
 // on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
 // before and after each test.
+#include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
+#include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
 #include "TempProgramFolder.h"
 #include "ToolsManager.h"
+#include "myTimer.h"
 #include "readConfig.h"
 
 #include <QDir>
@@ -40,7 +43,8 @@ protected:
     MainWindowTest()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ChainSawLib")})
+                  QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage"),
+                  QStringLiteral("UserPostProcessor"), QStringLiteral("automaticFixtures")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
@@ -94,10 +98,14 @@ protected:
 private:
     static void resetProcessObjects()
     {
-        // The hub is built from the configuration and observes the tool library: it goes first.
+        // The player sends its lines to the hub, which is built from the configuration and
+        // observes the tool library: they go first.
+        VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
+        JobPostProcessor::Install(nullptr);
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
+        ResetConfigEditorLanguageForTesting();
         ConfigReader::ResetForTesting();
     }
 };

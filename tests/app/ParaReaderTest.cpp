@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "TempProgramFolder.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,27 @@ TEST_F(SettingsFolder, NumbersTakeTheirDefaultOnlyWhenEmpty)
     EXPECT_DOUBLE_EQ(Settings::PreLaunchTime(reader), 1.5);
 }
 
+TEST_F(SettingsFolder, AnUnreadableOrNegativeToleranceBlendTakesTheDefaultWithALogLine)
+{
+    // Read as 0 it would stop the machine at every corner of every path.
+    const struct
+    {
+        const char* text;
+        double expected;
+        bool logged;
+    } cases[] = {
+        {"abc", 0.5, true}, {"-0.1", 0.5, true}, {"0.3mm", 0.5, true},  {"nan", 0.5, true},
+        {"inf", 0.5, true}, {"0", 0.0, false},   {"0.25", 0.25, false}, {"2", 2.0, false},
+    };
+    for (const auto& c : cases) {
+        WriteIni(QByteArray("[StatusPreProcessing]\nToleranceBlend=") + c.text + "\n");
+        LogCapture log;
+        ParaReader reader;
+        EXPECT_DOUBLE_EQ(Settings::ToleranceBlend(reader), c.expected) << c.text;
+        EXPECT_EQ(log.Contains("ToleranceBlend"), c.logged) << c.text;
+    }
+}
+
 TEST_F(SettingsFolder, TabPositionFallsBackToWest)
 {
     for (const char* text : {"East", "South", "North", "West", "east", "Left", ""}) {
@@ -171,9 +193,40 @@ TEST_F(SettingsFolder, WritesAreSeenByTheNextReader)
     EXPECT_EQ(second.Text(QStringLiteral("Config/UsedConfig")), QStringLiteral("machineSample/b.xml"));
 }
 
+// Found by fuzzing: Qt's reader takes a value written as "@Variant(...)" for a serialized object
+// and crashed on this one as soon as any key of its group was read. Such lines are dropped, the
+// file as it was is kept beside it, and every other setting is read.
+TEST_F(SettingsFolder, AValueStoredAsASerializedObjectIsDroppedAndTheRestRead)
+{
+    VESK::LanguageReader::getInstance();
+    const QByteArray hostile = "[MainInterface]\nLanguage=English\n"
+                               "4Ues=@Variant(\\0\\0\\0\xa8"
+                               "x7f)\nTabPosition=East\n";
+    folder.Write(QStringLiteral("data.ini"), hostile);
+    LogCapture log;
+    const ParaReader reader;
+    EXPECT_EQ(Settings::TabPosition(reader), QStringLiteral("East"));
+    EXPECT_EQ(reader.Text(QStringLiteral("MainInterface/Language")), QStringLiteral("English"));
+    EXPECT_TRUE(log.Contains("serialized objects"));
+    EXPECT_EQ(folder.Read(QStringLiteral("data.ini.bak")), hostile);
+}
+
 TEST(SettingsSplit, RunsOfBlanksAreOneSeparator)
 {
     EXPECT_EQ(Settings::SplitBlanks(QStringLiteral("  a  b c   ")),
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_TRUE(Settings::SplitBlanks(QString()).isEmpty());
+}
+
+TEST(SettingsWrite, FailedWriteIsReportedAndTheLanguageIsNotTakenAsSaved)
+{
+    TempProgramFolder folder;
+    // Something that is no file stands where the settings file is: every write fails.
+    QDir().mkpath(folder.FilePath(QStringLiteral("data.ini")));
+    LogCapture log;
+    ParaReader reader;
+    EXPECT_FALSE(reader.Write(QStringLiteral("MainInterface/DefaultPath"), QStringLiteral("/x")));
+    EXPECT_FALSE(reader.SetLanguage(QStringLiteral("English")));
+    EXPECT_EQ(log.Count(QStringLiteral("could not be written")), 2);
+    EXPECT_TRUE(log.Contains(folder.FilePath(QStringLiteral("data.ini"))));
 }

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -101,4 +104,25 @@ TEST(ShippedSettings, ChooseTheTimeOptimalAlgorithm)
     // Algorithm 0 is "toppra": the time-optimal resampling the program exists for.
     QSettings ini(shipped("data.ini"), QSettings::IniFormat);
     EXPECT_EQ(ini.value("StatusPreProcessing/TrajAlgorithem").toString(), QStringLiteral("0"));
+}
+
+TEST(ShippedLanguageFiles, ChineseTextsHaveAnInstalledFontThatDrawsThem)
+{
+    // Without one the Chinese interface is drawn as empty boxes (install-deps.sh installs one).
+    const QStringList families = QFontDatabase().families(QFontDatabase::SimplifiedChinese);
+    ASSERT_FALSE(families.isEmpty()) << "no font with Chinese characters is installed";
+    QMap<QString, QString> chinese;
+    collectTexts(readJson(shipped("language/chinese.json")), QString(), chinese);
+    const QFontMetrics metrics{QFont(families.first())};
+    int han = 0;
+    for (const QString& text : chinese) {
+        for (const QChar c : text) {
+            if (c.script() != QChar::Script_Han)
+                continue;
+            ++han;
+            EXPECT_TRUE(metrics.inFont(c)) << families.first().toStdString() << " lacks U+"
+                                           << QString::number(c.unicode(), 16).toStdString();
+        }
+    }
+    EXPECT_GT(han, 100);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The real program in a child process: a copy of the executable in a temporary program folder,
-// so that it finds its files there and writes its log there, with a window title (and so a
-// single-instance guard) of its own.
+// so that it finds its files there, a user data folder of its own (XDG_DATA_HOME), where it
+// writes its settings and log, and a window title (and so a single-instance guard) of its own.
 #include "TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,7 +19,8 @@ class ProgramRun : public ::testing::Test
 protected:
     ProgramRun()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
-                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample")})
+                  QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
+                  QStringLiteral("ConfigEditorLanguage"), QStringLiteral("automaticFixtures")})
     {
         QFile::copy(QStringLiteral(CORVANTA_EXECUTABLE),
                     folder.FilePath(QStringLiteral("corvanta")));
@@ -37,17 +40,34 @@ protected:
         folder.Write(QStringLiteral("language/english.json"), texts);
         Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("0"));
         environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char* name : {"CORVANTA_REPORT_SHOWN", "CORVANTA_SHOWN_SCREENSHOT",
-                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT"})
+                                 "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT",
+                                 "CORVANTA_EDITOR_SCREENSHOT", "CORVANTA_RESTART_MARK",
+                                 "CORVANTA_WORKPIECE", "CORVANTA_WORKPIECE_ORIGIN",
+                                 "CORVANTA_VIEW_NODE"})
             environment.remove(QLatin1String(name));
     }
 
+    // Writes one key of the user's data.ini, which starts, as in the program, as a copy of the
+    // program folder's.
     void Set(const QString& key, const QString& value)
     {
-        QSettings settings(folder.FilePath(QStringLiteral("data.ini")), QSettings::IniFormat);
+        const QString user = UserFile(QStringLiteral("data.ini"));
+        if (!QFile::exists(user)) {
+            QDir().mkpath(QFileInfo(user).absolutePath());
+            QFile::copy(folder.FilePath(QStringLiteral("data.ini")), user);
+        }
+        QSettings settings(user, QSettings::IniFormat);
         settings.setValue(key, value);
         settings.sync();
+    }
+
+    // A file of the program's user folder.
+    QString UserFile(const QString& name) const
+    {
+        return userData.filePath(QStringLiteral("Corvanta/") + name);
     }
 
     // Runs the program to its end; returns its exit code (-1 comes back as 255).
@@ -67,10 +87,15 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
     }
 
-    QString Log() const { return QString::fromUtf8(folder.Read(QStringLiteral("log.txt"))); }
+    QString Log() const
+    {
+        QFile file(UserFile(QStringLiteral("log.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     TempProgramFolder folder;
     QTemporaryDir workingDir;
+    QTemporaryDir userData;
     QString title;
     QProcessEnvironment environment;
     QString output;

@@ -1,5 +1,7 @@
 #include "ProjectFile.h"
 
+#include "AtomicFile.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QFile>
@@ -95,6 +97,38 @@ TEST(ProjectParse, OnlyAJsonObjectIsAProject)
     EXPECT_FALSE(ParseProject("").has_value());
 }
 
+TEST(ProjectFrame, OnlyObjectsWithTheProjectsOwnSectionsAreProjects)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"version":"3.3.0.5","StandardTurnavel_4S":{},"machineNode":{},
+             "ProgramsTreeWidget":{}})", true},
+        {R"({"StandardTurnavel_4S":{"partName":"Door"}})", true}, // older layout: no version
+        {R"({"version":"2.2.0.8","treeWidget":{}})", true},
+        {R"({"hello":1})", false},
+        {R"({})", false},
+        {R"({"version":"3.3.0.5"})", false},
+        {R"({"version":3305,"machineNode":{}})", false},
+        {R"({"machineNode":"X"})", false},
+        {R"({"StandardTurnavel_4S":{},"ProgramsTreeWidget":[]})", false},
+    };
+    for (const auto& [text, isProject] : cases) {
+        const std::optional<QJsonObject> parsed = ParseProject(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(HasProjectFrame(*parsed), isProject) << text;
+    }
+}
+
+TEST(ProjectSuffix, NameTypedWithoutItGetsIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/jobs/door", "/jobs/door.vesk"},        {"/jobs/door.v2", "/jobs/door.v2.vesk"},
+        {"/jobs/door.vesk", "/jobs/door.vesk"},   {"/jobs/door.VESK", "/jobs/door.VESK.vesk"},
+        {"/jobs/", "/jobs/"},                     {"", ""},
+    };
+    for (const auto& [typed, saved] : cases)
+        EXPECT_EQ(WithProjectSuffix(QLatin1String(typed)), QLatin1String(saved)) << typed;
+}
+
 TEST(OldProject, CborMapConvertsAndAnythingElseIsRefused)
 {
     QCborMap map;
@@ -109,6 +143,8 @@ TEST(OldProject, CborMapConvertsAndAnythingElseIsRefused)
     EXPECT_FALSE(DecodeOldProject(R"({"version":"2.2.0.8"})").has_value()); // JSON text
     EXPECT_FALSE(DecodeOldProject(QByteArray()).has_value());
     EXPECT_FALSE(DecodeOldProject(QByteArray("\xff\xff\xff", 3)).has_value());
+    EXPECT_FALSE(DecodeOldProject(QCborValue(QCborMap{{QStringLiteral("hello"), 1}}).toCbor())
+                     .has_value());
 }
 
 TEST(ProjectSave, WritesAtomicallyAndRefusesAPathWithoutName)
@@ -134,6 +170,24 @@ TEST(ProjectSave, StorageThatCannotBeDeterminedRefusesAndLeavesFilesUntouched)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\"keep\":1}"));
+}
+
+TEST(ProjectSave, AFailedWriteReportsItAndKeepsThePreviousProject)
+{
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("job.vesk");
+        ASSERT_EQ(SaveProjectText(path, "{\"keep\":1}"), SaveResult::Saved);
+        {
+            AtomicFile::FailureForTesting failure(step);
+            EXPECT_EQ(SaveProjectText(path, "{\"lost\":2}"), SaveResult::WriteError);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("{\"keep\":1}"));
+    }
 }
 
 TEST(ProjectDrop, NamesOutsideLatin1AreRefused)

@@ -94,3 +94,17 @@ TEST_F(RecentFilesTest, HistoryIsSharedThroughTheFile)
     EXPECT_TRUE(other.Actions()[0]->isVisible());
     EXPECT_EQ(other.Actions()[0]->data().toString(), a);
 }
+
+// A history file holding a value Qt's reader would take for a serialized object (found by
+// fuzzing the settings file, which is read the same way) is cleaned before it is read.
+TEST_F(RecentFilesTest, AHistoryWithAValueStoredAsASerializedObjectIsCleaned)
+{
+    const QString kept = Project("kept");
+    folder.Write("history.ini", "[%General]\n1\\history=" + kept.toUtf8() +
+                                    "\n2\\history=@Variant(\\0\\0\\0\xa8x7f)\nsize=2\n");
+    const QStringList entries = recent->StoredEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0], kept);
+    EXPECT_TRUE(entries[1].isEmpty());
+    EXPECT_TRUE(folder.Exists("history.ini.bak"));
+}

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <unistd.h>
+
 TEST_F(ProgramRun, NormalStartShowsTheWindowAndEndsWithTheEventLoopsResult)
 {
     EXPECT_EQ(Run({}, true), 0);
@@ -15,13 +17,15 @@ TEST_F(ProgramRun, NormalStartShowsTheWindowAndEndsWithTheEventLoopsResult)
 
 TEST_F(ProgramRun, SecondStartExitsWithMinusOneAndLeavesTheFirstAlone)
 {
-    SingleInstanceGuard running(title);
+    SingleInstanceGuard running(SingleInstanceGuard::SessionKey(title));
     ASSERT_TRUE(running.Claim());
     EXPECT_EQ(Run({}, true), 255);
     EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
     EXPECT_TRUE(Log().contains(QStringLiteral("already running"))) << Log().toStdString();
+    // A start on a screen nobody looks at (run.sh without a display) still tells why it ended.
+    EXPECT_TRUE(errors.contains(QStringLiteral("already running"))) << errors.toStdString();
     // The running instance still holds its guard.
-    SingleInstanceGuard third(title);
+    SingleInstanceGuard third(SingleInstanceGuard::SessionKey(title));
     EXPECT_TRUE(third.OtherInstanceRunning());
 }
 
@@ -34,7 +38,7 @@ TEST_F(ProgramRun, SecondProgramStartWhileTheFirstRunsExitsWithMinusOne)
     ASSERT_TRUE(first.waitForStarted(30000));
     bool held = false;
     for (int round = 0; round < 1200 && !held && first.state() == QProcess::Running; ++round) {
-        held = SingleInstanceGuard(title).OtherInstanceRunning();
+        held = SingleInstanceGuard(SingleInstanceGuard::SessionKey(title)).OtherInstanceRunning();
         if (!held)
             QThread::msleep(50);
     }
@@ -44,13 +48,41 @@ TEST_F(ProgramRun, SecondProgramStartWhileTheFirstRunsExitsWithMinusOne)
     EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
     // The first keeps running and keeps its guard.
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_TRUE(SingleInstanceGuard(title).OtherInstanceRunning());
+    EXPECT_TRUE(SingleInstanceGuard(SingleInstanceGuard::SessionKey(title)).OtherInstanceRunning());
 
     // A first program that dies without releasing its guard does not lock out the next start.
     first.kill();
     first.waitForFinished(30000);
     EXPECT_EQ(Run({}, true), 0);
     EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown")));
+}
+
+TEST_F(ProgramRun, ARestartStartsTheProgramAgainAfterItLetGoOfItsGuard)
+{
+    const QString mark = workingDir.filePath(QStringLiteral("restart.txt"));
+    environment.insert(QStringLiteral("CORVANTA_RESTART_MARK"), mark);
+    EXPECT_EQ(Run({}, true), 0);
+    EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
+    // The new process runs on its own. It writes "again" only when it could claim the guard,
+    // which the first one must have released before starting it.
+    QByteArray marks;
+    for (int round = 0; round < 1200 && !marks.contains("again"); ++round) {
+        QFile file(mark);
+        if (file.open(QIODevice::ReadOnly))
+            marks = file.readAll();
+        if (!marks.contains("again"))
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(marks, QByteArray("first\nagain\n"));
+    // It ends by itself, as the report asks, and lets go of the guard.
+    bool running = true;
+    for (int round = 0; round < 1200 && running; ++round) {
+        running = SingleInstanceGuard(title).OtherInstanceRunning();
+        if (running)
+            QThread::msleep(50);
+    }
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Started the program again"))) << Log().toStdString();
 }
 
 TEST_F(ProgramRun, NoMachineDescriptionExitsWithMinusOne)
@@ -67,6 +99,54 @@ TEST_F(ProgramRun, InvalidMachineDescriptionExitsWithOne)
     Set(QStringLiteral("Config/UsedConfig"), QStringLiteral("machineSample/Broken.xml"));
     EXPECT_EQ(Run({}, true), 1);
     EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
+    // The "will close" box was shown (here, without a screen, logged as asked) and its text is
+    // on the standard error stream.
+    EXPECT_TRUE(Log().contains(QStringLiteral("No screen to ask on; answered as cancelled: message "
+                                              "\"Fatal\"")))
+        << Log().toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("not valid"))) << errors.toStdString();
+}
+
+TEST_F(ProgramRun, FatalConfigurationErrorAtStartIsShownBeforeTheProgramEnds)
+{
+    // A numerical axis whose model file is gone: building the machine ends the program.
+    QFile::remove(folder.FilePath(QStringLiteral("machineSample/GantryAC5/Y.stl")));
+    EXPECT_EQ(Run({}, true), 1);
+    EXPECT_FALSE(output.contains(QStringLiteral("corvanta-shown")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("[FATAL]"))) << Log().toStdString();
+    // The box was shown (here, without a screen, reported as asked; while the log handler runs,
+    // Qt sends such a report to the standard error stream).
+    EXPECT_TRUE(errors.contains(QStringLiteral("No screen to ask on; answered as cancelled: "
+                                               "message \"Fatal\"")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("FATAL: ")) && errors.contains(QStringLiteral("Y")))
+        << errors.toStdString();
+}
+
+TEST_F(ProgramRun, FirstStartKeepsSettingsAndLogInTheUsersFolderNotBesideTheProgram)
+{
+    // The shipped defaults carry a key the user's copy must start with.
+    QFile::remove(UserFile(QStringLiteral("data.ini")));
+    {
+        QSettings shipped(folder.FilePath(QStringLiteral("data.ini")), QSettings::IniFormat);
+        shipped.setValue(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("0"));
+        shipped.setValue(QStringLiteral("UserData/Marker"), QStringLiteral("shipped"));
+    }
+    const QByteArray shippedBefore = folder.Read(QStringLiteral("data.ini"));
+    EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_TRUE(QFile::exists(UserFile(QStringLiteral("log.txt"))));
+    EXPECT_FALSE(folder.Exists(QStringLiteral("log.txt")));
+    QSettings user(UserFile(QStringLiteral("data.ini")), QSettings::IniFormat);
+    EXPECT_EQ(user.value(QStringLiteral("UserData/Marker")).toString(), QStringLiteral("shipped"));
+    EXPECT_EQ(folder.Read(QStringLiteral("data.ini")), shippedBefore);
+}
+
+TEST_F(ProgramRun, AnotherUsersInstanceDoesNotBlockTheStart)
+{
+    SingleInstanceGuard otherUser(SingleInstanceGuard::SessionKey(title, getuid() + 1));
+    ASSERT_TRUE(otherUser.Claim());
+    EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown")));
 }
 
 TEST_F(ProgramRun, ProjectOnTheCommandLineIsOpenedRelativeToTheStartingFolder)

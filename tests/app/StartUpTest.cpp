@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QSplashScreen>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,13 @@ TEST_F(StartUpFolder, ChoicesListSampleXmlFilesWithoutMachineSampleXml)
     EXPECT_EQ(StartUp::MachineDescriptionChoices(),
               QStringList({QStringLiteral("A.xml"), QStringLiteral("b.xml"),
                            QStringLiteral("c.XML")}));
+}
+
+TEST_F(StartUpFolder, TheDefaultAutoClampIsNoMachineToChoose)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    folder.Write("machineSample/defaultLoadingAutoClamp.xml", "<config/>");
+    EXPECT_EQ(StartUp::MachineDescriptionChoices(), QStringList{QStringLiteral("M.xml")});
 }
 
 TEST_F(StartUpFolder, StoredDescriptionIsUsedWithoutAsking)
@@ -127,4 +137,62 @@ TEST_F(StartUpFolder, ProjectArgumentNeedsAnExistingVeskFile)
     EXPECT_TRUE(StartUp::IsProjectArgument(upper));
     EXPECT_FALSE(StartUp::IsProjectArgument(double_));
     EXPECT_FALSE(StartUp::IsProjectArgument(folder.FilePath("missing.vesk")));
+}
+
+namespace {
+
+// Notes whether the splash screen was still up when each message was asked.
+class SplashWatchingPrompts : public RecordingPrompts
+{
+public:
+    explicit SplashWatchingPrompts(QSplashScreen* splash) : m_splash(splash) {}
+    QMessageBox::StandardButton Message(const Prompts::MessageRequest& request) override
+    {
+        splashUp.push_back(m_splash->isVisible());
+        return RecordingPrompts::Message(request);
+    }
+    std::vector<bool> splashUp;
+
+private:
+    QSplashScreen* m_splash;
+};
+
+} // namespace
+
+TEST(StartFailure, MessagesThatEndTheStartCloseTheSplashFirstAndGoToStandardError)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> report;
+        const char* onStandardError;
+    };
+    const Case cases[] = {
+        {"another instance",
+         [] {
+             StartUp::ReportStartFailure(Prompts::MessageKind::Information, nullptr, "Corvanta",
+                                         "already running");
+         },
+         "Corvanta: already running"},
+        {"fatal configuration error", [] { StartUp::ShowFatalMessage("axis Y has no model"); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSplashScreen splash;
+        splash.show();
+        StartUp::SetSplash(&splash);
+        auto* prompts = new SplashWatchingPrompts(&splash);
+        auto previous = Prompts::Install(std::unique_ptr<Prompts::PromptHandler>(prompts));
+        ::testing::internal::CaptureStderr();
+        c.report();
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(prompts->splashUp, std::vector<bool>({false}));
+        EXPECT_EQ(prompts->Requests()[0].buttons, QMessageBox::Ok);
+        if (c.onStandardError) {
+            EXPECT_NE(errors.find(c.onStandardError), std::string::npos) << errors;
+        }
+        Prompts::Install(std::move(previous));
+        StartUp::SetSplash(nullptr);
+    }
 }

@@ -54,3 +54,35 @@ TEST(AtomicFile, BackupsNeverOverwriteEarlierBackups)
     EXPECT_EQ(readAll(second), QByteArray("two"));
     EXPECT_TRUE(AtomicFile::KeepBackup(dir.filePath("absent")).isEmpty());
 }
+
+// Tests run as root, for whom no write ever fails: the failures are injected where a full disk or
+// a lost share would strike, while the bytes go out and when the file is put in place. A plain
+// truncating write would have destroyed the previous content at the first byte.
+TEST(AtomicFile, PreviousFileSurvivesAWriteThatFailsPartWay)
+{
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("job.vesk");
+        ASSERT_TRUE(AtomicFile::Write(path, "the user's work"));
+        QString error;
+        {
+            AtomicFile::FailureForTesting failure(step);
+            EXPECT_FALSE(AtomicFile::Write(path, "a longer replacement that never lands", &error));
+            EXPECT_EQ(failure.Failures(), 1);
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(readAll(path), QByteArray("the user's work"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"job.vesk"})
+            << "no temporary file left behind";
+        // A file that did not exist yet is not created half-written either.
+        {
+            AtomicFile::FailureForTesting failure(step);
+            EXPECT_FALSE(AtomicFile::Write(dir.filePath("new.vesk"), "half"));
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath("new.vesk")));
+        EXPECT_TRUE(AtomicFile::Write(path, "later")) << "writes succeed again afterwards";
+    }
+}

@@ -52,8 +52,8 @@ MachineDescription fullDescription()
     MachineDescription d;
     d.version = "3.3.0.5";
     d.machineParameters = {
-        "OSAI",           "3",     {"X->Y->Z->C->A", "X->Y->W;V"}, "5 axes <AC> & more",
-        "Gantry \"one\"", "SN-'7'"};
+        "OSAI",   "3", {"X->Y->Z->C->A", "X->Y->W;V"}, "5 axes <AC> & more", "Gantry \"one\"",
+        "SN-'7'", ""};
     d.numericalAxes = {numericalAxis("X", 1, true), numericalAxis("C", 4, false),
                        numericalAxis("W", 6, false), numericalAxis("Q", 0, true)};
     d.numericalAxes[1].nickName = "B";

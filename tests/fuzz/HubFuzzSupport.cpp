@@ -12,11 +12,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace HubFuzz {
 
 namespace {
+
+MotionNodeManager* s_hub = nullptr;
 
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -50,6 +53,7 @@ MotionNodeManager* build()
     for (const char* entry : {"language", "data", "data.ini", "machineSample"})
         copyRecursively(source + QLatin1String(entry), folder.filePath(QLatin1String(entry)));
     ProgramFolder::SetPathForTesting(folder.path());
+    ProgramFolder::SetUserPath(folder.path());
 
     ConfigReader::getInstance()->SetConfig(folder.filePath("machineSample/GantryAC5.xml"));
     if (!ConfigReader::getInstance()->IsValid())
@@ -61,13 +65,20 @@ MotionNodeManager* build()
 
 MotionNodeManager* Hub()
 {
-    static MotionNodeManager* hub = build();
-    return hub;
+    if (!s_hub)
+        s_hub = build();
+    return s_hub;
 }
 
 MotionNodeManager* FreshHub()
 {
-    MotionNodeManager* hub = Hub();
+    // Built inside an input, the hub's build would count against that input's time limit and
+    // fail the run on a loaded machine: a target that forgets to build it first stops here.
+    if (!s_hub) {
+        std::fprintf(stderr, "the hub must be built in LLVMFuzzerInitialize\n");
+        std::abort();
+    }
+    MotionNodeManager* hub = s_hub;
     hub->SetCollisionEnabled(true);
     hub->ResetMachine(true, false);
     return hub;
@@ -79,3 +90,11 @@ QString Text(const unsigned char* data, unsigned long size)
 }
 
 } // namespace HubFuzz
+
+// Every hub target links this file: the sample machine is built before the first input, so that
+// the per-input time limit never counts the 10 to 16 seconds the build takes on a loaded machine.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    HubFuzz::Hub();
+    return 0;
+}

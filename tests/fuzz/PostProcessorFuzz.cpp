@@ -23,7 +23,10 @@ void require(bool same)
         std::abort();
 }
 
-// Byte 0 chooses the machine; the file runs up to the first 0xFF byte, the code follows it.
+constexpr int kMaxCode = 8192;
+
+// Byte 0 chooses the machine; the file runs up to the first 0xFF byte, the code follows it (its
+// first kMaxCode bytes).
 struct Input
 {
     QByteArray xml;
@@ -41,7 +44,7 @@ Input split(const uint8_t* data, size_t size)
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), int(size - 1));
     const int cut = rest.indexOf('\xff');
     input.xml = cut < 0 ? rest : rest.left(cut);
-    input.code = cut < 0 ? QString() : QString::fromUtf8(rest.mid(cut + 1));
+    input.code = cut < 0 ? QString() : QString::fromUtf8(rest.mid(cut + 1, kMaxCode));
     for (int chain = 0; chain < (flags & 3); ++chain)
         input.letters.append(letterChoices[(flags >> (2 + chain)) % 6]);
     input.threshold = (flags & 0x40) ? 7000.0 : 500.0;
@@ -55,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = (qInstallMessageHandler(quiet), true);
     (void)installed;
-    if (size < 1 || size > 8192)
+    // Files large enough to nest elements some 40000 levels deep (the depth that overflowed the
+    // parser's stack); the code part stays short, since the reference rules are slow.
+    if (size < 1 || size > (1 << 18))
         return 0;
     const Input input = split(data, size);
 

@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(ConverterEndToEnd, TheTimeOptimalPathRunsFromTheFirstToTheLastCuttingRow)
+TEST_F(ConverterEndToEnd, TheTimeOptimalPathRunsFromTheLastRapidRowToTheLastCuttingRow)
 {
     for (const char* algorithm : {"0", "1", "2"}) {
         SetAlgorithm(algorithm);
@@ -37,7 +37,9 @@ TEST_F(ConverterEndToEnd, TheTimeOptimalPathRunsFromTheFirstToTheLastCuttingRow)
         converter.doIt("G0 X0 Y0 Z50\nG1 Z0 F500\nG1 X10\nG1 Y10 F1000\nG0 Z50\n");
         const QStringList lines = Lines(converter.GetIsoCode());
         ASSERT_GT(lines.size(), 100) << algorithm;
-        EXPECT_EQ(lines.first(), "G1 X0.000 Y0.000 Z0.000 C0.000 A0.000  F500");
+        // The plunge from the end of the rapid approach runs at its own feed.
+        EXPECT_EQ(lines.first(), "G1 X0.000 Y0.000 Z50.000 C0.000 A0.000  F500");
+        EXPECT_TRUE(lines.filter("F7000").isEmpty());
         EXPECT_EQ(lines.last(), "G1 X10.000 Y10.000 Z0.000 C0.000 A0.000  F1000");
         // The second run starts where the first ended.
         const int firstFast = lines.indexOf(QRegularExpression(".* F1000$"));
@@ -62,7 +64,7 @@ TEST_F(ConverterEndToEnd, TimeOptimalCodeReadsBackInTheConvertersColumns)
         ASSERT_EQ(row.size(), 6u);
         EXPECT_EQ(row[5], -50); // the auxiliary axis stands at its current position
     }
-    EXPECT_EQ(rows.front(), (WaypointRow{0, 0, 0, 0, 0, -50}));
+    EXPECT_EQ(rows.front(), (WaypointRow{0, 0, 50, 0, 0, -50}));
     EXPECT_EQ(rows.back(), (WaypointRow{20, 0, 0, 0, 12, -50}));
     const WaypointList work =
         ExtractAxisValuesFromIsoCode(Chains::FiveWithW, converter.GetWorkCode(), auxiliary);

@@ -85,15 +85,94 @@ TEST_F(ConverterTest, ModalMotionDistanceAndFeed)
 TEST_F(ConverterTest, APlaneCodeOnAMotionLineSetsThePlaneAndMoves)
 {
     Convert("G17 G0 X0 Y0 Z50\nG1 X5 G17 F100\nG18 G1 X7\nG17\nG1 X9\n");
-    // Plane 18 adds no point; back in plane 17 the moves go on.
+    // A straight move does not depend on the plane: the move in plane 18 is made too.
     EXPECT_EQ(Work(), QStringList({row5(0, 0, 50, 0, 0, 7000), row5(5, 0, 50, 0, 0, 100),
-                                   row5(9, 0, 50, 0, 0, 100)}));
+                                   row5(7, 0, 50, 0, 0, 100), row5(9, 0, 50, 0, 0, 100)}));
 }
 
 TEST_F(ConverterTest, GCodesInsideACommentLineChangeNoMode)
 {
     Convert("G0 X1\n(switch to G91 and G2 here)\nX2\n");
     EXPECT_EQ(Work(), QStringList({row5(1, 0, 0, 0, 0, 7000), row5(2, 0, 0, 0, 0, 7000)}));
+}
+
+TEST_F(ConverterTest, WordsInsideInlineCommentsAreNotRead)
+{
+    const struct
+    {
+        const char* line;
+        QString row;
+    } cases[] = {
+        {"G1 X20 (move (Y50) here) F100", row5(20, 0, 0, 0, 0, 100)},
+        {"G1 X25 F100 ; C90", row5(25, 0, 0, 0, 0, 100)},
+        {"G1 X25 F100 ;(C90) Y3", row5(25, 0, 0, 0, 0, 100)},
+        // A comment's letters hid the words after it.
+        {"(A SIDE) G1 X5 A30 F100", row5(5, 0, 0, 0, 30, 100)},
+        {"G1 X5(C9)Y6 F100", row5(5, 6, 0, 0, 0, 100)},
+        // A comment with "=" is no parameter line; one left open runs to the end of the line.
+        {"G1 X5 F100 (D=10)", row5(5, 0, 0, 0, 0, 100)},
+        {"G1 X5 F100 (to Y9", row5(5, 0, 0, 0, 0, 100)},
+        {"G1 X5 F100 ) Y2", row5(5, 2, 0, 0, 0, 100)},
+        // "; G91" and "(G2)" change no mode: the next line is still absolute and straight.
+        {"G1 X5 F100 ; G91\nX7", row5(7, 0, 0, 0, 0, 100)},
+        {"G1 (G2) X5 F100\nX7 Y1", row5(7, 1, 0, 0, 0, 100)},
+    };
+    for (const auto& c : cases) {
+        Convert(QStringLiteral("G0 X0 Y0 Z0\n") + c.line + "\n");
+        ASSERT_FALSE(Work().isEmpty()) << c.line;
+        EXPECT_EQ(Work().last(), c.row) << c.line;
+        EXPECT_TRUE(Shown().isEmpty()) << c.line;
+    }
+}
+
+TEST_F(ConverterTest, TheUprCommentIsReadBesideOtherComments)
+{
+    for (const char* line : {"(UPR,XYZ,0,0,90,100,0,0)", "N10 (UPR,XYZ,0,0,90,100,0,0) ; turn",
+                             "(UPR,XYZ,0,0,90,100,0,0) (PLANE 1)"}) {
+        Convert(QStringLiteral("G0 X0 Y0 Z0\n") + line + "\nG16 U V\nG1 U10 V0 F300\n");
+        ASSERT_FALSE(Work().isEmpty()) << line;
+        EXPECT_EQ(Work().last(), row5(100, 10, 0, 0, 0, 300)) << line;
+    }
+    // A UPR text that is not a comment of its own is no user plane.
+    Convert("G0 X0 Y0 Z0\n(NOTE) (UPR,XYZ,0,0,90,100,0,0)\nG16 U V\nG1 U10 V0 F300\n");
+    EXPECT_EQ(Work().last(), row5(10, 0, 0, 0, 0, 300));
+}
+
+TEST_F(ConverterTest, WordsAreReadInEitherCase)
+{
+    Convert("n10 g0 x1 y2 z3 c4 a5\ng1 x2 f100\ng91 x1\nG90 g2 x7 Y0 r25\n");
+    const QStringList work = Work();
+    ASSERT_GT(work.size(), 4);
+    EXPECT_EQ(work[0], row5(1, 2, 3, 4, 5, 7000));
+    EXPECT_EQ(work[1], row5(2, 2, 3, 4, 5, 100));
+    EXPECT_EQ(work[2], row5(3, 2, 3, 4, 5, 100));
+    EXPECT_EQ(work.last(), row5(7, 0, 3, 4, 5, 100));
+}
+
+TEST_F(ConverterTest, LinesWithoutAnAxisWordAddNoPoint)
+{
+    // A CAM header before the first move put a point at program zero.
+    Convert("%\nO1001\nT1 M6\nS12000 M3\nG90 G54\nG1 F500\nG0 X10 Y0 Z50\nM8\nG1 Z0\n"
+            "M5\nM30\n");
+    EXPECT_EQ(Work(), QStringList({row5(10, 0, 50, 0, 0, 7000), row5(10, 0, 0, 0, 0, 500)}));
+}
+
+TEST_F(ConverterTest, StraightMovesDoNotDependOnThePlane)
+{
+    for (const char* plane : {"G17", "G18", "G19"}) {
+        Convert(QStringLiteral("%1\nG0 X0 Y0 Z50\nG1 Z0 F300\nG1 X10 Y5\nG91 Z-1\nG0 Z20\n")
+                    .arg(plane));
+        EXPECT_EQ(Work(), QStringList({row5(0, 0, 50, 0, 0, 7000), row5(0, 0, 0, 0, 0, 300),
+                                       row5(10, 5, 0, 0, 0, 300), row5(10, 5, -1, 0, 0, 300),
+                                       row5(10, 5, 19, 0, 0, 7000)}))
+            << plane;
+    }
+}
+
+TEST_F(ConverterTest, TheUserPlaneDeclarationIsNoMove)
+{
+    Convert("G0 X0 Y0 Z0\n(UPR,XYZ,0,0,90,100,0,0)\nG16 U0 V0\nG1 U10 V0 W5 F300\n");
+    EXPECT_EQ(Work(), QStringList({row5(0, 0, 0, 0, 0, 7000), row5(100, 10, 5, 0, 0, 300)}));
 }
 
 TEST_F(ConverterTest, ConsecutiveDuplicateRowsAreRemoved)
@@ -106,15 +185,51 @@ TEST_F(ConverterTest, ConsecutiveDuplicateRowsAreRemoved)
 TEST_F(ConverterTest, LeadInAndLeadOutSplitTheRapidEnds)
 {
     Convert("G0 X0 Y0 Z50\nG1 Z0 F500\nG1 X10\nG0 Z50\n");
-    EXPECT_EQ(Lines(converter->GetLeadIn()),
-              QStringList({row5(0, 0, 50, 0, 0, 7000), row5(0, 0, 0, 0, 0, 7000)}));
+    // The lead-in holds the rapid approach only: the plunge into the material is part of the
+    // path and runs at its programmed feed, not at the rapid feed.
+    EXPECT_EQ(Lines(converter->GetLeadIn()), QStringList({row5(0, 0, 50, 0, 0, 7000)}));
     EXPECT_EQ(Lines(converter->GetLeadOut()),
               QStringList({row5(10, 0, 0, 0, 0, 7000), row5(10, 0, 50, 0, 0, 7000)}));
     EXPECT_EQ(Work().size(), 4);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].rows, (WaypointList{{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}}));
+    EXPECT_EQ(runs[0].rows, (WaypointList{{0, 0, 50, 0, 0}, {0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}}));
     EXPECT_DOUBLE_EQ(runs[0].speed, 500.0 / 60);
-    EXPECT_TRUE(log.Contains("way points:2 do it"));
+    EXPECT_TRUE(log.Contains("way points:3 do it"));
+}
+
+TEST_F(ConverterTest, TheLeadInEndsWhereThePathBegins)
+{
+    const struct
+    {
+        const char* program;
+        QStringList leadIn;
+        WaypointList firstRun;
+        double feed;
+    } cases[] = {
+        // Several rapid rows: all of them, the path starts at the last.
+        {"G0 X0 Y0 Z50\nG0 Z5\nG1 Z-1 F300\nX10 F1200\n",
+         {row5(0, 0, 50, 0, 0, 7000), row5(0, 0, 5, 0, 0, 7000)},
+         {{0, 0, 5, 0, 0}, {0, 0, -1, 0, 0}},
+         300},
+        // No rapid row: the lead-in reaches the first row at the rapid feed.
+        {"G1 X1 F100\nX2 F200\n",
+         {row5(1, 0, 0, 0, 0, 7000)},
+         {{1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}},
+         200},
+        // Only the last row cuts.
+        {"G0 X0 Z50\nG0 Z5\nG1 Z0 F300\n",
+         {row5(0, 0, 50, 0, 0, 7000), row5(0, 0, 5, 0, 0, 7000)},
+         {{0, 0, 5, 0, 0}, {0, 0, 0, 0, 0}},
+         300},
+    };
+    for (const auto& c : cases) {
+        runs.clear();
+        Convert(c.program);
+        EXPECT_EQ(Lines(converter->GetLeadIn()), c.leadIn) << c.program;
+        ASSERT_FALSE(runs.empty()) << c.program;
+        EXPECT_EQ(runs[0].rows, c.firstRun) << c.program;
+        EXPECT_DOUBLE_EQ(runs[0].speed * 60, c.feed) << c.program;
+    }
 }
 
 TEST_F(ConverterTest, ARapidOnlyProgramKeepsEveryRowInThePath)
@@ -190,50 +305,103 @@ TEST_F(ConverterTest, ZeroAccelerationsFromTheMachineAreRefusedBeforeResampling)
     EXPECT_TRUE(log.Contains("acceleration of axis A"));
 }
 
-TEST_F(ConverterTest, ARadiusHalfCircleHasOnePointPerUnitOfLength)
+TEST_F(ConverterTest, ALargeRadiusHalfCircleHasOnePointPerUnitOfLength)
 {
-    Convert("G1 X0 Y0 Z0 F100\nG2 X10 Y0 R5\n");
+    Convert("G1 X0 Y0 Z0 F100\nG2 X50 Y0 R25\n");
     const QStringList work = Work();
-    // The start row and floor(5 pi) + 1 = 16 arc points (the first repeats the start and is
+    // The start row and floor(25 pi) + 1 = 79 arc points (the first repeats the start and is
     // removed as a duplicate) and the end point.
-    ASSERT_EQ(work.size(), 17);
+    ASSERT_EQ(work.size(), 80);
     EXPECT_EQ(work.first(), row5(0, 0, 0, 0, 0, 100));
-    EXPECT_EQ(work.last(), row5(10, 0, 0, 0, 0, 100));
-    // Clockwise from (0, 0) to (10, 0) about (5, 0) passes above the chord.
-    EXPECT_TRUE(work[8].contains("Y4.")) << qPrintable(work[8]);
+    EXPECT_EQ(work.last(), row5(50, 0, 0, 0, 0, 100));
+    // Clockwise from (0, 0) to (50, 0) about (25, 0) passes above the chord.
+    EXPECT_TRUE(work[40].contains("Y24.")) << qPrintable(work[40]);
 }
 
-TEST_F(ConverterTest, CounterClockwiseArcsPassOnTheOtherSide)
+TEST_F(ConverterTest, SmallArcsStayWithinTheChordErrorOfTheirCircle)
 {
-    Convert("G1 X0 Y0 F100\nG3 X10 Y0 R5\n");
-    EXPECT_TRUE(Work()[8].contains("Y-4.")) << qPrintable(Work()[8]);
+    // A half circle of R0.3 was one straight move 0.29 off the arc.
+    for (const double radius : {0.3, 2.0, 12.5}) {
+        Convert(QStringLiteral("G1 X0 Y0 Z0 F100\nG3 X%1 Y0 R%2\n").arg(2 * radius).arg(radius));
+        const WaypointList rows = converter->GetWaypoints();
+        ASSERT_GT(rows.size(), 4u) << radius;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const double midX = (rows[i][0] + rows[i - 1][0]) / 2;
+            const double midY = (rows[i][1] + rows[i - 1][1]) / 2;
+            EXPECT_LE(radius - std::hypot(midX - radius, midY), 0.005 + 1e-5) << radius;
+            EXPECT_LE(std::hypot(rows[i][0] - rows[i - 1][0], rows[i][1] - rows[i - 1][1]), 1.0);
+            EXPECT_LE(rows[i][1], 1e-6); // counter-clockwise: below the chord
+        }
+    }
 }
 
 TEST_F(ConverterTest, AnArcAsFirstMotionStartsAtTheCurrentPoint)
 {
-    Convert("G2 X10 Y0 R5 F100\nG1 X20\n");
+    Convert("G2 X50 Y0 R25 F100\nG1 X60\n");
     const QStringList work = Work();
-    ASSERT_EQ(work.size(), 18);
+    ASSERT_EQ(work.size(), 81);
     EXPECT_EQ(work.first(), row5(0, 0, 0, 0, 0, 100));
-    EXPECT_EQ(work[16], row5(10, 0, 0, 0, 0, 100));
-    EXPECT_EQ(work[17], row5(20, 0, 0, 0, 0, 100)); // the current point followed the arc
+    EXPECT_EQ(work[79], row5(50, 0, 0, 0, 0, 100));
+    EXPECT_EQ(work[80], row5(60, 0, 0, 0, 0, 100)); // the current point followed the arc
 }
 
-TEST_F(ConverterTest, AnArcThatDoesNotFitItsRadiusStopsTheConversionWithOneMessage)
+TEST_F(ConverterTest, AnArcThatCannotBeReadStopsTheConversionNamingItsLineAndReason)
 {
-    for (const QString& arc : {QStringLiteral("G2 X10 Y0 R4"), QStringLiteral("G2 X10 Y0"),
-                               QStringLiteral("G3 X10 Y0 R-5")}) {
+    const QString tooSmall =
+        "The radius 4 is too small for the distance 10 between the two points.";
+    const QString noRadius =
+        "The arc has no R word: arcs are read with a radius only (not with I, J, K).";
+    const struct
+    {
+        const char* arc;
+        const char* line; // as the message shows it
+        QString reason;
+        const char* logged;
+    } cases[] = {
+        {"G2 X10 Y0 R4", "G2 X10 Y0 R4", tooSmall, "R4 is too small for the chord 10"},
+        {"G3 X10 Y0 R-5", "G3 X10 Y0 R-5", "The radius -5 is negative.", "negative R-5"},
+        {"G2 X10 Y0", "G2 X10 Y0", noRadius, "no R word"},
+        // Full circles and other arcs by their centre, with or without a target.
+        {"G2 X0 Y0 I5 J0", "G2 X0 Y0 I5 J0", noRadius, "no R word"},
+        {"  G2 I5 J0 ", "G2 I5 J0", noRadius, "no R word"},
+        {"G3 X10 Y0 I5 (HALF)", "G3 X10 Y0 I5 (HALF)", noRadius, "no R word"},
+        {"g2 x10 y0 r4", "g2 x10 y0 r4", tooSmall, "R4 is too small"},
+        // Arcs are read in the X-Y plane only.
+        {"G18 G2 X10 Z5 R5", "G18 G2 X10 Z5 R5",
+         "Arcs are read in the X-Y plane (G17) only; this arc is in plane G18.", "plane G18"},
+        {"G19\nG3 Y10 Z0 R5", "G3 Y10 Z0 R5",
+         "Arcs are read in the X-Y plane (G17) only; this arc is in plane G19.", "plane G19"},
+    };
+    for (const auto& c : cases) {
         prompts->Clear();
-        Convert("G0 X0 Y0 Z5\nG1 Z0 F100\n" + arc + "\nG2 X0 Y0 R1\nG0 Z50\n");
-        EXPECT_TRUE(converter->GetLeadIn().isEmpty()) << qPrintable(arc);
+        log.Clear();
+        Convert(QStringLiteral("G0 X0 Y0 Z5\n\nG1 Z0 F100\n") + c.arc + "\nG2 X0 Y0 R1\nG0 Z50\n");
+        EXPECT_TRUE(converter->GetLeadIn().isEmpty()) << c.arc;
         EXPECT_TRUE(converter->GetLeadOut().isEmpty());
         EXPECT_TRUE(converter->GetWorkCode().isEmpty());
         EXPECT_TRUE(converter->GetIsoCode().isEmpty());
-        EXPECT_EQ(Shown(), QStringList({"Error: The given radius cannot make an arc through the "
-                                        "two points."}));
-        EXPECT_TRUE(log.Contains(QStringLiteral("给定半径无法生成经过两个点的圆弧")));
+        // The empty second line counts: the arc is on the fourth line of the text (the fifth
+        // after a plane line of its own).
+        const int line = QString(c.arc).contains('\n') ? 5 : 4;
+        EXPECT_EQ(Shown(), QStringList({QStringLiteral("Error: The given radius cannot make an "
+                                                       "arc through the two points.\nLine %1: %2\n")
+                                            .arg(line)
+                                            .arg(c.line) +
+                                        c.reason}))
+            << c.arc;
+        EXPECT_TRUE(log.Contains(QStringLiteral("给定半径无法生成经过两个点的圆弧"))) << c.arc;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.arc;
+        EXPECT_TRUE(log.Contains(QStringLiteral("line %1").arg(line))) << c.arc;
     }
     EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(ConverterTest, AVeryLongLineIsShownShortened)
+{
+    const QString arc = "G2 X10 Y0 R4 " + QString(500, 'M');
+    Convert("G1 X0 Y0 F100\n" + arc + "\n");
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().first().contains("Line 2: " + arc.left(80) + "\n"));
 }
 
 TEST_F(ConverterTest, AZeroChordOrAChordAHairOverTheDiameterGivesNoNaN)
@@ -436,7 +604,8 @@ TEST_F(ConverterTest, TheToolMovesThePathButNotThePlainCode)
     EXPECT_EQ(Work().first(), row5(0, 0, 50, 0, 0, 7000));
     EXPECT_EQ(Lines(converter->GetLeadIn()).first(), row5(0, 0, 155, 0, 0, 7000));
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].rows.front(), (WaypointRow{0, 0, 105, 0, 0}));
+    EXPECT_EQ(runs[0].rows.front(), (WaypointRow{0, 0, 155, 0, 0})); // the last rapid row
+    EXPECT_EQ(runs[0].rows[1], (WaypointRow{0, 0, 105, 0, 0}));
 }
 
 TEST_F(ConverterTest, LimitsStopHugeArcsAndTurnsWithAMessage)

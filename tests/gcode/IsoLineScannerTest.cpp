@@ -46,13 +46,34 @@ bool referenceDigits(const QString& line, int from, int& value)
     return ok;
 }
 
+// The code of a line by rules written plainly: balanced comments are taken out innermost first,
+// then a comment left open or a ";" ends the line, a ")" left over is a blank and ASCII lower
+// case becomes upper case. Blanks are collapsed for the comparison.
+QString referenceCode(QString line)
+{
+    static const QRegularExpression innermost(QStringLiteral("\\([^()]*\\)"));
+    for (QString before; before != line;) {
+        before = line;
+        line.replace(innermost, QStringLiteral(" "));
+    }
+    const int cut = line.indexOf(QRegularExpression(QStringLiteral("[(;]")));
+    if (cut >= 0)
+        line.truncate(cut);
+    line.replace(QLatin1Char(')'), QLatin1Char(' '));
+    for (QChar& c : line) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return line.simplified();
+}
+
 // Lines made of G-code characters, digits, signs, points, white space of several kinds, digits
 // of other scripts, and now and then a very long digit run.
-QString randomLine(QRandomGenerator& random)
+QString randomLine(QRandomGenerator& random, const QString& more = QString())
 {
-    static const QString alphabet = QStringLiteral("NNGGXXYZFRAC0123456789..--  ()=;%/\t\r") +
-                                    QChar(0x00a0) + QChar(0x2003) + QChar(0x0663) + QChar(0xff11) +
-                                    QChar(0x4e2d);
+    const QString alphabet = QStringLiteral("NNGGXXYZFRAC0123456789..--  ()=;%/\t\r") +
+                             QChar(0x00a0) + QChar(0x2003) + QChar(0x0663) + QChar(0xff11) +
+                             QChar(0x4e2d) + more;
     QString line;
     const int length = int(random.bounded(40));
     for (int i = 0; i < length; ++i) {
@@ -154,5 +175,49 @@ TEST(IsoLineScanner, LineIndexFindsTheFirstOccurrenceOfAnyCharacter)
         const LineIndex index(line);
         for (const QChar c : {QChar('G'), QChar('='), QChar('N'), QChar(0x4e2d), QChar('q')})
             ASSERT_EQ(index.First(c), line.indexOf(c)) << qPrintable(line);
+    }
+}
+
+TEST(IsoLineScanner, CodeTextTakesOutCommentsAndReadsLowerCaseAsCapitals)
+{
+    QRandomGenerator random(13);
+    const QString more = QStringLiteral("((()));;xyzgna") + QChar(0x00e9) + QChar(0x0430);
+    std::u16string buffer;
+    QStringView comment;
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = randomLine(random, more);
+        const QStringView code = CodeText(line, buffer, comment);
+        ASSERT_EQ(code.toString().simplified(), referenceCode(line)) << qPrintable(line);
+    }
+    // A line with nothing to take out is read where it stands.
+    const QString plain = QStringLiteral("G1 X5 Y-2.5 F300");
+    const QStringView code = CodeText(plain, buffer, comment);
+    EXPECT_EQ(code.data(), plain.data());
+    EXPECT_EQ(code.size(), plain.size());
+    EXPECT_TRUE(comment.isEmpty());
+}
+
+TEST(IsoLineScanner, CodeTextGivesTheFirstCommentsText)
+{
+    const struct
+    {
+        const char* line;
+        const char* code;
+        const char* comment;
+    } cases[] = {
+        {"(UPR,XYZ,0,0,90,100,0,0)", "", "UPR,XYZ,0,0,90,100,0,0"},
+        {"N10 (UPR,1,XYZ) ; turn", "N10", "UPR,1,XYZ"},
+        {"(a (b) c) (d)", "", "a (b) c"},
+        {"G1 X5 (left open", "G1 X5", "left open"},
+        {"G1 X5 ; (not a comment)", "G1 X5", ""},
+        {"()G0", "G0", ""},
+        {"g1 x5 (Keep Case)", "G1 X5", "Keep Case"},
+    };
+    std::u16string buffer;
+    for (const auto& c : cases) {
+        QStringView comment;
+        const QString line = QString::fromUtf8(c.line);
+        EXPECT_EQ(CodeText(line, buffer, comment).toString().simplified(), c.code) << c.line;
+        EXPECT_EQ(comment.toString(), QString::fromUtf8(c.comment)) << c.line;
     }
 }

@@ -80,7 +80,7 @@ TEST_F(PostProcessorFile, ReadsEveryAttributeAndFirstRegulationOnly)
     EXPECT_EQ(configulation.prepend, "/");
     EXPECT_TRUE(configulation.userHeaderTail);
     EXPECT_EQ(configulation.multiChain, 1);
-    EXPECT_EQ(configulation.outputDir.path(), "nc-out");
+    EXPECT_EQ(configulation.outputDir.path(), folder.DocumentsPath() + "/nc-out");
     EXPECT_EQ(configulation.entrySequence, AxisStages({{3}, {1, 2}, {4, 5}}));
     EXPECT_EQ(configulation.exitSequence, AxisStages({{3}, {1}}));
     EXPECT_EQ(configulation.rapidMovement, "G00");
@@ -121,7 +121,8 @@ TEST_F(PostProcessorFile, RegulationWithoutAttributesGivesItsOwnDefaults)
     EXPECT_EQ(configulation->rapidMovement, "G1");
     EXPECT_TRUE(configulation->rapid.isEmpty());
     EXPECT_TRUE(configulation->entrySequence.isEmpty());
-    EXPECT_EQ(configulation->outputDir.absolutePath(), QDir::current().absolutePath());
+    // No output folder: the NC files go to the user's documents, not to the program folder.
+    EXPECT_EQ(configulation->outputDir.absolutePath(), folder.DocumentsPath());
 }
 
 TEST_F(PostProcessorFile, NoRegulationKeepsTheDefaultsAndLogs)
@@ -219,6 +220,25 @@ TEST_F(PostProcessorFile, MalformedFileLogsWhereTheErrorIs)
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
+// Nested some 25000 levels deep, a file used to overflow the stack of Qt's parser: it is refused
+// before parsing, read and listed as a malformed file is.
+TEST_F(PostProcessorFile, FileNestedTooDeepIsRefusedLikeAMalformedOne)
+{
+    QByteArray deep = "<PostProcessor><Regulation Rapid=\"G0\"/><Configulation Name=\"A\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<Line>";
+    Setting("pp.xml");
+    folder.Write("pp.xml", deep);
+    LogCapture log;
+    const PostProcessorConfigulation configulation;
+    EXPECT_TRUE(configulation.rootElement.isNull());
+    EXPECT_TRUE(log.Contains("nested deeper than"));
+    EXPECT_TRUE(log.Contains("Initial regulation failed"));
+    EXPECT_EQ(configulation.rapid, PostProcessorConfigulation::FromXml("")->rapid) << "default";
+    EXPECT_TRUE(PostProcessorConfigulation::GetPatternData().isEmpty());
+    EXPECT_TRUE(log.Contains("Set content failed"));
+}
+
 TEST_F(PostProcessorFile, EmptySettingTriesTheProgramFolderItself)
 {
     Setting("");
@@ -244,11 +264,17 @@ TEST_F(PostProcessorFile, RelativeSettingIsUnderTheProgramFolderAbsoluteAsItIs)
     EXPECT_EQ(PostProcessorConfigulation().rapid, "G0");
 }
 
-TEST_F(PostProcessorFile, RelativeOutputDirIsTakenFromTheCurrentFolder)
+TEST_F(PostProcessorFile, RelativeOutputDirIsTakenInsideTheDocumentsFolder)
 {
-    const auto configulation = PostProcessorConfigulation::FromXml(FullFile);
+    folder.SeparateUserFolder();
+    const QString documents = folder.DocumentsPath();
+    // The working directory is the program folder while the program runs: never the output's.
     QDir::setCurrent(folder.Path());
-    EXPECT_EQ(configulation->outputDir.absolutePath(), folder.FilePath("nc-out"));
+    const auto configulation = PostProcessorConfigulation::FromXml(FullFile);
+    EXPECT_EQ(configulation->outputDir.absolutePath(), documents + "/nc-out");
+    const auto absolute = PostProcessorConfigulation::FromXml(
+        QByteArray(FullFile).replace("OutputDir=\"nc-out\"", "OutputDir=\"/srv/nc\""));
+    EXPECT_EQ(absolute->outputDir.absolutePath(), "/srv/nc");
 }
 
 TEST_F(PostProcessorFile, TemplatesListedInOrderAndFoundByExactName)
@@ -284,7 +310,7 @@ TEST_F(PostProcessorFile, OutputFileIsPrefixBaseNameSuffixInTheOutputFolder)
     QString error;
     EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("Framed"),
                                             "/projects/part.v2.vesk", &error),
-              "nc-out/Opart.anc");
+              folder.DocumentsPath() + "/nc-out/Opart.anc");
     EXPECT_TRUE(error.isEmpty());
 }
 

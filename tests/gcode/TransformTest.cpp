@@ -228,3 +228,26 @@ TEST_F(TransformDeathTest, AMachineVectorThatIsNotThreeNumbersEndsTheProgram)
     LoadMachine({{"Y/initialization", "0 0"}});
     EXPECT_DEATH(make(config, tool, 0), "InitializationFormatError");
 }
+
+TEST_F(TransformTest, ChangingTheModeOrPivotOfAUsedOperatorTakesEffect)
+{
+    LoadMachine({{"T1/initialization", "0 0 0 15"}});
+    tool.InstallationName = "A";
+    const QString line = QStringLiteral("G1 X10 Y0 Z5 C30 A40");
+    const auto used = make(config, tool, TransformationOperator::Forward);
+    used->TransformIsoCode(line);
+    // The same rotary values on the flipped operator give what a fresh inverse one gives.
+    used->mode = TransformationOperator::Inverse;
+    EXPECT_EQ(used->TransformIsoCode(line),
+              make(config, tool, TransformationOperator::Inverse)->TransformIsoCode(line));
+    WaypointList rows = {{10, 0, 5, 30, 40}};
+    WaypointList fresh = rows;
+    used->TransformWaypoints(rows);
+    make(config, tool, TransformationOperator::Inverse)->TransformWaypoints(fresh);
+    EXPECT_EQ(rows, fresh);
+    // A pivot set by hand counts from the next line on, also at the same rotary values.
+    used->mode = TransformationOperator::Forward;
+    used->TransformIsoCode(line);
+    used->P = SbVec3f(0, 0, 0);
+    EXPECT_EQ(used->TransformIsoCode(line), "G1 X10.000 Y0.000 Z5.000 C30.000 A25.000");
+}

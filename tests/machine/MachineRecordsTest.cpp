@@ -204,7 +204,35 @@ INSTANTIATE_TEST_SUITE_P(
                       VectorCase{"  -1.5   2e2  3 ", -1.5f, 200, 3, false},
                       VectorCase{"10 20", 10, 20, 0, true}, VectorCase{"10", 10, 0, 0, true},
                       VectorCase{"", 0, 0, 0, true}, VectorCase{"1 2 3 4", 1, 2, 3, true},
-                      VectorCase{"a 2 3", 0, 2, 3, true}, VectorCase{"1,2,3", 0, 0, 0, true}));
+                      VectorCase{"a 2 3", 0, 2, 3, true}, VectorCase{"1,2,3", 0, 0, 0, true},
+                      VectorCase{"1 0 O", 1, 0, 0, true}, VectorCase{"1 0 inf", 1, 0, 0, true},
+                      VectorCase{"nan 5 6", 0, 5, 6, true}));
+
+// What a vector of the description is; the machine build and the converter both ask this.
+TEST(VectorText, AcceptsExactlyThreeFiniteNumbers)
+{
+    const struct
+    {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"1 0 0", true},     {"  -1.5   2e2  3 ", true},
+                 {"0 0 0", true},     {"1 0 O", false},
+                 {"1,0,0", false},    {"1 0", false},
+                 {"1 0 0 0", false},  {"", false},
+                 {"1 0 inf", false},  {"nan 0 0", false},
+                 {"1e39 0 0", false}, {"0x1 0 0", false},
+                 {"1\t0\t0", false}};
+    for (const auto& c : cases) {
+        SbVec3f vector(7, 8, 9);
+        EXPECT_EQ(ReadVectorText(QString::fromLatin1(c.text), vector), c.accepted) << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(vector, SbVec3f(7, 8, 9)) << c.text;
+        }
+    }
+    SbVec3f vector;
+    ASSERT_TRUE(ReadVectorText(QStringLiteral(" -1.5  2e2 3"), vector));
+    EXPECT_EQ(vector, SbVec3f(-1.5f, 200, 3));
+}
 
 TEST(FixtureEntry, PrintsOneInformationLine)
 {

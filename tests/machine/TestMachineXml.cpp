@@ -94,6 +94,17 @@ QByteArray TestMachineXml::Bytes() const
     return (xml + QStringLiteral("</root>\n")).toUtf8();
 }
 
+QString TestMachineXml::MachineParameters(const QStringList& chains, const QString& type)
+{
+    QString xml = QStringLiteral("<machineParameters><systemVendor>V</systemVendor>"
+                                 "<decimal>3</decimal><kinematicChain>");
+    for (const QString& chain : chains)
+        xml += QStringLiteral("<kinematic>") + chain + QStringLiteral("</kinematic>");
+    return xml + QStringLiteral("</kinematicChain><machineType>m</machineType><type>%1</type>"
+                                "<serialNumber>1</serialNumber></machineParameters>")
+                     .arg(type);
+}
+
 QString TestMachineXml::Axis(const QVector<QPair<QString, QString>>& fields)
 {
     QString xml = QStringLiteral("<axis>");
@@ -127,6 +138,22 @@ QString ConfigTestFolder::Write(const QString& name, const QByteArray& content) 
 void ConfigTestFolder::Load(ConfigReader& reader, const QByteArray& content, const QString& name)
 {
     reader.SetConfig(Write(name, content));
+}
+
+ProcessMachine::ProcessMachine(const QByteArray& content)
+{
+    ConfigReader::ResetForTesting();
+    ConfigReader::getInstance()->SetConfigContent(content, QStringLiteral("test.xml"));
+}
+
+ProcessMachine::~ProcessMachine()
+{
+    ConfigReader::ResetForTesting();
+}
+
+bool ProcessMachine::IsValid() const
+{
+    return ConfigReader::getInstance()->IsValid();
 }
 
 QString ConfigText(const QString& key)

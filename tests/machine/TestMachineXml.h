@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -24,6 +25,9 @@ public:
     TestMachineXml& Remove(const QString& section);
 
     QByteArray Bytes() const;
+
+    // A machineParameters section with these chain texts (machine type "m", root name type).
+    static QString MachineParameters(const QStringList& chains, const QString& type);
 
     // One numerical axis entry with the given fields (name -> text), for table tests.
     static QString Axis(const QVector<QPair<QString, QString>>& fields);
@@ -48,6 +52,19 @@ public:
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
+};
+
+// Fills the process-wide machine configuration from a description for one test and empties it
+// again when it goes, for code that reads ConfigReader::getInstance.
+class ProcessMachine
+{
+public:
+    explicit ProcessMachine(const QByteArray& content);
+    ~ProcessMachine();
+    ProcessMachine(const ProcessMachine&) = delete;
+    ProcessMachine& operator=(const ProcessMachine&) = delete;
+
+    bool IsValid() const;
 };
 
 // The English text of a key of the language group "ConfigReader".

@@ -18,6 +18,12 @@ QStringList& captured()
     return *messages;
 }
 
+QStringList& capturedWarnings()
+{
+    static QStringList* messages = new QStringList;
+    return *messages;
+}
+
 } // namespace
 
 LogCapture::LogCapture()
@@ -29,6 +35,7 @@ void LogCapture::Clear()
 {
     QMutexLocker lock(&captureMutex());
     captured().clear();
+    capturedWarnings().clear();
 }
 
 QStringList LogCapture::Messages() const
@@ -40,6 +47,20 @@ QStringList LogCapture::Messages() const
 bool LogCapture::Contains(const QString& fragment) const
 {
     return Count(fragment) > 0;
+}
+
+QStringList LogCapture::Warnings() const
+{
+    QMutexLocker lock(&captureMutex());
+    return capturedWarnings();
+}
+
+bool LogCapture::ContainsWarning(const QString& fragment) const
+{
+    for (const QString& message : Warnings())
+        if (message.contains(fragment))
+            return true;
+    return false;
 }
 
 int LogCapture::Count(const QString& fragment) const
@@ -55,6 +76,8 @@ void LogCapture::Handler(QtMsgType type, const QMessageLogContext&, const QStrin
     {
         QMutexLocker lock(&captureMutex());
         captured() << message;
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            capturedWarnings() << message;
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

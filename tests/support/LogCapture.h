@@ -14,6 +14,9 @@ public:
     QStringList Messages() const;
     bool Contains(const QString& fragment) const;
     int Count(const QString& fragment) const;
+    // Messages of warning level or worse only.
+    QStringList Warnings() const;
+    bool ContainsWarning(const QString& fragment) const;
 
     static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
     static void Clear();

@@ -31,8 +31,14 @@ void copyRecursively(const QString& from, const QString& to)
 } // namespace
 
 TempProgramFolder::TempProgramFolder(const QStringList& copyFromRepo)
+    : m_userFolder(m_dir.path()),
+      m_documentsFolder(m_dir.path()),
+      m_previousUser(ProgramFolder::UserPath()),
+      m_previousDocuments(ProgramFolder::DocumentsPath())
 {
     ProgramFolder::SetPathForTesting(m_dir.path());
+    ProgramFolder::SetUserPath(m_userFolder);
+    ProgramFolder::SetDocumentsPath(m_documentsFolder);
     for (const QString& entry : copyFromRepo)
         CopyFromRepo(entry);
 }
@@ -40,6 +46,29 @@ TempProgramFolder::TempProgramFolder(const QStringList& copyFromRepo)
 TempProgramFolder::~TempProgramFolder()
 {
     ProgramFolder::SetPathForTesting(QString());
+    ProgramFolder::SetUserPath(m_previousUser);
+    ProgramFolder::SetDocumentsPath(m_previousDocuments);
+}
+
+QString TempProgramFolder::SeparateUserFolder()
+{
+    m_userFolder = m_dir.filePath(QStringLiteral("user"));
+    m_documentsFolder = m_dir.filePath(QStringLiteral("documents"));
+    QDir().mkpath(m_userFolder);
+    QDir().mkpath(m_documentsFolder);
+    ProgramFolder::SetUserPath(m_userFolder);
+    ProgramFolder::SetDocumentsPath(m_documentsFolder);
+    return m_userFolder;
+}
+
+QString TempProgramFolder::UserFilePath(const QString& relative) const
+{
+    return m_userFolder + QLatin1Char('/') + relative;
+}
+
+QString TempProgramFolder::DocumentsPath() const
+{
+    return m_documentsFolder;
 }
 
 QString TempProgramFolder::Write(const QString& relative, const QByteArray& content) const

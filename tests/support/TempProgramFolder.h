@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 
 // A temporary program folder for one test: ProgramFolder::Path() answers it while the object
-// lives. Files can be copied in from the repository's programfolder/ or written by the test.
+// lives, and so do the user folder and the documents folder unless the test gives them folders
+// of their own (SeparateUserFolder). Files can be copied in from the repository's programfolder/
+// or written by the test.
 class TempProgramFolder
 {
 public:
@@ -14,6 +16,12 @@ public:
     ~TempProgramFolder();
 
     QString Path() const { return m_dir.path(); }
+
+    // Points the user folder and the documents folder at empty folders of their own ("user",
+    // "documents" inside this folder), for tests of what goes where; returns the user folder.
+    QString SeparateUserFolder();
+    QString UserFilePath(const QString& relative) const;
+    QString DocumentsPath() const;
     QString FilePath(const QString& relative) const { return m_dir.filePath(relative); }
 
     // Writes a file (creating its folders); returns its absolute path.
@@ -28,4 +36,9 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_userFolder;
+    QString m_documentsFolder;
+    // What the user and documents folders were before, given back at the end.
+    QString m_previousUser;
+    QString m_previousDocuments;
 };

@@ -1,9 +1,13 @@
 // Entry of every test binary: a Qt application on the offscreen platform (unless the test is run
-// under Xvfb for a GL context), the recording prompt double, and the in-memory log.
+// under Xvfb for a GL context), the recording prompt double, the in-memory log, and a user folder
+// and documents folder of the binary's own, so that no test writes into the real ones.
 #include "LogCapture.h"
 #include "RecordingPrompts.h"
 
+#include "ProgramFolder.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,5 +20,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Prompts::Install(std::make_unique<RecordingPrompts>());
+    QTemporaryDir userHome;
+    ProgramFolder::SetUserPath(userHome.filePath(QStringLiteral("user")));
+    ProgramFolder::SetDocumentsPath(userHome.filePath(QStringLiteral("documents")));
     return RUN_ALL_TESTS();
 }

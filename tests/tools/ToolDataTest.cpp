@@ -11,12 +11,16 @@
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QVariant>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -323,6 +327,42 @@ TEST_F(ToolTest, UnreadablePictureTextGivesANullPicture)
     EXPECT_TRUE(tool.Image.isNull());
 }
 
+// A few kilobytes of PNG claiming 6000 x 6000 pixels cost 144 megabytes once shown, and
+// a project or library holds many tools: such pictures are refused in every form a tool is read
+// from, with a log line, and the rest of the tool is read as usual.
+TEST_F(ToolTest, OversizedPicturesAreRefusedInEveryFormWithALogLine)
+{
+    const auto base64 = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QString::fromLatin1(bytes.toBase64());
+    };
+    QImage huge(6000, 6000, QImage::Format_Mono);
+    huge.fill(0);
+    const QString oversized = base64(huge);
+    const QString small = base64(MakePicture(8, 6, Qt::red).toImage());
+    const std::function<void(ToolData&, const QString&)> forms[] = {
+        [](ToolData& tool, const QString& picture) {
+            tool.FromJsonObject(QJsonObject{{"Image", picture}, {"Diameter", 7}});
+        },
+        [](ToolData& tool, const QString& picture) {
+            tool.FromJsonArray(QJsonArray{1, 1, 0, 100, 30, 7, 1000, "", picture, 8, QJsonArray{}});
+        },
+    };
+    for (const auto& read : forms) {
+        LogCapture log;
+        ToolData tool;
+        read(tool, oversized);
+        EXPECT_TRUE(tool.Image.isNull());
+        EXPECT_FLOAT_EQ(tool.Diameter, 7);
+        EXPECT_TRUE(log.Contains("picture of 6000 x 6000 pixels refused"));
+        read(tool, small);
+        EXPECT_EQ(tool.Image.size(), QSize(8, 6));
+    }
+}
+
 TEST_F(ToolTest, ArrayFormReadsItsElementsByPosition)
 {
     ToolData sample;
@@ -500,6 +540,45 @@ TEST_F(ChainSawFile, MalformedEntriesKeepWhatTheyCannotGive)
     EXPECT_TRUE(log.Contains("\t load Image failed.ImagePath:"));
     EXPECT_TRUE(log.Contains("missing.png"));
     EXPECT_EQ(tool.ChainSawPath, QStringLiteral("/abs/bar.stl"));
+}
+
+TEST_F(ChainSawFile, PicturesTooLargeOrNotRegularFilesAreRefused)
+{
+    QImage huge(6000, 6000, QImage::Format_Mono);
+    huge.fill(0);
+    ASSERT_TRUE(huge.save(folder.Write("ChainSawLib/huge.png", QByteArray()), "PNG"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.FilePath("ChainSawLib/pipe.png")).constData(), 0600),
+              0);
+    WriteLibrary("[Huge]\nImage=huge.png\nRpm=100\n[Pipe]\nImage=pipe.png\nRpm=200\n");
+    for (const char* name : {"Huge", "Pipe"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        ToolData tool;
+        tool.Image = MakePicture(4, 4, Qt::red);
+        tool.LoadChainSawData(QString::fromLatin1(name));
+        EXPECT_TRUE(tool.Image.isNull());
+        EXPECT_TRUE(log.Contains("refused"));
+        EXPECT_TRUE(log.Contains("\t load Image failed.ImagePath:"));
+        EXPECT_GT(tool.Rpm, 0) << "the rest of the group is read";
+    }
+}
+
+// A library holding a value Qt's reader would take for a serialized object (found by fuzzing
+// the settings file, which is read the same way) is not read at all, and never rewritten.
+TEST_F(ChainSawFile, ALibraryWithAValueStoredAsASerializedObjectIsNotRead)
+{
+    const QByteArray hostile = "[Bar]\nRpm=100\nx=@Variant(\\0\\0\\0\xa8x7f)\n";
+    WriteLibrary(hostile);
+    LogCapture log;
+    EXPECT_TRUE(ChainSawNames(folder.FilePath("ChainSawLib/ChainSawLibrary.ini")).isEmpty());
+    ToolData tool;
+    tool.LoadChainSawData(QStringLiteral("Bar"));
+    EXPECT_FLOAT_EQ(tool.Rpm, 0);
+    EXPECT_TRUE(log.Contains("serialized objects"));
+    EXPECT_EQ(folder.Read("ChainSawLib/ChainSawLibrary.ini"), hostile);
+    EXPECT_EQ(ChainSawNames(DefaultChainSawLibraryPath()).size(), 0);
+    WriteLibrary("[Bar]\nRpm=100\n[Other]\nRpm=200\n");
+    EXPECT_EQ(ChainSawNames(DefaultChainSawLibraryPath()), (QStringList{"Bar", "Other"}));
 }
 
 TEST_F(ChainSawFile, PlacementOfSixNumbersReplacesATransformOfAnyLength)
@@ -702,13 +781,19 @@ TEST_F(ToolScene, UnreadableChainSawModelGivesNullAndALogLine)
 {
     folder.Write("ChainSawLib/garbage.iv", "this is no scene at all {{{");
     folder.Write("ChainSawLib/empty.iv", "");
+    // A pipe would keep the reader waiting for ever; a folder is no model either.
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.FilePath("ChainSawLib/pipe.iv")).constData(), 0600),
+              0);
+    QDir().mkpath(folder.FilePath("ChainSawLib/folder.iv"));
     const struct
     {
         QString path;
         const char* logged;
     } cases[] = {{"nowhere.stl", "\t open file failed.FilePath:"},
                  {"garbage.iv", "\t read model failed.FilePath:"},
-                 {"empty.iv", "\t read model failed.FilePath:"}};
+                 {"empty.iv", "\t read model failed.FilePath:"},
+                 {"pipe.iv", "\t open file failed.FilePath:"},
+                 {"folder.iv", "\t open file failed.FilePath:"}};
     for (const auto& c : cases) {
         LogCapture log;
         ToolData tool = ChainSaw(c.path);

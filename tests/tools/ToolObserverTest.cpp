@@ -81,6 +81,81 @@ TEST_F(ObserverRegistry, ObserverLeavingDuringANotificationIsNotToldAfterwards)
     EXPECT_EQ(journal, (std::vector<QString>{"A", "C", "A"}));
 }
 
+// An observer that leaves while it is being told or asked (an NC item deleted in answer to the
+// change unregisters itself, or is destroyed outright): the observers after it are still told and
+// asked, and the one that left is never called again.
+class LeavingObserver : public VESK::ToolObserver
+{
+public:
+    enum class Leave { Unregister, Destroy };
+    LeavingObserver(Leave how, std::vector<QString>* journal) : m_how(how), m_journal(journal) {}
+
+    void UpdateToolList(QList<ToolData*>) override { record(QStringLiteral("told leaving")); }
+    bool IsToolChanged(ToolData*) override
+    {
+        record(QStringLiteral("asked leaving"));
+        return true;
+    }
+
+private:
+    // The last thing the observer does: after a destroying leave nothing of it may be touched.
+    void record(const QString& entry)
+    {
+        m_journal->push_back(entry);
+        if (m_how == Leave::Destroy)
+            delete this; // its destructor takes it out of the registry
+        else
+            VESK::ToolsManager::getInstance()->RemoveObserver(this);
+    }
+
+    Leave m_how;
+    std::vector<QString>* m_journal;
+};
+
+TEST_F(ObserverRegistry, AnObserverLeavingWhileCalledDoesNotCostTheNextOneItsCall)
+{
+    using Leave = LeavingObserver::Leave;
+    for (Leave how : {Leave::Unregister, Leave::Destroy}) {
+        for (bool notify : {true, false}) {
+            SCOPED_TRACE(std::string(how == Leave::Destroy ? "destroyed" : "unregistered") +
+                         (notify ? " while told" : " while asked"));
+            std::vector<QString> journal;
+            RecordingObserver first("first", &journal), next("next", &journal);
+            ToolData* tool = Install(1);
+            auto leaving = std::make_unique<LeavingObserver>(how, &journal);
+            Manager()->RegisterObserver(&first, "First");
+            Manager()->RegisterObserver(leaving.get(), "Leaving");
+            Manager()->RegisterObserver(&next, "Next");
+            if (how == Leave::Destroy)
+                leaving.release(); // it deletes itself when called
+            const QString leavingEntry = notify ? "told leaving" : "asked leaving";
+            if (notify) {
+                Manager()->NotifyObserver();
+            } else {
+                Manager()->GetTreeWidget()->setCurrentItem(tool);
+                Manager()->RemoveTool();
+            }
+            EXPECT_EQ(Manager()->GetObservers(),
+                      (QList<VESK::ToolObserver*>{&first, &next}));
+            if (notify) {
+                EXPECT_EQ(journal, (std::vector<QString>{"first", leavingEntry, "next"}));
+            } else {
+                // All three are asked (the recording ones silently), then the two that stayed
+                // are told of the removal.
+                EXPECT_EQ(journal, (std::vector<QString>{leavingEntry, "first", "next"}));
+                EXPECT_EQ(next.asked, std::vector<ToolData*>{tool});
+                EXPECT_FALSE(Manager()->GetInstalledTools().contains(tool));
+            }
+            journal.clear();
+            Manager()->NotifyObserver();
+            EXPECT_EQ(journal, (std::vector<QString>{"first", "next"}))
+                << "the one that left is not called again";
+            Manager()->RemoveObserver(&first);
+            Manager()->RemoveObserver(&next);
+        }
+    }
+}
+
 TEST_F(ObserverRegistry, ObserverDestroyedWhileRegisteredLeavesTheRegistry)
 {
     RecordingObserver survivor;

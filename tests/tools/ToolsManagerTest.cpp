@@ -1,6 +1,8 @@
 #include "ToolsManager.h"
 
+#include "AtomicFile.h"
 #include "LogCapture.h"
+#include "ToolEditor.h"
 #include "ToolLibraryFile.h"
 #include "ToolTestSupport.h"
 
@@ -12,6 +14,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -392,7 +396,71 @@ TEST_F(ToolLibraryWindow, ProjectToolsComeInTheSortedKeyOrder)
     for (ToolData* tool : Window()->GetInstalledTools())
         installedOrder.push_back(tool->Index);
     EXPECT_EQ(installedOrder, order);
-    EXPECT_EQ(observer.updates, 12) << "once per inserted tool";
+    EXPECT_EQ(observer.updates, 1) << "told once, with the whole list";
+    EXPECT_EQ(observer.ToolList, Window()->GetInstalledTools());
+    EXPECT_EQ(Window()->GetTreeWidget()->currentItem(), Row(Installed(), 11)) << "the last read";
+}
+
+// Opening and clearing a project must cost each observer one look at the list, however many
+// tools it holds: the observers (the hub puts the tools on its spindles) walk the whole list each
+// time they are told, so a notification per tool made large projects quadratic to open.
+TEST_F(ToolLibraryWindow, ManyProjectToolsReachTheObserversInOneNotification)
+{
+    constexpr int kTools = 3000;
+    QJsonObject list;
+    for (int i = 0; i < kTools; ++i)
+        list.insert(QStringLiteral("tool%1").arg(i), toolObject(i));
+    long looked = 0; // tools the observer was handed, summed over its notifications
+    RecordingObserver observer;
+    observer.onUpdate = [&] { looked += observer.ToolList.size(); };
+    Window()->RegisterObserver(&observer, "Observer");
+
+    Window()->LoadingProjectTools({{"toolList", list}});
+    EXPECT_EQ(Installed()->childCount(), kTools);
+    EXPECT_EQ(observer.updates, 1);
+    EXPECT_EQ(looked, kTools);
+
+    observer.updates = 0;
+    looked = 0;
+    Window()->RemoveInstalledTools();
+    EXPECT_EQ(Installed()->childCount(), 0);
+    EXPECT_EQ(observer.updates, 1);
+    EXPECT_EQ(looked, 0);
+    EXPECT_EQ(observer.asked.size(), size_t(kTools)) << "still asked about every tool";
+}
+
+TEST_F(ToolLibraryWindow, ClearingKeepsEachRefusedToolInItsPlaceWithAWarningEach)
+{
+    QJsonObject list;
+    for (int i = 0; i < 6; ++i)
+        list.insert(QStringLiteral("tool%1").arg(i), toolObject(i));
+    Window()->LoadingProjectTools({{"toolList", list}});
+    RecordingObserver user;
+    Window()->RegisterObserver(&user, "User");
+    user.allow = [](ToolData* tool) { return tool->Index != 1 && tool->Index != 4; };
+    prompts->Clear();
+    Window()->RemoveInstalledTools();
+    EXPECT_EQ(Indices(Installed()), (std::vector<int>{1, 4}));
+    std::vector<int> installed;
+    for (ToolData* tool : Window()->GetInstalledTools())
+        installed.push_back(tool->Index);
+    EXPECT_EQ(installed, (std::vector<int>{1, 4}));
+    EXPECT_EQ(user.ToolList, Window()->GetInstalledTools());
+    EXPECT_EQ(user.updates, 1);
+    EXPECT_EQ(Warnings("Useing.Can't be deleted"), 2);
+    std::vector<int> askedOrder;
+    for (ToolData* tool : user.asked)
+        askedOrder.push_back(tool->Index);
+    EXPECT_EQ(askedOrder, (std::vector<int>{5, 4, 3, 2, 1, 0})) << "from the last row up";
+}
+
+TEST_F(ToolLibraryWindow, RefreshTakesTheFirstLibraryRowOfAnIndex)
+{
+    WriteLibrary({toolObject(2, 40), toolObject(2, 50)});
+    prompts->AnswerButton(QMessageBox::Yes);
+    Window()->LoadingProjectTools({{"toolList", QJsonObject{{"tool0", toolObject(2, 5)}}}});
+    ASSERT_EQ(Installed()->childCount(), 1);
+    EXPECT_FLOAT_EQ(Row(Installed(), 0)->Diameter, 40);
 }
 
 TEST_F(ToolLibraryWindow, OlderProjectArrayMixesBothForms)
@@ -425,7 +493,9 @@ TEST_F(ToolLibraryWindow, AnsweringYesRefreshesInstalledToolsFromTheLibrary)
         EXPECT_FLOAT_EQ(installed->Diameter, yes ? 40 : 5);
         EXPECT_EQ(installed->ToolTip, SbVec3f(7, 7, 7)) << "the tip point stays the project's";
         EXPECT_EQ(installed->Index, 1);
-        EXPECT_EQ(observer.updates, yes ? 2 : 1);
+        EXPECT_EQ(observer.updates, 1);
+        EXPECT_FLOAT_EQ(observer.ToolList.value(0)->Diameter, yes ? 40 : 5)
+            << "the observers are told after the refresh";
         Window()->RemoveObserver(&observer);
     }
 }
@@ -549,6 +619,44 @@ TEST_F(ToolLibraryWindow, AFileThatCannotBeKeptIsNotOverwritten)
     EXPECT_TRUE(log.Contains("not overwritten"));
 }
 
+TEST_F(ToolLibraryWindow, ASaveThatFailsOnTheDiskKeepsTheLibraryFileAndTellsTheUser)
+{
+    WriteLibrary({toolObject(0), toolObject(1)});
+    Window()->AddTool(); // saved at once: this is the file a failed save must leave alone
+    const QByteArray before = folder.Read("toollib.json");
+    using Step = AtomicFile::FailureForTesting::Step;
+    for (Step step : {Step::Write, Step::Commit}) {
+        SCOPED_TRACE(step == Step::Write ? "while writing" : "at commit");
+        prompts->Clear();
+        LogCapture log;
+        AtomicFile::FailureForTesting failure(step);
+        EXPECT_FALSE(Window()->SavingLocalTools());
+        EXPECT_EQ(failure.Failures(), 1);
+        EXPECT_EQ(folder.Read("toollib.json"), before);
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_TRUE(prompts->Requests()[0].text.contains("toollib.json"));
+        EXPECT_TRUE(log.Contains("tool library not saved"));
+    }
+    ASSERT_TRUE(Window()->SavingLocalTools());
+    EXPECT_EQ(QJsonDocument::fromJson(folder.Read("toollib.json")).object().size(), 4)
+        << "the next save writes the library as it stands";
+}
+
+TEST_F(ToolLibraryWindow, AnUnreadableLibraryIsKeptWhenTheSaveAfterItsBackupFails)
+{
+    const QByteArray unreadable = "{\"tool0\": {\"Index\": 1,,}";
+    folder.Write("toollib.json", unreadable);
+    ASSERT_TRUE(Window()->LibraryLoadFailed());
+    {
+        // The change saves at once; that save and the next fail after the backup was made.
+        AtomicFile::FailureForTesting failure(AtomicFile::FailureForTesting::Step::Commit);
+        Window()->AddTool();
+        EXPECT_FALSE(Window()->SavingLocalTools());
+    }
+    EXPECT_EQ(folder.Read("toollib.json"), unreadable);
+    EXPECT_EQ(folder.Read("toollib.json.bak"), unreadable);
+}
+
 TEST_F(ToolLibraryWindow, MissingLibraryFileIsQuietlyCreatedAtClose)
 {
     EXPECT_EQ(Library()->childCount(), 0);
@@ -558,4 +666,71 @@ TEST_F(ToolLibraryWindow, MissingLibraryFileIsQuietlyCreatedAtClose)
     EXPECT_TRUE(folder.Exists("toollib.json"));
     EXPECT_FALSE(folder.Exists("toollib.json.bak"));
     EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(ToolLibraryWindow, EveryChangeOfTheLibraryIsWrittenAtOnce)
+{
+    // The library lives in the user's folder, never beside the program.
+    folder.SeparateUserFolder();
+    QFile seeded(folder.UserFilePath("toollib.json"));
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    seeded.write(QJsonDocument(QJsonObject{{"version", "3.3.0.5"},
+                                           {"tool0", toolObject(0)},
+                                           {"tool1", toolObject(1)}})
+                     .toJson());
+    seeded.close();
+    ASSERT_EQ(Indices(Library()), (std::vector<int>{0, 1}));
+    InstallFromLibrary({1});
+
+    // The indices in the file as it stands now, with no close and no New in between.
+    const auto onDisk = [this] {
+        QFile file(folder.UserFilePath("toollib.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        std::vector<int> indices;
+        for (const QJsonValue tool : QJsonDocument::fromJson(file.readAll()).object()) {
+            if (tool.isObject())
+                indices.push_back(tool.toObject().value("Index").toInt());
+        }
+        std::sort(indices.begin(), indices.end());
+        return indices;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> written;
+    };
+    const Step steps[] = {
+        {"add", [this] { Window()->AddTool(); }, {0, 1, 2}},
+        {"remove",
+         [this] {
+             Select({Window()->FindToolByIndex(0, Library())});
+             Window()->RemoveTool();
+         },
+         {1, 2}},
+        {"copy from the installed list",
+         [this] {
+             Window()->FindToolByIndex(1, Library())->setSelected(false);
+             Manager* window = Window();
+             Select({window->FindToolByIndex(1, Installed())});
+             ToolData* installed = window->FindToolByIndex(1, Installed());
+             installed->Index = 7;
+             window->CopyTo();
+         },
+         {1, 2, 7}},
+        {"edit in the tool editor",
+         [this] {
+             QFile::remove(folder.UserFilePath("toollib.json"));
+             ToolEditor* editor = ToolEditor::getInstance();
+             editor->LoadTool(Window()->FindToolByIndex(2, Library()));
+             editor->OkBtnClicked();
+         },
+         {1, 2, 7}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(onDisk(), step.written);
+    }
+    EXPECT_FALSE(folder.Exists("toollib.json"));
 }

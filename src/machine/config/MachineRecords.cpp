@@ -1,11 +1,14 @@
 #include "MachineRecords.h"
 
 #include "LanguageReader.h"
+#include "ProgramFolder.h"
 
 #include <QDebug>
 #include <QDomElement>
 #include <QDomNode>
+#include <QFileInfo>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -50,17 +53,6 @@ bool sameTextFields(const Record& a, const Record& b, const std::vector<TextFiel
             return false;
     }
     return true;
-}
-
-// A period is a plain decimal count of milliseconds: a sign or a decimal part makes it unreadable.
-std::uint32_t childPeriod(const QDomNode& node, const QString& name)
-{
-    const QString text = childText(node, name).trimmed();
-    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
-        return 0;
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -182,7 +174,8 @@ SbVec3f workCoordinateSystemStruct::GetInitialization() const
 
 void interpolationParametersStruct::ReadXml(const QDomNode& node)
 {
-    interpolationTime = childPeriod(node, QStringLiteral("interpolationTime"));
+    interpolationTime =
+        InterpolationPeriodFromText(childText(node, QStringLiteral("interpolationTime")));
     minAcceleration = childDouble(node, QStringLiteral("minAcceleration"));
     rapidThreshold = childDouble(node, QStringLiteral("rapidThreshold"));
     decelerationAngle = childDouble(node, QStringLiteral("decelerationAngle"));
@@ -256,27 +249,68 @@ bool operator==(const UserFixtureList& a, const UserFixtureList& b)
     return a.Name == b.Name && a.Path == b.Path && a.Number == b.Number && a.Distance == b.Distance;
 }
 
+bool ReadVectorText(const QString& text, SbVec3f& vector)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return false;
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toFloat(&ok);
+        if (!ok || !std::isfinite(values[i]))
+            return false;
+    }
+    vector.setValue(values[0], values[1], values[2]);
+    return true;
+}
+
 SbVec3f ToVector3(const QString& text, const QString& owner)
 {
+    SbVec3f vector(0.0f, 0.0f, 0.0f);
+    if (ReadVectorText(text, vector))
+        return vector;
     // Runs of blanks separate the numbers, as in every other vector of the description; a
     // doubled blank typed by hand must not shift the numbers after it.
     const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    bool complete = parts.size() == 3;
     for (int i = 0; i < 3 && i < parts.size(); ++i) {
         bool ok = false;
-        values[i] = parts[i].toFloat(&ok);
-        if (!ok) {
-            values[i] = 0.0f;
-            complete = false;
-        }
+        const float value = parts[i].toFloat(&ok);
+        vector[i] = ok && std::isfinite(value) ? value : 0.0f;
     }
-    if (!complete) {
-        qWarning().noquote() << VESK::Tr(QStringLiteral("ConfigReader"),
-                                         QStringLiteral("VectorFormatErrorMsg")) +
-                                    QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
-    }
-    return SbVec3f(values[0], values[1], values[2]);
+    qWarning().noquote() << VESK::Tr(QStringLiteral("ConfigReader"),
+                                     QStringLiteral("VectorFormatErrorMsg")) +
+                                QStringLiteral("\tText:\"%1\"\tOwner:%2").arg(text, owner);
+    return vector;
+}
+
+std::uint32_t InterpolationPeriodFromText(const QString& period)
+{
+    const QString text = period.trimmed();
+    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
+        return 0;
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString MachineModelPath(const QString& modelPath)
+{
+    if (QFileInfo(modelPath).isRelative())
+        return ProgramFolder::Path() + QLatin1Char('/') + modelPath;
+    return modelPath;
+}
+
+AxisStartProblem NumericalAxisStartProblem(const numericalAxisStruct& axis)
+{
+    SbVec3f vector;
+    if (!ReadVectorText(axis.initialization, vector))
+        return AxisStartProblem::Initialization;
+    if (!ReadVectorText(axis.direction, vector))
+        return AxisStartProblem::Direction;
+    if (!QFileInfo::exists(MachineModelPath(axis.modelPath)))
+        return AxisStartProblem::Model;
+    return AxisStartProblem::None;
 }
 
 void RegisterMachineRecordMetaTypes()

@@ -169,10 +169,32 @@ bool operator==(const UserFixtureList& a, const UserFixtureList& b);
 // X 1, Y 2, Z 3, B or C 4, A 5, anything else 6.
 int AxisIdFromNickName(const QString& nickName);
 
+// The one test of what a vector of a machine description is: the text trimmed and split at runs
+// of blanks gives exactly three parts, each a finite number ("1 0 O", "1,0,0", "1 0 inf" are not
+// vectors). True and the vector set on success; the vector is left as it was otherwise. The
+// machine build and the G-code conversion both read vectors with it, so a description the
+// machine accepts never stops a conversion later.
+bool ReadVectorText(const QString& text, SbVec3f& vector);
+
 // Reads an "x y z" text: the text is trimmed and split at runs of blanks; the first three parts
-// are x, y and z. A text that is not three numbers reads its missing or unreadable parts as 0 and
-// writes one warning log line naming the text and its owner (the record that holds it).
+// are x, y and z. A text that is not a vector (ReadVectorText) reads its missing or unreadable
+// parts as 0 and writes one warning log line naming the text and its owner (the record that
+// holds it).
 SbVec3f ToVector3(const QString& text, const QString& owner = QString());
+
+// The interpolation period of a text: a plain decimal count of milliseconds (blanks around it
+// allowed); a sign, a decimal part or anything else unreadable gives 0.
+std::uint32_t InterpolationPeriodFromText(const QString& period);
+
+// The model file of an axis as the machine opens it: a relative path is taken against the
+// program folder.
+QString MachineModelPath(const QString& modelPath);
+
+// What in a numerical axis would stop the program while it builds the machine at start: its
+// initialization or direction is not a vector (ReadVectorText), or its model file
+// (MachineModelPath) does not exist. Checked in this order; the first found is answered.
+enum class AxisStartProblem { None, Initialization, Direction, Model };
+AxisStartProblem NumericalAxisStartProblem(const numericalAxisStruct& axis);
 
 // Registers the four entry records as meta types under their own names (done once; the
 // configuration reader calls it when it is created).

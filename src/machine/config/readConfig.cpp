@@ -1,13 +1,14 @@
 #include "readConfig.h"
 
+#include "KinematicLinks.h"
 #include "LanguageReader.h"
+#include "XmlInput.h"
 
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -33,29 +34,6 @@ QVector<Record*> pointers(const std::vector<std::unique_ptr<Record>>& list)
     for (const auto& record : list)
         result << record.get();
     return result;
-}
-
-// Where the document first nests elements deeper than the limit, if it does. A document that is
-// not well-formed is left to the parser, which reports it in its own words.
-struct DepthViolation
-{
-    bool found = false;
-    qint64 line = 0;
-    qint64 column = 0;
-};
-
-DepthViolation findDepthViolation(const QByteArray& content, int limit)
-{
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit)
-            return {true, reader.lineNumber(), reader.columnNumber()};
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return {};
 }
 
 } // namespace
@@ -94,6 +72,7 @@ void ConfigReader::Clear()
     m_interpolationParameters.reset();
     m_collisionObjectList.clear();
     m_userFixtureList.clear();
+    m_problems.clear();
     m_valid = true;
 }
 
@@ -105,6 +84,7 @@ void ConfigReader::logMessage(const QString& key, const QString& detail) const
 void ConfigReader::fail(const QString& key, const QString& detail)
 {
     logMessage(key, detail);
+    m_problems << VESK::Tr(kGroup, key) + detail;
     m_valid = false;
 }
 
@@ -114,7 +94,9 @@ void ConfigReader::logParseError(const QString& message, qint64 line, qint64 col
     // Without the language file the parser's words must still reach the log.
     if (!text.contains(QLatin1String("%3")))
         text += QStringLiteral(" %1 (%2:%3)");
-    qDebug().noquote() << text.arg(message, QString::number(line), QString::number(column));
+    text = text.arg(message, QString::number(line), QString::number(column));
+    qDebug().noquote() << text;
+    m_problems << text;
     m_valid = false;
 }
 
@@ -142,21 +124,15 @@ void ConfigReader::SetConfigContent(const QByteArray& content, const QString& pa
 
 void ConfigReader::readDocument(const QByteArray& content)
 {
-    const DepthViolation deep = findDepthViolation(content, kMaxElementDepth);
-    if (deep.found) {
-        logParseError(QStringLiteral("elements nested deeper than %1").arg(kMaxElementDepth),
-                      deep.line, deep.column);
-        return;
-    }
     QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(content, false, &message, &line, &column)) {
-        logParseError(message, line, column);
+    XmlInput::Error error;
+    if (!XmlInput::Parse(content, document, &error)) {
+        logParseError(error.message, error.line, error.column);
         return;
     }
     readSections(document.documentElement());
+    checkChains();
+    checkAxes();
 }
 
 void ConfigReader::readSections(const QDomElement& root)
@@ -221,6 +197,70 @@ void ConfigReader::checkInterpolationPeriod(const QDomElement& section)
         period.isNull() ? QStringLiteral("(missing)") : QStringLiteral("\"%1\"").arg(period.text());
     fail(QStringLiteral("InterpolationTimeErrorMsg"),
          QStringLiteral("\tElement:interpolationParameters/interpolationTime\tText:") + found);
+}
+
+void ConfigReader::logWarning(const QString& key, const QString& detail) const
+{
+    qWarning().noquote() << VESK::Tr(kGroup, key) + detail;
+}
+
+// An axis that would carry itself makes the scene graph a cycle, on which every traversal of the
+// scene recurses for ever: such a description is not valid. Names that name no axis are only
+// skipped by the build, but a misspelt name silently leaves an axis out of its chain.
+void ConfigReader::checkChains()
+{
+    if (!m_machineParameters)
+        return;
+    std::vector<const nonNumericalAxisStruct*> parts;
+    for (const auto& part : m_nonNumericalAxes)
+        parts.push_back(part.get());
+    std::vector<const numericalAxisStruct*> numerical;
+    for (const auto& axis : m_numericalAxes)
+        numerical.push_back(axis.get());
+    const KinematicLinks links(m_machineParameters->kinematicChain, numerical, parts);
+    for (const KinematicLinks::UnknownName& unknown : links.UnknownNames())
+        logWarning(
+            QStringLiteral("ChainUnknownNameMsg"),
+            QStringLiteral("\tName:\"%1\"\tChain:\"%2\"").arg(unknown.name, unknown.segment));
+    QStringList sources;
+    const QStringList loop = links.FindLoop(&sources);
+    if (loop.isEmpty())
+        return;
+    const QString detail =
+        QStringLiteral("\tLoop:%1\tChain:\"%2\"")
+            .arg(loop.join(QStringLiteral("->")), sources.join(QStringLiteral("\" \"")));
+    logWarning(QStringLiteral("ChainLoopErrorMsg"), detail);
+    m_problems << VESK::Tr(kGroup, QStringLiteral("ChainLoopErrorMsg")) + detail;
+    m_valid = false;
+}
+
+// Faults the build passes over without a word: a rotary axis without a direction turns about
+// nothing, and of two axes with one id a chain keeps only the later one.
+void ConfigReader::checkAxes() const
+{
+    const auto checkRotary = [this](const QString& name, const QString& type,
+                                    const QString& direction) {
+        SbVec3f vector;
+        if (type.trimmed() == QLatin1String("ROTATION") && ReadVectorText(direction, vector) &&
+            vector.sqrLength() == 0.0f)
+            logWarning(QStringLiteral("RotaryZeroDirectionMsg"),
+                       QStringLiteral("\tName:\"%1\"\tDirection:\"%2\"").arg(name, direction));
+    };
+    QMap<int, QString> named; // axis id -> the first axis with it
+    for (const auto& axis : m_numericalAxes) {
+        checkRotary(axis->name, axis->type, axis->direction);
+        // Id 6 is every other axis: several of them are expected.
+        if (axis->id < 1 || axis->id > 5)
+            continue;
+        if (named.contains(axis->id))
+            logWarning(QStringLiteral("DuplicateAxisIdMsg"),
+                       QStringLiteral("\tId:%1\tAxes:\"%2\" \"%3\"")
+                           .arg(QString::number(axis->id), named.value(axis->id), axis->name));
+        else
+            named.insert(axis->id, axis->name);
+    }
+    for (const auto& part : m_nonNumericalAxes)
+        checkRotary(part->name, part->type, part->direction);
 }
 
 void ConfigReader::readOptionalLists(const QDomElement& root)

@@ -1,5 +1,6 @@
 #pragma once
 #include "MachineRecords.h"
+#include "XmlInput.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -44,12 +45,15 @@ public:
     // Forgets everything read: no records, valid.
     void Clear();
 
-    // Deepest element nesting a description may have; deeper documents are refused before the
-    // tree is built, so that a crafted file cannot exhaust the stack.
-    static constexpr int kMaxElementDepth = 256;
+    // Deepest element nesting a description may have (that of every outside XML document);
+    // deeper documents are refused before the tree is built, so that a crafted file cannot
+    // exhaust the stack.
+    static constexpr int kMaxElementDepth = XmlInput::kMaxElementDepth;
 
     QString GetPath() const { return m_path; }
     bool IsValid() const { return m_valid; }
+    // Why the description is not valid: one text per refusal, as logged.
+    const QStringList& Problems() const { return m_problems; }
 
     // Null until a file with the section was read.
     machineParametersStruct* GetMachineParameters() const { return m_machineParameters.get(); }
@@ -104,6 +108,9 @@ private:
     void readEntries(const QDomElement& root);
     void readOptionalLists(const QDomElement& root);
     void checkInterpolationPeriod(const QDomElement& section);
+    void checkChains();
+    void checkAxes() const;
+    void logWarning(const QString& key, const QString& detail) const;
     std::vector<double> axisValues(const QString& chain, QString numericalAxisStruct::*field) const;
     void logMessage(const QString& key, const QString& detail = QString()) const;
     void logParseError(const QString& message, qint64 line, qint64 column);
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<interpolationParametersStruct> m_interpolationParameters;
     QMap<QString, bool> m_collisionObjectList;
     QVector<UserFixtureList> m_userFixtureList;
+    QStringList m_problems;
     bool m_valid = true;
 };
 

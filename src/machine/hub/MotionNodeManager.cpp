@@ -59,6 +59,19 @@ SoNode* searchByName(SoNode* start, const QString& name)
     return path ? path->getTail() : nullptr;
 }
 
+// Whether node is start or lies below it; with all, hidden switch children count too.
+bool holds(SoNode* start, SoNode* node, bool all)
+{
+    if (start == node)
+        return true;
+    SoSearchAction search;
+    search.setNode(node);
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(all ? TRUE : FALSE);
+    search.apply(start);
+    return search.getPath() != nullptr;
+}
+
 } // namespace
 
 MotionNodeManager::MotionNodeManager() : QWidget(nullptr), d(std::make_shared<pimpl>())
@@ -143,10 +156,11 @@ void MotionNodeManager::InitializeChain()
         spindle->ref();
         spindle->Setup(record);
         d->spindles.append(spindle);
+        rememberName(spindle->Name(), spindle);
     }
     for (SpindleNode* spindle : qAsConst(d->spindles)) {
         for (SpindleNode* other : qAsConst(d->spindles)) {
-            if (QString::fromUtf8(other->getName().getString()) == spindle->d->coaxial) {
+            if (other->Name() == spindle->d->coaxial) {
                 spindle->coaxialPartner = other;
                 break;
             }
@@ -178,6 +192,7 @@ void MotionNodeManager::BuildNumericalAxis(numericalAxisStruct* record)
     axis->set(*record);
     logBuildTime(axis->name, clock);
     d->axes.append(axis);
+    rememberName(axis->name, axis);
 }
 
 void MotionNodeManager::BuildNonNumericalAxis(nonNumericalAxisStruct* record)
@@ -194,6 +209,7 @@ void MotionNodeManager::BuildNonNumericalAxis(nonNumericalAxisStruct* record)
         return;
     }
     d->axes.append(axis);
+    rememberName(axis->name, axis);
 }
 
 void MotionNodeManager::InitialNumericalAxisOnChain()
@@ -215,8 +231,15 @@ void MotionNodeManager::InitialNumericalAxisOnChain()
                 AxisBase* child = FindAxis(names.at(i + 1));
                 if (i == 0 && parent)
                     d->root->addChild(parent);
-                if (parent && child)
-                    parent->addChild(child);
+                if (!parent || !child)
+                    continue;
+                // The reader refuses such a description; a machine built anyway stays a tree.
+                if (!parent->CanAdopt(child)) {
+                    qWarning() << "The kinematic chain" << chain << "loops at" << parent->name
+                               << "->" << child->name << "; that link is left out";
+                    continue;
+                }
+                parent->addChild(child);
             }
         }
     }
@@ -246,6 +269,9 @@ void MotionNodeManager::InitialNonNumericalAxisOnChain()
             d->root->addChild(part);
         else if (AxisBase* parent = FindAxis(part->parentName))
             parent->addChild(part);
+        else
+            qWarning() << "The machine part" << part->name << "names the parent" << part->parentName
+                       << ", which is no axis: the part is left out";
     }
 }
 
@@ -261,6 +287,7 @@ void MotionNodeManager::InitialCoordinateSystems()
         system->nickName = record->nickName;
         system->kinematicChain = record->kinematicChain;
         system->initialization = record->GetInitialization();
+        rememberName(system->name, system);
         if (AxisBase* axis = FindAxis(record->parent)) {
             axis->addChild(system);
         } else {
@@ -310,6 +337,8 @@ void MotionNodeManager::InitialCollisionGroups()
         for (fcl::CollisionObjectf* object : objects)
             covered.insert(object);
 
+    // Machine parts by the names the description gives them; a part the build could not hang
+    // anywhere has no place in the machine and must not collide from there.
     const QMap<QString, bool>& enabled = ConfigReader::getInstance()->GetCollisionObjectList();
     if (!enabled.isEmpty()) {
         for (AxisBase* axis : qAsConst(d->axes)) {
@@ -317,9 +346,8 @@ void MotionNodeManager::InitialCollisionGroups()
                 continue;
             if (axis->collisionObject && covered.contains(axis->collisionObject.get()))
                 continue;
-            const QString nodeName = QString::fromUtf8(axis->getName().getString());
-            if (enabled.value(nodeName, false))
-                d->collisionMap.insert(nodeName, axis->GetCollisionObjects());
+            if (enabled.value(axis->name, false) && IsInScene(axis))
+                d->collisionMap.insert(axis->name, axis->GetCollisionObjects());
         }
     }
 
@@ -330,11 +358,27 @@ void MotionNodeManager::InitialCollisionGroups()
         d->toolSideRoots.insert(ConfigReader::getInstance()->GetChainRoot(parent));
 
     for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
-        if (!system->parentAxis)
+        if (!system->parentAxis && IsInScene(system))
             d->collisionMap.insert(system->name, system->getWorkPieceCollisionObjects());
 }
 
 // ---- lookups -----------------------------------------------------------------------------------
+
+void MotionNodeManager::rememberName(const QString& name, SoNode* node)
+{
+    if (!name.isEmpty() && !d->nodesByName.contains(name))
+        d->nodesByName.insert(name, node);
+}
+
+SoNode* MotionNodeManager::findBelow(SoNode* start, const QString& name) const
+{
+    SoNode* named = d->nodesByName.value(name, nullptr);
+    if (named && holds(start, named, false))
+        return named;
+    // Fixtures, their blocks, user coordinate systems and work pieces carry names of the
+    // program's own making, which Coin keeps as they are.
+    return searchByName(start, name);
+}
 
 SoNode* MotionNodeManager::FindNode(const QString& name, const QString& under) const
 {
@@ -347,7 +391,7 @@ SoNode* MotionNodeManager::FindNode(const QString& name, const QString& under) c
         if (!start)
             return nullptr;
     }
-    return searchByName(start, name);
+    return findBelow(start, name);
 }
 
 SoNode* MotionNodeManager::FindNodeByPath(const QStringList& path) const
@@ -356,8 +400,13 @@ SoNode* MotionNodeManager::FindNodeByPath(const QStringList& path) const
         return nullptr;
     SoNode* node = FindNode(path.first(), QString());
     for (int i = 1; node && i < path.size(); ++i)
-        node = path.at(i).isEmpty() ? nullptr : searchByName(node, path.at(i));
+        node = path.at(i).isEmpty() ? nullptr : findBelow(node, path.at(i));
     return node;
+}
+
+bool MotionNodeManager::IsInScene(SoNode* node) const
+{
+    return node && d->root && holds(d->root, node, true);
 }
 
 AxisBase* MotionNodeManager::FindAxis(const QString& name) const
@@ -380,10 +429,20 @@ SpindleNode* MotionNodeManager::FindSpindle(int id) const
 
 WorkCoordinateSystem* MotionNodeManager::FindWorkCoordinateSystem(const QString& name) const
 {
+    // By the description's name; project files name a system by its scene name, which is the
+    // same unless Coin had to rewrite it.
+    for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
+        if (system->name == name)
+            return system;
     for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
         if (QString::fromUtf8(system->getName().getString()) == name)
             return system;
     return nullptr;
+}
+
+SoNode* MotionNodeManager::FindCoordinateSystemNode(const QString& name)
+{
+    return FindWorkCoordinateSystem(name);
 }
 
 QMap<int, SbVec3f> MotionNodeManager::GetUserCoordinateOffsets(const QString& name) const

@@ -8,6 +8,7 @@
 #include <fcl/narrowphase/collision_request.h>
 #include <fcl/narrowphase/collision_result.h>
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -75,6 +76,11 @@ public:
                             QRegExp::RegExp};
         QSet<QString> toolSideRoots;
         QSet<QString> spindleParents;
+        // The axes, spindles and work coordinate systems by the names the description gives
+        // them. Coin rewrites a node name that holds a blank, a dot, a leading digit or a
+        // letter outside ASCII ("Work Table" becomes "Work_Table"), so the scene's own names
+        // cannot find them; the first node of a name is kept.
+        QHash<QString, SoNode*> nodesByName;
 
         // The check's order of object pairs, made again whenever an entry changed.
         CollisionPairList pairs;
@@ -122,8 +128,10 @@ public:
     void InitialRepeatNode();
 
     // ---- lookups (null or empty when nothing matches; none changes the scene) ----------------
-    // The first node named name (depth first), in the subgraph of the node named under, or in
-    // the whole scene when under is empty.
+    // The node named name, in the subgraph of the node named under, or in the whole scene when
+    // under is empty (a render traversal's view: hidden switch children are not searched). An
+    // axis, spindle or work coordinate system is found by the name the description gives it;
+    // any other node by its scene name, the first one met depth first.
     SoNode* FindNode(const QString& name, const QString& under = QString()) const;
     // Each name searched in the subgraph of the node found for the one before it.
     SoNode* FindNodeByPath(const QStringList& path) const;
@@ -168,6 +176,7 @@ public:
     // SceneHubServices
     void StopPlayerWhenAsked() override;
     bool DeferAxisRefresh(AxisBase* axis) override;
+    SoNode* FindCoordinateSystemNode(const QString& name) override;
 
     QVector<JobTopItem*> topItems;
     std::shared_ptr<pimpl> d;
@@ -195,7 +204,13 @@ public slots:
     void startFixtureChceker();
     void stopFixtureChecker();
 
+    // True when node is part of the shown machine (found from the root, hidden children
+    // included); nodes the build could not hang anywhere are not.
+    bool IsInScene(SoNode* node) const;
+
 private:
+    void rememberName(const QString& name, SoNode* node);
+    SoNode* findBelow(SoNode* start, const QString& name) const;
     void applyWords(const QString& code);
     void refreshMovedAxes();
     bool replaceEntry(const QString& key, const QVector<fcl::CollisionObjectf*>& objects);

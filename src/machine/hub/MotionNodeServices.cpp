@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
@@ -42,7 +43,13 @@ void MotionNodeManager::UpdateToolList(QList<ToolData*> tools)
         spindle->Tool().Reset();
         spindle->recvNewTool(spindle->Tool());
     }
-    for (ToolData* tool : qAsConst(ToolList)) {
+    // When several tools name one spindle the last stays on it: only that one is built (a shape
+    // and a collision object each), so a list of many tools costs one pass. The calls keep the
+    // list's order, so a spindle that follows another ends as it would with every call made.
+    QVector<SpindleNode*> spindleOf(ToolList.size(), nullptr);
+    QHash<SpindleNode*, int> lastTool;
+    for (int i = 0; i < ToolList.size(); ++i) {
+        const ToolData* tool = ToolList.at(i);
         if (!tool)
             continue;
         SpindleNode* spindle = FindSpindle(tool->SpindleNo);
@@ -51,8 +58,14 @@ void MotionNodeManager::UpdateToolList(QList<ToolData*> tools)
             continue;
         }
         // A spindle with a tool changer takes its tools from the program's T words.
-        if (!spindle->ToolChangeEnabled())
-            spindle->recvNewTool(*tool);
+        if (spindle->ToolChangeEnabled())
+            continue;
+        spindleOf[i] = spindle;
+        lastTool[spindle] = i;
+    }
+    for (int i = 0; i < ToolList.size(); ++i) {
+        if (spindleOf[i] && lastTool.value(spindleOf[i]) == i)
+            spindleOf[i]->recvNewTool(*ToolList.at(i));
     }
     ConfigReader* config = ConfigReader::getInstance();
     for (const spindleStruct* record : config->GetSpindles()) {
@@ -240,18 +253,24 @@ QList<QTreeWidgetItem*> MotionNodeManager::GetTopLevelTreeItems()
             const QString trimmed = part.trimmed();
             if (trimmed.isEmpty())
                 continue;
-            if (AxisBase* axis = FindAxis(trimmed.left(1)))
+            // The chain's first name; a first letter naming an axis (X of X1) as before.
+            AxisBase* axis = FindAxis(trimmed.section(QStringLiteral("->"), 0, 0));
+            if (!axis)
+                axis = FindAxis(trimmed.left(1));
+            if (axis)
                 add(axis->GetTreeWidgetItem());
         }
     }
     for (WorkCoordinateSystem* system : qAsConst(d->workCoordinateSystems))
         if (system->parentName.isEmpty())
             add(system->getTreeWidgetItem());
+    // Parts that hang on an axis are listed under it; parts the build could not hang anywhere
+    // are no part of the machine.
     const QMap<QString, bool>& enabled = ConfigReader::getInstance()->GetCollisionObjectList();
     for (AxisBase* axis : qAsConst(d->axes)) {
-        if (!dynamic_cast<NonNumericalAxis*>(axis))
+        if (!dynamic_cast<NonNumericalAxis*>(axis) || axis->parentNode)
             continue;
-        if (enabled.value(QString::fromUtf8(axis->getName().getString()), false))
+        if (enabled.value(axis->name, false) && IsInScene(axis))
             add(axis->GetTreeWidgetItem());
     }
     return items;

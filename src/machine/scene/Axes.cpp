@@ -6,11 +6,7 @@
 
 bool ParseVector3(const QString& text, SbVec3f& vector)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return false;
-    vector.setValue(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat());
-    return true;
+    return ReadVectorText(text, vector);
 }
 
 // ---- numerical axis ---------------------------------------------------------------------------
@@ -30,11 +26,13 @@ int numericalAxis::set(const numericalAxisStruct& record)
     SbVec3f vector;
     if (!ParseVector3(record.initialization, vector))
         qFatal("%s", qUtf8Printable(QStringLiteral("Initialization size is not 3") +
-                                    QStringLiteral("\tName:") + name));
+                                    QStringLiteral("\tName:") + name +
+                                    QStringLiteral("\tText:\"%1\"").arg(record.initialization)));
     rotationCentre = -vector;
     if (!ParseVector3(record.direction, vector))
         qFatal("%s", qUtf8Printable(QStringLiteral("Direction size is not 3") +
-                                    QStringLiteral("\tName:") + name));
+                                    QStringLiteral("\tName:") + name +
+                                    QStringLiteral("\tText:\"%1\"").arg(record.direction)));
     direction = vector;
     if (ParseVector3(record.color, vector))
         color = vector;

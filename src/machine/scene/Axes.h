@@ -55,5 +55,5 @@ protected:
 };
 
 // A configuration vector "x y z": trimmed, split at blanks, empty parts skipped; true when that
-// gives exactly three parts (numbers that do not parse become 0).
+// gives exactly three finite numbers (ReadVectorText of the machine records).
 bool ParseVector3(const QString& text, SbVec3f& vector);

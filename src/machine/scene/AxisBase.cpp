@@ -3,14 +3,18 @@
 #include "CoinInit.h"
 #include "SceneLinks.h"
 #include "LanguageReader.h"
+#include "MachineRecords.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "SharedMethods.h"
 #include "SpindleNode.h"
 #include "UserModelNode.h"
+#include "XmlInput.h"
 #include "getUniquelyIdentifies.h"
 
 #include <Inventor/SbString.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
@@ -103,8 +107,7 @@ void AxisBase::BuildScene(float startValue, bool fatalWhenModelMissing)
     SoSeparator::addChild(motionTransform);
     SoSeparator::addChild(modelSwitch);
 
-    if (QFileInfo(modelPath).isRelative())
-        modelPath = ProgramFolder::Path() + QLatin1Char('/') + modelPath;
+    modelPath = MachineModelPath(modelPath);
     if (!QFileInfo::exists(modelPath)) {
         const QString message = axisText("ModelExistedErrorMsg").arg(name);
         if (fatalWhenModelMissing)
@@ -233,10 +236,34 @@ QMap<QString, SoNode*> AxisBase::GetCommandMap()
 
 // ---- children ---------------------------------------------------------------------------------
 
+bool AxisBase::CanAdopt(SoNode* child)
+{
+    if (!child)
+        return false;
+    if (child == this)
+        return false;
+    if (!child->isOfType(SoGroup::getClassTypeId()))
+        return true;
+    // Every group that shows this node, not only its parent links: a node shown in a second
+    // group without being registered there closes a loop just as well.
+    SoSearchAction search;
+    search.setNode(this);
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(TRUE);
+    search.apply(child);
+    return search.getPath() == nullptr;
+}
+
 void AxisBase::addChild(SoNode* child)
 {
     if (!child)
         return;
+    if (!CanAdopt(child)) {
+        qWarning().noquote() << QStringLiteral("%1 refuses to carry \"%2\": it carries %1 already "
+                                               "(a kinematic chain that loops)")
+                                    .arg(name, nodeName(child));
+        return;
+    }
     SoSeparator::addChild(child);
     RegisterChild(child);
 }
@@ -296,6 +323,9 @@ void AxisBase::RegisterChild(SoNode* child)
         if (treeItem)
             treeItem->addChild(attachment->GetAttachmentTreeItem());
         UpdateOperationWidget();
+        // The new blocks take part in the chain's collision check from now on.
+        if (SceneHubServices* hub = SceneHubServices::Instance())
+            hub->UpdateCollisionObject(GetNodeNamePath());
         break;
     case AxisAttachment::Kind::UserCoordinateSystem:
         attachment->AttachToAxis(this);
@@ -498,8 +528,14 @@ void AxisBase::ReadFrom(const QJsonObject& object)
 {
     RemoveAllFixtures();
     const QString transform = VESK::JsonText(object, QStringLiteral("transform"));
-    if (!motionTransform->matrix.set(transform.toUtf8().constData()))
+    int replaced = 0;
+    if (!SharedMethods::SetMatrixFieldText(motionTransform->matrix, transform, &replaced))
         qWarning() << name << "has an unreadable transform in the project:" << transform;
+    else if (replaced > 0)
+        qWarning() << name << "has" << replaced
+                   << "numbers in its transform in the project that are no finite numbers or lie "
+                      "beyond"
+                   << SharedMethods::kMaxFileCoordinate << "; they count as 0:" << transform;
     // The node stands somewhere else now; its bodies must stand there too.
     UpdateCollisionTransforms();
 
@@ -590,10 +626,13 @@ QString AxisBase::FindFixtureFileByType(const QString& type)
     const QStringList files = directory.entryList({QStringLiteral("*.xml")}, QDir::Files,
                                                   QDir::Name | QDir::IgnoreCase);
     for (const QString& fileName : files) {
-        QFile file(directory.filePath(fileName));
         QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        XmlInput::Error error;
+        if (!XmlInput::ReadFile(directory.filePath(fileName), document, &error)) {
+            qWarning() << "A fixture file that cannot be read is passed over:" << fileName
+                       << error.message << error.line << error.column;
             continue;
+        }
         const QDomElement config = document.documentElement()
                                        .firstChildElement(QStringLiteral("clampNode"))
                                        .firstChildElement(QStringLiteral("clampConfig"));

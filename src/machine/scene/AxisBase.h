@@ -63,7 +63,11 @@ public:
     // direction (ROTATION), nothing (FIXED and others); then its collision objects follow.
     virtual void SetPosition(float x);
 
-    // Adds a child to the scene group and registers it (parent links, collision names, tree).
+    // False for a child that is this node or carries it somewhere below (in any scene group, not
+    // only through parent links): adding it would make the scene graph a loop.
+    bool CanAdopt(SoNode* child);
+    // Adds a child to the scene group and registers it (parent links, collision names, tree). A
+    // child CanAdopt refuses is not added (a warning names both).
     void addChild(SoNode* child) override;
     // Unregisters a child and takes it out of the scene group.
     void removeChild(SoNode* child) override;
@@ -112,6 +116,29 @@ public:
     void RemoveSelectedFixture();
     // How fixtures restored from a project are built (installed by the fixture layer).
     static void SetFixtureMaker(FixtureMaker maker);
+    // How the fixture manager window is made (installed by the window layer). Without one the
+    // add-fixture button asks for one fixture file and its distance instead.
+    static void SetFixtureManagerMaker(FixtureManagerMaker maker);
+
+    // The automatic placement of every fixture of the subtree (its own, then its child axes'),
+    // with the job regenerated once at the end.
+    void AutoTransformFixtures();
+    // Shows the node's fixture manager window (made when missing), or asks for one fixture file.
+    void ShowFixtureManager();
+    // The manager's choice: asks for the distance between copies, then adds count copies of each
+    // file at 0, d, 2d, ...
+    void AddFixturesFromManager(const QMap<QString, int>& paths);
+    // Writes the fixture transform G-code file of the subtree's fixtures (asks where).
+    void outFixtureTransformIsoCode();
+    // The fixture transform G-code text; empty when no work coordinate system hangs under the
+    // chain root.
+    QString FixtureTransformIsoCode(bool* available = nullptr);
+    // Writes the E-parameter coordinate file of the subtree's three fixtures (asks where).
+    void FormatCoordinate();
+    // The coordinate file's text; empty unless the subtree holds exactly three fixtures.
+    QString FormatCoordinateText();
+    // Rewrites the words of one letter in a G-code line (see FixtureCode).
+    static void ReplaceAxisWordValue(QString& line, QChar letter, double value, bool add);
 
     // SceneFrame
     fcl::Transform3f GetFrameWorldTransform() override { return GetWorldTransform(); }
@@ -158,6 +185,7 @@ public:
     QToolButton* fixtureIsoCodeButton = nullptr;
     QCheckBox* visibleCheckBox = nullptr;
     QComboBox* fixtureListComboBox = nullptr;
+    QWidget* fixtureManager = nullptr; // a Qt child window of the node, made on first use
     int fixtureListRow = -1;
     QWidget* operationPanel = nullptr;
     QRadioButton* translateAxisRadio = nullptr;

@@ -23,7 +23,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -62,10 +64,20 @@ QToolButton* debugButton(QWidget* parent, const char* icon, const char* whatsThi
     return button;
 }
 
-// A slider position for an axis value: the value in slider steps, truncated towards zero.
+// A slider position for an axis value: the value in slider steps, truncated towards zero, held
+// inside what an int can hold (a description may give limits of any size; no number is 0).
 int sliderSteps(double value, double step)
 {
-    return int(value / step);
+    const double steps = value / step;
+    if (std::isnan(steps))
+        return 0;
+    return int(std::clamp(steps, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
+QString valueText(double value)
+{
+    return QString::number(value, 'g', 6);
 }
 
 } // namespace
@@ -93,10 +105,11 @@ void AxisBase::CreateOperationWidget()
         RemoveAllFixtures();
         UpdateOperationWidget();
     });
-    // The fixture manager, the automatic placement and the fixture transform file belong to the
-    // fixture layer, which this program does not have yet: their buttons are shown, not offered.
-    for (QToolButton* button : {addFixtureButton, autoTranslationButton, fixtureIsoCodeButton})
-        button->setEnabled(false);
+    connect(addFixtureButton, &QToolButton::clicked, this, [this] { ShowFixtureManager(); });
+    connect(autoTranslationButton, &QToolButton::clicked, this,
+            [this] { AutoTransformFixtures(); });
+    connect(fixtureIsoCodeButton, &QToolButton::clicked, this,
+            [this] { outFixtureTransformIsoCode(); });
     formLayout->addRow(fixtureToolBar);
 
     CreateManualTranslationWidget();
@@ -116,7 +129,7 @@ void AxisBase::CreateOperationWidget()
     ParaReader reader;
     if (ParaReader::IsTrue(reader.Text(QStringLiteral("Dremholt/FormatCooridnate")))) {
         QToolButton* format = debugButton(operationWidget, ":/Icon/drh.png", "Format Coordinate");
-        format->setEnabled(false); // the coordinate file belongs to the fixture layer
+        connect(format, &QToolButton::clicked, this, [this] { FormatCoordinate(); });
         formLayout->addRow(QStringLiteral("DRH_FormatCoordi"), format);
     }
     if (reader.IsShowAxisInfo()) {
@@ -164,6 +177,7 @@ void AxisBase::UpdateOperationWidget()
     const bool anyFixture = fixtureListComboBox->count() > 0;
     removeFixtureButton->setEnabled(anyFixture && hasOwnFixture());
     removeAllFixtureButton->setEnabled(anyFixture);
+    fixtureIsoCodeButton->setEnabled(anyFixture);
 
     // Showing where the node stands must not move it: the slider's own change would send the
     // node to the truncated slider value.
@@ -171,7 +185,7 @@ void AxisBase::UpdateOperationWidget()
         const QSignalBlocker sliderQuiet(positionSlider);
         const QSignalBlocker editQuiet(valueEdit);
         positionSlider->setValue(sliderSteps(GetCurrentValue(), sliderStep));
-        valueEdit->setText(QString::number(GetCurrentValue(), 'g', 6));
+        valueEdit->setText(valueText(GetCurrentValue()));
     }
 
     // A manual move floating as a window of its own comes back into its row.
@@ -217,7 +231,7 @@ void AxisBase::CreateManualTranslationWidget()
     positionSlider = new QSlider(Qt::Horizontal, manualTranslationWidget);
     positionSlider->setRange(sliderSteps(lower, sliderStep), sliderSteps(upper, sliderStep));
     positionSlider->setValue(sliderSteps(GetCurrentValue(), sliderStep));
-    valueEdit = new QLineEdit(QString::number(GetCurrentValue(), 'g', 6), manualTranslationWidget);
+    valueEdit = new QLineEdit(valueText(GetCurrentValue()), manualTranslationWidget);
     valueEdit->setFixedWidth(60);
     resetButton = new QPushButton(axisText("ResetButton"), manualTranslationWidget);
     row->addWidget(positionSlider);
@@ -227,25 +241,40 @@ void AxisBase::CreateManualTranslationWidget()
 
     connect(positionSlider, &QSlider::valueChanged, this,
             [this](int step) { onSliderMoved(step); });
-    connect(valueEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { onValueEdited(text); });
+    // Applied when the editing is finished (Return or leaving the field), not on every
+    // keystroke: "-50" typed must not send the axis to 0 on its way.
+    connect(valueEdit, &QLineEdit::editingFinished, this,
+            [this] { onValueEdited(valueEdit->text()); });
     connect(resetButton, &QPushButton::clicked, this, [this] { resetToHome(); });
 }
 
 void AxisBase::onSliderMoved(int step)
 {
     const double position = step * sliderStep;
-    valueEdit->setText(QString::number(position, 'g', 6));
+    valueEdit->setText(valueText(position));
     SetPosition(float(position));
 }
 
 void AxisBase::onValueEdited(const QString& text)
 {
-    if (text.isEmpty())
+    bool number = false;
+    const double position = text.trimmed().toDouble(&number);
+    const auto showCurrentValue = [this] {
+        const QSignalBlocker quiet(valueEdit);
+        valueEdit->setText(valueText(GetCurrentValue()));
+    };
+    // Text that is no number moves nothing; the field shows where the axis stands again.
+    if (!number || !std::isfinite(position)) {
+        showCurrentValue();
         return;
-    const double position = text.toDouble();
-    if (position < lower || position > upper)
+    }
+    if (position < lower || position > upper) {
+        showCurrentValue();
+        Prompts::Warning(this, axisText("Title"),
+                         axisText("ValueOutOfRangeErrorMsg")
+                             .arg(valueText(position), name, valueText(lower), valueText(upper)));
         return;
+    }
     positionSlider->setValue(sliderSteps(position, sliderStep));
     SetPosition(float(position));
 }
@@ -280,7 +309,6 @@ void AxisBase::ShowOperationPanel()
     translateAxisRadio = new QRadioButton(axisText("TranslateAxis"), operationPanel);
     translateAxisRadio->setChecked(true);
     addFixtureRadio = new QRadioButton(axisText("AddFixtureButton"), operationPanel);
-    addFixtureRadio->setEnabled(false); // the fixture manager belongs to the fixture layer
     acceptButton = new QPushButton(axisText("AcceptButton"), operationPanel);
     row->addWidget(translateAxisRadio);
     row->addWidget(addFixtureRadio);
@@ -292,6 +320,10 @@ void AxisBase::ShowOperationPanel()
 void AxisBase::acceptOperationPanel()
 {
     operationPanel->close();
+    if (addFixtureRadio->isChecked()) {
+        ShowFixtureManager();
+        return;
+    }
     if (!translateAxisRadio->isChecked() || motionType == FIXED)
         return;
     if (!manualTranslationWidget)

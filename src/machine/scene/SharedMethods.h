@@ -1,13 +1,14 @@
 #pragma once
 #include "SharedGeometry.h"
+#include "SpindleSpeed.h"
 
 #include <QList>
 #include <QString>
 
 class QWidget;
 
-// G-code text helpers shared by several subsystems, beside the shared geometry. They read the
-// machine description (axis maps, spindles), so they live above it.
+// G-code text helpers shared by several subsystems, beside the shared geometry and the spindle
+// speed check. They read the machine description (axis maps), so they live above it.
 namespace SharedMethods {
 
 // For each axis id (letters of the chain's axis map): when both texts hold a word of that axis,
@@ -20,10 +21,6 @@ void ReplaceSpecifyAxis(const QString& source, QString& target, const QString& c
 // before it moved to source's values. With one group or none: text, a line feed, source.
 QString AppendStagedAxisMoves(const QString& text, const QString& source, const QString& chain,
                               const QList<QList<int>>& groups);
-
-// A negative speed on a spindle that may not turn in reverse becomes positive, and the user is
-// told so. An unknown spindle number changes nothing.
-void CheckRpmReverse(int spindleNumber, float& speed, QWidget* parent);
 
 } // namespace SharedMethods
 

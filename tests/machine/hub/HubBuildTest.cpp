@@ -156,6 +156,12 @@ protected:
     MotionNodeManager* BuildChains(const QStringList& chains, const QString& spindleParent = "X",
                                    const QString& parts = QString())
     {
+        return Build(ChainMachine(chains, spindleParent, parts));
+    }
+
+    TestMachineXml ChainMachine(const QStringList& chains, const QString& spindleParent = "X",
+                                const QString& parts = QString())
+    {
         const QString box = Box("unit", {0, 0, 0}, {1, 1, 1});
         QString axes = "<numericalAxis>";
         const QVector<QPair<QString, int>> ids = {{"X", 1}, {"Y", 2}, {"Z", 3},
@@ -172,9 +178,38 @@ protected:
                  "<userCoordinateSystem>" + Wcs("G54", "", "5 6 7") + "</userCoordinateSystem>")
             .Set("collisionObjectList", CollisionList({}))
             .Set("userFixtureList", "<userFixtureList/>");
-        return Build(machine);
+        return machine;
     }
 };
+
+// The reader refuses a chain that loops; a machine built from it anyway (the hub trusts its
+// configuration) stays a tree instead of a scene graph that every traversal follows for ever.
+TEST_F(ChainBuild, ALoopingChainBuildsATreeWithTheClosingLinkLeftOut)
+{
+    const struct
+    {
+        QStringList chains;
+        const char* child;  // the axis the closing link would have hung elsewhere
+        const char* parent; // where it hangs instead
+    } cases[] = {{{"X->Y->Z;Z->Y"}, "Y", "X"},
+                 {{"X->Y", "A->A"}, "A", ""},
+                 {{"X->Y;Z->Y;Y->Z"}, "Z", ""},
+                 {{"X->Y->Z", "Z->X"}, "X", ""}};
+    for (const auto& c : cases) {
+        DropHubProcessObjects();
+        log.Clear();
+        ConfigReader::getInstance()->SetConfig(
+            folder.Write("machine.xml", ChainMachine(c.chains).Bytes()));
+        EXPECT_FALSE(ConfigReader::getInstance()->IsValid());
+        MotionNodeManager* hub = MotionNodeManager::getInstance();
+        EXPECT_EQ(parentName(hub->FindAxis(c.child)), c.parent) << c.chains.join(' ').toStdString();
+        EXPECT_TRUE(log.ContainsWarning("loops at")) << c.chains.join(' ').toStdString();
+        // Every traversal of the scene ends: a search for a name that is not there.
+        EXPECT_EQ(hub->FindNode("Nowhere"), nullptr);
+        hub->reciveAdjustmentString("G1 X10 Y20 Z30 A40");
+        EXPECT_EQ(hub->FindAxis("X")->GetNodeNamePath(), QStringList({"X"}));
+    }
+}
 
 TEST_F(ChainBuild, BlanksAroundSeparatorsArePartOfTheNames)
 {

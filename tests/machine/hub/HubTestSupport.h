@@ -164,12 +164,7 @@ protected:
 
     static QString Chains(const QStringList& chains)
     {
-        QString xml = "<machineParameters><systemVendor>V</systemVendor><decimal>3</decimal>"
-                      "<kinematicChain>";
-        for (const QString& chain : chains)
-            xml += "<kinematic>" + chain + "</kinematic>";
-        return xml + "</kinematicChain><machineType>m</machineType><type>HubTestMachine</type>"
-                     "<serialNumber>1</serialNumber></machineParameters>";
+        return TestMachineXml::MachineParameters(chains, "HubTestMachine");
     }
 
     static QString Wcs(const QString& name, const QString& parent, const QString& offset,

@@ -11,6 +11,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -127,6 +131,50 @@ TEST_F(ProjectSection, KeysThatFindNoAxisAreSkipped)
     const QJsonObject section{{"X->->Y", moved}, {"Q->Y", moved}, {"", moved}};
     hub->LoadFromJson(section, false);
     EXPECT_DOUBLE_EQ(Value("Y"), 0);
+}
+
+// A position no machine can reach (-1e30, or beyond the float range, which Coin reads as 0
+// itself) would put the machine out of sight and overflow the panels' slider steps: each such
+// number counts as 0, with a warning; the rest of the section is read as written.
+TEST_F(ProjectSection, PositionsBeyondAnyMachineCountAsZero)
+{
+    const struct
+    {
+        const char* translation;
+        float expectedY;
+        bool warned;
+    } cases[] = {{"0 -1e30 0", 0, true},
+                 {"0 1e39 0", 0, false},
+                 {"0 -1000001 0", 0, true},
+                 {"0 -999999 0", -999999, false},
+                 {"0 -7 0", -7, false}};
+    for (const auto& c : cases) {
+        log.Clear();
+        hub->ResetMachine(true, false);
+        const QString matrix = QStringLiteral("1 0 0 0 0 1 0 0 0 0 1 0 %1 1").arg(c.translation);
+        QJsonObject g54;
+        g54.insert(Ucs(0), QJsonObject{{"name", Ucs(0)}, {"moveTranslation", "5 -1e30 6"}});
+        const QJsonObject section{
+            {"X->Y", QJsonObject{{"transform", matrix}}},
+            {"X", QJsonObject{{"transform", "1 0 0 0 0 1 0 0 0 0 1 0 12 0 0 1"}}},
+            {"G54", g54}};
+        hub->LoadFromJson(section, false);
+        EXPECT_NEAR(Value("Y"), c.expectedY, 1e-3) << c.translation;
+        EXPECT_NEAR(Value("X"), 12, 1e-4) << c.translation;
+        EXPECT_EQ(log.ContainsWarning("numbers in its transform in the project"), c.warned)
+            << c.translation;
+        EXPECT_TRUE(log.ContainsWarning("has an origin in the project"));
+        EXPECT_EQ(hub->GetUserCoordinateOffsets("G54").value(0), SbVec3f(5, 0, 6));
+        // The machine stays where it can be seen, and its panel can show it.
+        const fcl::Transform3f world = hub->FindAxis("Z")->GetWorldTransform();
+        EXPECT_LT(world.translation().norm(), 2e6f) << c.translation;
+        AxisBase* y = hub->FindAxis("Y");
+        y->UpdateOperationWidget();
+        const long steps = std::lround(c.expectedY / y->sliderStep);
+        EXPECT_EQ(y->positionSlider->value(), std::clamp<long>(steps, y->positionSlider->minimum(),
+                                                               y->positionSlider->maximum()))
+            << c.translation;
+    }
 }
 
 TEST_F(ProjectSection, TheOlderLayoutFillsG54AndG55FromYAndV)

@@ -90,8 +90,8 @@ TEST(ParseMotionType, ExactTrimmedNames)
 TEST(ParseVector3, ThreeNumbersSeparatedByBlanks)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"1 0 0", true},  {"  1  0   0 ", true}, {"1,0,0", false},
-        {"1 0", false},   {"1 0 0 0", false},    {"", false}};
+        {"1 0 0", true},    {"  1  0   0 ", true}, {"1,0,0", false}, {"1 0", false},
+        {"1 0 0 0", false}, {"", false},           {"1 0 O", false}, {"1 0 nan", false}};
     for (const auto& c : cases) {
         SbVec3f v(9, 9, 9);
         EXPECT_EQ(ParseVector3(c.first, v), c.second) << c.first;
@@ -233,6 +233,37 @@ TEST_F(Chain, AChildWithAParentIsShownButNotRegisteredTwice)
     other->removeChild(c.node);
 }
 
+// A node that would carry itself turns the scene graph into a loop that every traversal follows
+// for ever; addChild refuses such a child whichever way the loop would close.
+TEST_F(Chain, RefusesAChildThatWouldCarryItself)
+{
+    // B shows C without carrying it (C hangs under Y already).
+    Held<numericalAxis> b(MakeAxis(AxisRecord("B", "LINEAR", "1 0 0", "0 0 0", Box())));
+    b->addChild(c.node);
+    const struct
+    {
+        AxisBase* parent;
+        AxisBase* child;
+    } refused[] = {{d.node, d.node}, {c.node, x.node}, {d.node, y.node}, {c.node, b.node}};
+    for (const auto& link : refused) {
+        log.Clear();
+        const int children = link.parent->getNumChildren();
+        EXPECT_FALSE(link.parent->CanAdopt(link.child));
+        link.parent->addChild(link.child);
+        EXPECT_EQ(link.parent->getNumChildren(), children) << link.parent->name.toStdString();
+        EXPECT_FALSE(link.parent->childNodes.contains(link.child));
+        EXPECT_TRUE(log.ContainsWarning(link.parent->name + " refuses to carry \"" +
+                                        link.child->name + "\""));
+    }
+    EXPECT_EQ(x->parentNode, nullptr);
+    EXPECT_EQ(b->parentNode, nullptr);
+    // Not a loop: a node beside the chain, and one shown in two groups.
+    Held<numericalAxis> e(MakeAxis(AxisRecord("E", "LINEAR", "1 0 0", "0 0 0", Box())));
+    EXPECT_TRUE(d->CanAdopt(e.node));
+    EXPECT_TRUE(x->CanAdopt(c.node));
+    b->removeChild(c.node);
+}
+
 TEST_F(Chain, RemovingAChildUnregistersItAndTellsTheHub)
 {
     RecordingHub hub;
@@ -348,6 +379,17 @@ TEST_F(Axis, MalformedDirectionEndsTheProgram)
     EXPECT_TRUE(log.contains("Direction size is not 3\tName:Y")) << log.toStdString();
 }
 
+// A direction that is three parts but not three numbers ends the program at start, instead of
+// passing here and ending it later in the middle of a conversion.
+TEST_F(Axis, DirectionWithALetterForADigitEndsTheProgram)
+{
+    const QString model = Box();
+    const QString log = RunExpectingFatalExit(
+        [&] { MakeAxis(AxisRecord("C", "ROTATION", "1 0 O", "0 0 0", model)); });
+    EXPECT_TRUE(log.contains("Direction size is not 3\tName:C")) << log.toStdString();
+    EXPECT_TRUE(log.contains("1 0 O")) << log.toStdString();
+}
+
 TEST_F(Axis, MissingModelEndsTheProgram)
 {
     const QString log = RunExpectingFatalExit(
@@ -375,4 +417,27 @@ TEST_F(Axis, MissingModelOfAMachinePartOnlyLogs)
     Held<NonNumericalAxis> held(part);
     EXPECT_FALSE(part->collisionObject);
     EXPECT_TRUE(log.Contains("Guard"));
+}
+
+// A model file that is there but is no mesh leaves the axis without a body; that is written as a
+// warning, not a debug line nobody reads.
+TEST_F(Axis, AModelThatIsNoMeshIsWarnedAbout)
+{
+    const QString garbage = WriteMesh("garbage.stl", "this is not a mesh at all");
+    Held<numericalAxis> axis(MakeAxis(AxisRecord("X", "LINEAR", "1 0 0", "0 0 0", garbage)));
+    EXPECT_FALSE(axis->collisionObject);
+    EXPECT_TRUE(log.ContainsWarning("Failed to load STL file: " + garbage))
+        << log.Messages().join('\n').toStdString();
+}
+
+// A model path naming a pipe used to keep the start waiting for ever.
+TEST_F(Axis, AModelPathNamingAPipeBuildsTheAxisWithoutABody)
+{
+    const QString path = folder.FilePath("pipe.stl");
+    PipeInPlaceOfAFile pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    Held<numericalAxis> axis(MakeAxis(AxisRecord("X", "LINEAR", "1 0 0", "0 0 0", path)));
+    EXPECT_FALSE(axis->collisionObject);
+    EXPECT_EQ(pipe.Opened(), 0);
+    EXPECT_TRUE(log.ContainsWarning(path));
 }

@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 class AxisPanel : public SceneTest
@@ -160,11 +162,18 @@ TEST_F(AxisPanel, SliderMovesTheNode)
     EXPECT_EQ(x->valueEdit->text(), QStringLiteral("2.5"));
 }
 
+// Typing into the value field and finishing it (Return, or leaving the field).
+static void type(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    emit field->editingFinished();
+}
+
 TEST_F(AxisPanel, TypedValueIsAppliedLastWhileTheFieldShowsTheSliderStep)
 {
     AxisBase* x = Axis(QStringLiteral("X"), QStringLiteral("LINEAR"), -100, 100);
     x->CreateOperationWidget();
-    x->valueEdit->setText(QStringLiteral("12.3456789"));
+    type(x->valueEdit, QStringLiteral("12.3456789"));
     EXPECT_EQ(x->positionSlider->value(), 12345);
     EXPECT_EQ(x->valueEdit->text(), QStringLiteral("12.345"));
     EXPECT_NEAR(x->value, 12.3456789, 1e-5);
@@ -175,16 +184,70 @@ TEST_F(AxisPanel, OutOfRangeOrUnreadableTextDoesNotMoveTheNode)
 {
     AxisBase* x = Axis(QStringLiteral("X"), QStringLiteral("LINEAR"), -10, 10);
     x->CreateOperationWidget();
-    x->valueEdit->setText(QStringLiteral("4"));
+    type(x->valueEdit, QStringLiteral("4"));
     ASSERT_NEAR(x->GetCurrentValue(), 4, 1e-6);
-    for (const char* text : {"", "10.5", "-11", "abc"}) {
-        x->valueEdit->setText(QLatin1String(text));
-        // Text that is no number reads as 0, which lies inside the limits.
-        const double expected = qstrcmp(text, "abc") == 0 ? 0.0 : 4.0;
-        EXPECT_NEAR(x->GetCurrentValue(), expected, 1e-6) << text;
-        if (qstrcmp(text, "abc") == 0)
-            x->valueEdit->setText(QStringLiteral("4"));
+    const struct
+    {
+        const char* text;
+        bool outOfRange; // told with a message; text that is no number is only ignored
+    } cases[] = {{"", false},      {"abc", false}, {"4,5", false}, {"nan", false}, {"inf", false},
+                 {"1e999", false}, {"10.5", true}, {"-11", true},  {"5000", true}};
+    for (const auto& c : cases) {
+        prompts->Clear();
+        type(x->valueEdit, QLatin1String(c.text));
+        EXPECT_NEAR(x->GetCurrentValue(), 4, 1e-6) << c.text;
+        EXPECT_EQ(x->positionSlider->value(), 4000) << c.text;
+        // The field shows where the axis stands, not the refused text.
+        EXPECT_EQ(x->valueEdit->text(), QStringLiteral("4")) << c.text;
+        ASSERT_EQ(prompts->Requests().size(), c.outOfRange ? 1u : 0u) << c.text;
+        if (c.outOfRange) {
+            EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+            EXPECT_EQ(prompts->Requests()[0].text,
+                      Text("ValueOutOfRangeErrorMsg").arg(QLatin1String(c.text), "X", "-10", "10"));
+        }
     }
+    // The limits themselves are inside.
+    type(x->valueEdit, QStringLiteral(" -10 "));
+    EXPECT_NEAR(x->GetCurrentValue(), -10, 1e-6);
+}
+
+// Each keystroke changes the text; only the finished text moves the axis, so "-50" does not
+// send it to 0 on its way and "5000" does not leave it at 500.
+TEST_F(AxisPanel, KeystrokesMoveNothingUntilTheEditingIsFinished)
+{
+    AxisBase* x = Axis(QStringLiteral("X"), QStringLiteral("LINEAR"), -1000, 1000);
+    x->CreateOperationWidget();
+    type(x->valueEdit, QStringLiteral("4"));
+    for (const char* typed : {"-50", "5000"}) {
+        x->valueEdit->clear();
+        for (const char* key = typed; *key; ++key) {
+            x->valueEdit->insert(QString(QLatin1Char(*key)));
+            EXPECT_NEAR(x->GetCurrentValue(), 4, 1e-6) << typed;
+        }
+    }
+    emit x->valueEdit->editingFinished();
+    EXPECT_NEAR(x->GetCurrentValue(), 4, 1e-6);
+    EXPECT_EQ(x->valueEdit->text(), QStringLiteral("4"));
+    x->valueEdit->clear();
+    for (const char key : {'-', '5', '0'})
+        x->valueEdit->insert(QString(QLatin1Char(key)));
+    emit x->valueEdit->editingFinished();
+    EXPECT_NEAR(x->GetCurrentValue(), -50, 1e-6);
+}
+
+// Limits of any size and positions read from a file keep the slider's steps inside an int.
+TEST_F(AxisPanel, SliderStepsStayInsideAnInt)
+{
+    AxisBase* x = Axis(QStringLiteral("X"), QStringLiteral("LINEAR"), -1e12, 1e12);
+    x->CreateOperationWidget();
+    EXPECT_EQ(x->positionSlider->minimum(), std::numeric_limits<int>::min());
+    EXPECT_EQ(x->positionSlider->maximum(), std::numeric_limits<int>::max());
+    x->SetPosition(5e9f);
+    x->UpdateOperationWidget();
+    EXPECT_EQ(x->positionSlider->value(), std::numeric_limits<int>::max());
+    x->SetPosition(-5e9f);
+    x->UpdateOperationWidget();
+    EXPECT_EQ(x->positionSlider->value(), std::numeric_limits<int>::min());
 }
 
 TEST_F(AxisPanel, ResetGoesHomeOrToTheNearerLimit)

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <limits>
+
 using TestMeshes::Box;
 
 namespace {
@@ -85,6 +87,80 @@ TEST_F(ReadStl, FacesThatAreNotTrianglesAreSkipped)
     SharedMethods::ReadSTLFile(path, vertices, indices);
     EXPECT_EQ(indices.size(), 8);
     EXPECT_EQ(indices.count(-1), 2);
+}
+
+// A model path that names a pipe must not hang the start: the pipe is not opened at all.
+TEST_F(ReadStl, APipeIsNotOpened)
+{
+    const QString path = folder.FilePath("pipe.stl");
+    PipeInPlaceOfAFile pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    QVector<SbVec3f> vertices{SbVec3f(1, 2, 3)};
+    QVector<int> indices{7};
+    SharedMethods::ReadSTLFile(path, vertices, indices);
+    EXPECT_EQ(vertices.size(), 1);
+    EXPECT_TRUE(log.ContainsWarning("Failed to open STL file: " + path));
+    QString error;
+    EXPECT_FALSE(SharedMethods::ImportTriangleMesh(path, vertices, indices, &error));
+    EXPECT_TRUE(error.contains("no regular file")) << error.toStdString();
+    EXPECT_EQ(pipe.Opened(), 0);
+}
+
+// A file larger than any mesh the program handles is refused before a byte of it is read (the
+// file here is sparse: it takes no room on the disk).
+TEST_F(ReadStl, AFileBeyondTheSizeBoundIsNotRead)
+{
+    const QString path = folder.FilePath("huge.stl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(SharedMethods::kMaxMeshFileBytes + 1));
+    file.close();
+    QVector<SbVec3f> vertices{SbVec3f(1, 2, 3)};
+    QVector<int> indices{7};
+    SharedMethods::ReadSTLFile(path, vertices, indices);
+    EXPECT_TRUE(vertices.isEmpty());
+    EXPECT_TRUE(indices.isEmpty());
+    EXPECT_TRUE(log.ContainsWarning("Failed to load STL file: " + path));
+    EXPECT_TRUE(log.ContainsWarning("more than the")) << log.Messages().join('\n').toStdString();
+}
+
+// A corner that is not a finite number spoils the bounds of its body: it shows nothing, and it
+// touches every other body. Such triangles are dropped; the rest of the body stays.
+TEST_F(ReadStl, TrianglesWithCornersThatAreNoFiniteNumbersAreDropped)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const TestMeshes::Triangle spoilt[] = {{{{0, 0, 0}, {1, 0, 0}, {inf, 1, 0}}},
+                                           {{{0, 0, 0}, {nan, 0, 0}, {0, 1, 0}}},
+                                           {{{-inf, 0, 0}, {1, -inf, 0}, {0, 1, nan}}}};
+    for (const TestMeshes::Triangle& bad : spoilt) {
+        std::vector<TestMeshes::Triangle> triangles = Box({0, 0, 0}, {10, 10, 10});
+        triangles.insert(triangles.begin() + 5, bad);
+        log.Clear();
+        QVector<SbVec3f> vertices;
+        QVector<int> indices;
+        SharedMethods::ReadSTLFile(WriteMesh("spoilt.stl", TestMeshes::BinaryStl(triangles)),
+                                   vertices, indices);
+        EXPECT_EQ(indices.size(), 4 * 12);
+        for (const SbVec3f& v : vertices)
+            ASSERT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+        for (int index : indices)
+            ASSERT_TRUE(index >= -1 && index < vertices.size());
+        EXPECT_TRUE(log.ContainsWarning("1 triangles with a corner that is not a finite number"));
+
+        // 90 mm apart: no contact.
+        QVector<SbVec3f> otherVertices;
+        QVector<int> otherIndices;
+        BoxMesh({100, 0, 0}, {110, 10, 10}, otherVertices, otherIndices);
+        const CollisionObjectPtr a = CollisionObjectBuilder::createCollisionObject(
+            vertices, indices, SbName("a"), fcl::Transform3f::Identity());
+        const CollisionObjectPtr b = CollisionObjectBuilder::createCollisionObject(
+            otherVertices, otherIndices, SbName("b"), fcl::Transform3f::Identity());
+        ASSERT_TRUE(a && b);
+        fcl::CollisionRequestf request(1, false);
+        fcl::CollisionResultf result;
+        EXPECT_FALSE(CollisionObjectBuilder::Collide(a.get(), b.get(), request, result));
+    }
 }
 
 TEST_F(SceneTest, IndexedFaceSetHoldsTheMeshAndIsNotReferenced)

@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// INI files that come from outside (data.ini, history.ini, the chain-saw library) are read with
+// Qt's settings class, which turns a value written as "@Variant(...)" into whatever object its
+// bytes describe and trusts every size in them: a crafted value crashes the program as soon as
+// any key of its group is read. This program stores only texts, so a file holding such a value
+// was not written by it; these functions find such values before the file is read.
+namespace IniInput {
+
+// The offset of the first value (or list element) that Qt's reader would take as a serialized
+// object, escapes and quotes decoded as that reader decodes them; nothing when there is none.
+// Errs on the safe side: a text beginning with a single '@' is counted too.
+std::optional<int> FindSerializedValue(const QByteArray& content);
+
+// The content without every line that holds such a value.
+QByteArray WithoutSerializedValues(const QByteArray& content);
+
+// Whether the file at path may be handed to Qt's settings class: true when it does not exist or
+// holds no serialized value. Otherwise a warning is logged and, when mayRewrite is true, the file
+// is kept as a backup beside it and rewritten without those lines (true when that succeeded).
+bool PrepareForReading(const QString& path, bool mayRewrite);
+
+// The path to hand to Qt's settings class for the file at path: the path itself when
+// PrepareForReading allows it, otherwise an empty stand-in file of this process, in which every
+// key reads as absent and nothing written is kept beyond the process.
+QString PathToRead(const QString& path, bool mayRewrite);
+
+} // namespace IniInput

@@ -1,0 +1,73 @@
+#include "PathGeometry.h"
+
+namespace {
+
+constexpr int kWaypointSize = int(PathWaypoint().size());
+
+bool isWaypointAxis(int id)
+{
+    return id >= 1 && id <= kWaypointSize;
+}
+
+QStringList waypointNames(const QMap<int, QChar>& axisMap)
+{
+    QStringList names;
+    for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it)
+        if (isWaypointAxis(it.key()))
+            names.append(QString(it.value()));
+    return names;
+}
+
+} // namespace
+
+PathWaypointReader::PathWaypointReader(const QMap<int, QChar>& axisMap, QStringView code)
+    : PathWaypointReader(axisMap, code, waypointNames(axisMap))
+{
+}
+
+PathWaypointReader::PathWaypointReader(const QMap<int, QChar>& axisMap, QStringView code,
+                                       const QStringList& names)
+    : m_rows(names, code)
+{
+    for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it)
+        if (isWaypointAxis(it.key()))
+            m_places.push_back(std::size_t(it.key() - 1));
+}
+
+bool PathWaypointReader::Next()
+{
+    if (!m_rows.Next())
+        return false;
+    const std::vector<double>& row = m_rows.Row();
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        m_waypoint[m_places[i]] = row[i];
+    return true;
+}
+
+SbVec3f PathVertex(const PathWaypoint& waypoint)
+{
+    return SbVec3f(float(waypoint[0]), float(waypoint[1]), float(waypoint[2]));
+}
+
+SbVec3f PathNormal(const PathWaypoint& waypoint)
+{
+    return SbVec3f(float(waypoint[4]), 0.0f, float(waypoint[3]));
+}
+
+void PathGeometry::Append(const PathWaypoint& waypoint)
+{
+    vertices.push_back(PathVertex(waypoint));
+    normals.push_back(PathNormal(waypoint));
+}
+
+PathGeometry PathGeometryOfCode(const QMap<int, QChar>& axisMap, QStringView code)
+{
+    PathGeometry geometry;
+    PathWaypointReader reader(axisMap, code);
+    const std::size_t bound = reader.RemainingBound();
+    geometry.vertices.reserve(bound);
+    geometry.normals.reserve(bound);
+    while (reader.Next())
+        geometry.Append(reader.Waypoint());
+    return geometry;
+}

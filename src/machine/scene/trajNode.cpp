@@ -1,0 +1,295 @@
+#include "trajNode.h"
+
+#include "CoinInit.h"
+#include "readConfig.h"
+
+#include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoIndexedPointSet.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/nodes/SoVertexProperty.h>
+
+#include <QDebug>
+
+#include <climits>
+
+const SbColor trajNode::isoColor(0.0f, 1.0f, 0.0f);
+const SbColor trajNode::curveColor(0.0f, 1.0f, 1.0f);
+const SbColor trajNode::highlightColor(1.0f, 0.4f, 0.0f);
+
+namespace {
+
+// A path's segment list holds three indices per segment in one Coin field, which counts in int.
+constexpr std::size_t kMaxPathPoints = std::size_t(INT_MAX / 3);
+
+PathWaypoint waypointOfRow(const QVector<double>& row)
+{
+    PathWaypoint waypoint{};
+    for (int i = 0; i < int(waypoint.size()) && i < row.size(); ++i)
+        waypoint[std::size_t(i)] = row[i];
+    return waypoint;
+}
+
+} // namespace
+
+struct trajNode::Private
+{
+    SoDrawStyle* pathStyle = nullptr;
+    SoMaterial* pathMaterial = nullptr;
+    SoIndexedLineSet* pathLines = nullptr;
+    SoSwitch* pathSwitch = nullptr;
+    SbColor currentColor = trajNode::isoColor;
+    bool highlighted = false;
+    SoNode* coordinateSystemNode = nullptr;
+    JobPathItem* item = nullptr;
+    SoSwitch* waypointSwitch = nullptr;
+    SoSeparator* waypointGroup = nullptr;
+    SoCoordinate3* waypointCoordinates = nullptr;
+    SoIndexedPointSet* waypointPoints = nullptr;
+};
+
+JobPathItem::~JobPathItem()
+{
+    if (m_pathNode)
+        m_pathNode->d->item = nullptr;
+}
+
+trajNode::trajNode(JobPathItem* item)
+{
+    SharedMethods::InitCoinDatabase();
+    d = std::make_unique<Private>();
+    linkItem(item);
+    buildScene();
+    UpdateTrajectory();
+}
+
+trajNode::~trajNode()
+{
+    if (d->item && d->item->m_pathNode == this)
+        d->item->m_pathNode = nullptr;
+}
+
+// An item has one node: a node made again for the same item takes the link over, and the node
+// before it draws nothing from then on.
+void trajNode::linkItem(JobPathItem* item)
+{
+    d->item = item;
+    if (!item)
+        return;
+    showItemName();
+    if (item->m_pathNode && item->m_pathNode != this)
+        item->m_pathNode->d->item = nullptr;
+    item->m_pathNode = this;
+}
+
+// The scene name follows the item's name, which changes when the item moves to another top item.
+void trajNode::showItemName()
+{
+    const QByteArray name = d->item->GetPathName().toUtf8();
+    if (getName() != SbName(name.constData()))
+        setName(SbName(name.constData()));
+}
+
+void trajNode::buildScene()
+{
+    d->pathStyle = new SoDrawStyle;
+    d->pathMaterial = new SoMaterial;
+    d->pathMaterial->emissiveColor.setValue(d->currentColor);
+    d->pathLines = new SoIndexedLineSet;
+    d->pathSwitch = new SoSwitch;
+    d->pathSwitch->whichChild = SO_SWITCH_ALL;
+
+    d->waypointSwitch = new SoSwitch;
+    d->waypointSwitch->whichChild = SO_SWITCH_NONE;
+    d->waypointGroup = new SoSeparator;
+    d->waypointGroup->setName("wayPointsSep");
+    auto* pointMaterial = new SoMaterial;
+    pointMaterial->diffuseColor.setValue(1.0f, 0.0f, 0.0f);
+    auto* pointStyle = new SoDrawStyle;
+    pointStyle->pointSize = 10.0f;
+    d->waypointCoordinates = new SoCoordinate3;
+    d->waypointCoordinates->point.setNum(0);
+    d->waypointPoints = new SoIndexedPointSet;
+    d->waypointPoints->setName("wayPointsNode");
+    d->waypointGroup->addChild(pointMaterial);
+    d->waypointGroup->addChild(pointStyle);
+    d->waypointGroup->addChild(d->waypointCoordinates);
+    d->waypointGroup->addChild(d->waypointPoints);
+    d->waypointSwitch->addChild(d->waypointGroup);
+
+    addChild(d->pathMaterial);
+    addChild(d->pathSwitch);
+    d->pathSwitch->addChild(d->pathStyle);
+    d->pathSwitch->addChild(d->pathLines);
+    d->pathSwitch->addChild(d->waypointSwitch);
+}
+
+void trajNode::UpdateTrajectory()
+{
+    if (!d->item)
+        return;
+    showItemName();
+    switch (d->item->GetPathKind()) {
+    case JobPathItem::PathKind::Iso:
+        showPathStyle(isoColor, 1.0f);
+        drawCode(d->item->GetPathCode());
+        break;
+    case JobPathItem::PathKind::Curve:
+    case JobPathItem::PathKind::Drill:
+    case JobPathItem::PathKind::Rec:
+    case JobPathItem::PathKind::Other:
+        break;
+    }
+}
+
+void trajNode::showPathStyle(const SbColor& color, float lineWidth)
+{
+    d->currentColor = color;
+    showPathColor();
+    d->pathStyle->lineWidth = lineWidth;
+}
+
+void trajNode::showPathColor()
+{
+    d->pathMaterial->emissiveColor.setValue(d->highlighted ? highlightColor : d->currentColor);
+}
+
+void trajNode::SetHighlighted(bool highlighted)
+{
+    d->highlighted = highlighted;
+    showPathColor();
+    d->waypointSwitch->whichChild = highlighted ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+}
+
+bool trajNode::IsHighlighted() const
+{
+    return d->highlighted;
+}
+
+bool trajNode::readChain(QString& chain) const
+{
+    chain = d->item ? d->item->GetPathChain() : QString();
+    if (chain.isEmpty()) {
+        qWarning() << "chain is empty";
+        return false;
+    }
+    return true;
+}
+
+// The bulk form of extract_waypoints_from_string followed by BuildPathLines: the rows go
+// straight into the vertex arrays.
+void trajNode::drawCode(const QString& code)
+{
+    QString chain;
+    if (!readChain(chain))
+        return;
+    setPath(PathGeometryOfCode(ConfigReader::getInstance()->GetAxisMap(chain, false), code));
+}
+
+void trajNode::extract_waypoints_from_string(const QString& code,
+                                             QVector<QVector<double>>& waypoints) const
+{
+    QString chain;
+    if (!readChain(chain))
+        return;
+    PathWaypointReader reader(ConfigReader::getInstance()->GetAxisMap(chain, false), code);
+    while (reader.Next())
+        waypoints.append(QVector<double>(reader.Waypoint().begin(), reader.Waypoint().end()));
+}
+
+void trajNode::BuildPathLines(const QVector<QVector<double>>& waypoints)
+{
+    PathGeometry geometry;
+    geometry.vertices.reserve(std::size_t(waypoints.size()));
+    geometry.normals.reserve(std::size_t(waypoints.size()));
+    for (const QVector<double>& row : waypoints)
+        geometry.Append(waypointOfRow(row));
+    setPath(geometry);
+}
+
+// One vertex property filled at once from the arrays, and one segment (i - 1, i, -1) per pair
+// of consecutive points. The material binding is per part, indexed; it only takes effect with
+// colours in the vertex property, which the path has none of, so Coin draws the whole path in
+// the path material from vertex arrays.
+void trajNode::setPath(const PathGeometry& geometry)
+{
+    if (geometry.IsEmpty())
+        return;
+    if (geometry.vertices.size() > kMaxPathPoints) {
+        qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
+        return;
+    }
+    const int count = int(geometry.vertices.size());
+    auto* property = new SoVertexProperty;
+    property->materialBinding = SoVertexProperty::PER_PART_INDEXED;
+    property->vertex.setValues(0, count, geometry.vertices.data());
+    property->normal.setValues(0, count, geometry.normals.data());
+
+    SoMFInt32& indices = d->pathLines->coordIndex;
+    indices.setNum(3 * (count - 1));
+    int32_t* index = indices.startEditing();
+    for (int32_t i = 1; i < count; ++i) {
+        *index++ = i - 1;
+        *index++ = i;
+        *index++ = -1;
+    }
+    indices.finishEditing();
+    d->pathLines->vertexProperty = property;
+}
+
+JobPathItem* trajNode::Item() const
+{
+    return d->item;
+}
+
+SoNode* trajNode::coordinateSystemNode() const
+{
+    return d->coordinateSystemNode;
+}
+
+void trajNode::setCoordinateSystemNode(SoNode* node)
+{
+    d->coordinateSystemNode = node;
+}
+
+SoSwitch* trajNode::pathSwitch() const
+{
+    return d->pathSwitch;
+}
+
+SoSwitch* trajNode::waypointSwitch() const
+{
+    return d->waypointSwitch;
+}
+
+SoMaterial* trajNode::pathMaterial() const
+{
+    return d->pathMaterial;
+}
+
+SoDrawStyle* trajNode::pathStyle() const
+{
+    return d->pathStyle;
+}
+
+SoIndexedLineSet* trajNode::pathLines() const
+{
+    return d->pathLines;
+}
+
+SoCoordinate3* trajNode::waypointCoordinates() const
+{
+    return d->waypointCoordinates;
+}
+
+SoIndexedPointSet* trajNode::waypointPoints() const
+{
+    return d->waypointPoints;
+}
+
+SbColor trajNode::currentColor() const
+{
+    return d->currentColor;
+}

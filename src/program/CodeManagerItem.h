@@ -1,0 +1,225 @@
+#pragma once
+#include "CodeItemType.h"
+#include "JobPathItem.h"
+#include "ToolObserver.h"
+
+#include <Inventor/SbBox3f.h>
+#include <Inventor/SbLinear.h>
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <QVector>
+
+#include <memory>
+
+class AuxiliaryAxis;
+class QAction;
+class QMenu;
+class ToolData;
+class UserTopItem;
+
+namespace VESK {
+
+// The values of a tool that its items' code depends on, kept from the last time an item took
+// the tool, so that a tool-list notification can tell whether the tool really changed.
+struct ToolSignature
+{
+    static ToolSignature Of(const ToolData& tool);
+    bool SameCode(const ToolSignature& other) const; // every value the code depends on
+    bool operator==(const ToolSignature& other) const;
+
+    QList<QVariant> codeValues;
+    float rpm = 0;
+    QString description;
+};
+
+// The base of the NC items of the job tree (ISO, curve, drill and rectangular spiral items): at
+// once a row of the program tree under its top item, an observer of the installed tools and the
+// item its tool-path node draws (JobPathItem). It holds the item's tool, chain, coordinate-system
+// data, spindle speed and the four generated code texts, reacts to its check box, keeps its
+// row's texts and colours and reaches its path display in the scene through ItemSceneLinks.
+//
+// Owned by its parent row (the top item deletes its children; an item without parent belongs to
+// whoever made it). It points to its tool, which belongs to the tool library window, or to a
+// record of its own made by the constructor or read from a project.
+//
+// Regeneration goes through the top item (UserTopItem::RequestRegeneration and
+// RegenerateFollowers), which runs each item's doIt at most once per user action, in row order.
+class CodeManagerItem : public QTreeWidgetItem, public ToolObserver, public JobPathItem
+{
+public:
+    CodeManagerItem(QTreeWidgetItem* parent, int type);
+    ~CodeManagerItem() override;
+    CodeManagerItem(const CodeManagerItem&) = delete;
+    CodeManagerItem& operator=(const CodeManagerItem&) = delete;
+
+    // The check-box reaction runs after the base behaviour (see the source).
+    void setData(int column, int role, const QVariant& value) override;
+
+    // ---- the kind's operations ------------------------------------------------------------
+    // Reads the item from its project-file object.
+    virtual void Set(const QJsonObject& object) = 0;
+    // Adopts a new parent top item after a drop or a paste and regenerates.
+    virtual void OnParentChanged() = 0;
+    // Column texts and colours; paints a failed item red and has the items after it regenerated.
+    virtual void UpdateItemText();
+    // The item's project-file object.
+    virtual QJsonObject ToJsonObject() const = 0;
+    virtual QString GetLeadIn() const { return LeadIn; }
+    virtual QString GetLeadOut() const { return LeadOut; }
+    virtual QString GetIsoCode() const { return IsoCode; }
+    virtual QString GetWorkCode() const { return WorkCode; }
+    // The rotation of the chain's fourth and fifth axes by FourthAngle and FifthAngle.
+    virtual SbMatrix GetRotationMatrix() const;
+    // Asks for a file and writes the item's export object there.
+    virtual void WriteTo();
+    // Time := the interpolation period times the line count of the item's code.
+    virtual void UpdateTime();
+    // Generates LeadIn, LeadOut, IsoCode and WorkCode.
+    virtual void doIt() = 0;
+    // Shows the item in its editor.
+    virtual void OpenEditor() = 0;
+
+    // ---- JobPathItem: what its tool-path node draws -----------------------------------------
+    PathKind GetPathKind() const override;
+    // The name in column 1's user data (the name the top item gave it).
+    QString GetPathName() const override;
+    QString GetPathChain() const override { return Chain; }
+    QString GetPathCode() const override { return GetWorkCode(); }
+
+    // ---- ToolObserver -----------------------------------------------------------------------
+    void UpdateToolList(QList<ToolData*> tools) override;
+    bool IsToolChanged(ToolData* tool) override;
+
+    // Takes the tool of tools whose Index is the item's: true when the code must be regenerated
+    // (a value it depends on changed). The item only takes a tool that differs from what it has;
+    // a missing tool is logged when warnMissing.
+    bool AdoptToolFrom(const QList<ToolData*>& tools, bool warnMissing = true);
+
+    // ---- tool, coordinate system, neighbours -----------------------------------------------
+    // Tool := tool, ItemRpm := its speed, Chain from its installation name; doIt when asked.
+    void SetTool(ToolData* tool, bool regenerate);
+    void InitialTypeNameAndIcon();
+    void SetUserCoordinateSystemId(int id);
+    void SetUserCoordinateSystemIds(const QVector<int>& ids) { UserCoordiSystemIds = ids; }
+    void UpdateUserCoordinateSystemIds();
+    void UpdateUserCoordinate();
+    // The nearest checked row above (below) on the same chain.
+    CodeManagerItem* GetPreviousItem() const;
+    CodeManagerItem* GetNextItem() const;
+    void UpdateNeighbourCurveItems();
+    SbBox3f GetBoundingBox() const;
+    // Checked rows only: whether the item's code passes a travel limit.
+    bool IsOverLimited() const;
+    void MapItemToNode();
+
+    // ---- playing: the item's program for the code-line player -------------------------------
+    QString GetAnimationText();
+    QString GetToolChangeActionString();
+    bool IsToolChangeNeeded(QString& command) const;
+    QString GetToolChangeCommand() const;
+    float GetReferenceAngle() const;
+    void UnwrapRotaryAxis(QString& code) const;
+    void PlayAnimation();
+
+    // ---- context menu --------------------------------------------------------------------
+    // Settles the menu's entries (the diagnostic ones follow the setting as it is now); the menu
+    // itself is made when it is first asked for, so that a job of many items makes only the
+    // menus the user opens.
+    void InitialContextMenu();
+    QMenu* GetContextMenu();
+    const QList<QAction*>& GetContextActions();
+    // The export object WriteTo writes.
+    QJsonObject ExportObject() const;
+
+    // The parent as a top item, or null.
+    UserTopItem* TopItem() const;
+    bool IsChecked() const { return checkState(CheckColumn) == Qt::Checked; }
+    // The parent top item's auxiliary axis (none without a top item).
+    std::shared_ptr<AuxiliaryAxis> TopAuxiliaryAxis() const;
+    // The item's own tool record (the one Tool points to unless a library tool was taken).
+    ToolData* OwnTool() const { return m_ownTool.get(); }
+
+    // Called by a neighbour whose ends changed: curve items re-anchor on them.
+    virtual void NeighbourEndsChanged() {}
+    // Called once a new curve item stands between its two neighbours: it lays its first through
+    // points between them. Other kinds do nothing.
+    virtual void BuildCurve() {}
+
+    // What the item's path node was drawn from last: an ISO item's path is its work code, which a
+    // coordinate-system move or a check box leaves as it is, so the node is drawn again only when
+    // the code, the chain or the name changed.
+    struct DrawnPath
+    {
+        QString chain, name, code;
+        bool valid = false;
+    };
+    DrawnPath DrawnPathNode;
+
+    // Sets the four code texts at once (kinds call it from doIt).
+    void SetCode(const QString& leadIn, const QString& leadOut, const QString& isoCode,
+                 const QString& workCode);
+
+    QString DisplayName;
+    QString LeadIn;
+    QString LeadOut;
+    QString IsoCode;
+    QString WorkCode;
+    QString Chain;
+    QString Name;
+    QString WCSName;
+    QString Annotation;
+    ToolData* Tool = nullptr;
+    std::unique_ptr<AuxiliaryAxis> ItemAuxiliaryAxis;
+    SbVec3f UserCoordi{0, 0, 0};
+    int UserCoordiSystemId = 0;
+    int PreviousUserCoordiSystemId = 0;
+    double ItemRpm = 0;
+    int SpindleRotation = 0;
+    QVector<int> UserCoordiSystemIds;
+    SbVec3f Translation{0, 0, 0};
+    SbVec3f Offset{0, 0, 0};
+    double Time = 0;
+    double t = 1.0;
+    float FourthAngle = 0;
+    float FifthAngle = 0;
+    float FeedRate = 3000;
+    float SafeZ = 50;
+    bool Updating = true;
+
+protected:
+    // A copy of another item's tool for a clone: a library tool is shared, an item's own record
+    // is copied (the clone must not point into the source item).
+    void TakeToolOf(const CodeManagerItem& source);
+    // Replaces the item's own record by a copy of tool and points Tool at it.
+    void SetOwnTool(const ToolData& tool);
+
+private:
+    void reactToCheckState();
+    void paintBackground(const QColor& colour);
+    void showLimitState();
+    QString entryPart(const QString& toolChange);
+    QString exitPart();
+
+    std::unique_ptr<ToolData> m_ownTool;
+    ToolSignature m_toolSignature;
+    void buildContextMenu();
+
+    std::unique_ptr<QMenu> ContextMenu;
+    QList<QAction*> ContextActions;
+    bool m_diagnosticMenu = false;
+    // The travel-limit verdict of the texts it was computed for. The cache holds copies of those
+    // texts: while it does, a text whose data is still the same buffer cannot have changed, so
+    // comparing the buffers tells whether the verdict still holds.
+    struct LimitVerdict
+    {
+        QString chain, leadIn, isoCode, leadOut;
+        bool over = false;
+        bool valid = false;
+    };
+    mutable LimitVerdict m_limitVerdict;
+};
+
+} // namespace VESK

@@ -1,0 +1,195 @@
+#include "IsoItem.h"
+
+#include "AtomicFile.h"
+#include "GCodeConversionStrategy.h"
+#include "ItemSceneLinks.h"
+#include "JobServices.h"
+#include "LanguageReader.h"
+#include "Prompts.h"
+#include "ToolData.h"
+#include "Transform.h"
+#include "UserTopItem.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+namespace VESK {
+
+SbVec3f OffsetFromText(const QString& text)
+{
+    SbVec3f offset(0, 0, 0);
+    if (text.isEmpty())
+        return offset;
+    // Split at every single blank: two blanks in a row give an empty part, read as 0.
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() < 3)
+        qWarning() << "offsetInWorkPlane has fewer than three values; the missing ones are 0:"
+                   << text;
+    for (int i = 0; i < 3 && i < parts.size(); ++i)
+        offset[i] = parts.at(i).toFloat();
+    return offset;
+}
+
+IsoItem::IsoItem(QTreeWidgetItem* parent) : CodeManagerItem(parent, IsoItemType) {}
+
+QTreeWidgetItem* IsoItem::clone() const
+{
+    auto* copy = new IsoItem(nullptr);
+    copy->UserCoordiSystemIds = UserCoordiSystemIds;
+    copy->TakeToolOf(*this);
+    copy->ToolList = ToolList;
+    copy->mirrorAngle = mirrorAngle;
+    copy->axisShift = axisShift;
+    copy->ItemRpm = ItemRpm;
+    copy->Translation = Translation;
+    copy->Offset = Offset;
+    copy->sourceCodeName = sourceCodeName;
+    copy->sourceCodePath = sourceCodePath;
+    copy->sourceCodeString = sourceCodeString;
+    copy->Annotation = Annotation;
+    copy->t = t;
+    // A clone starts in the first coordinate system of the list; with no list it keeps the id.
+    copy->UserCoordiSystemId =
+        UserCoordiSystemIds.isEmpty() ? UserCoordiSystemId : UserCoordiSystemIds.first();
+    return copy;
+}
+
+void IsoItem::Set(const QJsonObject& object)
+{
+    Name = JsonText(object, QStringLiteral("itemName"));
+    setData(CheckColumn, Qt::UserRole, Name);
+    sourceCodeName = JsonText(object, QStringLiteral("sourceCodeName"));
+    // Written with the item, so read back with it: a job saved again keeps where its program
+    // came from.
+    sourceCodePath = JsonText(object, QStringLiteral("sourceCodePath"));
+
+    const QJsonValue toolValue = object.value(QStringLiteral("tool"));
+    ToolData record;
+    if (toolValue.isArray() && !toolValue.toArray().isEmpty())
+        record.FromJsonArray(toolValue.toArray());
+    else
+        record.FromJsonObject(toolValue.toObject());
+    SetOwnTool(record);
+    SetTool(Tool, false);
+
+    ItemRpm = object.value(QStringLiteral("itemRPM")).toDouble();
+    sourceCodeString = JsonText(object, QStringLiteral("sourceCodeString"));
+    UserCoordiSystemId = object.value(QStringLiteral("userCoordinateSystemId")).toInt();
+    PreviousUserCoordiSystemId = UserCoordiSystemId;
+    mirrorAngle = object.value(QStringLiteral("mirrorAngle")).toInt();
+    axisShift = object.value(QStringLiteral("axisShift")).toDouble();
+    Translation.setValue(float(object.value(QStringLiteral("translationX")).toDouble()),
+                         float(object.value(QStringLiteral("translationY")).toDouble()),
+                         float(object.value(QStringLiteral("translationZ")).toDouble()));
+    Annotation = JsonText(object, QStringLiteral("markedString"));
+    const double share = object.value(QStringLiteral("t")).toDouble();
+    if (share > 0 && share <= 1)
+        t = share;
+    const QString offset = JsonText(object, QStringLiteral("offsetInWorkPlane"));
+    if (!offset.isEmpty())
+        Offset = OffsetFromText(offset);
+    InitialTypeNameAndIcon();
+}
+
+QJsonObject IsoItem::ToJsonObject() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("itemName"), Name);
+    object.insert(QStringLiteral("sourceCodePath"), sourceCodePath);
+    object.insert(QStringLiteral("sourceCodeName"), sourceCodeName);
+    object.insert(QStringLiteral("sourceCodeString"), sourceCodeString);
+    object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
+    object.insert(QStringLiteral("mirrorAngle"), mirrorAngle);
+    object.insert(QStringLiteral("axisShift"), axisShift);
+    object.insert(QStringLiteral("translationX"), double(Translation[0]));
+    object.insert(QStringLiteral("translationY"), double(Translation[1]));
+    object.insert(QStringLiteral("translationZ"), double(Translation[2]));
+    object.insert(QStringLiteral("markedString"), Annotation);
+    object.insert(QStringLiteral("tool"), Tool ? Tool->ToJsonObject() : QJsonObject());
+    object.insert(QStringLiteral("itemRPM"), ItemRpm);
+    object.insert(QStringLiteral("t"), t);
+    object.insert(QStringLiteral("type"), int(IsoItemType));
+    object.insert(QStringLiteral("offsetInWorkPlane"), QStringLiteral("%1 %2 %3")
+                                                          .arg(double(Offset[0]), 0, 'g', 6)
+                                                          .arg(double(Offset[1]), 0, 'g', 6)
+                                                          .arg(double(Offset[2]), 0, 'g', 6));
+    object.insert(QStringLiteral("checkState"), IsChecked());
+    return object;
+}
+
+void IsoItem::doIt()
+{
+    // The old code goes first: a long program's texts are hundreds of megabytes, and the new
+    // ones reuse the memory instead of doubling it.
+    SetCode(QString(), QString(), QString(), QString());
+    UpdateUserCoordinate();
+    const double reference = GetReferenceAngle();
+    {
+        HandleIsoCode::GCodeConverter converter(Chain);
+        converter.SetTranslation(Translation);
+        converter.SetOffset(Offset);
+        converter.SetMirrorAngle(mirrorAngle);
+        converter.SetAuxiliaryAxis(TopAuxiliaryAxis());
+        converter.SetTool(Tool);
+        converter.SetAxisShift(axisShift);
+        converter.SetUserVector(UserCoordi);
+        converter.SetWorkCoordinateSystemName(WCSName);
+        converter.SetReferenceAngle(reference);
+        converter.doIt(sourceCodeString);
+        SetCode(converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
+                converter.GetWorkCode());
+    }
+    if (WorkCode.isEmpty()) {
+        UpdateItemText();
+        return;
+    }
+    UpdateTime();
+    UpdateItemText();
+    UpdateNeighbourCurveItems();
+}
+
+void IsoItem::UpdateItemText()
+{
+    CodeManagerItem::UpdateItemText();
+    setText(NameColumn, sourceCodeName);
+}
+
+void IsoItem::OnParentChanged()
+{
+    UserTopItem* top = TopItem();
+    if (!top)
+        return;
+    Chain = top->GetChain();
+    WCSName = top->GetWorkCoordinateSystemName();
+    UserCoordiSystemIds = top->GetUserCoordinateSystemIds();
+    if (!UserCoordiSystemIds.isEmpty() && !UserCoordiSystemIds.contains(UserCoordiSystemId))
+        UserCoordiSystemId = UserCoordiSystemIds.first();
+    // The old name is not one of the new top item's: it must not take part in the numbering.
+    setData(CheckColumn, Qt::UserRole, QVariant());
+    Name = top->GetNewItemName(IsoItemType);
+    setData(CheckColumn, Qt::UserRole, Name);
+    if (GetPathNode())
+        ItemSceneLinks::DetachPathNode(this);
+    RegenerationBatch::Regenerate(this);
+}
+
+void IsoItem::OpenEditor()
+{
+    UpdateUserCoordinateSystemIds();
+    JobServices::OpenEditor(this);
+}
+
+void IsoItem::WriteCompareFiles()
+{
+    AtomicFile::Write(QStringLiteral("input_file.txt"), WorkCode.toUtf8());
+    const std::shared_ptr<TransformationOperator> inverse = TransformationOperator::Create(
+        Tool, 0, UserCoordi, Chain, WCSName, TransformationOperator::Inverse);
+    if (inverse)
+        AtomicFile::Write(QStringLiteral("output_file.txt"),
+                          inverse->TransformIsoCode(IsoCode).toUtf8());
+    Prompts::Information(nullptr, QStringLiteral("提示"),
+                         QStringLiteral("输入的IsoCode和输出的IsoCode已经写入到当前目录下的"
+                                        "input_file.txt和output_file.txt文件中"));
+}
+
+} // namespace VESK

@@ -1,0 +1,38 @@
+#pragma once
+#include "CodeManagerItem.h"
+
+namespace VESK {
+
+// The NC item of an ISO/G-code program text, typed in its editor or imported from a file. Its
+// code comes from the G-code converter with the item's translation, work-plane offset, mirror,
+// tool and coordinate system. Owned like every item (CodeManagerItem).
+class IsoItem : public CodeManagerItem
+{
+public:
+    explicit IsoItem(QTreeWidgetItem* parent = nullptr);
+
+    QTreeWidgetItem* clone() const override;
+    void Set(const QJsonObject& object) override;
+    void OnParentChanged() override;
+    void UpdateItemText() override;
+    QJsonObject ToJsonObject() const override;
+    void doIt() override;
+    void OpenEditor() override;
+
+    // Writes WorkCode to "input_file.txt" and IsoCode turned back into tool-tip coordinates to
+    // "output_file.txt" in the working directory, and says so.
+    void WriteCompareFiles();
+
+    int mirrorAngle = 0;
+    double axisShift = 0;
+    QString sourceCodeName;
+    QString sourceCodePath;
+    QString sourceCodeString;
+};
+
+// The work-plane offset of an "offsetInWorkPlane" text: split at every single blank, the first
+// three parts read as numbers; missing or unreadable parts are 0 (with a warning when parts are
+// missing).
+SbVec3f OffsetFromText(const QString& text);
+
+} // namespace VESK

@@ -1,0 +1,113 @@
+#include "ItemSceneLinks.h"
+
+#include "CodeManagerItem.h"
+#include "MotionNodeManager.h"
+#include "TravelLimits.h"
+#include "WorkCoordinateSystem.h"
+#include "myTimer.h"
+#include "readConfig.h"
+#include "trajNode.h"
+#include "userCoordinateSystem.h"
+
+#include <Inventor/nodes/SoSwitch.h>
+
+namespace ItemSceneLinks {
+
+namespace {
+
+// Whether the node still shows what the item would draw now (ISO paths only: the other kinds
+// draw from more than their code).
+bool drawnAsItIs(const VESK::CodeManagerItem* item)
+{
+    const VESK::CodeManagerItem::DrawnPath& drawn = item->DrawnPathNode;
+    return drawn.valid && item->GetPathKind() == JobPathItem::PathKind::Iso &&
+           drawn.chain == item->GetPathChain() && drawn.name == item->GetPathName() &&
+           drawn.code == item->GetPathCode();
+}
+
+void noteDrawn(VESK::CodeManagerItem* item)
+{
+    VESK::CodeManagerItem::DrawnPath& drawn = item->DrawnPathNode;
+    drawn.chain = item->GetPathChain();
+    drawn.name = item->GetPathName();
+    drawn.code = item->GetPathCode();
+    drawn.valid = item->GetPathNode() != nullptr;
+}
+
+} // namespace
+
+// ---- the item's path display ------------------------------------------------------------------
+
+void MapItemToNode(VESK::CodeManagerItem* item)
+{
+    const MotionNodeManager* hub = MotionNodeManager::existingInstance();
+    const WorkCoordinateSystem* system = hub ? hub->FindWorkCoordinateSystem(item->WCSName)
+                                             : nullptr;
+    userCoordinateSystem* ucs =
+        system ? system->findUserCoordinateSystem(item->UserCoordiSystemId) : nullptr;
+    if (!ucs)
+        return;
+    ucs->MapItemToTrajNode(item);
+    noteDrawn(item);
+    ShowPath(item, item->IsChecked());
+}
+
+void UpdatePathNode(VESK::CodeManagerItem* item)
+{
+    trajNode* path = item->GetPathNode();
+    if (!path || drawnAsItIs(item))
+        return;
+    path->UpdateTrajectory();
+    noteDrawn(item);
+}
+
+void DetachPathNode(VESK::CodeManagerItem* item)
+{
+    trajNode* path = item->GetPathNode();
+    if (!path)
+        return;
+    // The coordinate system's group holds the node: taken out, it goes, and unlinks the item.
+    if (auto* ucs = dynamic_cast<userCoordinateSystem*>(path->coordinateSystemNode()))
+        ucs->RemovePathNode(path);
+    item->DrawnPathNode = VESK::CodeManagerItem::DrawnPath();
+}
+
+void ShowPath(VESK::CodeManagerItem* item, bool shown)
+{
+    if (trajNode* path = item->GetPathNode())
+        path->pathSwitch()->whichChild = shown ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+}
+
+void HighlightPath(VESK::CodeManagerItem* item, bool highlighted)
+{
+    if (trajNode* path = item->GetPathNode())
+        path->SetHighlighted(highlighted);
+}
+
+// ---- travel limits -----------------------------------------------------------------------------
+
+bool ExceedsTravelLimits(const QString& chain, const QStringList& texts)
+{
+    const ConfigReader& config = *ConfigReader::getInstance();
+    QVector<AxisLimit> limits = AxisLimitsOf(config, config.GetAxisMap(chain, false));
+    // The ranges carry over from text to text: the texts are read as one program.
+    for (const QString& text : texts)
+        if (ScanTravelLimits(limits, text))
+            return true;
+    return false;
+}
+
+// ---- the code-line player ----------------------------------------------------------------------
+
+void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow)
+{
+    VESK::myTimer* player = VESK::myTimer::getInstance();
+    if (player->isVisible())
+        player->close();
+    player->SetCodeList(text);
+    if (beforeShow)
+        beforeShow();
+    player->show();
+}
+
+} // namespace ItemSceneLinks

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace VESK {
+class CodeManagerItem;
+}
+
+// The job tree's few calls into the machine scene for an item: its tool-path display under its
+// user coordinate system and the travel-limit verdict of its code. Kept in one place, so that
+// the items never reach into the scene's node classes themselves.
+namespace ItemSceneLinks {
+
+// Creates the item's path display under the user coordinate system of its id in its work
+// coordinate system, or redraws the one it has.
+void MapItemToNode(VESK::CodeManagerItem* item);
+// Redraws the item's path display from its code.
+void UpdatePathNode(VESK::CodeManagerItem* item);
+// Takes the item's path display out of the user coordinate system it hangs in and forgets it.
+void DetachPathNode(VESK::CodeManagerItem* item);
+// Shows or hides the item's path (the row is checked or not).
+void ShowPath(VESK::CodeManagerItem* item, bool shown);
+// Highlights the path of the tree's current item: highlight colour and its waypoint markers.
+void HighlightPath(VESK::CodeManagerItem* item, bool highlighted);
+
+// True when some axis value of the texts, read for the chain, lies outside that axis's travel
+// limits. The texts are read as one program, one after the other.
+bool ExceedsTravelLimits(const QString& chain, const QStringList& texts);
+
+// Loads a program into the code-line player the way every caller does it: the player is closed
+// when it is shown, given the text, beforeShow runs, and the player is shown.
+void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow = {});
+
+} // namespace ItemSceneLinks

@@ -1,0 +1,445 @@
+#include "TreeWidgetManager.h"
+
+#include "AtomicFile.h"
+#include "CodeManagerItem.h"
+#include "ItemCodeText.h"
+#include "ItemSceneLinks.h"
+#include "JobPostProcessor.h"
+#include "JobServices.h"
+#include "LanguageReader.h"
+#include "PostProcessorConfigulation.h"
+#include "ProgramTreeKeys.h"
+#include "Prompts.h"
+#include "SharedMethods.h"
+#include "ToolData.h"
+#include "ToolsManager.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
+#include "readConfig.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using VESK::CodeManagerItem;
+
+namespace {
+
+QString treeText(const char* key)
+{
+    return VESK::Tr(QStringLiteral("TreeWidgetManager"), QLatin1String(key));
+}
+
+QString generateText(const char* key)
+{
+    return VESK::Tr(QStringLiteral("Corvanta"), QStringLiteral("GenerateIsoCode"),
+                    QLatin1String(key));
+}
+
+// Where a menu of that size fits on the screen under the cursor: moved left and up as needed,
+// never beyond the screen's top left corner.
+QPoint fittedMenuPosition(const QPoint& cursor, const QSize& size)
+{
+    const QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return cursor;
+    const QRect area = screen->availableGeometry();
+    QPoint position = cursor;
+    position.setX(qMax(area.left(), qMin(position.x(), area.right() + 1 - size.width())));
+    position.setY(qMax(area.top(), qMin(position.y(), area.bottom() + 1 - size.height())));
+    return position;
+}
+
+bool movesWithItsTopItem(int type)
+{
+    return type == VESK::IsoItemType || type == VESK::DrillItemType || type == VESK::RecItemType;
+}
+
+} // namespace
+
+TreeWidgetManager::TreeWidgetManager() : QTreeWidget(nullptr)
+{
+    setObjectName(QStringLiteral("ProgramsTreeWidget"));
+    const QStringList labels = treeText("HeaderLabels").split(QLatin1Char('-'));
+    setColumnCount(labels.size());
+    setHeaderLabels(labels);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDefaultDropAction(Qt::MoveAction);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
+        windows->setParent(this);
+        setStyle(windows);
+    }
+    setAlternatingRowColors(true);
+    // Items land only in top items: nothing is dropped beside the root.
+    invisibleRootItem()->setFlags(invisibleRootItem()->flags() & ~Qt::ItemIsDropEnabled);
+    InitialItems();
+    expandAll();
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &TreeWidgetManager::ItemDoubleClicked);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            &TreeWidgetManager::CurrentItemChanged);
+}
+
+TreeWidgetManager::~TreeWidgetManager()
+{
+    m_dragged.clear();
+    // The items reach the scene and the editors while they go: they go before the widget does.
+    delete m_root;
+    m_root = nullptr;
+}
+
+void TreeWidgetManager::InitialItems()
+{
+    m_root = new UserTopItemManager;
+    for (workCoordinateSystemStruct* system : ConfigReader::getInstance()->GetUserCoordinateSystems())
+        new UserTopItem(system, m_root);
+    addTopLevelItem(m_root);
+}
+
+// ---- project section ---------------------------------------------------------------------------
+
+QJsonObject TreeWidgetManager::Save() const
+{
+    QJsonObject topItems;
+    if (m_root)
+        for (const UserTopItem* top : m_root->TopItems())
+            topItems.insert(top->GetWorkCoordinateSystemName(), top->ToJsonObject());
+    QJsonObject section;
+    section.insert(ProgramTreeKeys::Root(), topItems);
+    return section;
+}
+
+void TreeWidgetManager::Load(const QJsonObject& section, bool older)
+{
+    if (!m_root || section.isEmpty())
+        return;
+    // The current layout keeps the top items under one member, whatever its key.
+    m_root->Set(older ? section : section.begin().value().toObject());
+    expandAll();
+    for (int column = 0; column < columnCount(); ++column)
+        resizeColumnToContents(column);
+}
+
+// ---- NC output ---------------------------------------------------------------------------------
+
+QVector<int> TreeWidgetManager::GetOverLimitedItems(UserTopItem* top) const
+{
+    QVector<int> rows;
+    for (int row = 0; top && row < top->childCount(); ++row) {
+        const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
+        if (item && item->IsOverLimited())
+            rows.append(row);
+    }
+    return rows;
+}
+
+QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit* timeField)
+{
+    JobPostProcessor& postProcessor = JobPostProcessor::Instance();
+    QVector<UserTopItem*> tops;
+    for (const QString& name : postProcessor.GetCoordinateNames()) {
+        UserTopItem* top = m_root ? m_root->FindUserTopItem(name) : nullptr;
+        if (!top)
+            continue;
+        top->UpdateHeaderTail();
+        tops.append(top);
+    }
+    const QString code = postProcessor.GenerateIsoCode(tops, false);
+    const QString title = generateText("Title");
+    for (UserTopItem* top : tops) {
+        const QVector<int> rows = GetOverLimitedItems(top);
+        if (rows.isEmpty())
+            continue;
+        QString text = top->GetWorkCoordinateSystemName() + QStringLiteral(" Item:");
+        for (int row : rows)
+            text += QStringLiteral("%1 ").arg(row);
+        Prompts::Warning(this, title, text + QStringLiteral("\nover limited."));
+        return QString();
+    }
+    QString refusal;
+    const QString path = postProcessor.Configulation().OutputFilePath(
+        postProcessor.GetCurrentConfigulation(), projectPath, &refusal);
+    if (path.isEmpty() || !AtomicFile::Write(path, code.toUtf8())) {
+        Prompts::Warning(this, title, refusal.isEmpty() ? generateText("ErrorMsg") : refusal);
+        return QString();
+    }
+    Prompts::Information(this, title, generateText("Sucessful").arg(path));
+    const interpolationParametersStruct* interpolation =
+        ConfigReader::getInstance()->GetInterpolationParameters();
+    const double period = interpolation ? interpolation->interpolationTime : 0;
+    if (timeField)
+        timeField->setText(
+            QString::number(period * double(ItemCodeText::CountLineFeeds(code)) / 1000.0, 'f', 3));
+    return code;
+}
+
+// ---- wizard and per-column editing -------------------------------------------------------------
+
+void TreeWidgetManager::importInto(UserTopItem* top)
+{
+    top->ImportIsoFiles();
+    for (int column = 0; column < columnCount(); ++column)
+        resizeColumnToContents(column);
+}
+
+void TreeWidgetManager::OperationWizardSlot(int kind, const QString& coordinateSystem)
+{
+    UserTopItem* top = m_root ? m_root->FindUserTopItem(coordinateSystem) : nullptr;
+    if (!top) {
+        qWarning() << "parent is nullptr.";
+        return;
+    }
+    setCurrentItem(top);
+    top->setExpanded(true);
+    if (kind == 0)
+        importInto(top);
+    else if (kind == 1)
+        top->AddDrillItem();
+    else if (kind == 2)
+        top->AddRecItem();
+    for (int column = 0; column < columnCount(); ++column)
+        resizeColumnToContents(column);
+}
+
+void TreeWidgetManager::ItemDoubleClicked(QTreeWidgetItem* treeItem, int column)
+{
+    auto* item = dynamic_cast<CodeManagerItem*>(treeItem);
+    if (!item || !VESK::IsNcItemType(item->type()) || !item->IsChecked())
+        return;
+    if (item->type() == VESK::CurveItemType) {
+        item->OpenEditor();
+        return;
+    }
+    switch (column) {
+    case VESK::ToolColumn: {
+        QStringList descriptions;
+        for (const ToolData* tool : item->ToolList)
+            if (tool)
+                descriptions.append(tool->GetDescription());
+        JobServices::PickTool(this, item->Tool ? item->Tool->GetDescription() : QString(),
+                              descriptions, [item](const QString& description) {
+                                  if (ToolData* tool = item->FindTool(description))
+                                      item->SetTool(tool, false);
+                                  RegenerationBatch::Regenerate(item);
+                              });
+        return;
+    }
+    case VESK::UcsColumn: {
+        Prompts::ItemRequest request;
+        request.parent = this;
+        request.title = treeText("Title");
+        request.label = treeText("CurrentUCSId");
+        for (int id : item->UserCoordiSystemIds)
+            request.items.append(QString::number(id));
+        request.current = qMax(0, item->UserCoordiSystemIds.indexOf(item->UserCoordiSystemId));
+        const std::optional<QString> chosen = Prompts::Handler().GetItem(request);
+        if (!chosen)
+            return;
+        item->SetUserCoordinateSystemId(chosen->toInt());
+        RegenerationBatch::Regenerate(item);
+        return;
+    }
+    case VESK::RpmColumn: {
+        Prompts::TextRequest request;
+        request.parent = this;
+        request.title = QStringLiteral("Rpm");
+        request.label = QStringLiteral("Rpm");
+        request.text = QString::number(item->ItemRpm, 'f', 0);
+        const std::optional<QString> typed = Prompts::Handler().GetText(request);
+        if (!typed)
+            return;
+        float speed = typed->toFloat();
+        SharedMethods::CheckRpmReverse(item->Tool ? item->Tool->SpindleNo : 0, speed, this);
+        item->ItemRpm = speed;
+        item->UpdateItemText();
+        return;
+    }
+    default:
+        item->OpenEditor();
+    }
+}
+
+void TreeWidgetManager::CurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (auto* item = dynamic_cast<CodeManagerItem*>(previous); item && item->GetPathNode())
+        ItemSceneLinks::HighlightPath(item, false);
+    if (auto* item = dynamic_cast<CodeManagerItem*>(current); item && item->GetPathNode())
+        ItemSceneLinks::HighlightPath(item, true);
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+QMenu* TreeWidgetManager::MenuForSelection() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    const int type = selected.last()->type();
+    if (VESK::IsNcItemType(type)) {
+        auto* item = dynamic_cast<CodeManagerItem*>(currentItem());
+        return item ? item->GetContextMenu() : nullptr;
+    }
+    if (type == VESK::TopItemType) {
+        const auto* top = dynamic_cast<const UserTopItem*>(currentItem());
+        return top ? top->GetContextMenu() : nullptr;
+    }
+    if (type == VESK::RootItemType && m_root)
+        return m_root->GetContextMenu();
+    return nullptr;
+}
+
+void TreeWidgetManager::contextMenuEvent(QContextMenuEvent* event)
+{
+    QTreeWidget::contextMenuEvent(event);
+    QMenu* menu = MenuForSelection();
+    if (!menu)
+        return;
+    const QPoint cursor = QCursor::pos();
+    const bool itemMenu = !selectedItems().isEmpty() &&
+                          VESK::IsNcItemType(selectedItems().last()->type());
+    menu->popup(itemMenu ? fittedMenuPosition(cursor, menu->sizeHint()) : cursor);
+}
+
+void TreeWidgetManager::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (itemAt(event->pos()))
+        return;
+    if (VESK::ToolsManager::getInstance()->GetInstalledTools().isEmpty()) {
+        Prompts::Warning(this, treeText("Title"), treeText("ToolListEmptyErrorMsg"));
+        return;
+    }
+    const auto chosen = [this](int kind, const QString& name) { OperationWizardSlot(kind, name); };
+    if (JobServices::RunOperationWizard(this, chosen))
+        return;
+    // Without the wizard: the ISO import into a work coordinate system the user picks.
+    Prompts::ItemRequest request;
+    request.parent = this;
+    request.title = treeText("Title");
+    request.label = treeText("Title");
+    for (const UserTopItem* top : m_root->TopItems())
+        request.items.append(top->GetWorkCoordinateSystemName());
+    if (const std::optional<QString> name = Prompts::Handler().GetItem(request))
+        OperationWizardSlot(0, *name);
+}
+
+void TreeWidgetManager::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Delete)
+        DeleteSelection();
+}
+
+void TreeWidgetManager::DeleteSelection()
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return;
+    const auto confirmed = [this] {
+        Prompts::MessageRequest request;
+        request.kind = Prompts::MessageKind::Warning;
+        request.parent = this;
+        request.title = QStringLiteral("Warning");
+        request.text = QStringLiteral("Delete Items?");
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        request.defaultButton = QMessageBox::No;
+        return Prompts::Handler().Message(request) == QMessageBox::Yes;
+    };
+    QTreeWidgetItem* last = selected.last();
+    if (VESK::IsNcItemType(last->type())) {
+        auto* top = dynamic_cast<UserTopItem*>(last->parent());
+        if (top && confirmed())
+            top->RemoveSelectedItems();
+    } else if (last->type() == VESK::TopItemType) {
+        auto* top = dynamic_cast<UserTopItem*>(currentItem());
+        if (top && confirmed())
+            top->RemoveSelectedItems();
+    } else if (last->type() == VESK::RootItemType && m_root) {
+        m_root->RemoveAllItems();
+    }
+}
+
+// ---- moving items by drag and drop -------------------------------------------------------------
+
+void TreeWidgetManager::startDrag(Qt::DropActions supportedActions)
+{
+    m_dragged.clear();
+    for (QTreeWidgetItem* selected : selectedItems())
+        if (auto* item = dynamic_cast<CodeManagerItem*>(selected))
+            m_dragged.append({item, item->parent()});
+    QTreeWidget::startDrag(supportedActions);
+    // The drag is over (dropped or not): nothing may keep pointing at its items.
+    m_dragged.clear();
+}
+
+void TreeWidgetManager::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeWidget::dragEnterEvent(event);
+}
+
+void TreeWidgetManager::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeWidget::dragMoveEvent(event);
+}
+
+void TreeWidgetManager::dropEvent(QDropEvent* event)
+{
+    QTreeWidget::dropEvent(event);
+    const auto moved = m_dragged;
+    m_dragged.clear();
+    AdoptMovedItems(moved);
+}
+
+bool TreeWidgetManager::holdsItem(const QTreeWidgetItem* item) const
+{
+    if (!m_root || !item)
+        return false;
+    for (const UserTopItem* top : m_root->TopItems())
+        if (top->indexOfChild(const_cast<QTreeWidgetItem*>(item)) >= 0)
+            return true;
+    return false;
+}
+
+void TreeWidgetManager::AdoptMovedItems(
+    const QVector<QPair<CodeManagerItem*, QTreeWidgetItem*>>& moved)
+{
+    QVector<CodeManagerItem*> adopting;
+    std::vector<std::unique_ptr<RegenerationBatch>> batches;
+    QVector<UserTopItem*> destinations;
+    for (const auto& entry : moved) {
+        CodeManagerItem* item = entry.first;
+        // Only items still in the tree: a pointer into a deleted item is never followed.
+        if (!holdsItem(item) || item->parent() == entry.second ||
+            !movesWithItsTopItem(item->type()))
+            continue;
+        adopting.append(item);
+        UserTopItem* top = item->TopItem();
+        if (!destinations.contains(top)) {
+            destinations.append(top);
+            batches.push_back(std::make_unique<RegenerationBatch>(top));
+        }
+    }
+    // In row order, so that the moved items are named in the order they now stand.
+    const auto place = [&destinations](CodeManagerItem* item) {
+        UserTopItem* top = item->TopItem();
+        return std::make_pair(destinations.indexOf(top), top->indexOfChild(item));
+    };
+    std::sort(adopting.begin(), adopting.end(),
+              [&place](CodeManagerItem* a, CodeManagerItem* b) { return place(a) < place(b); });
+    for (CodeManagerItem* item : adopting)
+        item->OnParentChanged();
+}

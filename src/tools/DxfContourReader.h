@@ -1,0 +1,91 @@
+#pragma once
+#include <Inventor/SbVec3d.h>
+
+#include <dl_creationadapter.h>
+#include <dl_entities.h>
+
+#include <QString>
+#include <QVector>
+
+#include <iosfwd>
+#include <variant>
+
+// The points of an arc from its start angle up to its end angle in steps of step radians, then its
+// end point. An arc whose end angle is not above its start angle (one through 0 degrees) gives only
+// its end point; an arc of more than a full turn is walked one turn at most.
+QVector<SbVec3d> SampleArcPoints(const DL_ArcData& arc, double step);
+
+// Collects the lines and arcs of one layer while dxflib reads a drawing, then chains them into the
+// closed half profile of a tool: from the origin outward, entity by entity (each starting where the
+// one before ends, within Tolerance per coordinate), back to the origin. The drawing is in the XY
+// plane with x the distance from the tool axis and y along it; the contour comes out with y and z
+// exchanged, in the tool's own frame. Every other kind of entity is ignored.
+//
+// Made for one reading: the tool editor creates one, lets dxflib read a file into it, asks for the
+// contour and drops it.
+class User_CreationAdapter : public DL_CreationAdapter
+{
+public:
+    enum EntityKind { LineEntity = 0, ArcEntity = 1 };
+    struct Entity
+    {
+        EntityKind kind;
+        std::variant<DL_LineData, DL_ArcData> data;
+    };
+
+    // A drawing with more lines and arcs on the layer than this is no tool profile: the chaining
+    // would walk the list once per entity, so it is refused rather than read on.
+    static constexpr int kMaxEntities = 20000;
+    // Arcs are sampled at just under 5 degrees.
+    static constexpr double kArcStep = 0.087266;
+
+    void addLine(const DL_LineData& data) override;
+    void addArc(const DL_ArcData& data) override;
+
+    // The closed contour, or an empty list (not closed, not starting at the origin going outward,
+    // a chain that comes back to an entity it already used, or too many entities).
+    QVector<SbVec3d> GetContour() const;
+
+    // An entity's points: a line's start and end, an arc's samples.
+    QVector<SbVec3d> GetEntityPoints(const Entity& entity) const;
+    // The first entity starting at the origin whose end lies more than 1 out from the axis, or -1.
+    int FindStartEntity() const;
+    // The first entity other than current that starts where current ends, or -1.
+    int FindNextEntity(int current) const;
+
+    const QVector<Entity>& GetEntities() const { return Entities; }
+    bool TooManyEntities() const { return m_tooMany; }
+
+    int LayerNumber = 1;
+    double Tolerance = 0.001;
+
+private:
+    struct Ends
+    {
+        SbVec3d start, end;
+    };
+    bool onLayer() const;
+    void keep(Entity entity);
+    bool meet(const SbVec3d& a, const SbVec3d& b) const;
+    QVector<Ends> entityEnds() const;
+    int findStart(const QVector<Ends>& ends) const;
+    int findNext(const QVector<Ends>& ends, int current) const;
+    bool chain(QVector<SbVec3d>& points) const;
+
+    QVector<Entity> Entities;
+    bool m_tooMany = false;
+};
+
+// The number a layer name starts with (leading blanks skipped, anything after the digits
+// ignored); false for a name that does not start with a number or whose number is no int.
+bool LayerNumberOf(const std::string& layerName, int& number);
+
+// Reads a DXF drawing into an adapter and returns its contour. opened is false when the file
+// cannot be read at all.
+struct DxfContourResult
+{
+    bool opened = false;
+    QVector<SbVec3d> contour;
+};
+DxfContourResult ReadDxfContour(const QString& path);
+DxfContourResult ReadDxfContour(std::istream& stream);

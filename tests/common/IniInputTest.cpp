@@ -1,0 +1,102 @@
+#include "IniInput.h"
+
+#include "LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Found by fuzzing data.ini: Qt's reader turned this value into an object of a type its bytes
+// named and crashed, as soon as any key of the group was read.
+const QByteArray kCrashing = "4Ues=@Variant(\\0\\0\\0\xa8"
+                             "x7f)\n";
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(IniInput, ValuesQtWouldReadAsSerializedObjectsAreFoundHoweverTheyAreWritten)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        bool found;
+    } cases[] = {
+        {"found by fuzzing", "[MainInterface]\n" + kCrashing, true},
+        {"plain", "[G]\nk=@Variant(\\0\\0\\0\\x7f)\n", true},
+        {"a date", "[G]\nk=@DateTime(\\0\\0)\n", true},
+        {"after blanks", "k=   @Variant(x)\n", true},
+        {"quoted", "k=\"@Variant(x)\"\n", true},
+        {"behind an empty quote", "k=\"\" @Variant(x)\n", true},
+        {"'@' as a hex escape", "k=\\x40Variant(x)\n", true},
+        {"'@' as a long hex escape", "k=\\x0040Variant(x)\n", true},
+        {"'@' as an octal escape", "k=\\100Variant(x)\n", true},
+        {"behind a line continuation", "k=\\\n@Variant(x)\n", true},
+        {"behind an escape that yields nothing", "k=\\z@Variant(x)\n", true},
+        {"a later list element", "k=a, b,@Variant(x)\n", true},
+        {"a text beginning with '@' as the writer keeps it", "k=@@Variant(x)\n", false},
+        {"'@' inside a text", "k=mail@example.com, a@b\n", false},
+        {"escaped letters of another script", "k=\\x4e2d\\x6587\n", false},
+        {"a commented-out line (erring on the safe side)", "; k=@Variant(x)\n", true},
+        {"the shipped settings",
+         "[MainInterface]\nLanguage=English\nBackGroundColor=0.85 0.88 0.92\n[Config]\n"
+         "UsedConfig=machineSample/GantryAC5.xml\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IniInput::FindSerializedValue(c.content).has_value(), c.found);
+        const QByteArray cleaned = IniInput::WithoutSerializedValues(c.content);
+        EXPECT_FALSE(IniInput::FindSerializedValue(cleaned).has_value());
+        if (!c.found) {
+            EXPECT_EQ(cleaned, c.content);
+        }
+    }
+}
+
+TEST(IniInput, CleaningDropsOnlyTheLinesHoldingSuchValues)
+{
+    const QByteArray content = "[MainInterface]\nLanguage=English\n" + kCrashing +
+                               "TabPosition=East\nBad=\\x40Variant(y)\n[Config]\nUsedConfig=m.xml";
+    EXPECT_EQ(IniInput::WithoutSerializedValues(content),
+              QByteArray("[MainInterface]\nLanguage=English\nTabPosition=East\n[Config]\n"
+                         "UsedConfig=m.xml"));
+}
+
+TEST(IniInput, AFileWithSuchValuesIsCleanedAndKeptOrNotReadAtAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.ini");
+    const QByteArray hostile = "[MainInterface]\n" + kCrashing + "Language=English\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(hostile);
+    file.close();
+
+    LogCapture log;
+    EXPECT_FALSE(IniInput::PrepareForReading(path, false)) << "read-only use: not read";
+    EXPECT_EQ(readAll(path), hostile);
+    const QString standIn = IniInput::PathToRead(path, false);
+    EXPECT_NE(standIn, path);
+    EXPECT_TRUE(QSettings(standIn, QSettings::IniFormat).allKeys().isEmpty());
+    EXPECT_TRUE(log.Contains("serialized objects"));
+
+    EXPECT_EQ(IniInput::PathToRead(path, true), path);
+    EXPECT_EQ(readAll(path + ".bak"), hostile) << "the file as it was is kept";
+    const QSettings settings(path, QSettings::IniFormat);
+    EXPECT_EQ(settings.allKeys(), QStringList{"MainInterface/Language"});
+
+    EXPECT_TRUE(IniInput::PrepareForReading(dir.filePath("missing.ini"), true));
+    EXPECT_TRUE(IniInput::PrepareForReading(path, true));
+    EXPECT_FALSE(QFile::exists(path + ".bak1")) << "a clean file is left alone";
+}

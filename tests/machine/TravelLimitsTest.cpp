@@ -1,0 +1,207 @@
+// The travel-limit verdict of a program on a chain, without any window.
+#include "TravelLimits.h"
+#include "LogCapture.h"
+#include "TestMachineXml.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString limitedAxis(const QString& name, const QString& lower, const QString& upper,
+                    const QString& id, const QString& direction = QStringLiteral("1 0 0"))
+{
+    QVector<QPair<QString, QString>> fields{{"name", name},
+                                            {"homePosition", "0"},
+                                            {"lower", lower},
+                                            {"upper", upper},
+                                            {"direction", direction}};
+    if (!id.isEmpty())
+        fields.append({"id", id});
+    return TestMachineXml::Axis(fields);
+}
+
+// X and Y around 0; Z entirely above 0 (a table machine whose Z never reaches 0); C a turning
+// axis; A entirely below 0; U an auxiliary axis (id 6); W, a second Z (id 3), with a lower limit
+// that is not a number.
+QByteArray limitedMachine(const QString& xDirection = QStringLiteral("1 0 0"))
+{
+    return TestMachineXml()
+        .Set("numericalAxis",
+             "<numericalAxis>" + limitedAxis("X", "-100", "100", "1", xDirection) +
+                 limitedAxis("Y", "-200", "200", "2") + limitedAxis("Z", "100", "600", "3") +
+                 limitedAxis("C", "-360", "360", "4") + limitedAxis("A", "-500", "-10", "5") +
+                 limitedAxis("U", "0", "10", "6") + limitedAxis("W", "low", "50", "3") +
+                 "</numericalAxis>")
+        .Bytes();
+}
+
+const QString kChain = QStringLiteral("X->Y->Z->C->A");
+
+// What a CAM system writes: header, program number, comments naming axis letters, sequence
+// numbers, tool change, arcs with I/J, feed changes, end of program.
+const char* kCamProgram = "%\n"
+                          "O0001 (PART X-17 REV A)\n"
+                          "(T1 D10 - FLAT END MILL)\n"
+                          "N10 G90 G54 G17\n"
+                          "N20 T1 M6\n"
+                          "N30 S12000 M3\n"
+                          "N40 G0 X-50. Y25. Z250. C0. A-90.\n"
+                          "N50 G1 Z150. F800\n"
+                          "N60 G2 X-30. Y45. I20. J0. F1200\n"
+                          "N70 G1 X80.5 Y-199.999 C359.9 A-12.5\n"
+                          "N80 G0 Z600.\n"
+                          "M30\n"
+                          "%\n";
+
+class TravelLimitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder.Load(m_reader, limitedMachine());
+        ASSERT_TRUE(m_reader.IsValid());
+    }
+
+    TravelLimitCheck Check(const QString& program, const QString& chain = kChain) const
+    {
+        return CheckTravelLimits(m_reader, chain, program);
+    }
+
+    const AxisLimit& Axis(const TravelLimitCheck& check, QChar letter) const
+    {
+        for (const AxisLimit& limit : check.limits)
+            if (limit.letter == letter)
+                return limit;
+        ADD_FAILURE() << "no record for " << letter.toLatin1();
+        static const AxisLimit none;
+        return none;
+    }
+
+    ConfigTestFolder m_folder;
+    ConfigReader m_reader;
+};
+
+} // namespace
+
+TEST_F(TravelLimitsTest, Verdicts)
+{
+    struct Case
+    {
+        const char* what;
+        const char* program;
+        bool over;
+    } cases[] = {
+        {"empty program", "", false},
+        {"only line feeds", "\n\n\n", false},
+        {"every axis within, limits included", "G1 X-100 Y200 Z100 C-360 A-500\nG1 X100 Z600 A-10",
+         false},
+        {"X below its lower limit", "G1 X50\nG1 X-150", true},
+        {"X above its upper limit", "G1 X100.001", true},
+        {"Z never named although its range excludes 0", "G1 X10 Y10\nG1 X20", false},
+        {"Z inside a range that excludes 0", "G1 Z150\nG1 Z300", false},
+        {"Z below a lower limit above 0", "G1 Z150\nG1 Z99.5", true},
+        {"Z at 0 is below its lower limit", "G1 Z0", true},
+        {"A inside a range below 0", "G1 A-20\nG1 A-400", false},
+        {"A at 0 passes an upper limit below 0", "G1 A0", true},
+        {"lower-case letters are no axis words", "g1 x-500 z0", false},
+        {"a run that is no number is skipped", "G1 X-1.2.3", false},
+        {"only the first word of a letter counts", "G1 X10 X-500", false},
+        {"a letter found anywhere in the line counts", "(MOVE)X-500", true},
+        {"a letter followed by no number counts nothing", "(AXIS X) G1 Z200", false},
+        {"a CAM program within every limit", kCamProgram, false},
+        {"CR LF line ends: Z50 is read and below its limit", "G1 X10\r\nG1 Z50\r\n", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.program).overLimited, c.over) << c.what;
+}
+
+TEST_F(TravelLimitsTest, RangesHoldOnlyTheValuesFound)
+{
+    const TravelLimitCheck check = Check("G1 Z150 A-20\nG1 Z300 A-400\nG1 X5");
+    EXPECT_FALSE(check.overLimited);
+    const AxisLimit& z = Axis(check, 'Z');
+    EXPECT_TRUE(z.found);
+    EXPECT_EQ(z.minimum, 150.0);
+    EXPECT_EQ(z.maximum, 300.0);
+    const AxisLimit& a = Axis(check, 'A');
+    EXPECT_EQ(a.minimum, -400.0);
+    EXPECT_EQ(a.maximum, -20.0);
+    const AxisLimit& y = Axis(check, 'Y');
+    EXPECT_FALSE(y.found);
+    EXPECT_EQ(y.minimum, 0.0);
+    EXPECT_EQ(y.maximum, 0.0);
+    EXPECT_FALSE(y.OverLimit());
+}
+
+TEST_F(TravelLimitsTest, FirstViolationEndsTheScan)
+{
+    const TravelLimitCheck check = Check("G1 X50\nG1 X-150 Y10\nG1 X-500 Y300\nG1 Z0");
+    ASSERT_TRUE(check.overLimited);
+    const AxisLimit& x = Axis(check, 'X');
+    EXPECT_EQ(x.minimum, -150.0);
+    EXPECT_EQ(x.maximum, 50.0);
+    EXPECT_TRUE(x.BelowLower());
+    EXPECT_FALSE(x.AboveUpper());
+    // X is checked before Y on that line: the scan stops before Y takes its value.
+    EXPECT_FALSE(Axis(check, 'Y').found);
+    EXPECT_FALSE(Axis(check, 'Z').found);
+}
+
+TEST_F(TravelLimitsTest, RecordsFollowTheChainInAxisIdOrder)
+{
+    struct Case
+    {
+        const char* chain;
+        const char* letters;
+    } cases[] = {
+        {"X->Y->Z->C->A", "XYZCA"},
+        {"A->C->Z->Y->X", "XYZCA"},
+        {"X->Q->Y", "XY"},     // Q names no axis
+        {"X->Y->Z->U", "XYZ"}, // the id-6 axis is not checked
+        {"x->y->z", ""},       // lower case names nothing
+        {"Spindle->Z", "Z"},   // node names between the letters are ignored
+    };
+    for (const Case& c : cases) {
+        QString letters;
+        for (const AxisLimit& limit : Check(QString(), c.chain).limits)
+            letters += limit.letter;
+        EXPECT_EQ(letters, QString::fromLatin1(c.letters)) << c.chain;
+    }
+}
+
+TEST_F(TravelLimitsTest, LimitsAreReadFromTheConfiguration)
+{
+    const TravelLimitCheck check = Check(QString(), "X->W");
+    ASSERT_EQ(check.limits.size(), 2);
+    EXPECT_EQ(check.limits[0].lower, -100.0);
+    EXPECT_EQ(check.limits[0].upper, 100.0);
+    // W: a limit text that is no number reads as 0.
+    EXPECT_EQ(check.limits[1].letter, QChar('W'));
+    EXPECT_EQ(check.limits[1].lower, 0.0);
+    EXPECT_EQ(check.limits[1].upper, 50.0);
+}
+
+TEST_F(TravelLimitsTest, ValueWrittenAsItsLimitIsWithin)
+{
+    const QByteArray machine =
+        TestMachineXml()
+            .Set("numericalAxis",
+                 "<numericalAxis>" + limitedAxis("X", "-100.1", "0.1", "1") + "</numericalAxis>")
+            .Bytes();
+    m_folder.Load(m_reader, machine);
+    ASSERT_TRUE(m_reader.IsValid());
+    EXPECT_FALSE(Check("G1 X-100.1\nG1 X0.1", "X").overLimited);
+    EXPECT_TRUE(Check("G1 X0.1001", "X").overLimited);
+    EXPECT_TRUE(Check("G1 X-100.1001", "X").overLimited);
+}
+
+TEST_F(TravelLimitsTest, MalformedDirectionIsLoggedAndTheAxisStillChecked)
+{
+    m_folder.Load(m_reader, limitedMachine(QStringLiteral("1 0")));
+    ASSERT_TRUE(m_reader.IsValid());
+    LogCapture log;
+    const TravelLimitCheck check = Check("G1 X-500");
+    EXPECT_TRUE(log.Contains("axis direction format error."));
+    EXPECT_TRUE(check.overLimited);
+    EXPECT_EQ(Axis(check, 'X').minimum, -500.0);
+}

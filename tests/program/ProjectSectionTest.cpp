@@ -1,0 +1,285 @@
+// The program tree's project section (current and older layouts) and the clipboard text.
+#include "JobTreeTestSupport.h"
+
+#include "HeaderTail.h"
+#include "ProgramTreeKeys.h"
+#include "StoredItem.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const char* const kProgram = "G0 X10 Y10 Z50 C0 A0\n"
+                             "G1 Z2 F1200\n"
+                             "G1 X40 F3000\n"
+                             "G1 Y40 A5\n"
+                             "G0 Z50\n";
+
+class ProjectSection : public JobTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        JobTreeTest::SetUp();
+        BuildTree(FiveAxisMachine());
+        tool = Install(1, 3);
+    }
+
+    VESK::IsoItem* AddIso(UserTopItem* top, const QString& file)
+    {
+        IsoCodeStringStruct piece;
+        piece.FileName = file;
+        piece.IsoCode = QString::fromLatin1(kProgram);
+        piece.UcsId = 0;
+        piece.ToolText = tool->GetDescription();
+        top->InsertIsoItems({piece});
+        return static_cast<VESK::IsoItem*>(top->child(top->childCount() - 1));
+    }
+
+    // A job of two ISO items under G54 (the second unchecked) and one under G55.
+    void MakeJob()
+    {
+        AddIso(Top("G54"), "first");
+        AddIso(Top("G54"), "second")->setCheckState(VESK::CheckColumn, Qt::Unchecked);
+        AddIso(Top("G55"), "third");
+        Top("G54")->GetHeaderTailManager()->Find(Top()->GetChain())->header =
+            "G1 X1 Y2 Z300 C0 A0 F20000";
+    }
+
+    // A fresh tree on the same machine reads the section.
+    QJsonObject Reread(const QJsonObject& section, bool older)
+    {
+        tree = std::make_unique<TreeWidgetManager>();
+        tree->Load(section, older);
+        return tree->Save();
+    }
+
+    static QJsonObject Element(const QString& name, int type, bool checked = true)
+    {
+        return QJsonObject{{"itemName", name},
+                           {"type", type},
+                           {"checkState", checked},
+                           {"sourceCodeString", QString::fromLatin1(kProgram)},
+                           {"sourceCodeName", name}};
+    }
+
+    ToolData* tool = nullptr;
+};
+
+TEST_F(ProjectSection, TheSectionNestsTopItemsUnderOneFixedKey)
+{
+    MakeJob();
+    const QJsonObject section = tree->Save();
+    EXPECT_EQ(section.keys(), QStringList{"class UserTopItemManager * __ptr64"});
+    const QJsonObject tops = section.value("class UserTopItemManager * __ptr64").toObject();
+    EXPECT_EQ(tops.keys(), QStringList({"G54", "G55"}));
+    const QJsonObject g54 = tops.value("G54").toObject();
+    EXPECT_EQ(g54.keys(), QStringList({"G54", "class VESK::HeaderTailManager"}));
+    EXPECT_EQ(g54.value("G54").toArray().size(), 2);
+    const QJsonObject records = g54.value("class VESK::HeaderTailManager").toObject();
+    EXPECT_EQ(records.keys(), QStringList{"X->Y->Z->C->A"});
+    EXPECT_EQ(records.value("X->Y->Z->C->A").toObject().keys(),
+              QStringList({"chain", "header", "itemHeader", "itemTail", "tail"}));
+}
+
+TEST_F(ProjectSection, ASavedJobReadsBackToTheSameJob)
+{
+    MakeJob();
+    const QJsonObject saved = tree->Save();
+    const QJsonObject again = Reread(saved, false);
+    EXPECT_EQ(again, saved);
+    UserTopItem* g54 = Top("G54");
+    ASSERT_EQ(g54->childCount(), 2);
+    auto* first = static_cast<VESK::IsoItem*>(g54->child(0));
+    auto* second = static_cast<VESK::IsoItem*>(g54->child(1));
+    EXPECT_TRUE(first->IsChecked());
+    EXPECT_FALSE(second->IsChecked());
+    EXPECT_FALSE(first->IsoCode.isEmpty()); // generated as it was read
+    EXPECT_EQ(first->Chain, "X->Y->Z->C->A");
+    EXPECT_EQ(first->WCSName, "G54");
+    EXPECT_EQ(g54->GetHeaderTailManager()->Find(g54->GetChain())->header,
+              "G1 X1 Y2 Z300 C0 A0 F20000");
+    EXPECT_EQ(Top("G55")->childCount(), 1);
+}
+
+TEST_F(ProjectSection, AnOlderSectionIsTheObjectOfTopItemsItself)
+{
+    MakeJob();
+    const QJsonObject saved = tree->Save();
+    const QJsonObject older = saved.value(ProgramTreeKeys::Root()).toObject();
+    EXPECT_EQ(Reread(older, true), saved);
+}
+
+TEST_F(ProjectSection, TheFirstMemberIsReadWhateverItsKey)
+{
+    MakeJob();
+    const QJsonObject tops = tree->Save().value(ProgramTreeKeys::Root()).toObject();
+    const QJsonObject misspelt{{"class UserTopItemManager *", tops}};
+    EXPECT_EQ(Reread(misspelt, false).value(ProgramTreeKeys::Root()), QJsonValue(tops));
+}
+
+TEST_F(ProjectSection, AnEmptySectionOrUnknownSystemsLeaveTheTopItemsAsTheyWere)
+{
+    MakeJob();
+    const QJsonObject saved = tree->Save();
+    tree->Load(QJsonObject(), false);
+    EXPECT_EQ(tree->Save(), saved);
+    tree->Load(QJsonObject{{"x", QJsonObject{{"G99", QJsonObject()}}}}, false);
+    EXPECT_EQ(tree->Save(), saved);
+}
+
+TEST_F(ProjectSection, TheItemKindComesFromItsTypeThenFromItsNamePrefix)
+{
+    QJsonArray elements;
+    elements << Element("userCodeItem4", 1001)
+             << Element("userCodeItem5", 1003)  // the type wins over the name
+             << Element("megerItem12", 0)        // no usable type: the name tells
+             << Element("drillItem2", 77)
+             << Element("rectangularSpiralItem9", 0)
+             << Element("fooItem", 0)            // neither: left out with a warning
+             << Element("userCodeItem6", 0);
+    tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", elements}}}}}}, false);
+
+    UserTopItem* g54 = Top();
+    ASSERT_EQ(g54->childCount(), 6);
+    const int types[] = {1001, 1003, 1002, 1003, 1004, 1001};
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(g54->child(row)->type(), types[row]) << row;
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests().front().text, VESK::Tr("UserTopItem", "ItemNameErrorMsg"));
+}
+
+TEST_F(ProjectSection, ItemsOfKindsThisProgramCannotMakeAreKeptAsTheyWereRead)
+{
+    QJsonObject drill = Element("drillItem2", 1003);
+    drill.insert("diameter", 8.5);
+    drill.insert("drillType", 2);
+    const QJsonObject section{
+        {ProgramTreeKeys::Root(),
+         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{Element("userCodeItem0", 1001),
+                                                             drill}}}}}}};
+    tree->Load(section, false);
+    auto* stored = dynamic_cast<VESK::StoredItem*>(Top()->child(1));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->IsChecked());
+    stored->setCheckState(VESK::CheckColumn, Qt::Checked);
+    EXPECT_FALSE(stored->IsChecked());
+    const QJsonArray saved = tree->Save()
+                                 .value(ProgramTreeKeys::Root())
+                                 .toObject()
+                                 .value("G54")
+                                 .toObject()
+                                 .value("G54")
+                                 .toArray();
+    EXPECT_EQ(saved.at(1).toObject(), drill);
+}
+
+TEST_F(ProjectSection, HeaderTailRecordsAreReadInKeyOrderAndAnEmptyKeyStays)
+{
+    const QJsonObject records{
+        {"X->Y->W", QJsonObject{{"header", "G1 X7"}, {"tail", "G1 X8"}}},
+        {"", QJsonObject{{"header", "G1 X1"}, {"chain", "ignored"}}},
+        {"A", QJsonObject{{"header", "h"}, {"tail", "t"}, {"itemHeader", "ih"}, {"itemTail", "it"}}}};
+    tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{
+                                                         {"class VESK::HeaderTailManager", records}}}}}},
+               false);
+    const auto& read = Top()->GetHeaderTailManager()->Records();
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read.at(0)->chain, "");
+    EXPECT_EQ(read.at(0)->header, "G1 X1");
+    EXPECT_EQ(read.at(1)->chain, "A");
+    EXPECT_EQ(read.at(1)->itemTail, "it");
+    EXPECT_EQ(read.at(2)->chain, "X->Y->W");
+    EXPECT_EQ(read.at(2)->itemHeader, ""); // missing texts are empty
+    // Written back as read, the empty key included.
+    EXPECT_EQ(Top()->ToJsonObject().value("class VESK::HeaderTailManager").toObject().keys(),
+              QStringList({"", "A", "X->Y->W"}));
+}
+
+TEST_F(ProjectSection, AnItemListLongerThanTheBoundIsReadUpToItWithAWarning)
+{
+    const QJsonArray many = [] {
+        QJsonArray array;
+        for (int i = 0; i < 5; ++i)
+            array << QJsonObject{{"type", 1004}, {"itemName", QStringLiteral("r%1").arg(i)}};
+        return array;
+    }();
+    EXPECT_EQ(ProgramTreeKeys::Clamped(many, 3, "rows").size(), 3);
+    EXPECT_TRUE(log.Contains("rows: 5 entries, only the first 3 are read."));
+    EXPECT_EQ(ProgramTreeKeys::Clamped(many, 5, "rows").size(), 5);
+
+    QJsonArray overLong;
+    for (int i = 0; i < ProgramTreeKeys::kMaxItemsPerTopItem + 2; ++i)
+        overLong << QJsonObject{{"type", 1004}};
+    tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", overLong}}}}}}, false);
+    EXPECT_EQ(Top()->childCount(), ProgramTreeKeys::kMaxItemsPerTopItem);
+    EXPECT_TRUE(log.Contains("items of a top item"));
+}
+
+TEST_F(ProjectSection, HeaderTailRecordsBeyondTheBoundAreNotRead)
+{
+    QJsonObject records;
+    for (int i = 0; i <= ProgramTreeKeys::kMaxHeaderTailRecords; ++i)
+        records.insert(QStringLiteral("chain%1").arg(i, 5, 10, QLatin1Char('0')), QJsonObject());
+    VESK::HeaderTailManager manager;
+    manager.Set(records);
+    EXPECT_EQ(manager.Records().size(), ProgramTreeKeys::kMaxHeaderTailRecords);
+    EXPECT_TRUE(log.Contains("header/tail records"));
+}
+
+// ---- clipboard -------------------------------------------------------------------------------------
+
+TEST_F(ProjectSection, TheClipboardTextHoldsTheCopiedItemsWithoutCurves)
+{
+    UserTopItem* g54 = Top();
+    VESK::IsoItem* iso = AddIso(g54, "first");
+    FakeItem* curve = AddFake(g54, VESK::CurveItemType);
+    const QString text = UserTopItem::ItemsToClipboardText({iso, curve});
+    EXPECT_TRUE(text.contains("\n    \"class FormatItems\": [")); // indented
+    const QJsonArray items =
+        QJsonDocument::fromJson(text.toUtf8()).object().value("class FormatItems").toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.at(0).toObject(), iso->ToJsonObject());
+}
+
+TEST_F(ProjectSection, ClipboardTextMakesItemsOfTheKnownTypesOnly)
+{
+    const QJsonArray elements{Element("a", 1001), Element("b", 1002), Element("c", 1003),
+                              Element("userCodeItem1", 0), Element("e", 1004), Element("f", 1005)};
+    const QString text =
+        QJsonDocument(QJsonObject{{"class FormatItems", elements}}).toJson(QJsonDocument::Compact);
+    const auto items = UserTopItem::ClipboardTextToItems(text);
+    // Curve items are never copied, so one on the clipboard is not pasted; no name fallback.
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.at(0).first->type(), 1001);
+    EXPECT_EQ(items.at(1).first->type(), 1003);
+    EXPECT_EQ(items.at(2).first->type(), 1004);
+    EXPECT_EQ(items.at(1).second, elements.at(2).toObject());
+    for (const auto& item : items) {
+        EXPECT_EQ(item.first->parent(), nullptr);
+        delete item.first;
+    }
+}
+
+TEST_F(ProjectSection, AClipboardLongerThanTheBoundGivesItemsUpToIt)
+{
+    QJsonArray elements;
+    for (int i = 0; i < ProgramTreeKeys::kMaxClipboardItems + 3; ++i)
+        elements << QJsonObject{{"type", 1004}};
+    const auto items = UserTopItem::ClipboardTextToItems(
+        QJsonDocument(QJsonObject{{"class FormatItems", elements}}).toJson());
+    EXPECT_EQ(items.size(), ProgramTreeKeys::kMaxClipboardItems);
+    EXPECT_TRUE(log.Contains("items on the clipboard"));
+    for (const auto& item : items)
+        delete item.first;
+}
+
+TEST_F(ProjectSection, TextThatIsNoItemListPastesNothing)
+{
+    for (const char* text : {"", "plain words", "[1, 2]", "{\"other\": []}",
+                             "{\"class FormatItems\": 5}", "{\"class FormatItems\": [7, \"x\"]}"})
+        EXPECT_TRUE(UserTopItem::ClipboardTextToItems(QLatin1String(text)).isEmpty()) << text;
+}
+
+} // namespace

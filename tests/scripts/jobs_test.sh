@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The scripts take their job count from CORVANTA_JOBS (default: one per core) and refuse a count
+# that is not a whole number from 1, before they install, build or run anything.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+failures=0
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+source scripts/jobs.sh
+check "a count given is taken" test "$(CORVANTA_JOBS=2 corvanta_jobs)" = 2
+check "no count is one per core" test "$(unset CORVANTA_JOBS; corvanta_jobs)" = "$(nproc)"
+for bad in 0 -1 abc "2 3" 1.5; do
+    check "'$bad' is refused" bash -c 'source scripts/jobs.sh; ! CORVANTA_JOBS="$1" corvanta_jobs 2>/dev/null' _ "$bad"
+done
+
+for script in build.sh test.sh fuzz.sh run.sh; do
+    out=$(CORVANTA_JOBS=none "scripts/$script" 2>&1)
+    code=$?
+    check "$script refuses a wrong count at once" test "$code" -eq 2
+    check "$script says why" grep -q "CORVANTA_JOBS" <<<"$out"
+    check "$script uses no count of its own" bash -c '! grep -n "nproc" "scripts/$1"' _ "$script"
+done
+
+[ "$failures" -eq 0 ] && echo "every script check holds" || echo "$failures script checks do not hold"
+[ "$failures" -eq 0 ]
