@@ -161,10 +161,12 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
     return Emit(path, m_x, timeline);
 }
 
-// What only the splitting needed, let go before the split grid is solved: for a long piece it is
-// tens of bytes a coarse point.
+// What only the splitting needed, let go before the split grid of a long piece is solved: tens
+// of bytes a coarse point. Short pieces keep it for the next one.
 void ToppraTimer::ReleaseTrials()
 {
+    if (m_hi.capacity() < (std::size_t(1) << 16))
+        return;
     for (std::vector<double>* values : {&m_hi, &m_reach, &m_error, &m_rampAfter, &m_rampBefore})
         std::vector<double>().swap(*values);
     std::vector<std::uint16_t>().swap(m_least);
