@@ -9,9 +9,11 @@
 //   path=<family> waypoints=<n> kept=<n> grid=<n> build_ms=<ms> peak_mb=<MB>
 //   sample_lines_per_s=<lines> above_reference_pct=<%>
 // above_reference_pct compares the duration with the same path on a grid refined until the
-// duration converges; refining is done on the first 10^4 waypoints of the family, with the grid
-// density the full size used. Each family and size runs in a child process so that its peak
-// memory is its own. Arguments: [family [waypoints]] to run one case.
+// duration converges; refining is done on the first 10^4 waypoints of the family (the solver's
+// grid follows the same rules at every size until its budget of 24,000,000 points, which the
+// printed grid shows these sizes stay below). Each family and size runs in a child process so
+// that its peak memory is its own; the sampling writes the code 200,000 lines at a time, as the
+// converter writes it run by run. Arguments: [family [waypoints]] to run one case.
 
 #include "DensePaths.h"
 #include "Kinemaflux.h"
