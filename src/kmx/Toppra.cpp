@@ -97,8 +97,9 @@ ToppraTimer::ToppraTimer(const Settings& settings)
       m_low(3 * m_columns + 1), m_high(3 * m_columns + 1), m_first(m_columns), m_second(m_columns),
       m_curvature(m_columns), m_largest(m_columns), m_tangentAtZero(m_columns),
       m_bezierCurvature(m_columns), m_otherTangentAtZero(m_columns),
-      m_otherBezierCurvature(m_columns)
+      m_otherBezierCurvature(m_columns), m_kept(3 * kKept * m_columns)
 {
+    ForgetKeptBands();
     m_tolerance = Tolerance(settings);
     // |dq_i/dt| <= |dq/dt|: an axis bound at or above the path speed never binds.
     for (std::size_t i = 0; i < m_columns; ++i)
@@ -474,6 +475,13 @@ void ToppraTimer::SetOffsets(const Path& path)
 }
 
 // Part `part` of coarse stage k split in m_split[k] even parts.
+// Where the bands at the end of part `part` of coarse stage k are taken (BuildBands): the point
+// three parts on, worked out as the start of that part would be.
+double ToppraTimer::StageEndAt(std::size_t k, std::size_t part) const
+{
+    return m_s[k] + m_step[k] * double(part + 3);
+}
+
 ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
 {
     Stage stage;
@@ -579,6 +587,7 @@ ToppraTimer::EndCaps ToppraTimer::IntervalCaps(const BlendShape& shape, double s
 // point of the split grid).
 void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
 {
+    ForgetKeptBands();
     const std::size_t coarse = m_s.size() - 1;
     x[m_offset[coarse]] = 0.0;
     Stage stage = StageAt(coarse - 1, m_split[coarse - 1] - 1u);
@@ -600,7 +609,10 @@ void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
                     LineRate(m_settings, path.Line().Direction(element.index), m_columns);
                 x[point] = std::min(xMax, x[point + 1] + 2.0 * rate * element.length);
             } else {
-                x[point] = StepBack(path.Blend(element), stage.sa, stage.sb, x[point + 1], xMax);
+                // Going backwards a stage's start is the end of the stage three parts before.
+                const BandKeys keys{point, point + 3, StageEndAt(k, part), part >= 3, false};
+                x[point] =
+                    StepBack(path.Blend(element), stage.sa, stage.sb, x[point + 1], xMax, &keys);
             }
             right = left;
             stage = before;
@@ -640,6 +652,7 @@ void ToppraTimer::Reach(const Path& path)
 // timeline, appends each stage's motion to it as it goes and returns the piece's duration.
 double ToppraTimer::Forward(const Path& path, std::vector<double>& x, Timeline* timeline)
 {
+    ForgetKeptBands();
     if (timeline)
         timeline->Reserve(timeline->Size() + x.size() + 2 * (m_s.size() / 8));
     double total = 0.0;
@@ -659,8 +672,11 @@ double ToppraTimer::Forward(const Path& path, std::vector<double>& x, Timeline* 
                         LineSpeedCap(m_settings, direction, m_columns), rate);
                 continue;
             }
-            x[point + 1] =
-                StepForward(path.Blend(element), stage.sa, stage.sb, x[point], x[point + 1]);
+            // Going forwards a stage's end is the start of the stage three parts on.
+            const BandKeys keys{point, point + 3, StageEndAt(k, part), false,
+                                part + 3 < m_split[k]};
+            x[point + 1] = StepForward(path.Blend(element), stage.sa, stage.sb, x[point],
+                                       x[point + 1], false, &keys);
             if (timeline)
                 total += timeline->AddUniform(stage.element, stage.sa, stage.sb - stage.sa,
                                               x[point], x[point + 1]);
@@ -696,11 +712,11 @@ double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timelin
 }
 
 double ToppraTimer::StepBack(const BlendShape& shape, double sa, double sb, double hiEnd,
-                             double capStart)
+                             double capStart, const BandKeys* keys)
 {
     if (!(sb > sa))
         return std::min(hiEnd, capStart); // no stretch to move over
-    BuildBands(shape, sa, sb, capStart);
+    BuildBands(shape, sa, sb, capStart, keys);
     AddReachBand(sb - sa, hiEnd);
     return LargestFeasibleX();
 }
@@ -708,12 +724,12 @@ double ToppraTimer::StepBack(const BlendShape& shape, double sa, double sb, doub
 // The trials and the reach may start above what the interval allows: with `lower` they start
 // from the largest x up to xStart from which the interval can be followed at all.
 double ToppraTimer::StepForward(const BlendShape& shape, double sa, double sb, double xStart,
-                                double hiEnd, bool lower)
+                                double hiEnd, bool lower, const BandKeys* keys)
 {
     const double delta = sb - sa;
     if (!(delta > 0.0))
         return std::min(xStart, hiEnd);
-    BuildBands(shape, sa, sb, lower ? xStart : kUnbounded);
+    BuildBands(shape, sa, sb, lower ? xStart : kUnbounded, keys);
     AddReachBand(delta, hiEnd);
     double least = 0.0, most = 0.0;
     ControlRange(xStart, least, most);
@@ -774,10 +790,8 @@ void ToppraTimer::AddAccelerationBands(const double* w, const double* c, double 
 // |c_j x + w_j u| <= A_j give |c_i w_j - c_j w_i| x <= A_i |w_j| + A_j |w_i|, and
 // c_i w_j - c_j w_i = c_i u1_j - c_j u1_i is the same all along the blend. Where that bound lies
 // below every speed limit on the blend, the speed limits cannot bind there.
-const ToppraTimer::BezierBlend& ToppraTimer::UseBezier(const BlendShape& shape)
+const ToppraTimer::BezierBlend& ToppraTimer::SwitchBezier(const BlendShape& shape)
 {
-    if (m_bezier.shape == &shape)
-        return m_bezier;
     // Passes step back and forth between two neighbouring blends: keep the last two.
     if (m_otherBezier.shape == &shape) {
         std::swap(m_bezier, m_otherBezier);
@@ -815,16 +829,28 @@ const ToppraTimer::BezierBlend& ToppraTimer::UseBezier(const BlendShape& shape)
 }
 
 // AddAccelerationBands at s on the Bezier blend in use.
-void ToppraTimer::AddBezierBands(double s, double offset)
+void ToppraTimer::AddBezierBands(double at, std::size_t key, bool keep)
 {
-    const double* limits = m_settings.axisAcceleration.data();
-    const double* w0 = m_tangentAtZero.data();
-    const double* c = m_bezierCurvature.data();
     const std::size_t first = m_count, n = m_columns;
     double* slope = m_slope.data() + first;
     double* low = m_low.data() + first;
     double* high = m_high.data() + first;
-    const double at = s + offset;
+    m_count = first + n;
+    if (key != kNoKey) {
+        for (std::size_t r = 0; r < kKept; ++r) {
+            if (m_keptKey[r] != key)
+                continue;
+            const double* kept = m_kept.data() + 3 * n * r;
+            std::copy_n(kept, n, slope);
+            std::copy_n(kept + n, n, low);
+            std::copy_n(kept + 2 * n, n, high);
+            m_xUpper = std::min(m_xUpper, m_keptUpper[r]);
+            return;
+        }
+    }
+    const double* limits = m_settings.axisAcceleration.data();
+    const double* w0 = m_tangentAtZero.data();
+    const double* c = m_bezierCurvature.data();
     // One band per axis in its own slot, without a branch; the rare axis whose term in u
     // all but vanishes is redone the careful way.
     double smallest = kUnbounded;
@@ -837,34 +863,60 @@ void ToppraTimer::AddBezierBands(double s, double offset)
         high[i] = half;
         smallest = std::min(smallest, std::fabs(beta));
     }
-    m_count = first + n;
-    if (!(smallest <= kNegligible))
-        return;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double beta = w0[i] + c[i] * at;
-        if (!(std::fabs(beta) <= kNegligible))
-            continue;
-        // Until AddAxisBands says otherwise the slot binds nothing.
-        slope[i] = 0.0;
-        low[i] = -kUnbounded;
-        high[i] = kUnbounded;
-        m_first[i] = w0[i] + c[i] * s;
-        const std::size_t count = m_count;
-        m_count = first + i;
-        AddAxisBands(i, m_first.data(), c, offset);
-        m_count = count;
+    const double upperBefore = m_xUpper;
+    m_xUpper = kUnbounded;
+    if (smallest <= kNegligible) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double beta = w0[i] + c[i] * at;
+            if (!(std::fabs(beta) <= kNegligible))
+                continue;
+            // Until AddAxisBands says otherwise the slot binds nothing.
+            slope[i] = 0.0;
+            low[i] = -kUnbounded;
+            high[i] = kUnbounded;
+            m_first[i] = beta;
+            const std::size_t count = m_count;
+            m_count = first + i;
+            AddAxisBands(i, m_first.data(), c, 0.0);
+            m_count = count;
+        }
     }
+    if (keep) {
+        const std::size_t r = m_nextKept;
+        m_nextKept = (m_nextKept + 1) % kKept;
+        m_keptKey[r] = key;
+        m_keptUpper[r] = m_xUpper;
+        double* kept = m_kept.data() + 3 * n * r;
+        std::copy_n(slope, n, kept);
+        std::copy_n(low, n, kept + n);
+        std::copy_n(high, n, kept + 2 * n);
+    }
+    m_xUpper = std::min(upperBefore, m_xUpper);
 }
 
-void ToppraTimer::BuildBands(const BlendShape& shape, double sa, double sb, double xUpper)
+void ToppraTimer::ForgetKeptBands()
+{
+    std::fill(std::begin(m_keptKey), std::end(m_keptKey), kNoKey);
+}
+
+void ToppraTimer::BuildBands(const BlendShape& shape, double sa, double sb, double xUpper,
+                             const BandKeys* keys)
 {
     m_count = 0;
     m_xUpper = xUpper;
     const double delta = sb - sa;
     if (shape.type == PathType::Bezier) {
+        // At the end the bands are those of c x(sb) + w(sb) u with x(sb) = x + 2 delta u: of
+        // the tangent at sb + 2 delta. On an evenly split stretch that is the point three parts
+        // on, whose bands a pass may have kept.
         m_xUpper = std::min(m_xUpper, UseBezier(shape).bound);
-        AddBezierBands(sa, 0.0);
-        AddBezierBands(sb, 2.0 * delta);
+        if (keys) {
+            AddBezierBands(sa, keys->start, keys->keepStart);
+            AddBezierBands(keys->endAt, keys->end, keys->keepEnd);
+        } else {
+            AddBezierBands(sa, kNoKey, false);
+            AddBezierBands(sb + 2.0 * delta, kNoKey, false);
+        }
         return;
     }
     for (const double at : {0.0, 0.5, 1.0}) {

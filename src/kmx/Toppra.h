@@ -98,10 +98,21 @@ private:
     double Forward(const Path& path, std::vector<double>& x, Timeline* timeline = nullptr);
     double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const;
 
-    void BuildBands(const BlendShape& shape, double sa, double sb, double xUpper);
+    // Bands a pass keeps for a later stage: by the point of the split grid they belong to.
+    static constexpr std::size_t kNoKey = std::size_t(-1);
+    struct BandKeys
+    {
+        std::size_t start, end;
+        double endAt;
+        bool keepStart, keepEnd;
+    };
+    void BuildBands(const BlendShape& shape, double sa, double sb, double xUpper,
+                    const BandKeys* keys = nullptr);
+    void ForgetKeptBands();
+    double StageEndAt(std::size_t coarse, std::size_t part) const;
     void AddReachBand(double delta, double hiNext);
     void AddAccelerationBands(const double* tangent, const double* curvature, double offset);
-    void AddBezierBands(double s, double offset);
+    void AddBezierBands(double at, std::size_t key, bool keep);
     void AddAxisBands(std::size_t axis, const double* tangent, const double* curvature,
                       double offset);
     double LargestFeasibleX() const;
@@ -109,9 +120,10 @@ private:
     // One interval of a blend: the largest x at its start from which x at its end can stay in
     // [0, hiEnd] (at most capStart), and the x reached at its end from xStart going as fast as
     // it can (at most hiEnd).
-    double StepBack(const BlendShape& shape, double sa, double sb, double hiEnd, double capStart);
+    double StepBack(const BlendShape& shape, double sa, double sb, double hiEnd, double capStart,
+                    const BandKeys* keys = nullptr);
     double StepForward(const BlendShape& shape, double sa, double sb, double xStart, double hiEnd,
-                       bool lower = false);
+                       bool lower = false, const BandKeys* keys = nullptr);
 
     const Settings& m_settings;
     std::size_t m_columns = 0;
@@ -160,10 +172,21 @@ private:
         double bound = 0.0;
         bool capsMatter = true;
     };
-    const BezierBlend& UseBezier(const BlendShape& shape);
+    const BezierBlend& UseBezier(const BlendShape& shape)
+    {
+        return m_bezier.shape == &shape ? m_bezier : SwitchBezier(shape);
+    }
+    const BezierBlend& SwitchBezier(const BlendShape& shape);
     BezierBlend m_bezier, m_otherBezier;
     std::vector<double> m_tangentAtZero, m_bezierCurvature;
     std::vector<double> m_otherTangentAtZero, m_otherBezierCurvature;
+    // Bands kept for a later stage of the same pass: key, what they bound x to, and the slopes,
+    // lows and highs of each.
+    static constexpr std::size_t kKept = 4;
+    std::size_t m_keptKey[kKept];
+    double m_keptUpper[kKept] = {};
+    std::size_t m_nextKept = 0;
+    std::vector<double> m_kept;
 };
 
 } // namespace KMX
