@@ -11,6 +11,7 @@
 #include "ToolData.h"
 #include "readConfig.h"
 
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QApplication>
@@ -117,8 +118,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    // The settings as shipped (the assembled program folder keeps a user's changes).
+    // The settings as shipped: the program folder of the sources, and a scratch user folder
+    // seeded from it (the user folder of this machine may hold anyone's changes).
+    QTemporaryDir userFolder;
     ProgramFolder::SetPathForTesting(QStringLiteral(CORVANTA_SHIPPED_FOLDER));
+    ProgramFolder::SetUserPath(userFolder.path());
+    if (!userFolder.isValid() || !ProgramFolder::SeedUserFolder({QStringLiteral("data.ini")})) {
+        std::fprintf(stderr, "cannot make a scratch user folder\n");
+        return 1;
+    }
     const int algorithm = Settings::TrajAlgorithem(ParaReader());
     ConfigReader config;
     config.SetConfig(QStringLiteral(CORVANTA_SAMPLE_MACHINE));
