@@ -236,6 +236,26 @@ def drill_bit():
             (capsule(12.5, 15, 19.5, 18, 0.9), DARK), (capsule(12.5, 20, 19.5, 23, 0.9), DARK)]
 
 
+def pencil():
+    return [(capsule(9, 23, 24, 8, 3.2), ORANGE), (capsule(22, 10, 25.5, 6.5, 3.2), RED),
+            (polygon([(5.5, 26.5), (7, 20.5), (11.5, 25)]), DARK)]
+
+
+def stacked_pages():
+    return (page(11, 2, 28, 22, 5) + page(7, 6, 24, 26, 5) + page(3, 10, 20, 30, 5) +
+            arrow(11, 14, 11, 26, 1.6, 4.5, GREEN))
+
+
+def choice_list():
+    rows = []
+    for i, y in enumerate((7, 16, 25)):
+        rows += [(frame(4, y - 4, 12, y + 4, 1.6), DARK), (rect(15, y - 1.2, 28, y + 1.2), STEEL)]
+        if i == 0:
+            rows += [(capsule(6, y, 8, y + 2.2, 1.1), GREEN), (capsule(8, y + 2.2, 11.5, y - 3, 1.1),
+                                                              GREEN)]
+    return rows
+
+
 ICONS.update({
     "Cut": scissors(),
     "paste": clipboard(),
@@ -245,6 +265,9 @@ ICONS.update({
     "tenon": rounded_slot(),
     "warnning": warning_sign(),
     "Drill": drill_bit(),
+    "Edit": page(4, 3, 24, 29) + pencil(),
+    "multiImport": stacked_pages(),
+    "readItem": choice_list(),
     # The coordinate systems' icons: a work piece (a block) and a triad, each with a green plus.
     "addWorkPiece": [(polygon([(4, 12), (14, 6), (26, 10), (26, 22), (16, 28), (4, 22)]), STEEL),
                      (polygon([(4, 12), (14, 6), (26, 10), (16, 15)]), LIGHT),

@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QDebug>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -211,6 +212,26 @@ QColor QtPromptHandler::GetColor(const ColorRequest& request)
         return QColor();
     }
     return QColorDialog::getColor(request.initial, request.parent, request.title);
+}
+
+int PromptHandler::RunDialog(QDialog& dialog)
+{
+    if (QtPromptHandler::IsHeadless()) {
+        logUnanswered("dialog", dialog.windowTitle(),
+                      QLatin1String(dialog.metaObject()->className()));
+        return QDialog::Rejected;
+    }
+    return dialog.exec();
+}
+
+int QtPromptHandler::RunDialog(QDialog& dialog)
+{
+    return PromptHandler::RunDialog(dialog);
+}
+
+int RunDialog(QDialog& dialog)
+{
+    return Handler().RunDialog(dialog);
 }
 
 QMessageBox::StandardButton Information(QWidget* parent, const QString& title, const QString& text,

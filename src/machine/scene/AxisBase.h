@@ -94,7 +94,8 @@ public:
     // Fixtures on the node.
     // Hangs a fixture built from a fixture file on the node; with distance above 0.1 its top
     // blocks move to that distance. An empty path asks for the file and the distance first. A
-    // relative path is taken in the program folder. False when nothing was added.
+    // relative path is taken in the user folder (an imported package) or the program folder.
+    // False when nothing was added.
     bool addFixture(QString path, float distance);
     QString NextFixtureName() const;
     static QString FindFixtureFileByType(const QString& type);
