@@ -1,11 +1,24 @@
-// Builds and samples time-optimal trajectories through 10^3 to 10^6 waypoints of a 5-axis
-// finishing path (raster over a wavy surface, tool tilting as it goes) with the options the
-// G-code writer passes for algorithm 0, at a 2 ms period. The sampling is the G-code writer's own
-// (multiThreadedTimeOptimal::SampleIso, the whole program text in one QString). Prints per size:
-//   waypoints=<n> grid=<points> build_ms=<ms> sample_lines_per_s=<lines> peak_mb=<MB>
-// Each size runs in a child process so that its peak memory is its own.
+// Builds and samples time-optimal trajectories through 10^5 and 10^6 waypoints of four dense path
+// families with the options the G-code writer passes for "toppra" (algorithm 0) on the sample
+// gantry's limits at F6000, sampled at a 2 ms period by the G-code writer's own sampling
+// (multiThreadedTimeOptimal::SampleIso, the whole program text in one QString). What makes it
+// realistic: the families are the paths real programs hold (see tests/kmx/DensePaths.h): a 5-axis
+// finishing raster whose points mostly merge, a 3-axis raster over a wavy surface whose points
+// are mostly kept, a sharp 5-axis zig-zag blended at every point, and a 6-axis NC-like random
+// walk. Prints one line per family and size:
+//   path=<family> waypoints=<n> kept=<n> grid=<n> build_ms=<ms> peak_mb=<MB>
+//   sample_lines_per_s=<lines> above_reference_pct=<%>
+// above_reference_pct compares the duration with the same path on a grid refined until the
+// duration converges; refining is done on the first 10^4 waypoints of the family (the solver's
+// grid follows the same rules at every size until its budget of 24,000,000 points, which the
+// printed grid shows these sizes stay below). Each family and size runs in a child process so
+// that its peak memory is its own; the sampling writes the code 200,000 lines at a time, as the
+// converter writes it run by run. Arguments: [family [waypoints]] to run one case.
 
+#include "DensePaths.h"
 #include "Kinemaflux.h"
+#include "Options.h"
+#include "Planner.h"
 #include "SampledTrajectory.h"
 #include "multiThreadedTimeOptimal.h"
 
@@ -15,7 +28,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,40 +36,75 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// X, Y, Z in mm, then the fourth (C) and fifth (A) axes in degrees. Rows of 0.25 mm steps along
-// X, 100 mm long, 1 mm apart in Y, joined by short moves at the ends.
-KMX::Waypoints FinishingPath(std::size_t count)
-{
-    KMX::Waypoints rows;
-    rows.reserve(count);
-    const double step = 0.25, lineLength = 100.0, stepOver = 1.0;
-    const std::size_t perLine = std::size_t(lineLength / step);
-    for (std::size_t line = 0; rows.size() < count; ++line) {
-        const double y = double(line) * stepOver;
-        for (std::size_t k = 0; k <= perLine && rows.size() < count; ++k) {
-            const double along = double(k) * step;
-            const double x = line % 2 == 0 ? along : lineLength - along;
-            const double z = 5.0 * std::sin(x / 15.0) * std::cos(y / 20.0);
-            const double c = 30.0 * std::sin(x / 40.0) + 0.5 * y;
-            const double a = 20.0 * std::cos(y / 30.0) + 10.0 * std::sin(x / 25.0);
-            rows.push_back({x, y, z, c, a});
-        }
-    }
-    return rows;
-}
+using KmxTest::DenseFamily;
 
 constexpr double kSpeed = 6000.0 / 60.0; // F6000
 constexpr double kPeriod = 0.002;
+constexpr std::size_t kReferenceRows = 10000;
 
 // The resampler as the G-code writer makes it for algorithm 0 at a 2 ms period.
-multiThreadedTimeOptimal Resampler()
+multiThreadedTimeOptimal Resampler(DenseFamily family)
 {
     TimeOptimalSettings settings;
     settings.algorithm = 0;
     settings.toleranceBlend = 0.5;
     settings.samplePeriod = kPeriod;
-    return multiThreadedTimeOptimal({}, {2000.0, 2000.0, 1500.0, 3000.0, 3000.0}, kSpeed, settings);
+    multiThreadedTimeOptimal resampler({}, KmxTest::FamilyAccelerations(family), kSpeed, settings);
+    resampler.SetMaxVelocities(KmxTest::FamilyVelocities(family));
+    return resampler;
+}
+
+KMX::Options OptionsFor(DenseFamily family)
+{
+    const multiThreadedTimeOptimal resampler = Resampler(family);
+    const TimeOptimalSettings& settings = resampler.Settings();
+    return multiThreadedTimeOptimal::TrajectoryOptions(
+        settings.algorithm, settings.toleranceBlend, resampler.Speed(), resampler.Accelerations(),
+        resampler.MaxVelocities(), KmxTest::FamilyAccelerations(family).size());
+}
+
+// A stretch of a trajectory as a trajectory of its own, so that a long program is sampled window
+// by window (the converter writes each run of feed as its own text; one text of a whole
+// 10^6-waypoint path would be gigabytes).
+class Window final : public KMX::Trajectory
+{
+public:
+    Window(const KMX::Trajectory& whole, double start, double duration)
+        : m_whole(whole), m_start(start), m_duration(duration)
+    {
+    }
+    double GetDuration() const override { return m_duration; }
+    std::vector<double> GetPosition(double t) const override
+    {
+        return m_whole.GetPosition(m_start + t);
+    }
+    std::size_t GetDimension() const override { return m_whole.GetDimension(); }
+    void GetPositionAt(double t, double* out, std::size_t& cursor) const override
+    {
+        m_whole.GetPositionAt(m_start + t, out, cursor);
+    }
+
+private:
+    const KMX::Trajectory& m_whole;
+    double m_start, m_duration;
+};
+
+// Lines written per second sampling the whole trajectory at the period, 200,000 lines of
+// G-code text at a time; 0 when the writer refuses.
+double SampleRate(const multiThreadedTimeOptimal& resampler, const KMX::Trajectory& trajectory,
+                  const QStringList& letters, std::size_t& lines)
+{
+    const double window = 200000 * kPeriod, duration = trajectory.GetDuration();
+    lines = 0;
+    const auto start = Clock::now();
+    for (double from = 0.0; from < duration; from += window) {
+        const Window part(trajectory, from, std::min(window, duration - from));
+        const QString code = resampler.SampleIso(part, letters);
+        if (code.isEmpty())
+            return 0.0;
+        lines += std::size_t(code.count(QLatin1Char('\n')));
+    }
+    return double(lines) / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 double PeakMegabytes()
@@ -67,39 +114,73 @@ double PeakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-int RunSize(std::size_t count)
+// Duration at a grid density: refinement r divides every spacing by r.
+double Duration(const KMX::Waypoints& rows, const KMX::Options& options, int refinement)
 {
-    const KMX::Waypoints rows = FinishingPath(count);
-    const multiThreadedTimeOptimal resampler = Resampler();
-    const TimeOptimalSettings& settings = resampler.Settings();
-    const KMX::Options options = multiThreadedTimeOptimal::TrajectoryOptions(
-        settings.algorithm, settings.toleranceBlend, resampler.Speed(), resampler.Accelerations(),
-        rows.front().size());
+    KMX::Settings settings;
+    std::string error;
+    if (!KMX::ParseOptions(options, rows.front().size(), settings, error))
+        return NAN;
+    settings.gridRefinement = refinement;
+    const auto trajectory = KMX::Plan(rows, settings, error);
+    return trajectory ? trajectory->GetDuration() : NAN;
+}
 
-    const auto buildStart = Clock::now();
-    const std::shared_ptr<KMX::Trajectory> trajectory = KMX::Trajectory::Create(rows, options);
-    const double buildMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
-    if (!trajectory) {
-        std::printf("waypoints=%zu failed\n", count);
-        return 1;
+// Relative excess of the default grid's duration over the converged one, on the family's first
+// 10^4 rows.
+double AboveReference(DenseFamily family, std::size_t count)
+{
+    const KMX::Waypoints rows = KmxTest::DensePath(family, std::min(count, kReferenceRows));
+    const KMX::Options options = OptionsFor(family);
+    const double duration = Duration(rows, options, 1);
+    double reference = Duration(rows, options, 4);
+    for (int refinement = 8; refinement <= 64; refinement *= 2) {
+        const double finer = Duration(rows, options, refinement);
+        const bool converged = std::fabs(finer - reference) <= 1e-5 * finer;
+        reference = finer;
+        if (converged)
+            break;
     }
-    const auto* sampled = dynamic_cast<const KMX::SampledTrajectory*>(trajectory.get());
-    const std::size_t grid = sampled ? sampled->GridPoints() : 0;
+    return 100.0 * (duration - reference) / reference;
+}
 
-    const QStringList letters = {"X", "Y", "Z", "C", "A"};
-    const auto sampleStart = Clock::now();
-    const QString code = resampler.SampleIso(*trajectory, letters);
-    const double sampleSeconds = std::chrono::duration<double>(Clock::now() - sampleStart).count();
-    const std::size_t lines = std::size_t(code.count(QLatin1Char('\n')));
-    if (lines == 0) {
-        std::printf("waypoints=%zu failed\n", count);
-        return 1;
+int RunCase(DenseFamily family, std::size_t count)
+{
+    const char* name = KmxTest::FamilyName(family);
+    const KMX::Options options = OptionsFor(family);
+    std::size_t kept = 0, grid = 0;
+    double buildMs = 0.0, linesPerSecond = 0.0, peak = 0.0;
+    {
+        const KMX::Waypoints rows = KmxTest::DensePath(family, count);
+        const auto buildStart = Clock::now();
+        const std::shared_ptr<KMX::Trajectory> trajectory = KMX::Trajectory::Create(rows, options);
+        buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
+        if (!trajectory) {
+            std::printf("path=%s waypoints=%zu refused\n", name, count);
+            return 1;
+        }
+        const auto* sampled = dynamic_cast<const KMX::SampledTrajectory*>(trajectory.get());
+        grid = sampled ? sampled->GridPoints() : 0;
+        kept = sampled ? sampled->GetPath().Line().PointCount() : 0;
+
+        QStringList letters;
+        for (const char* letter : {"X", "Y", "Z", "C", "A", "B"})
+            if (std::size_t(letters.size()) < rows.front().size())
+                letters << letter;
+        std::size_t lines = 0;
+        linesPerSecond = SampleRate(Resampler(family), *trajectory, letters, lines);
+        if (lines == 0) {
+            std::printf("path=%s waypoints=%zu no code\n", name, count);
+            return 1;
+        }
+        peak = PeakMegabytes();
+        std::fprintf(stderr, "  %s: duration %.1f s, %zu lines\n", name, trajectory->GetDuration(),
+                     lines);
     }
-    std::printf("waypoints=%zu grid=%zu build_ms=%.1f sample_lines_per_s=%.0f peak_mb=%.1f\n",
-                count, grid, buildMs, double(lines) / sampleSeconds, PeakMegabytes());
-    std::fprintf(stderr, "  duration %.1f s, %zu lines, %d characters of G-code\n",
-                 trajectory->GetDuration(), lines, code.size());
+    const double above = AboveReference(family, count);
+    std::printf("path=%s waypoints=%zu kept=%zu grid=%zu build_ms=%.0f peak_mb=%.0f "
+                "sample_lines_per_s=%.0f above_reference_pct=%.3f\n",
+                name, count, kept, grid, buildMs, peak, linesPerSecond, above);
     return 0;
 }
 
@@ -107,21 +188,31 @@ int RunSize(std::size_t count)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::size_t> sizes{1000, 10000, 100000, 1000000};
-    if (argc > 1)
-        sizes = {std::size_t(std::stoull(argv[1]))};
+    std::vector<DenseFamily> families(std::begin(KmxTest::kDenseFamilies),
+                                      std::end(KmxTest::kDenseFamilies));
+    std::vector<std::size_t> sizes{100000, 1000000};
+    if (argc > 1) {
+        families.clear();
+        for (DenseFamily family : KmxTest::kDenseFamilies)
+            if (std::strcmp(argv[1], KmxTest::FamilyName(family)) == 0)
+                families.push_back(family);
+    }
+    if (argc > 2)
+        sizes = {std::size_t(std::stoull(argv[2]))};
     int status = 0;
-    for (const std::size_t count : sizes) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int result = RunSize(count);
+    for (const DenseFamily family : families) {
+        for (const std::size_t count : sizes) {
             std::fflush(stdout);
-            _exit(result);
+            const pid_t child = fork();
+            if (child == 0) {
+                const int result = RunCase(family, count);
+                std::fflush(stdout);
+                _exit(result);
+            }
+            int childStatus = 0;
+            if (child < 0 || waitpid(child, &childStatus, 0) != child || childStatus != 0)
+                status = 1;
         }
-        int childStatus = 0;
-        if (child < 0 || waitpid(child, &childStatus, 0) != child || childStatus != 0)
-            status = 1;
     }
     return status;
 }

@@ -1,11 +1,18 @@
 // The G-code converter over a generated 100,000-line five-axis program with arcs, on the sample
-// machine GantryAC5: reading the program into waypoints alone, and the whole conversion
+// machine GantryAC5 with the shipped settings (programfolder/data.ini as in the sources, whose
+// algorithm it names): reading the program into waypoints alone, and the whole conversion
 // (transforms, lead-in and lead-out, time-optimal resampling through the trajectory library and
-// every text). Prints the reading rate per input line, then the whole conversion's rate per input
-// line and per line of time-optimal code.
+// every text), with the runs of feed resampled on one thread and on all. Prints the counts and
+// rates, then the headline line:
+//   algorithm=<n> parse_lines_per_s=<n> convert_lines_per_s=<n>
 #include "GCodeConversionStrategy.h"
+#include "ParaReader.h"
+#include "ProgramFolder.h"
 #include "ToolData.h"
 #include "readConfig.h"
+
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,6 +118,16 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // The settings as shipped: the program folder of the sources, and a scratch user folder
+    // seeded from it (the user folder of this machine may hold anyone's changes).
+    QTemporaryDir userFolder;
+    ProgramFolder::SetPathForTesting(QStringLiteral(CORVANTA_SHIPPED_FOLDER));
+    ProgramFolder::SetUserPath(userFolder.path());
+    if (!userFolder.isValid() || !ProgramFolder::SeedUserFolder({QStringLiteral("data.ini")})) {
+        std::fprintf(stderr, "cannot make a scratch user folder\n");
+        return 1;
+    }
+    const int algorithm = Settings::TrajAlgorithem(ParaReader());
     ConfigReader config;
     config.SetConfig(QStringLiteral(CORVANTA_SAMPLE_MACHINE));
     if (!config.IsValid()) {
@@ -136,12 +153,18 @@ int main(int argc, char** argv)
     ToolData tool;
     tool.Length = 150;
     QString isoCode;
-    const double convertSeconds = best(Repeats, [&] {
-        HandleIsoCode::GCodeConverter converter(config, chain);
-        converter.SetTool(&tool);
-        converter.doIt(program);
-        isoCode = converter.GetIsoCode();
-    });
+    const auto convert = [&](int threads) {
+        return best(Repeats, [&] {
+            HandleIsoCode::GCodeConverter converter(config, chain);
+            converter.SetTool(&tool);
+            converter.SetResamplingThreads(threads);
+            converter.doIt(program);
+            isoCode = converter.GetIsoCode();
+        });
+    };
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const double oneThreadSeconds = convert(1);
+    const double convertSeconds = convert(threads);
     const long long outputLines = isoCode.count(QLatin1Char('\n'));
     if (outputLines == 0) {
         std::fprintf(stderr, "the conversion gave no time-optimal code\n");
@@ -150,7 +173,11 @@ int main(int argc, char** argv)
     std::printf("input_lines=%d\nwaypoints=%zu\noutput_lines=%lld\n", lines, waypoints,
                 outputLines);
     std::printf("parse_seconds=%.3f\nconvert_seconds=%.3f\n", parseSeconds, convertSeconds);
-    std::printf("parse_lines_per_s=%.0f convert_lines_per_s=%.0f output_lines_per_s=%.0f\n",
-                lines / parseSeconds, lines / convertSeconds, outputLines / convertSeconds);
+    std::printf("resampling_threads=1 convert_lines_per_s=%.0f\n", lines / oneThreadSeconds);
+    std::printf("resampling_threads=%d convert_lines_per_s=%.0f\n", threads,
+                lines / convertSeconds);
+    std::printf("output_lines_per_s=%.0f\n", outputLines / convertSeconds);
+    std::printf("algorithm=%d parse_lines_per_s=%.0f convert_lines_per_s=%.0f\n", algorithm,
+                lines / parseSeconds, lines / convertSeconds);
     return 0;
 }

@@ -37,6 +37,7 @@ bool AuxiliaryAxis::SetupFromChain(const ConfigReader& config, const QString& ch
     Upper = axis->upper.toDouble();
     Acc = axis->acceleration.toDouble();
     Jerk = axis->jerk.toDouble();
+    MaxVelocity = axis->maxVelocity.toDouble();
     return true;
 }
 

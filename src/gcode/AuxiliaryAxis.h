@@ -22,6 +22,7 @@ public:
     double Upper = 0;
     double Acc = 0;
     double Jerk = 0;
+    double MaxVelocity = 0; // units per minute; 0 when the description gives none
 
     // Fills the record from the chain's id-6 axis of the process-wide machine configuration.
     // Returns false, with a warning in the log and only Chain set, when the chain has no such

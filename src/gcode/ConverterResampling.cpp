@@ -12,12 +12,13 @@ SegmentResampler DefaultSegmentResampler(const ConfigReader& config)
     TimeOptimalSettings settings = TimeOptimalSettings::Read();
     const interpolationParametersStruct* parameters = config.GetInterpolationParameters();
     settings.samplePeriod = parameters ? parameters->interpolationTime / 1000.0 : 0.0;
-    return [settings](const WaypointList& rows, const std::vector<double>& accelerations,
-                      double speed, const QVector<QChar>& letters) {
+    return [settings](const WaypointList& rows, const AxisLimits& limits, double speed,
+                      const QVector<QChar>& letters) {
         QStringList names;
         for (const QChar letter : letters)
             names << QString(letter);
-        multiThreadedTimeOptimal resampler(rows, accelerations, speed, settings);
+        multiThreadedTimeOptimal resampler(rows, limits.accelerations, speed, settings);
+        resampler.SetMaxVelocities(limits.maxVelocities);
         return resampler.FormatIso(names);
     };
 }

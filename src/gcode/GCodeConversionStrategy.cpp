@@ -13,9 +13,12 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace HandleIsoCode {
 
@@ -48,7 +51,8 @@ GCodeConverter::GCodeConverter(const QString& chain)
 }
 
 GCodeConverter::GCodeConverter(const ConfigReader& config, const QString& chain)
-    : m_config(config), m_chain(chain), m_resampler(DefaultSegmentResampler(config))
+    : m_config(config), m_chain(chain), m_resampler(DefaultSegmentResampler(config)),
+      m_resamplingThreads(std::max(1, QThread::idealThreadCount()))
 {
     m_layout = WaypointLayout::ForChain(config, chain, QChar(), true);
     for (const WaypointLayout::Axis& axis : m_layout.Axes())
@@ -665,16 +669,20 @@ WaypointList GCodeConverter::NextConstantFeedSegment(std::size_t& index, double&
     return segment;
 }
 
-std::vector<double> GCodeConverter::accelerations() const
+AxisLimits GCodeConverter::axisLimits() const
 {
-    std::vector<double> values;
+    AxisLimits limits;
     for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
         const numericalAxisStruct* record = m_config.GetNumericalAxis(axis.letter);
-        values.push_back(record ? record->acceleration.toDouble() : 0.0);
+        limits.accelerations.push_back(record ? record->acceleration.toDouble() : 0.0);
+        // maxVelocity is per minute; one that is missing or unreadable caps nothing.
+        limits.maxVelocities.push_back(record ? record->maxVelocity.toDouble() / 60.0 : 0.0);
     }
-    if (m_layout.AuxiliaryColumn() >= 0)
-        values.push_back(m_auxiliaryAxis->Acc);
-    return values;
+    if (m_layout.AuxiliaryColumn() >= 0) {
+        limits.accelerations.push_back(m_auxiliaryAxis->Acc);
+        limits.maxVelocities.push_back(m_auxiliaryAxis->MaxVelocity / 60.0);
+    }
+    return limits;
 }
 
 QString GCodeConverter::refusal(const std::vector<double>& accelerations) const
@@ -689,48 +697,107 @@ QString GCodeConverter::refusal(const std::vector<double>& accelerations) const
     return QString();
 }
 
+// One run of constant feed: its rows without the feed column, the feed, and the index of the
+// way point after it.
+struct GCodeConverter::Run
+{
+    WaypointList rows;
+    double feed = 0;
+    std::size_t end = 0;
+};
+
+// Splits the path into its runs of constant feed; the reason when one of them cannot be
+// resampled or the code would be too long.
+QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
+{
+    const interpolationParametersStruct* parameters = m_config.GetInterpolationParameters();
+    const double period = (parameters ? parameters->interpolationTime
+                                      : interpolationParametersStruct().interpolationTime) /
+                          1000.0;
+    double expectedLines = 0;
+    // The first row is where the path starts (the end of the lead-in); each run begins with the
+    // row before it, so the first run begins there and takes the feed of the move that leaves it.
+    std::size_t index = m_rows.Rows() > 1 ? 1 : 0;
+    while (index < m_rows.Rows()) {
+        Run run;
+        run.rows = NextConstantFeedSegment(index, run.feed);
+        run.end = index;
+        const QString problem = segmentRefusal(run.rows, run.feed);
+        if (!problem.isEmpty())
+            return problem;
+        // The shortest time any axis could take at this speed: the code has at least one line
+        // per period of it.
+        expectedLines += MinimumDuration(run.rows, run.feed / 60) / period;
+        if (expectedLines > m_limits.optimizedLines)
+            return QStringLiteral("the time-optimal code would exceed %1 lines")
+                .arg(m_limits.optimizedLines, 0, 'f', 0);
+        runs.push_back(std::move(run));
+    }
+    return QString();
+}
+
+// The code of every run, in order. Runs are independent trajectories (each starts and ends at
+// rest), so with a resampler that allows it they are resampled on several threads at once,
+// each thread taking the next run not yet taken; every run's text is the same as on one
+// thread. One after the other, the first run without code ends the work.
+std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
+                                                  const AxisLimits& limits) const
+{
+    const QVector<QChar> letters = m_layout.ColumnLetters();
+    std::vector<QString> parts(runs.size());
+    const auto resample = [&](std::size_t r) {
+        parts[r] = m_resampler(runs[r].rows, limits, runs[r].feed / 60, letters);
+    };
+    const std::size_t threads =
+        m_resamplerThreadSafe ? std::min(std::size_t(m_resamplingThreads), runs.size()) : 1;
+    if (threads <= 1) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            resample(r);
+            if (parts[r].isEmpty())
+                break;
+        }
+        return parts;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t r = next++; r < runs.size(); r = next++)
+            resample(r);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return parts;
+}
+
 QString GCodeConverter::DoTrajectoryOptimization()
 {
     if (m_rows.Empty())
         return QString();
     QElapsedTimer timer;
     timer.start();
-    const std::vector<double> limits = accelerations();
-    QString problem = refusal(limits);
-    const QVector<QChar> letters = m_layout.ColumnLetters();
-    const interpolationParametersStruct* parameters = m_config.GetInterpolationParameters();
-    const double period = (parameters ? parameters->interpolationTime
-                                      : interpolationParametersStruct().interpolationTime) /
-                          1000.0;
-    double expectedLines = 0;
+    const AxisLimits limits = axisLimits();
+    std::vector<Run> runs;
+    QString problem = refusal(limits.accelerations);
+    if (problem.isEmpty())
+        problem = collectRuns(runs);
     QStringList parts; // joined once at the end: the code can be hundreds of megabytes
-    qsizetype length = 0;
-    // The first row is where the path starts (the end of the lead-in); each run begins with the
-    // row before it, so the first run begins there and takes the feed of the move that leaves it.
-    std::size_t index = m_rows.Rows() > 1 ? 1 : 0;
-    while (problem.isEmpty() && index < m_rows.Rows()) {
-        double feed = 0;
-        const WaypointList segment = NextConstantFeedSegment(index, feed);
-        problem = segmentRefusal(segment, feed);
-        if (!problem.isEmpty())
-            break;
-        // The shortest time any axis could take at this speed: the code has at least one line
-        // per period of it.
-        expectedLines += MinimumDuration(segment, feed / 60) / period;
-        if (expectedLines > m_limits.optimizedLines) {
-            problem = QStringLiteral("the time-optimal code would exceed %1 lines")
-                          .arg(m_limits.optimizedLines, 0, 'f', 0);
-            break;
+    if (problem.isEmpty()) {
+        std::vector<QString> texts = resampleRuns(runs, limits);
+        qsizetype length = 0;
+        for (std::size_t r = 0; r < runs.size() && problem.isEmpty(); ++r) {
+            if (texts[r].isEmpty())
+                problem =
+                    QStringLiteral("no trajectory for the run of feed %1 ending at way point %2")
+                        .arg(runs[r].feed)
+                        .arg(runs[r].end);
+            length += texts[r].size();
+            if (length > multiThreadedTimeOptimal::kMaxTextLength)
+                problem = QStringLiteral("the time-optimal code is longer than a text can hold");
+            parts.append(std::move(texts[r]));
         }
-        const QString part = m_resampler(segment, limits, feed / 60, letters);
-        if (part.isEmpty())
-            problem = QStringLiteral("no trajectory for the run of feed %1 ending at way point %2")
-                          .arg(feed)
-                          .arg(index);
-        length += part.size();
-        if (length > multiThreadedTimeOptimal::kMaxTextLength)
-            problem = QStringLiteral("the time-optimal code is longer than a text can hold");
-        parts.append(part);
     }
     qInfo() << QStringLiteral("\t\tName:") << QStringLiteral("Time Optimal")
             << QStringLiteral("Time:") << timer.elapsed() << QStringLiteral(" ms");

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,16 +34,24 @@ struct ConversionLimits
     double optimizedLines = 10000000;    // lines of time-optimal code (about 5.5 h at 2 ms)
 };
 
-// Resamples one run of constant feed: rows without the feed column, one acceleration per column,
+// The limits of the axis of each waypoint column: acceleration and largest speed (units per
+// second; 0 where the machine gives none).
+struct AxisLimits
+{
+    std::vector<double> accelerations;
+    std::vector<double> maxVelocities;
+};
+
+// Resamples one run of constant feed: rows without the feed column, the limits of each column,
 // the path speed in units per second and the column letters; returns the "G1" text, empty when
 // the run cannot be resampled. The converter's own uses the trajectory library; tests may put
 // another in its place.
-using SegmentResampler =
-    std::function<QString(const WaypointList& rows, const std::vector<double>& accelerations,
-                          double speed, const QVector<QChar>& letters)>;
+using SegmentResampler = std::function<QString(const WaypointList& rows, const AxisLimits& limits,
+                                               double speed, const QVector<QChar>& letters)>;
 
 // The converter's resampler: the trajectory library through multiThreadedTimeOptimal, with the
-// settings of data.ini read now and the interpolation period of config.
+// settings of data.ini read now and the interpolation period of config. It may be called from
+// several threads at once.
 SegmentResampler DefaultSegmentResampler(const ConfigReader& config);
 
 // The shortest time in which rows can be travelled when no axis moves faster than speed: the
@@ -84,7 +93,16 @@ public:
     void SetWorkCoordinateSystemName(const QString& name) { m_coordinateSystemName = name; }
     void SetReferenceAngle(double degrees) { m_referenceAngle = degrees; }
     void SetLimits(const ConversionLimits& limits) { m_limits = limits; }
-    void SetSegmentResampler(SegmentResampler resampler) { m_resampler = std::move(resampler); }
+    // A resampler of the caller's; runs are then resampled one after the other on the calling
+    // thread unless it is declared safe to call from several threads at once.
+    void SetSegmentResampler(SegmentResampler resampler, bool threadSafe = false)
+    {
+        m_resampler = std::move(resampler);
+        m_resamplerThreadSafe = threadSafe;
+    }
+    // Threads that resample independent runs at once (1: all on the calling thread); the
+    // result is the same, bit for bit. Defaults to the processor's thread count.
+    void SetResamplingThreads(int threads) { m_resamplingThreads = std::max(1, threads); }
 
     // Converts text and fills the four texts.
     void doIt(const QString& text);
@@ -136,8 +154,11 @@ private:
     QString SplitLeadOut();
     QString DoTrajectoryOptimization();
     WaypointList NextConstantFeedSegment(std::size_t& index, double& feed) const;
-    std::vector<double> accelerations() const;
+    AxisLimits axisLimits() const;
     QString refusal(const std::vector<double>& accelerations) const;
+    struct Run;
+    QString collectRuns(std::vector<Run>& runs) const;
+    std::vector<QString> resampleRuns(const std::vector<Run>& runs, const AxisLimits& limits) const;
     QString segmentRefusal(const WaypointList& segment, double feed) const;
     void clearTexts();
 
@@ -159,6 +180,8 @@ private:
     double m_referenceAngle = 0;
     ConversionLimits m_limits;
     SegmentResampler m_resampler;
+    bool m_resamplerThreadSafe = true;
+    int m_resamplingThreads;
 
     // Modal state of the text being read.
     double m_rapidFeed = 7000;

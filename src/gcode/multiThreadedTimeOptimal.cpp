@@ -144,17 +144,34 @@ multiThreadedTimeOptimal::multiThreadedTimeOptimal(WaypointList waypoints,
 {
 }
 
-TrajectoryOptionMap
-multiThreadedTimeOptimal::TrajectoryOptions(int algorithm, double toleranceBlend, double speed,
-                                            const std::vector<double>& accelerations,
-                                            std::size_t columns)
+namespace {
+
+// Each column's speed bound: the path speed, or the axis's own maximum where it is lower.
+std::vector<double> axisSpeeds(double speed, const std::vector<double>& maxVelocities,
+                               std::size_t columns)
 {
+    std::vector<double> speeds(columns, speed);
+    for (std::size_t i = 0; i < columns && i < maxVelocities.size(); ++i) {
+        const double cap = maxVelocities[i];
+        if (cap > 0.0 && std::isfinite(cap))
+            speeds[i] = std::min(speed, cap);
+    }
+    return speeds;
+}
+
+} // namespace
+
+TrajectoryOptionMap multiThreadedTimeOptimal::TrajectoryOptions(
+    int algorithm, double toleranceBlend, double speed, const std::vector<double>& accelerations,
+    const std::vector<double>& maxVelocities, std::size_t columns)
+{
+    const std::vector<double> speeds = axisSpeeds(speed, maxVelocities, columns);
     TrajectoryOptionMap options;
     switch (algorithm) {
     case 0:
         options["algorithm"] = std::string("toppra");
         options["path_type"] = std::string("bezier_quadratic_blend");
-        options["vel_limits"] = std::vector<double>(columns, speed);
+        options["vel_limits"] = speeds;
         options["acc_limits"] = accelerations;
         options["step_size"] = 0.1;
         options["speed"] = speed;
@@ -166,11 +183,19 @@ multiThreadedTimeOptimal::TrajectoryOptions(int algorithm, double toleranceBlend
         options["acceleration"] =
             accelerations.empty() ? 0.0
                                   : *std::max_element(accelerations.begin(), accelerations.end());
+        // The largest acceleration along the path; each axis keeps its own limits besides.
+        options["vel_limits"] = speeds;
+        options["acc_limits"] = accelerations;
         break;
     case 2:
         options["algorithm"] = std::string("trapezoidal");
         options["path_type"] = std::string("bezier_quadratic_blend");
-        options["vel_limits"] = speed;
+        if (std::all_of(speeds.begin(), speeds.end(), [speed](double v) { return v == speed; })) {
+            options["vel_limits"] = speed;
+        } else {
+            options["vel_limits"] = speeds;
+            options["speed"] = speed;
+        }
         options["acc_limits"] = accelerations;
         break;
     default:
@@ -188,8 +213,9 @@ multiThreadedTimeOptimal::algorithm(const WaypointList& waypoints) const
     qInfo() << "trajectory algorithm:" << m_settings.algorithm
             << "\ttolerance_blend:" << m_settings.toleranceBlend;
     const std::size_t columns = waypoints.empty() ? 0 : waypoints.front().size();
-    const TrajectoryOptionMap options = TrajectoryOptions(
-        m_settings.algorithm, m_settings.toleranceBlend, m_speed, m_accelerations, columns);
+    const TrajectoryOptionMap options =
+        TrajectoryOptions(m_settings.algorithm, m_settings.toleranceBlend, m_speed, m_accelerations,
+                          m_maxVelocities, columns);
     if (options.empty()) {
         qWarning() << "trajectory algorithm" << m_settings.algorithm << "is unknown";
         return nullptr;
@@ -324,12 +350,17 @@ QString TimeOptimalIsoCode(const QString& code, const QString& chain,
     for (const QChar letter : config.GetAxisMap(chain, false))
         letters.append(QString(letter));
     std::vector<double> accelerations = config.GetAccelerations(chain);
+    std::vector<double> maxVelocities = config.GetMaxVelocities(chain);
     if (auxiliaryAxis) {
         letters.append(auxiliaryAxis->Name.left(1));
         accelerations.push_back(auxiliaryAxis->Acc);
+        maxVelocities.push_back(auxiliaryAxis->MaxVelocity);
     }
+    for (double& velocity : maxVelocities)
+        velocity /= 60.0; // per minute in the description
 
     multiThreadedTimeOptimal resampler(std::move(waypoints), std::move(accelerations), feed / 60.0);
+    resampler.SetMaxVelocities(std::move(maxVelocities));
     const QString result = resampler.FormatIso(letters);
     if (result.isEmpty())
         Prompts::Critical(nullptr, QStringLiteral("Error"), QStringLiteral("Time optimal failed"));

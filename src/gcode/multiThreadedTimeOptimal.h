@@ -63,10 +63,23 @@ public:
     QString SampleIso(const KMX::Trajectory& trajectory, const QStringList& letters) const;
 
     // The options of an algorithm number for rows of `columns` values; empty for a number other
-    // than 0, 1 or 2.
+    // than 0, 1 or 2. maxVelocities (units per second, one per column, or empty) caps each
+    // axis's speed; an entry that is not above 0 and finite caps nothing. Every algorithm is
+    // given the per-axis limits: "toppra" its velocity list capped by them, "trapezoidal" the
+    // list with the speed along the path where a cap lies below the speed, and
+    // "trapezoidal_constant_speed" both lists besides its path speed and acceleration.
     static TrajectoryOptionMap TrajectoryOptions(int algorithm, double toleranceBlend, double speed,
                                                  const std::vector<double>& accelerations,
+                                                 const std::vector<double>& maxVelocities,
                                                  std::size_t columns);
+
+    // Caps the speed of each column's axis (units per second; not above 0: no cap). None unless
+    // set: the machine's maxVelocity / 60 for the converter and TimeOptimalIsoCode.
+    void SetMaxVelocities(std::vector<double> maxVelocities)
+    {
+        m_maxVelocities = std::move(maxVelocities);
+    }
+    const std::vector<double>& MaxVelocities() const { return m_maxVelocities; }
 
     // Drops every row equal (in length and in each value) to the row before it.
     static void RemoveConsecutiveDuplicates(WaypointList& rows);
@@ -92,6 +105,7 @@ private:
 
     WaypointList m_waypoints;
     std::vector<double> m_accelerations;
+    std::vector<double> m_maxVelocities;
     double m_speed;
     TimeOptimalSettings m_settings;
     qsizetype m_maxTextLength = kMaxTextLength;

@@ -102,18 +102,19 @@ void BlendShape::MaxAbsTangent(double sa, double sb, double* out) const
         out[i] = MaxAbsSinusoid(u1[i], Normal(i), from, to);
 }
 
-double BlendShape::MaxSpeedFactor(double sa, double sb) const
+double BlendShape::SpeedFactor(double s) const
 {
     if (type != PathType::Bezier)
         return 1.0;
+    const double t = std::clamp(s / (2.0 * reach), 0.0, 1.0);
+    const double squared = (1.0 - t) * (1.0 - t) + t * t + 2.0 * t * (1.0 - t) * cosTheta;
+    return std::min(std::sqrt(std::max(squared, 0.0)), 1.0);
+}
+
+double BlendShape::MaxSpeedFactor(double sa, double sb) const
+{
     // |(1 - t) u1 + t u2| is convex in t: its largest value is at an end.
-    double best = 0.0;
-    for (double s : {sa, sb}) {
-        const double t = std::clamp(s / (2.0 * reach), 0.0, 1.0);
-        const double squared = (1.0 - t) * (1.0 - t) + t * t + 2.0 * t * (1.0 - t) * cosTheta;
-        best = std::max(best, std::sqrt(std::max(squared, 0.0)));
-    }
-    return std::min(best, 1.0);
+    return std::max(SpeedFactor(sa), SpeedFactor(sb));
 }
 
 void BlendShape::MaxAbsCurvature(double* out) const

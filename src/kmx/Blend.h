@@ -45,6 +45,8 @@ struct BlendShape
     void MaxAbsTangent(double sa, double sb, double* out) const;
     // The largest |dq/ds| over [sa, sb].
     double MaxSpeedFactor(double sa, double sb) const;
+    // |dq/ds| at s (1 on the arc).
+    double SpeedFactor(double s) const;
     // Per axis, the largest |d2q_i/ds2| over the whole blend.
     void MaxAbsCurvature(double* out) const;
     // The parameter at which the tangent has turned by `angle` from u1 (0 <= angle <= theta).

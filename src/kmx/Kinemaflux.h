@@ -40,8 +40,13 @@ public:
     //   "vel_limits"  one bound per axis, or one number: the speed along the path
     //   "acc_limits"  one bound per axis, or one number for every axis
     //   "speed"       optional: the speed along the path
-    //   "step_size"   optional (0.1), toppra: largest grid spacing on a blend
-    //   trapezoidal_constant_speed: "speed" and "acceleration" along the path.
+    //   "step_size"   optional (0.1), toppra: its accuracy; at 0.1 the result is within a few
+    //                 tenths of a percent of the time-optimal one, a smaller step comes closer
+    //                 (and takes more time). A path is never refused for its size: a grid that
+    //                 would not fit its budget is coarsened.
+    //   trapezoidal_constant_speed: "speed" and "acceleration" along the path; "vel_limits"
+    //                 and "acc_limits" optional, as above (without them every axis is held to
+    //                 "acceleration").
     // Numbers may be double or int; limits must be above 0 and finite.
     static std::shared_ptr<Trajectory> Create(const Waypoints& waypoints, const Options& options);
 

@@ -9,10 +9,6 @@ double StretchSpeedCap(const Settings& settings, const double* maxTangent, doubl
                        std::size_t columns)
 {
     double cap = kUnbounded;
-    if (settings.algorithm == Algorithm::ConstantSpeed) {
-        const double speed = settings.pathSpeed / maxSpeedFactor;
-        return std::min(cap, speed * speed);
-    }
     for (std::size_t i = 0; i < columns; ++i) {
         if (maxTangent[i] == 0.0)
             continue;
@@ -29,8 +25,6 @@ double StretchSpeedCap(const Settings& settings, const double* maxTangent, doubl
 double LineSpeedCap(const Settings& settings, const double* direction, std::size_t columns)
 {
     double cap = kUnbounded;
-    if (settings.algorithm == Algorithm::ConstantSpeed)
-        return std::min(cap, settings.pathSpeed * settings.pathSpeed);
     for (std::size_t i = 0; i < columns; ++i) {
         if (direction[i] == 0.0)
             continue;
@@ -42,9 +36,7 @@ double LineSpeedCap(const Settings& settings, const double* direction, std::size
 
 double LineRate(const Settings& settings, const double* direction, std::size_t columns)
 {
-    if (settings.algorithm == Algorithm::ConstantSpeed)
-        return settings.pathAcceleration;
-    double rate = kUnbounded;
+    double rate = std::min(kUnbounded, settings.pathAcceleration);
     for (std::size_t i = 0; i < columns; ++i)
         if (direction[i] != 0.0)
             rate = std::min(rate, settings.axisAcceleration[i] / std::fabs(direction[i]));

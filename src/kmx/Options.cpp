@@ -158,40 +158,41 @@ bool ReadGeometry(OptionReader& reader, Settings& settings)
            reader.OptionalPositive("step_size", settings.stepSize);
 }
 
-// Axis limits for "toppra" and "trapezoidal". A single velocity bounds the speed along the path
-// (a feed rate), which also bounds every axis; a single acceleration applies to every axis.
-bool ReadAxisLimits(OptionReader& reader, std::size_t columns, Settings& settings)
+// Per-axis limits. A single velocity bounds the speed along the path (a feed rate), which also
+// bounds every axis; a single acceleration applies to every axis. "trapezoidal_constant_speed"
+// takes them when given; without them each axis is held to the path's speed and acceleration.
+bool ReadAxisLimits(OptionReader& reader, std::size_t columns, bool required, Settings& settings)
 {
     const double infinity = std::numeric_limits<double>::infinity();
+    settings.axisVelocity.assign(columns, infinity);
+    settings.axisAcceleration.assign(columns, settings.pathAcceleration);
     double single = 0.0;
     bool isSingle = false;
-    if (!reader.Limits("vel_limits", columns, settings.axisVelocity, single, isSingle))
-        return false;
-    if (isSingle) {
-        settings.axisVelocity.assign(columns, infinity);
-        settings.pathSpeed = single;
+    if (required || reader.Has("vel_limits")) {
+        if (!reader.Limits("vel_limits", columns, settings.axisVelocity, single, isSingle))
+            return false;
+        if (isSingle) {
+            settings.axisVelocity.assign(columns, infinity);
+            settings.pathSpeed = std::min(settings.pathSpeed, single);
+        }
     }
-    if (!reader.Limits("acc_limits", columns, settings.axisAcceleration, single, isSingle))
-        return false;
-    if (isSingle)
-        settings.axisAcceleration.assign(columns, single);
-    double speed = infinity;
-    if (!reader.OptionalPositive("speed", speed))
-        return false;
-    settings.pathSpeed = std::min(settings.pathSpeed, speed);
+    if (required || reader.Has("acc_limits")) {
+        if (!reader.Limits("acc_limits", columns, settings.axisAcceleration, single, isSingle))
+            return false;
+        if (isSingle)
+            settings.axisAcceleration.assign(columns, single);
+    }
     return true;
 }
 
-// Keys the chosen algorithm does not read are still checked when present.
-bool CheckUnusedLimits(OptionReader& reader, std::size_t columns)
+// The speed and acceleration along the path: both required by "trapezoidal_constant_speed", an
+// optional speed for the others.
+bool ReadPathLimits(OptionReader& reader, Settings& settings)
 {
-    std::vector<double> list;
-    double single = 0.0;
-    bool isSingle = false;
-    for (const char* key : {"vel_limits", "acc_limits"})
-        if (reader.Has(key) && !reader.Limits(key, columns, list, single, isSingle))
-            return false;
-    return true;
+    if (settings.algorithm == Algorithm::ConstantSpeed)
+        return reader.Positive("speed", settings.pathSpeed) &&
+               reader.Positive("acceleration", settings.pathAcceleration);
+    return reader.OptionalPositive("speed", settings.pathSpeed);
 }
 
 // Bounds beyond 1e100 are taken as 1e100: no machine comes near, and the solver squares speeds
@@ -216,14 +217,12 @@ bool ParseOptions(const Options& options, std::size_t columns, Settings& setting
     if (!ReadAlgorithm(reader, settings) || !ReadPathType(reader, settings) ||
         !ReadGeometry(reader, settings))
         return false;
-    const bool read = settings.algorithm != Algorithm::ConstantSpeed
-                          ? ReadAxisLimits(reader, columns, settings)
-                          : CheckUnusedLimits(reader, columns) &&
-                                reader.Positive("speed", settings.pathSpeed) &&
-                                reader.Positive("acceleration", settings.pathAcceleration);
-    if (read)
-        CapLimits(settings);
-    return read;
+    const bool constantSpeed = settings.algorithm == Algorithm::ConstantSpeed;
+    if (!ReadPathLimits(reader, settings) ||
+        !ReadAxisLimits(reader, columns, !constantSpeed, settings))
+        return false;
+    CapLimits(settings);
+    return true;
 }
 
 } // namespace KMX

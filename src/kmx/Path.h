@@ -51,6 +51,9 @@ public:
     std::size_t ElementCount() const { return m_elements.size(); }
     const Element& At(std::size_t element) const { return m_elements[element]; }
     const BlendShape& Blend(const Element& element) const { return m_blends[element.index]; }
+    // Every blend of the path, whichever piece it falls in.
+    std::size_t BlendCount() const { return m_blends.size(); }
+    const BlendShape& BlendAt(std::size_t blend) const { return m_blends[blend]; }
 
     // True where the polyline goes straight on through a point (no blend, no stop).
     bool IsStraight(std::size_t point) const

@@ -15,8 +15,6 @@ public:
     virtual double Time(const Path& path, const Piece& piece, Timeline& timeline) = 0;
     // Grid points used so far (0 for algorithms without a grid).
     virtual std::size_t GridPoints() const { return 0; }
-    // True once a piece needed more grid points than a trajectory may use.
-    virtual bool OverBudget() const { return false; }
 };
 
 } // namespace KMX

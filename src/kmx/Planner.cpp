@@ -39,17 +39,22 @@ double StopEverywhereTime(const Path& path, const Piece& piece, const Settings& 
     return total;
 }
 
-// Times the piece just built. Where stopping at every corner of it is faster than blending
-// (sharp corners whose blends allow little speed), the piece is run with stops instead, so that
-// blending never makes a program slower.
-void TimeLastPiece(Path& path, const Settings& settings, PieceTimer& timer, Timeline& timeline)
+// Times the piece just built. The reachability solver's lean grid costs it a little time: where
+// the trapezoidal profile of the same piece is faster still, that is taken. Where stopping at
+// every corner is faster than blending (sharp corners whose blends allow little speed), the
+// piece is run with stops instead, so that blending never makes a program slower.
+void TimeLastPiece(Path& path, const Settings& settings, PieceTimer& timer,
+                   TrapezoidalTimer* trapezoidal, Timeline& timeline)
 {
     const Piece piece = path.Pieces().back();
     const std::size_t mark = timeline.Size();
     const double start = timeline.EndTime();
-    const double blended = timer.Time(path, piece, timeline);
-    if (settings.algorithm == Algorithm::ConstantSpeed || !path.HasBlend(piece) ||
-        !(StopEverywhereTime(path, piece, settings) < blended))
+    double blended = timer.Time(path, piece, timeline);
+    if (trapezoidal && path.HasBlend(piece) && trapezoidal->Duration(path, piece) < blended) {
+        timeline.Truncate(mark, start);
+        blended = trapezoidal->Time(path, piece, timeline);
+    }
+    if (!path.HasBlend(piece) || !(StopEverywhereTime(path, piece, settings) < blended))
         return;
     timeline.Truncate(mark, start);
     const std::size_t first = path.Pieces().size() - 1;
@@ -74,14 +79,11 @@ std::shared_ptr<Trajectory> Plan(const Waypoints& waypoints, const Settings& set
     Timeline timeline;
     timeline.Reserve(2 * path.Line().PointCount());
     const std::unique_ptr<PieceTimer> timer = MakeTimer(settings);
-    while (path.BuildNextPiece()) {
-        TimeLastPiece(path, settings, *timer, timeline);
-        if (timer->OverBudget()) {
-            error = "the blends need more than " + std::to_string(ToppraTimer::kMaxGridPoints) +
-                    " grid points; use a larger \"step_size\"";
-            return nullptr;
-        }
-    }
+    std::unique_ptr<TrapezoidalTimer> trapezoidal;
+    if (settings.algorithm == Algorithm::Toppra)
+        trapezoidal = std::make_unique<TrapezoidalTimer>(settings);
+    while (path.BuildNextPiece())
+        TimeLastPiece(path, settings, *timer, trapezoidal.get(), timeline);
     if (!timeline.IsSound() || !std::isfinite(timeline.EndTime())) {
         error = "the motion could not be timed";
         return nullptr;

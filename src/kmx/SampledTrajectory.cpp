@@ -36,17 +36,19 @@ void SampledTrajectory::GetPositionAt(double t, double* out, std::size_t& cursor
 
 double SampledTrajectory::PhaseParameter(std::size_t phase, double tau) const
 {
-    const double v0 = m_timeline.V0(phase);
-    const double a = m_timeline.Acceleration(phase);
-    tau = std::clamp(tau, 0.0, m_timeline.Duration(phase));
+    return Parameter(m_timeline.Law(phase), tau);
+}
+
+double SampledTrajectory::Parameter(const PhaseLaw& law, double tau)
+{
+    const double v0 = law.v0;
+    const double a = law.acceleration;
+    tau = std::clamp(tau, 0.0, law.duration);
     // Never past the point where a decelerating phase would come to rest.
     if (a < 0.0)
         tau = std::min(tau, -v0 / a);
-    const double s = m_timeline.S0(phase) + tau * (v0 + 0.5 * a * tau);
-    const std::uint32_t element = m_timeline.Element(phase);
-    const bool sameNext = phase + 1 < m_timeline.Size() && m_timeline.Element(phase + 1) == element;
-    const double end = sameNext ? m_timeline.S0(phase + 1) : m_path.At(element).length;
-    return std::clamp(s, m_timeline.S0(phase), std::max(end, m_timeline.S0(phase)));
+    const double s = law.s0 + tau * (v0 + 0.5 * a * tau);
+    return std::clamp(s, law.s0, std::max(law.sEnd, law.s0));
 }
 
 void SampledTrajectory::PositionInPhase(std::size_t phase, double t, double* out) const
@@ -60,9 +62,10 @@ void SampledTrajectory::EvaluatePhase(std::size_t phase, double tau, double* pos
 {
     const std::size_t n = m_first.size();
     const std::uint32_t element = m_timeline.Element(phase);
-    const double a = m_timeline.Acceleration(phase);
-    const double speed = std::max(0.0, m_timeline.V0(phase) + a * tau);
-    const double s = PhaseParameter(phase, tau);
+    const PhaseLaw law = m_timeline.Law(phase);
+    const double a = law.acceleration;
+    const double speed = std::max(0.0, law.v0 + a * tau);
+    const double s = Parameter(law, tau);
     if (position)
         m_path.Position(element, s, position);
     // Small buffers on the stack for the usual axis counts.

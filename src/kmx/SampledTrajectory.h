@@ -34,6 +34,7 @@ public:
     double PhaseParameter(std::size_t phase, double tau) const;
 
 private:
+    static double Parameter(const PhaseLaw& law, double tau);
     void PositionInPhase(std::size_t phase, double t, double* out) const;
 
     Path m_path;

@@ -24,20 +24,26 @@ struct Settings
     // Share (0 to 1) of the part of a segment its other corner leaves unused that a blend may
     // borrow beyond its own half of the segment.
     double toleranceOverlap = 0.0;
-    // Largest distance between grid points of the reachability solver on a blend.
+    // The reachability solver's accuracy: at the default 0.1 its grid costs a few tenths of a
+    // percent of the time a converged grid would give; a smaller step costs proportionally
+    // less (and takes more points). Also the spacing of the reference grid (gridRefinement).
     double stepSize = 0.1;
-    // Divides every spacing of the solver's grid (the step and the turn per interval); only
-    // ever raised to check that the solution converges.
+    // Above 1: instead of its own lean grid, the solver uses an even reference grid (at most the
+    // step and a fixed turn per interval) with every spacing divided by this; only ever raised
+    // to check how close the lean grid comes to a converged one.
     int gridRefinement = 1;
+    // Grid points the solver may add to its coarse grid over one trajectory; beyond it the
+    // grid is coarsened, never refused.
+    std::size_t gridBudget = 24000000;
 
-    // Per-axis speed bounds (infinite where the caller gave a single path speed).
+    // Per-axis speed bounds (infinite where the caller gave a single path speed or none).
     std::vector<double> axisVelocity;
-    // Per-axis acceleration bounds ("toppra", "trapezoidal").
+    // Per-axis acceleration bounds; every algorithm holds them.
     std::vector<double> axisAcceleration;
     // Bound on the speed along the path, infinite when there is none.
     double pathSpeed = std::numeric_limits<double>::infinity();
-    // Acceleration along the path ("trapezoidal_constant_speed").
-    double pathAcceleration = 0.0;
+    // Bound on the acceleration along the path ("trapezoidal_constant_speed"), else infinite.
+    double pathAcceleration = std::numeric_limits<double>::infinity();
 };
 
 } // namespace KMX

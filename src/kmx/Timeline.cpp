@@ -15,15 +15,63 @@ double TimeOver(double distance, double v1, double v2)
 
 } // namespace
 
-void Timeline::Push(std::uint32_t element, double start, double duration, double s0, double v0,
+void Timeline::Push(std::uint32_t element, double start, double sEnd, double xa, double xb,
                     double acceleration)
 {
+    // A stretch too short to tell its ends apart in the element's positions is no phase unless
+    // the speed changes over it (its duration then follows from its speeds).
+    const bool sameElement = !m_element.empty() && m_element.back() == element;
+    if ((acceleration == 0.0 || std::sqrt(xa) == std::sqrt(xb)) &&
+        !(sEnd > (sameElement ? m_sEnd.back() : 0.0)))
+        return;
     m_start.push_back(start);
-    m_duration.push_back(duration);
-    m_s0.push_back(s0);
-    m_v0.push_back(v0);
+    m_sEnd.push_back(sEnd);
+    m_x0.push_back(xa);
     m_acceleration.push_back(acceleration);
     m_element.push_back(element);
+}
+
+double Timeline::V0(std::size_t phase) const
+{
+    return std::sqrt(m_x0[phase]);
+}
+
+double Timeline::Acceleration(std::size_t phase) const
+{
+    return m_acceleration[phase];
+}
+
+PhaseLaw Timeline::Law(std::size_t phase) const
+{
+    PhaseLaw law;
+    law.s0 = S0(phase);
+    law.sEnd = m_sEnd[phase];
+    law.v0 = std::sqrt(m_x0[phase]);
+    law.acceleration = m_acceleration[phase];
+    const double length = law.sEnd - law.s0;
+    // The speed at the end is the next phase's. The duration follows from the two speeds and
+    // the acceleration, or from the stretch and the mean speed, whichever rounding spoils less:
+    // a short phase at the end of a long line has a stretch that is the difference of two large
+    // positions, an acceleration of rounding size a change of speed of rounding size.
+    const double end =
+        phase + 1 < m_x0.size()
+            ? std::sqrt(m_x0[phase + 1])
+            : std::sqrt(std::max(m_x0[phase] + 2.0 * law.acceleration * length, 0.0));
+    double duration = 0.0;
+    const double change = std::fabs(end - law.v0);
+    if (law.acceleration != 0.0 &&
+        (!(length > 0.0) || change * std::max(std::fabs(law.s0), std::fabs(law.sEnd)) >
+                                length * std::max(end, law.v0)))
+        duration = (end - law.v0) / law.acceleration;
+    if (!(duration > 0.0) || !std::isfinite(duration))
+        duration = TimeOver(length, law.v0, end);
+    law.duration = duration;
+    return law;
+}
+
+double Timeline::Duration(std::size_t phase) const
+{
+    return Law(phase).duration;
 }
 
 Profile::Profile(double length, double xa, double xb, double cap, double rate)
@@ -36,6 +84,7 @@ Profile::Profile(double length, double xa, double xb, double cap, double rate)
     cruise = length - up - down;
     va = std::sqrt(xa);
     vb = std::sqrt(xb);
+    peakSquared = peak2;
     peak = std::sqrt(peak2);
     t1 = TimeOver(up, va, peak);
     t2 = cruise > 0.0 ? cruise / peak : 0.0;
@@ -47,13 +96,13 @@ double Timeline::AddProfile(std::uint32_t element, double s0, double length, dou
 {
     const Profile profile(length, xa, xb, cap, rate);
     const double begin = m_end;
+    const double peak2 = profile.peakSquared;
     if (profile.t1 > 0.0)
-        Push(element, begin, profile.t1, s0, profile.va, rate);
+        Push(element, begin, s0 + profile.up, xa, peak2, rate);
     if (profile.t2 > 0.0)
-        Push(element, begin + profile.t1, profile.t2, s0 + profile.up, profile.peak, 0.0);
+        Push(element, begin + profile.t1, s0 + profile.up + profile.cruise, peak2, peak2, 0.0);
     if (profile.t3 > 0.0)
-        Push(element, begin + profile.t1 + profile.t2, profile.t3, s0 + profile.up + profile.cruise,
-             profile.peak, -rate);
+        Push(element, begin + profile.t1 + profile.t2, s0 + length, peak2, xb, -rate);
     const double total = profile.Duration();
     if (!std::isfinite(total) || (length > 0.0 && !(total > 0.0)))
         m_sound = false;
@@ -63,15 +112,13 @@ double Timeline::AddProfile(std::uint32_t element, double s0, double length, dou
 
 double Timeline::AddUniform(std::uint32_t element, double s0, double length, double xa, double xb)
 {
-    const double va = std::sqrt(xa);
-    const double vb = std::sqrt(xb);
-    const double duration = TimeOver(length, va, vb);
+    const double duration = TimeOver(length, std::sqrt(xa), std::sqrt(xb));
     if (!std::isfinite(duration) || (length > 0.0 && !(duration > 0.0))) {
         m_sound = false;
         return duration;
     }
     if (duration > 0.0)
-        Push(element, m_end, duration, s0, va, (xb - xa) / (2.0 * length));
+        Push(element, m_end, s0 + length, xa, xb, (xb - xa) / (2.0 * length));
     m_end += duration;
     return duration;
 }
@@ -79,9 +126,8 @@ double Timeline::AddUniform(std::uint32_t element, double s0, double length, dou
 void Timeline::Truncate(std::size_t count, double time)
 {
     m_start.resize(count);
-    m_duration.resize(count);
-    m_s0.resize(count);
-    m_v0.resize(count);
+    m_sEnd.resize(count);
+    m_x0.resize(count);
     m_acceleration.resize(count);
     m_element.resize(count);
     m_end = time;
@@ -109,10 +155,13 @@ std::size_t Timeline::FindFrom(double t, std::size_t hint) const
 
 void Timeline::Reserve(std::size_t phases)
 {
+    // Grows by half at least, so that reserving piece by piece stays linear.
+    if (phases <= m_start.capacity())
+        return;
+    phases = std::max(phases, m_start.capacity() + m_start.capacity() / 2);
     m_start.reserve(phases);
-    m_duration.reserve(phases);
-    m_s0.reserve(phases);
-    m_v0.reserve(phases);
+    m_sEnd.reserve(phases);
+    m_x0.reserve(phases);
     m_acceleration.reserve(phases);
     m_element.reserve(phases);
 }

@@ -2,7 +2,8 @@
 // The time law along the path: a list of phases in time order, each within one element, on which
 // the path parameter moves with constant acceleration: s = s0 + v0 tau + a tau^2 / 2 for tau
 // from 0 to the next phase's start. The timing algorithms append to it; the sampled trajectory
-// owns it. Stored as parallel arrays so that the search by time touches only the start times.
+// owns it. Stored as parallel arrays so that the search by time touches only the start times;
+// a phase holds only what fixes it, so that the dense grids of long programs fit in memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,15 @@ struct Profile
 
     double up = 0.0, cruise = 0.0, down = 0.0;
     double va = 0.0, peak = 0.0, vb = 0.0;
+    double peakSquared = 0.0;
     double t1 = 0.0, t2 = 0.0, t3 = 0.0;
+};
+
+// One phase's law, as the sampler needs it.
+struct PhaseLaw
+{
+    double s0 = 0.0, sEnd = 0.0;
+    double v0 = 0.0, acceleration = 0.0, duration = 0.0;
 };
 
 class Timeline
@@ -35,7 +44,7 @@ public:
     // xb. Returns its duration.
     double AddUniform(std::uint32_t element, double s0, double length, double xa, double xb);
 
-    // Drops the phases from `count` on, ending the timeline at `time`.
+    // Drops the phases from `count` on, ending the timeline at `time` (at rest).
     void Truncate(std::size_t count, double time);
 
     std::size_t Size() const { return m_start.size(); }
@@ -45,12 +54,19 @@ public:
     bool IsSound() const { return m_sound; }
 
     double Start(std::size_t phase) const { return m_start[phase]; }
-    // Kept apart from the start times: a short phase late in a long motion would lose its
-    // precision in the difference of two start times.
-    double Duration(std::size_t phase) const { return m_duration[phase]; }
-    double S0(std::size_t phase) const { return m_s0[phase]; }
-    double V0(std::size_t phase) const { return m_v0[phase]; }
-    double Acceleration(std::size_t phase) const { return m_acceleration[phase]; }
+    // Computed from the phase's stretch and its speeds, not from two start times: a short
+    // phase late in a long motion would lose its precision in their difference.
+    double Duration(std::size_t phase) const;
+    // Where the phase starts in its element: where the one before ends when that one is in the
+    // same element, else at 0 (each element's phases cover it from its start).
+    double S0(std::size_t phase) const
+    {
+        return phase > 0 && m_element[phase - 1] == m_element[phase] ? m_sEnd[phase - 1] : 0.0;
+    }
+    double SEnd(std::size_t phase) const { return m_sEnd[phase]; }
+    double V0(std::size_t phase) const;
+    double Acceleration(std::size_t phase) const;
+    PhaseLaw Law(std::size_t phase) const;
     std::uint32_t Element(std::size_t phase) const { return m_element[phase]; }
 
     // The phase that holds time t (0 <= t < EndTime()), by binary search.
@@ -61,13 +77,16 @@ public:
     void Reserve(std::size_t phases);
 
 private:
-    void Push(std::uint32_t element, double start, double duration, double s0, double v0,
+    void Push(std::uint32_t element, double start, double sEnd, double xa, double xb,
               double acceleration);
 
+    // Per phase, 36 bytes: start time, where it ends in its element, squared speed at its start
+    // (speed and position are continuous, so its end is the next one's start), acceleration
+    // (kept as given: on a long line a short phase's stretch is the difference of two large
+    // positions), element.
     std::vector<double> m_start;
-    std::vector<double> m_duration;
-    std::vector<double> m_s0;
-    std::vector<double> m_v0;
+    std::vector<double> m_sEnd;
+    std::vector<double> m_x0;
     std::vector<double> m_acceleration;
     std::vector<std::uint32_t> m_element;
     double m_end = 0.0;

@@ -17,7 +17,6 @@ TrapezoidalTimer::TrapezoidalTimer(const Settings& settings)
 void TrapezoidalTimer::Describe(const Path& path, const Piece& piece)
 {
     const std::size_t n = path.Columns();
-    const bool constantSpeed = m_settings.algorithm == Algorithm::ConstantSpeed;
     m_items.clear();
     for (std::size_t e = piece.firstElement; e < piece.lastElement; ++e) {
         const Element& element = path.At(e);
@@ -28,16 +27,13 @@ void TrapezoidalTimer::Describe(const Path& path, const Piece& piece)
             const double* direction = path.Line().Direction(element.index);
             item.cap = LineSpeedCap(m_settings, direction, n);
             item.rate = LineRate(m_settings, direction, n);
-        } else if (constantSpeed) {
-            item.cap = StretchSpeedCap(m_settings, nullptr, 1.0, n);
-            item.rate = m_settings.pathAcceleration;
         } else {
             const BlendShape& shape = path.Blend(element);
             item.blend = true;
             shape.MaxAbsTangent(0.0, element.length, m_tangent.data());
             shape.MaxAbsCurvature(m_curvature.data());
             item.cap = StretchSpeedCap(m_settings, m_tangent.data(), 1.0, n);
-            item.rate = kUnbounded;
+            item.rate = std::min(kUnbounded, m_settings.pathAcceleration);
             item.turnCap = kUnbounded;
             for (std::size_t i = 0; i < n; ++i) {
                 const double limit = m_settings.axisAcceleration[i];
@@ -104,14 +100,14 @@ double TrapezoidalTimer::Run(Timeline* timeline)
     return total;
 }
 
-double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)
+double TrapezoidalTimer::ChooseShare(const Path& path, const Piece& piece)
 {
     Describe(path, piece);
     const bool anyBlend =
         std::any_of(m_items.begin(), m_items.end(), [](const Item& item) { return item.blend; });
     if (!anyBlend) {
         Share(0.0, false);
-        return Run(&timeline);
+        return Run(nullptr);
     }
     struct Choice
     {
@@ -130,6 +126,17 @@ double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& ti
         }
     }
     Share(best.lambda, best.mixed);
+    return bestTime;
+}
+
+double TrapezoidalTimer::Duration(const Path& path, const Piece& piece)
+{
+    return ChooseShare(path, piece);
+}
+
+double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)
+{
+    ChooseShare(path, piece);
     return Run(&timeline);
 }
 

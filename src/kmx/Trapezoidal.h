@@ -9,8 +9,9 @@
 // speed bounds), its acceleration (1 - lambda) times what its tangents allow, so that
 // |c_i| cap + |w_i| rate <= a_i everywhere on it. Lambda depends on the path, not on the limits:
 // a piece is timed with a few shares and keeps the fastest, so raising a limit never slows it.
-// "trapezoidal_constant_speed": the caller's speed and acceleration along the path everywhere;
-// blends are crossed at that speed.
+// "trapezoidal_constant_speed": the same, with the caller's speed and acceleration along the
+// path as further bounds on every element (each axis is held to its own limits too, so a blend
+// is crossed no faster than its curvature allows).
 
 #include "PieceTimer.h"
 #include "Settings.h"
@@ -25,6 +26,8 @@ public:
     explicit TrapezoidalTimer(const Settings& settings);
 
     double Time(const Path& path, const Piece& piece, Timeline& timeline) override;
+    // The duration Time would give the piece, without its phases.
+    double Duration(const Path& path, const Piece& piece);
 
 private:
     struct Item
@@ -39,6 +42,8 @@ private:
     };
 
     void Describe(const Path& path, const Piece& piece);
+    // Chooses the share of the acceleration the turns take; returns the piece's duration.
+    double ChooseShare(const Path& path, const Piece& piece);
     void Share(double lambda, bool mixed);
     double Run(Timeline* timeline);
 

@@ -99,6 +99,13 @@ TEST(ShippedSettings, NameTheSampleMachineAndEnglish)
         EXPECT_TRUE(ini.contains(key)) << key;
 }
 
+TEST(ShippedSettings, ChooseTheTimeOptimalAlgorithm)
+{
+    // Algorithm 0 is "toppra": the time-optimal resampling the program exists for.
+    QSettings ini(shipped("data.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("StatusPreProcessing/TrajAlgorithem").toString(), QStringLiteral("0"));
+}
+
 TEST(ShippedLanguageFiles, ChineseTextsHaveAnInstalledFontThatDrawsThem)
 {
     // Without one the Chinese interface is drawn as empty boxes (install-deps.sh installs one).

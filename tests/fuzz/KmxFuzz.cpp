@@ -144,8 +144,12 @@ double Magnitude(const KMX::Waypoints& rows)
 // Limits of the analytic motion, for inputs whose numbers leave room for rounding.
 void CheckLimits(const KMX::SampledTrajectory& trajectory, const KMX::Options& options)
 {
-    const auto velocities = std::get_if<std::vector<double>>(&options.at("vel_limits"));
-    const auto accelerations = std::get_if<std::vector<double>>(&options.at("acc_limits"));
+    const auto velocityOption = options.find("vel_limits");
+    const auto accelerationOption = options.find("acc_limits");
+    if (velocityOption == options.end() || accelerationOption == options.end())
+        return;
+    const auto velocities = std::get_if<std::vector<double>>(&velocityOption->second);
+    const auto accelerations = std::get_if<std::vector<double>>(&accelerationOption->second);
     if (!velocities || !accelerations)
         return;
     for (double limit : *velocities)
@@ -203,10 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto* sampled = dynamic_cast<const KMX::SampledTrajectory*>(trajectory.get());
     CHECK(sampled != nullptr);
-    const auto algorithm = std::get_if<std::string>(&options.at("algorithm"));
+    // Every algorithm holds the per-axis limits it is given.
     const double magnitude = Magnitude(rows);
-    if (algorithm && *algorithm != "trapezoidal_constant_speed" && magnitude < 1e6 &&
-        magnitude > 1e-3)
+    if (magnitude < 1e6 && magnitude > 1e-3)
         CheckLimits(*sampled, options);
     return 0;
 }

@@ -106,3 +106,51 @@ TEST_F(ConverterEndToEnd, NearlyRepeatedPointsAreResampled)
     EXPECT_FALSE(converter.GetIsoCode().isEmpty());
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+TEST_F(ConverterEndToEnd, NoAxisPassesItsLargestSpeedWhateverTheFeed)
+{
+    // F60000 is 1000 units per second; every axis of the test machine allows 20000 per minute.
+    const double largest = 20000.0 / 60.0;
+    for (const char* algorithm : {"0", "1", "2"}) {
+        SetAlgorithm(algorithm);
+        GCodeConverter converter(Chains::Five);
+        converter.doIt("G0 X0 Y0 Z50\nG1 Z0 F60000\nG1 X900\nG1 X0 Y400 C300\nG0 Z50\n");
+        const WaypointList rows =
+            ExtractAxisValuesFromIsoCode(Chains::Five, converter.GetIsoCode(), nullptr);
+        ASSERT_GT(rows.size(), 100u) << algorithm;
+        double fastest = 0;
+        for (std::size_t k = 1; k < rows.size(); ++k)
+            for (std::size_t i = 0; i < 5; ++i)
+                fastest = std::max(fastest, std::fabs(rows[k][i] - rows[k - 1][i]) / 0.002);
+        // Three decimals at 2 ms add up to 0.5 units per second.
+        EXPECT_LE(fastest, largest + 0.5) << algorithm;
+        EXPECT_GE(fastest, largest - 1.0) << algorithm; // the long X move reaches it
+    }
+}
+
+// Runs of constant feed are independent trajectories: resampled on several threads they give
+// the very code of one thread.
+TEST_F(ConverterEndToEnd, ResamplingOnSeveralThreadsGivesTheSameCodeBitForBit)
+{
+    QString program = "G0 X0 Y0 Z50\nG1 Z0 F500\n";
+    for (int k = 0; k < 40; ++k)
+        program += QStringLiteral("G1 X%1 Y%2 C%3 F%4\nG1 X%5\nG0 Z5\nG1 Z0 F700\n")
+                       .arg(k * 3)
+                       .arg(k % 7)
+                       .arg(k * 2)
+                       .arg(800 + 100 * (k % 5))
+                       .arg(k * 3 + 1.5);
+    program += "G0 Z50\n";
+    for (const char* algorithm : {"0", "1", "2"}) {
+        SetAlgorithm(algorithm);
+        GCodeConverter single(Chains::Five);
+        single.SetResamplingThreads(1);
+        single.doIt(program);
+        GCodeConverter several(Chains::Five);
+        several.SetResamplingThreads(4);
+        several.doIt(program);
+        ASSERT_FALSE(single.GetIsoCode().isEmpty()) << algorithm;
+        EXPECT_TRUE(single.GetIsoCode() == several.GetIsoCode()) << algorithm;
+    }
+    EXPECT_TRUE(Shown().isEmpty());
+}

@@ -39,7 +39,7 @@ QByteArray ConverterMachineXml(const QMap<QString, QString>& fields)
             {"name", name},
             {"nickName", value("nickName", name)},
             {"homePosition", "0"},
-            {"maxVelocity", "20000"},
+            {"maxVelocity", value("maxVelocity", "20000")},
             {"lower", value("lower", name == "W" ? "-50" : "-1000")},
             {"upper", "1000"},
             {"jerk", "10000"},
@@ -105,9 +105,9 @@ std::unique_ptr<HandleIsoCode::GCodeConverter> ConverterFixture::MakeConverter(c
 {
     auto converter = std::make_unique<HandleIsoCode::GCodeConverter>(config, chain);
     converter->SetSegmentResampler([this](const WaypointList& rows,
-                                          const std::vector<double>& accelerations, double speed,
+                                          const HandleIsoCode::AxisLimits& limits, double speed,
                                           const QVector<QChar>& letters) {
-        runs.push_back({rows, accelerations, speed, letters});
+        runs.push_back({rows, limits.accelerations, limits.maxVelocities, speed, letters});
         if (failRun) {
             failRun = false;
             return QString();

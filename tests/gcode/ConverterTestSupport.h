@@ -59,6 +59,7 @@ protected:
     {
         WaypointList rows;
         std::vector<double> accelerations;
+        std::vector<double> maxVelocities; // units per second
         double speed;
         QVector<QChar> letters;
     };

@@ -264,7 +264,7 @@ TEST_F(ConverterTest, ARunThatCannotBeResampledFailsTheWholeTimeOptimalPath)
 {
     converter = MakeConverter(Chains::Five);
     bool first = true;
-    converter->SetSegmentResampler([&](const WaypointList& rows, const std::vector<double>&,
+    converter->SetSegmentResampler([&](const WaypointList& rows, const HandleIsoCode::AxisLimits&,
                                        double speed, const QVector<QChar>& letters) {
         // The second run fails; the first and third would succeed.
         const bool fail = !first && rows.size() == 3;
@@ -580,6 +580,8 @@ TEST_F(ConverterTest, TheAuxiliaryAxisIsAColumnBeforeTheFeed)
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs[0].letters, (QVector<QChar>{'X', 'Y', 'Z', 'C', 'A', 'W'}));
     EXPECT_EQ(runs[0].accelerations, (std::vector<double>{1000, 1100, 1200, 300, 310, 500}));
+    // Every axis's largest speed, per second, the auxiliary axis's too.
+    EXPECT_EQ(runs[0].maxVelocities, std::vector<double>(6, 20000.0 / 60.0));
     EXPECT_EQ(runs[0].rows.front().size(), 6u);
 }
 

@@ -13,16 +13,20 @@ ResamplingMachine::ResamplingMachine(const QString& interpolationMs)
 {
     const QString axes =
         "<numericalAxis>" +
-        TestMachineXml::Axis({{"name", "X"}, {"acceleration", "1000"}, {"id", "1"}}) +
-        TestMachineXml::Axis({{"name", "Y"}, {"acceleration", "1100"}, {"id", "2"}}) +
-        TestMachineXml::Axis({{"name", "Z"}, {"acceleration", "1200"}, {"id", "3"}}) +
-        TestMachineXml::Axis({{"name", "C"}, {"acceleration", "300"}}) +
-        TestMachineXml::Axis({{"name", "A"}, {"acceleration", "310"}}) +
+        TestMachineXml::Axis(
+            {{"name", "X"}, {"acceleration", "1000"}, {"maxVelocity", "40000"}, {"id", "1"}}) +
+        TestMachineXml::Axis(
+            {{"name", "Y"}, {"acceleration", "1100"}, {"maxVelocity", "40000"}, {"id", "2"}}) +
+        TestMachineXml::Axis(
+            {{"name", "Z"}, {"acceleration", "1200"}, {"maxVelocity", "30000"}, {"id", "3"}}) +
+        TestMachineXml::Axis({{"name", "C"}, {"acceleration", "300"}, {"maxVelocity", "9000"}}) +
+        TestMachineXml::Axis({{"name", "A"}, {"acceleration", "310"}, {"maxVelocity", "9000"}}) +
         TestMachineXml::Axis({{"name", "U"},
                               {"homePosition", "7"},
                               {"lower", "-100"},
                               {"upper", "200"},
                               {"acceleration", "50"},
+                              {"maxVelocity", "600"},
                               {"jerk", "500"}}) +
         "</numericalAxis>";
     const QString interpolation = "<interpolationParameters><interpolationTime>" + interpolationMs +

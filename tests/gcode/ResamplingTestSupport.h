@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// The five-axis test machine (chain X->Y->Z->C->A; accelerations 1000, 1100, 1200, 300, 310)
-// with a sixth axis U (id 6: home 7, limits -100 and 200, acceleration 50, jerk 500) loaded into
+// The five-axis test machine (chain X->Y->Z->C->A; accelerations 1000, 1100, 1200, 300, 310;
+// largest speeds 40000, 40000, 30000, 9000, 9000 per minute) with a sixth axis U (id 6: home 7,
+// limits -100 and 200, acceleration 50, largest speed 600 per minute, jerk 500) loaded into
 // the process-wide configuration, in a program folder of its own with data.ini and the English
 // texts. The configuration is emptied again when the object goes.
 class ResamplingMachine

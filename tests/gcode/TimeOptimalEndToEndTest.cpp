@@ -29,16 +29,24 @@ int expectedLines(double duration)
     return lines + 1;
 }
 
-// The duration of the trajectory TimeOptimalIsoCode builds for the code (no auxiliary axis,
-// no smoothing).
-double durationOf(const QString& code, double feed)
+// The trajectory TimeOptimalIsoCode builds for the code (no auxiliary axis, no smoothing).
+std::shared_ptr<KMX::Trajectory> trajectoryOf(const QString& code, double feed)
 {
     WaypointList rows = ExtractAxisValuesFromIsoCode(ResamplingMachine::kChain, code, nullptr);
     multiThreadedTimeOptimal::RemoveConsecutiveDuplicates(rows);
-    const multiThreadedTimeOptimal resampler(
-        rows, ConfigReader::getInstance()->GetAccelerations(ResamplingMachine::kChain),
-        feed / 60.0);
-    const std::shared_ptr<KMX::Trajectory> trajectory = resampler.algorithm(rows);
+    const ConfigReader& config = *ConfigReader::getInstance();
+    multiThreadedTimeOptimal resampler(rows, config.GetAccelerations(ResamplingMachine::kChain),
+                                       feed / 60.0);
+    std::vector<double> caps = config.GetMaxVelocities(ResamplingMachine::kChain);
+    for (double& cap : caps)
+        cap /= 60.0;
+    resampler.SetMaxVelocities(caps);
+    return resampler.algorithm(rows);
+}
+
+double durationOf(const QString& code, double feed)
+{
+    const std::shared_ptr<KMX::Trajectory> trajectory = trajectoryOf(code, feed);
     return trajectory ? trajectory->GetDuration() : -1.0;
 }
 
@@ -94,11 +102,11 @@ TEST_P(TimeOptimalEndToEnd, WritesOneWordPerAxisFromStartToEnd)
 
 TEST_P(TimeOptimalEndToEnd, StraightLineKeepsTheFeedAndTakesItsClosedFormTime)
 {
-    // 100.3 units at 100 units per second; X accelerates at 1000 (algorithm 1 at the largest
-    // acceleration of the chain, 1200): L / v + v / a.
+    // 100.3 units at 100 units per second; X accelerates at its 1000 with every algorithm (the
+    // constant-speed one is given the largest acceleration of the chain, 1200, along the path,
+    // but X keeps its own): L / v + v / a.
     const char* code = "G1 X0 Y0 F6000\nG1 X100.3\n";
-    const double acceleration = GetParam() == 1 ? 1200.0 : 1000.0;
-    const double duration = 100.3 / 100.0 + 100.0 / acceleration;
+    const double duration = 100.3 / 100.0 + 100.0 / 1000.0;
     EXPECT_NEAR(durationOf(code, 6000), duration, 1e-9 * duration);
     const QString result = TimeOptimalIsoCode(code, ResamplingMachine::kChain, nullptr, 1.0, false);
     EXPECT_EQ(Lines(result).size(), expectedLines(duration));
@@ -110,6 +118,88 @@ TEST_P(TimeOptimalEndToEnd, StraightLineKeepsTheFeedAndTakesItsClosedFormTime)
         EXPECT_EQ(points[i].second, 0.0);
     }
 }
+
+// Programs that ask more of an axis than the machine allows: a feed above X's largest speed
+// (F60000 against 40000 per minute), a rapid C move (F20000 against 9000 degrees per minute), a
+// pure C move (C accelerates at 300 where the chain's largest is 1200), and a pocket's corners.
+// Every axis keeps its limits with every algorithm: its speeds as the written code shows them
+// (three decimals at 2 ms add up to 0.5 units per second), its accelerations as second
+// differences of the trajectory sampled at 1 ms (a weighted mean of the acceleration, so within
+// its bound, with 0.2 % for the arcs' blends and the rounding of the positions).
+struct LimitCase
+{
+    const char* name;
+    const char* code;
+    double feed;
+};
+
+const LimitCase kLimitCases[] = {
+    {"FeedAboveTheLargestSpeedOfX", "G1 X0 Y0 Z0 C0 A0 F60000\nG1 X1000\nG1 X0 Y5\n", 60000},
+    {"RapidMoveOfC", "G1 X0 Y0 Z0 C0 A0 F20000\nG1 C90\nG1 X1 C200\n", 20000},
+    {"PureMoveOfC", "G1 X0 Y0 Z0 C0 A0 F6000\nG1 C90\n", 6000},
+    {"PocketCorners",
+     "G1 X0 Y0 Z0 C0 A0 F6000\nG1 X20\nG1 Y20\nG1 X0\nG1 Y2\nG1 X18\nG1 Y18\nG1 X2 Y3\n", 6000},
+};
+
+void PrintTo(const LimitCase& limitCase, std::ostream* out)
+{
+    *out << limitCase.name;
+}
+
+class MachineLimits : public ::testing::TestWithParam<std::tuple<int, LimitCase>>
+{
+protected:
+    void SetUp() override
+    {
+        m_machine.SetSetting("StatusPreProcessing/TrajAlgorithem",
+                             QString::number(std::get<0>(GetParam())));
+    }
+
+    ResamplingMachine m_machine;
+    ScopedPrompts m_prompts;
+};
+
+TEST_P(MachineLimits, EveryAxisKeepsItsLargestSpeedAndAcceleration)
+{
+    const LimitCase& limitCase = std::get<1>(GetParam());
+    const ConfigReader& config = *ConfigReader::getInstance();
+    const std::vector<double> accelerations = config.GetAccelerations(ResamplingMachine::kChain);
+    const std::vector<double> caps = config.GetMaxVelocities(ResamplingMachine::kChain);
+
+    const QString code =
+        TimeOptimalIsoCode(limitCase.code, ResamplingMachine::kChain, nullptr, 1.0, false);
+    const WaypointList lines =
+        ExtractAxisValuesFromIsoCode(ResamplingMachine::kChain, code, nullptr);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t k = 1; k < lines.size(); ++k)
+        for (std::size_t i = 0; i < caps.size(); ++i)
+            ASSERT_LE(std::fabs(lines[k][i] - lines[k - 1][i]) / kPeriod, caps[i] / 60.0 + 0.5)
+                << "axis " << i << " line " << k;
+
+    const std::shared_ptr<KMX::Trajectory> trajectory =
+        trajectoryOf(limitCase.code, limitCase.feed);
+    ASSERT_TRUE(trajectory);
+    const double dt = 0.001, duration = trajectory->GetDuration();
+    std::vector<double> before = trajectory->GetPosition(0.0);
+    std::vector<double> here = trajectory->GetPosition(dt);
+    for (double t = 2 * dt; t <= duration; t += dt) {
+        const std::vector<double> next = trajectory->GetPosition(t);
+        for (std::size_t i = 0; i < accelerations.size(); ++i) {
+            const double second = std::fabs(next[i] - 2 * here[i] + before[i]) / (dt * dt);
+            ASSERT_LE(second, accelerations[i] * 1.002 + 1e-6) << "axis " << i << " at " << t;
+        }
+        before = here;
+        here = next;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, MachineLimits,
+                         ::testing::Combine(::testing::Values(0, 1, 2),
+                                            ::testing::ValuesIn(kLimitCases)),
+                         [](const ::testing::TestParamInfo<MachineLimits::ParamType>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_Algorithm" +
+                                    std::to_string(std::get<0>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, TimeOptimalEndToEnd, ::testing::Values(0, 1, 2));
 

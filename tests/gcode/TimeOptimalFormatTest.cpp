@@ -128,7 +128,7 @@ TEST(TimeOptimalSettingsWithoutMachine, PeriodIsZeroAndRefused)
 TEST(TrajectoryOptions, AlgorithmZeroIsToppraWithPerAxisLimits)
 {
     const TrajectoryOptionMap options =
-        multiThreadedTimeOptimal::TrajectoryOptions(0, 0.3, 50.0, {100, 200, 300}, 3);
+        multiThreadedTimeOptimal::TrajectoryOptions(0, 0.3, 50.0, {100, 200, 300}, {}, 3);
     EXPECT_EQ(options.size(), 9u);
     ASSERT_NE(optionAs<std::string>(options, "algorithm"), nullptr);
     EXPECT_EQ(*optionAs<std::string>(options, "algorithm"), "toppra");
@@ -145,11 +145,11 @@ TEST(TrajectoryOptions, AlgorithmZeroIsToppraWithPerAxisLimits)
     EXPECT_EQ(*optionAs<double>(options, "speed"), 50.0);
 }
 
-TEST(TrajectoryOptions, AlgorithmOneIsConstantSpeedWithTheLargestAcceleration)
+TEST(TrajectoryOptions, AlgorithmOneIsConstantSpeedWithTheLargestAccelerationAndTheAxisLimits)
 {
     const TrajectoryOptionMap options =
-        multiThreadedTimeOptimal::TrajectoryOptions(1, 0.5, 40.0, {100, 700, 300}, 3);
-    EXPECT_EQ(options.size(), 7u);
+        multiThreadedTimeOptimal::TrajectoryOptions(1, 0.5, 40.0, {100, 700, 300}, {}, 3);
+    EXPECT_EQ(options.size(), 9u);
     ASSERT_NE(optionAs<std::string>(options, "algorithm"), nullptr);
     EXPECT_EQ(*optionAs<std::string>(options, "algorithm"), "trapezoidal_constant_speed");
     ASSERT_NE(optionAs<std::string>(options, "path_type"), nullptr);
@@ -159,13 +159,18 @@ TEST(TrajectoryOptions, AlgorithmOneIsConstantSpeedWithTheLargestAcceleration)
     EXPECT_EQ(*optionAs<double>(options, "acceleration"), 700.0);
     EXPECT_EQ(*optionAs<double>(options, "tolerance_overlap"), 0.0);
     EXPECT_EQ(*optionAs<double>(options, "tolerance_colinear"), 0.01);
-    EXPECT_EQ(options.count("vel_limits") + options.count("acc_limits"), 0u);
+    // Each axis keeps its own limits: the largest acceleration alone would let the others pass
+    // theirs.
+    EXPECT_EQ(*optionAs<std::vector<double>>(options, "vel_limits"),
+              (std::vector<double>{40, 40, 40}));
+    EXPECT_EQ(*optionAs<std::vector<double>>(options, "acc_limits"),
+              (std::vector<double>{100, 700, 300}));
 }
 
 TEST(TrajectoryOptions, AlgorithmTwoIsTrapezoidalWithOneSpeedLimit)
 {
     const TrajectoryOptionMap options =
-        multiThreadedTimeOptimal::TrajectoryOptions(2, 0.5, 40.0, {100, 700}, 2);
+        multiThreadedTimeOptimal::TrajectoryOptions(2, 0.5, 40.0, {100, 700}, {}, 2);
     EXPECT_EQ(options.size(), 7u);
     ASSERT_NE(optionAs<std::string>(options, "algorithm"), nullptr);
     EXPECT_EQ(*optionAs<std::string>(options, "algorithm"), "trapezoidal");
@@ -178,10 +183,28 @@ TEST(TrajectoryOptions, AlgorithmTwoIsTrapezoidalWithOneSpeedLimit)
     EXPECT_EQ(options.count("speed") + options.count("step_size"), 0u);
 }
 
+// The machine's largest axis speeds cap the speed list of every algorithm; caps above the speed,
+// and caps that are 0 (none given) or not finite, leave the speed.
+TEST(TrajectoryOptions, AxisSpeedsAreCappedByTheMachineForEveryAlgorithm)
+{
+    const std::vector<double> caps{30.0, 0.0, 55.0, std::nan("")};
+    const std::vector<double> expected{30, 40, 40, 40};
+    for (int algorithm : {0, 1, 2}) {
+        const TrajectoryOptionMap options = multiThreadedTimeOptimal::TrajectoryOptions(
+            algorithm, 0.5, 40.0, {100, 700, 300, 200}, caps, 4);
+        const auto* speeds = optionAs<std::vector<double>>(options, "vel_limits");
+        ASSERT_NE(speeds, nullptr) << algorithm;
+        EXPECT_EQ(*speeds, expected) << algorithm;
+        ASSERT_NE(optionAs<double>(options, "speed"), nullptr) << algorithm;
+        EXPECT_EQ(*optionAs<double>(options, "speed"), 40.0) << algorithm;
+    }
+}
+
 TEST(TrajectoryOptions, OtherNumbersGiveNoOptions)
 {
     for (int algorithm : {-1, 3, 5})
-        EXPECT_TRUE(multiThreadedTimeOptimal::TrajectoryOptions(algorithm, 0.5, 1, {1}, 1).empty());
+        EXPECT_TRUE(
+            multiThreadedTimeOptimal::TrajectoryOptions(algorithm, 0.5, 1, {1}, {}, 1).empty());
 }
 
 TEST(TrajectoryOptions, LibraryIsAskedWithTheOptionsOfTheSettings)
@@ -191,10 +214,11 @@ TEST(TrajectoryOptions, LibraryIsAskedWithTheOptionsOfTheSettings)
     settings.algorithm = 0;
     settings.toleranceBlend = 0.125;
     ScriptedResampler resampler({{0, 0}, {1, 1}}, {10, 20}, 5.0, settings);
+    resampler.SetMaxVelocities({3.0, 0.0});
     resampler.algorithm({{0, 0}, {1, 1}});
     ASSERT_EQ(resampler.givenOptions.size(), 1u);
     EXPECT_EQ(resampler.givenOptions[0],
-              multiThreadedTimeOptimal::TrajectoryOptions(0, 0.125, 5.0, {10, 20}, 2));
+              multiThreadedTimeOptimal::TrajectoryOptions(0, 0.125, 5.0, {10, 20}, {3, 0}, 2));
     EXPECT_TRUE(log.Contains("trajectory algorithm: 0 \ttolerance_blend: 0.125"));
 }
 

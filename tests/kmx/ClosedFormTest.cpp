@@ -214,6 +214,35 @@ TEST(KmxClosedForm, DiagonalLineTakesTheTightestAxis)
     }
 }
 
+// The constant-speed algorithm is given the path's speed and the largest acceleration; each axis
+// still keeps its own limits, with its per-axis lists as without them.
+TEST(KmxClosedForm, ConstantSpeedHoldsEveryAxisToItsOwnLimits)
+{
+    struct Case
+    {
+        const char* name;
+        bool lists;
+        double expected;
+    };
+    // A pure C move of 90 degrees: C at 30 and 60 with its lists, else at the path's 200 and
+    // the acceleration 1000 given for every axis.
+    for (const Case& c : {Case{"with lists", true, RestToRest(90, 30, 60)},
+                          Case{"without lists", false, RestToRest(90, 200, 1000)}}) {
+        Request request = Uniform("trapezoidal_constant_speed", "circle_blend", 5, 200, 1000, 0.5);
+        request.velocity[3] = 30.0;
+        request.acceleration[3] = 60.0;
+        KMX::Options options = request.ToOptions();
+        if (!c.lists) {
+            options.erase("vel_limits");
+            options.erase("acc_limits");
+        }
+        const auto trajectory =
+            KMX::Trajectory::Create({{1, 2, 3, 0, 45}, {1, 2, 3, 90, 45}}, options);
+        ASSERT_TRUE(trajectory) << c.name;
+        EXPECT_NEAR(trajectory->GetDuration(), c.expected, c.expected * kTight) << c.name;
+    }
+}
+
 TEST(KmxClosedForm, SingleVelocityIsThePathSpeed)
 {
     // The G-code writer's "trapezoidal" map: one velocity, the feed, for the whole path.

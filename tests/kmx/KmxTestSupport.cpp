@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = std::numeric_limits<double>::epsilon();
+// How far the analytic motion may pass a limit on a blend: on arcs the solver holds the
+// constraints at three points per interval, and they bulge between them by a little.
+constexpr double kBlendExcess = 2e-3;
 
 double Norm(const std::vector<double>& v)
 {
@@ -65,11 +68,8 @@ KMX::Options Request::ToOptions() const
     options["tolerance_blend"] = toleranceBlend;
     options["tolerance_colinear"] = toleranceColinear;
     options["tolerance_overlap"] = toleranceOverlap;
-    if (algorithm == "trapezoidal_constant_speed") {
-        options["speed"] = speed;
+    if (algorithm == "trapezoidal_constant_speed")
         options["acceleration"] = pathAcceleration;
-        return options;
-    }
     options["vel_limits"] = velocity;
     options["acc_limits"] = acceleration;
     if (algorithm == "toppra")
@@ -77,11 +77,6 @@ KMX::Options Request::ToOptions() const
     if (speed > 0.0)
         options["speed"] = speed;
     return options;
-}
-
-double Request::AxisAcceleration(std::size_t i) const
-{
-    return algorithm == "trapezoidal_constant_speed" ? pathAcceleration : acceleration[i];
 }
 
 Request Uniform(const std::string& algorithm, const std::string& pathType, std::size_t columns,
@@ -295,32 +290,30 @@ private:
             m_report.Fail("end not exact");
     }
 
-    // Limits of the analytic motion at the ends of every phase (the grid points) and inside.
+    // Limits of the analytic motion at the ends of every phase (the grid points) and inside:
+    // every axis within its own limits whatever the algorithm, the speed along the path within
+    // the path speed where there is one, and for the constant-speed algorithm the acceleration
+    // along the path within its bound.
     void CheckKinematics(std::size_t phase, double tau, bool onBlend)
     {
         m_trajectory.EvaluatePhase(phase, tau, nullptr, m_velocity.data(), m_acceleration.data());
         const double t = m_timeline.Start(phase) + tau;
         double excess = 0.0;
-        if (m_constantSpeed) {
+        for (std::size_t i = 0; i < m_n; ++i) {
+            excess = std::max(excess, std::fabs(m_velocity[i]) / m_request.velocity[i] - 1.0);
+            excess =
+                std::max(excess, std::fabs(m_acceleration[i]) / m_request.acceleration[i] - 1.0);
+        }
+        if (m_request.speed > 0.0)
             excess = std::max(excess, Norm(m_velocity) / m_request.speed - 1.0);
+        if (m_constantSpeed)
             excess = std::max(
                 excess,
                 std::fabs(m_timeline.Acceleration(phase)) / m_request.pathAcceleration - 1.0);
-        } else {
-            for (std::size_t i = 0; i < m_n; ++i) {
-                excess = std::max(excess, std::fabs(m_velocity[i]) / m_request.velocity[i] - 1.0);
-                excess = std::max(excess,
-                                  std::fabs(m_acceleration[i]) / m_request.acceleration[i] - 1.0);
-            }
-            if (m_request.speed > 0.0)
-                excess = std::max(excess, Norm(m_velocity) / m_request.speed - 1.0);
-        }
         double& worst = onBlend ? m_report.worstBlendExcess : m_report.worstLineExcess;
         worst = std::max(worst, excess);
-        if (excess > (onBlend ? 2e-3 : 1e-9))
+        if (excess > (onBlend ? kBlendExcess : 1e-9))
             m_report.Fail(Describe(onBlend ? "limit on blend" : "limit on line", t, excess, 0));
-        if (m_constantSpeed)
-            m_maxAcceleration = std::max(m_maxAcceleration, Norm(m_acceleration));
     }
 
     void CheckPhases()
@@ -370,6 +363,12 @@ private:
     std::vector<double> Sample(double t) const { return m_trajectory.GetPosition(t); }
 
     // The 2 ms samples: all of them on short trajectories, evenly spread windows on long ones.
+    // Besides the path, the samples alone check the limits, independently of the library's own
+    // derivatives: a difference quotient over a window is the mean of the velocity over it, and
+    // a second difference a weighted mean of the acceleration (a triangular kernel of unit
+    // mass), so neither may pass a bound the motion keeps at every instant, however coarse the
+    // sampling. The tolerance is what the checks of the analytic motion allow on blends, plus
+    // the rounding of positions seen through the difference.
     void CheckSamples()
     {
         const double dt = 0.002;
@@ -378,12 +377,9 @@ private:
         const std::size_t windows = std::min<std::size_t>(samples + 1, 1500);
         double accelerationBound = 0.0;
         for (std::size_t i = 0; i < m_n; ++i)
-            accelerationBound += m_request.AxisAcceleration(i) * m_request.AxisAcceleration(i);
+            accelerationBound += m_request.acceleration[i] * m_request.acceleration[i];
         accelerationBound = std::sqrt(accelerationBound);
-        if (m_constantSpeed)
-            accelerationBound = std::max(accelerationBound, m_maxAcceleration);
-        // Rounding of positions of magnitude m_scale, seen through a second difference.
-        const double roundingAcceleration = 16.0 * kEps * (m_scale + 1e-300) / (dt * dt);
+        const double rounding = 16.0 * kEps * (m_scale + 1e-300);
         const double roundingDistance = 1e-12 * m_scale + 1e-300;
         const double deviation =
             m_request.toleranceBlend + m_request.toleranceColinear + roundingDistance;
@@ -407,19 +403,44 @@ private:
             }
             chord = std::sqrt(chord);
             const double chordLimit =
-                accelerationBound * dt * dt / 8.0 * (1.0 + 1e-3) + roundingDistance;
+                accelerationBound * dt * dt / 8.0 * (1.0 + kBlendExcess) + roundingDistance;
             if (chord > chordLimit)
                 m_report.Fail(Describe("chord off the path", t, chord, chordLimit));
-            if (m_constantSpeed || t < dt)
+            CheckDifferenceQuotients(t, dt, here, next, rounding);
+            if (t < dt)
                 continue;
-            const std::vector<double> before = Sample(t - dt);
-            for (std::size_t i = 0; i < m_n; ++i) {
-                const double second = std::fabs(next[i] - 2.0 * here[i] + before[i]) / (dt * dt);
-                const double limit =
-                    m_request.acceleration[i] * (1.0 + 1e-3) + roundingAcceleration;
-                if (second > limit)
-                    m_report.Fail(Describe("2 ms second difference", t, second, limit));
-            }
+            CheckSecondDifferences(t, dt, Sample(t - dt), here, next, rounding);
+        }
+    }
+
+    void CheckDifferenceQuotients(double t, double dt, const std::vector<double>& here,
+                                  const std::vector<double>& next, double rounding)
+    {
+        double squared = 0.0;
+        for (std::size_t i = 0; i < m_n; ++i) {
+            const double velocity = std::fabs(next[i] - here[i]) / dt;
+            squared += velocity * velocity;
+            const double limit = m_request.velocity[i] * (1.0 + kBlendExcess) + rounding / dt;
+            if (velocity > limit)
+                m_report.Fail(Describe("2 ms difference quotient", t, velocity, limit));
+        }
+        if (m_request.speed > 0.0) {
+            const double limit = m_request.speed * (1.0 + kBlendExcess) + rounding / dt;
+            if (std::sqrt(squared) > limit)
+                m_report.Fail(Describe("2 ms path speed", t, std::sqrt(squared), limit));
+        }
+    }
+
+    void CheckSecondDifferences(double t, double dt, const std::vector<double>& before,
+                                const std::vector<double>& here, const std::vector<double>& next,
+                                double rounding)
+    {
+        for (std::size_t i = 0; i < m_n; ++i) {
+            const double second = std::fabs(next[i] - 2.0 * here[i] + before[i]) / (dt * dt);
+            const double limit =
+                m_request.acceleration[i] * (1.0 + kBlendExcess) + rounding / (dt * dt);
+            if (second > limit)
+                m_report.Fail(Describe("2 ms second difference", t, second, limit));
         }
     }
 
@@ -456,7 +477,6 @@ private:
     const std::size_t m_n;
     const bool m_constantSpeed;
     double m_scale = 0.0;
-    double m_maxAcceleration = 0.0;
     double m_topSpeed = 0.0;
     std::vector<double> m_velocity, m_acceleration;
     Report m_report;

@@ -28,9 +28,8 @@ struct Request
     double speed = 0.0;               // path speed; 0 for none ("toppra"/"trapezoidal")
     double pathAcceleration = 0.0;    // "trapezoidal_constant_speed"
 
+    // The options with every limit of the request (per-axis ones for every algorithm).
     KMX::Options ToOptions() const;
-    // The acceleration bound of the chosen algorithm along axis i.
-    double AxisAcceleration(std::size_t i) const;
 };
 
 // A request with the same bound on every axis of `columns`.

@@ -2,6 +2,7 @@
 // algorithms against each other and against stopping at every corner, and the effect of raising
 // a limit.
 
+#include "DensePaths.h"
 #include "KmxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +82,14 @@ TEST_P(ByPathType, ReachabilityNeverSlowerThanTrapezoidalNeverSlowerThanStops)
     std::printf("smallest gain of reachability over trapezoidal %.3g\n", smallestGain);
 }
 
+// The trapezoidal algorithms time the path by its geometry alone: raising a limit only widens
+// every bound, never lengthening the result. The reachability solver's grid goes where the limits
+// make the speed change, so raising a limit may move it: the result may then come out longer by
+// no more than the grid's distance from a converged one (a few tenths of a percent).
 TEST_P(ByPathType, RaisingALimitNeverMakesATrajectoryLonger)
 {
     for (const char* algorithm : kAlgorithms) {
+        const double slack = std::string(algorithm) == "toppra" ? 3e-3 : 1e-9;
         int index = 0;
         for (const CorpusPath& path : ProgramCorpus()) {
             Request request = ForAlgorithm(path, algorithm, GetParam());
@@ -111,8 +117,37 @@ TEST_P(ByPathType, RaisingALimitNeverMakesATrajectoryLonger)
                 break;
             }
             const double after = Build(path.waypoints, request)->GetDuration();
-            EXPECT_LE(after, before * (1.0 + 1e-9))
+            EXPECT_LE(after, before * (1.0 + slack))
                 << algorithm << " seed " << path.seed << " case " << (index - 1) % 3;
+        }
+    }
+}
+
+// The dense paths real programs hold, at test-friendly sizes, with the options the G-code writer
+// passes for "toppra" on the sample gantry at F6000 and at F60000 (where the curvature rather
+// than the feed holds the speed): the lean grid stays within a few tenths of a percent of a
+// grid refined sixteen times.
+TEST(DensePaths, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
+{
+    for (const DenseFamily family : kDenseFamilies) {
+        const std::size_t rows = family == DenseFamily::Zigzag ? 600 : 2000;
+        const KMX::Waypoints waypoints = DensePath(family, rows);
+        for (const double feed : {6000.0, 60000.0}) {
+            Request request;
+            request.toleranceBlend = 0.5;
+            request.toleranceColinear = 0.01;
+            request.acceleration = FamilyAccelerations(family);
+            request.velocity = FamilyVelocities(family);
+            request.speed = feed / 60.0;
+            for (double& velocity : request.velocity)
+                velocity = std::min(velocity, request.speed);
+            const auto lean = BuildRefined(waypoints, request, 1);
+            const auto refined = BuildRefined(waypoints, request, 16);
+            ASSERT_TRUE(lean && refined) << FamilyName(family);
+            const double gap = lean->GetDuration() / refined->GetDuration() - 1.0;
+            EXPECT_LE(gap, 3e-3) << FamilyName(family) << " at F" << feed;
+            EXPECT_GE(gap, -1e-9) << FamilyName(family) << " at F" << feed;
+            std::printf("%s F%.0f: %.3g above the refined grid\n", FamilyName(family), feed, gap);
         }
     }
 }

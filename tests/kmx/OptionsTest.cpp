@@ -1,7 +1,9 @@
 // What Create accepts and what it refuses: every refusal is an empty pointer, never an
 // exception, whatever the waypoints or the option map hold.
 
+#include "Options.h"
 #include "KmxTestSupport.h"
+#include "Planner.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@ KMX::Options CallerOptions(int algorithm)
         options["path_type"] = std::string("circle_blend");
         options["speed"] = 100.0;
         options["acceleration"] = 3000.0;
+        options["vel_limits"] = std::vector<double>(3, 100.0);
+        options["acc_limits"] = accelerations;
         break;
     default:
         options["algorithm"] = std::string("trapezoidal");
@@ -156,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NaNToleranceBlend", 1, set("tolerance_blend", kNaN)},
         Refusal{"NegativeColinearTolerance", 0, set("tolerance_colinear", -1.0)},
         Refusal{"InfiniteOverlap", 0, set("tolerance_overlap", kInf)},
-        Refusal{"BadLimitOfAnUnusedKey", 1, set("vel_limits", std::vector<double>{1, 2})}),
+        Refusal{"VelocityListTooShortForConstantSpeed", 1,
+                set("vel_limits", std::vector<double>{1, 2})},
+        Refusal{"AccelerationZeroForConstantSpeed", 1,
+                set("acc_limits", std::vector<double>{1, 0, 1})}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(KmxOptions, TextMustBeStdStringBecauseAStringLiteralMaySelectBool)
@@ -184,7 +191,9 @@ TEST(KmxOptions, HugeButFiniteCoordinatesAreRefusedWhenTheirDistanceOverflows)
     EXPECT_FALSE(trajectory);
 }
 
-TEST(KmxOptions, AStepSoFineThatTheGridWouldExhaustMemoryIsRefused)
+// A program is never refused for its size: a grid that would pass its budget is coarsened, and
+// every limit still holds between its points.
+TEST(KmxOptions, AStepSoFineThatTheGridWouldExhaustMemoryIsCoarsenedNotRefused)
 {
     KMX::Waypoints waypoints;
     for (int k = 0; k < 1000; ++k)
@@ -192,7 +201,31 @@ TEST(KmxOptions, AStepSoFineThatTheGridWouldExhaustMemoryIsRefused)
     KMX::Options options = CallerOptions(0);
     options["tolerance_blend"] = 20.0;
     options["step_size"] = 1e-9;
-    EXPECT_FALSE(KMX::Trajectory::Create(waypoints, options));
+    const auto trajectory = std::dynamic_pointer_cast<KMX::SampledTrajectory>(
+        KMX::Trajectory::Create(waypoints, options));
+    ASSERT_TRUE(trajectory);
+    EXPECT_GT(trajectory->GetDuration(), 0.0);
+
+    KMX::Settings settings;
+    std::string error;
+    ASSERT_TRUE(KMX::ParseOptions(options, 3, settings, error));
+    for (const std::size_t budget : {std::size_t(0), std::size_t(2000)}) {
+        settings.gridBudget = budget;
+        const auto coarse = std::dynamic_pointer_cast<KMX::SampledTrajectory>(
+            KMX::Plan(waypoints, settings, error));
+        ASSERT_TRUE(coarse) << budget;
+        // The coarse grid (one interval per blend, two points per line) and the budget.
+        EXPECT_LE(coarse->GridPoints(), 2 * waypoints.size() + budget) << budget;
+        EXPECT_GE(coarse->GetDuration(), trajectory->GetDuration()) << budget;
+        Request request;
+        request.toleranceBlend = 20.0;
+        request.toleranceColinear = 0.01;
+        request.velocity.assign(3, 100.0);
+        request.acceleration = {1000.0, 2000.0, 3000.0};
+        request.speed = 100.0;
+        const Report report = CheckTrajectory(*coarse, waypoints, request);
+        EXPECT_TRUE(report.failures.empty()) << budget << ": " << report.failures.front();
+    }
 }
 
 } // namespace

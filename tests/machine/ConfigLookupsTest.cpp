@@ -17,9 +17,12 @@ QString axis(const QString& name, const QString& home, const QString& accelerati
 // that begins with X, and a V axis whose acceleration is not a number.
 QString axesSection()
 {
-    return "<numericalAxis>" + axis("XX", "9", "9", "9") + axis("X", "0", "1000", "10000") +
-           axis("Y", "0", "1100", "11000") + axis("Z", "500.0", "1200", "12000") +
-           axis("A", "0", "310", "3100") + axis("C", "0", "300", "3000") +
+    return "<numericalAxis>" + axis("XX", "9", "9", "9") +
+           axis("X", "0", "1000", "10000", "<maxVelocity>40000</maxVelocity>") +
+           axis("Y", "0", "1100", "11000", "<maxVelocity>30000.5</maxVelocity>") +
+           axis("Z", "500.0", "1200", "12000") +
+           axis("A", "0", "310", "3100", "<maxVelocity>9000</maxVelocity>") +
+           axis("C", "0", "300", "3000", "<maxVelocity>fast</maxVelocity>") +
            axis("U", "7", "50", "500") + axis("B", "-90.000", "320", "3200") +
            axis("V", "1", "fast", "", "<id>2</id>") + axis("X", "99", "1", "1") +
            "</numericalAxis>";
@@ -126,6 +129,14 @@ TEST_F(ConfigLookupsTest, AccelerationsAndJerksFollowTheAxisMapWithoutOtherAxes)
     EXPECT_EQ(m_reader.GetAccelerations("X->V"), (std::vector<double>{1000, 0}));
     EXPECT_EQ(m_reader.GetJerks("X->V"), (std::vector<double>{10000, 0}));
     EXPECT_TRUE(m_reader.GetAccelerations("U").empty());
+}
+
+TEST_F(ConfigLookupsTest, MaxVelocitiesFollowTheAxisMapAndAreZeroWhereUnreadable)
+{
+    // Z has none, C's is not a number.
+    EXPECT_EQ(m_reader.GetMaxVelocities("X->Y->Z->C->A->U"),
+              (std::vector<double>{40000, 30000.5, 0, 0, 9000}));
+    EXPECT_EQ(m_reader.GetMaxVelocities("A->X"), (std::vector<double>{40000, 9000}));
 }
 
 TEST_F(ConfigLookupsTest, HomePositionCodeIsExact)

@@ -374,6 +374,11 @@ std::vector<double> ConfigReader::GetJerks(const QString& chain) const
     return axisValues(chain, &numericalAxisStruct::jerk);
 }
 
+std::vector<double> ConfigReader::GetMaxVelocities(const QString& chain) const
+{
+    return axisValues(chain, &numericalAxisStruct::maxVelocity);
+}
+
 QString ConfigReader::GetHomePositionCode(const QString& chain) const
 {
     QString code = QStringLiteral("G1 ");

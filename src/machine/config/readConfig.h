@@ -85,6 +85,8 @@ public:
     // One value per axis of GetAxisMap(chain, false), in id order; unreadable texts give 0.
     std::vector<double> GetAccelerations(const QString& chain) const;
     std::vector<double> GetJerks(const QString& chain) const;
+    // The same for maxVelocity, in units per minute as in the description.
+    std::vector<double> GetMaxVelocities(const QString& chain) const;
 
     // "G1 " + "<letter><homePosition> " per chain axis in id order + "F<rapid feed>".
     QString GetHomePositionCode(const QString& chain) const;

@@ -1,0 +1,32 @@
+#pragma once
+// Dense tool paths as CAM systems write them, for the trajectory library's tests and its
+// benchmark: each family is deterministic, and the first n rows of a longer path are the path of
+// n rows. Lengths in mm, rotary axes in degrees.
+//   raster  5 axes: 0.25 mm steps along 100 mm rows over a wavy surface, the head tilting; most
+//           points lie within the collinear tolerance and are merged.
+//   wavy    3 axes: rows of 0.5 to 2 mm steps over z = 2 sin(x / 2); most points are kept.
+//   zigzag  5 axes: a sharp zig-zag (turns of about 150 degrees) with C and A moving; every
+//           point is kept and every corner is blended.
+//   walk    6 axes: an NC-like random walk, steps of 0.2 to 2 mm, the heading turning up to 45
+//           degrees per step, each rotary axis up to 0.1 degrees per step.
+
+#include "Kinemaflux.h"
+
+#include <string>
+#include <vector>
+
+namespace KmxTest {
+
+enum class DenseFamily { Raster, Wavy, Zigzag, Walk };
+
+extern const DenseFamily kDenseFamilies[4];
+
+const char* FamilyName(DenseFamily family);
+KMX::Waypoints DensePath(DenseFamily family, std::size_t rows);
+
+// Machine-like limits for a family's columns: per-axis speeds (units per second) and
+// accelerations (units per second squared).
+std::vector<double> FamilyVelocities(DenseFamily family);
+std::vector<double> FamilyAccelerations(DenseFamily family);
+
+} // namespace KmxTest
