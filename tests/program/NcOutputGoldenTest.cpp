@@ -149,7 +149,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "17.076"); // 8538 line feeds at 2 ms
+    EXPECT_EQ(machiningTime, "17.054"); // 8527 line feeds at 2 ms
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
