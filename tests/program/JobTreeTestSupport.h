@@ -68,7 +68,11 @@ public:
         UpdateItemText();
     }
     void OpenEditor() override { JobServices::OpenEditor(this); }
-    void BuildCurve() override { ++curveBuilds; }
+    bool BuildCurve() override
+    {
+        ++curveBuilds;
+        return true;
+    }
 
     static QStringList& Log()
     {
