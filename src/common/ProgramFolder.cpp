@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 // The name of the program's folder inside the platform's per-user data location.
@@ -107,6 +109,32 @@ QString UserFilePath(const QString& relativePath)
 void SetUserPath(const QString& folder)
 {
     setOverride(&Overrides::user, folder);
+}
+
+QString InstalledPath(const QString& relativePath)
+{
+    if (QDir::isAbsolutePath(relativePath))
+        return relativePath;
+    if (relativePath.isEmpty())
+        return FilePath(relativePath);
+    const QString user = UserFilePath(relativePath);
+    return QFileInfo::exists(user) ? user : FilePath(relativePath);
+}
+
+QStringList InstalledEntries(const QString& relativeFolder, const QStringList& nameFilters)
+{
+    QStringList names;
+    for (const QString& root : {Path(), UserPath()}) {
+        const QDir folder(root + QLatin1Char('/') + relativeFolder);
+        for (const QString& name : folder.entryList(nameFilters, QDir::NoFilter, QDir::Name)) {
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
 }
 
 bool SeedUserFolder(const QStringList& names, QString* error)

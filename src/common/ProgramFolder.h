@@ -13,6 +13,11 @@
 // ($XDG_DATA_HOME/Corvanta, by default ~/.local/share/Corvanta), seeded from the program folder's
 // defaults at the first start.
 //
+// The installed machine set-up (machine descriptions in machineSample/, post-processors in
+// UserPostProcessor/, fixture files in automaticFixtures/ and the files they name) ships in the
+// program folder; a package imported by the user lands in the user folder under the same names,
+// since the program folder may be read-only. InstalledPath finds a file of the set-up in either.
+//
 // The documents folder is where projects and NC output go unless the user chose another folder.
 //
 // Tests point all three at temporary folders.
@@ -37,6 +42,15 @@ QString UserFilePath(const QString& relativePath);
 // Replaces the user folder (tests, or the program folder when no user folder can be made); an
 // empty path restores the default.
 void SetUserPath(const QString& folder);
+
+// A file or folder of the installed machine set-up, given relative to the program folder
+// ("machineSample/GantryAC5.xml"): the user folder's when it exists there (an imported package),
+// else the program folder's. An absolute path is returned unchanged.
+QString InstalledPath(const QString& relativePath);
+
+// The names of a folder of the installed set-up ("machineSample") that match the filters, from
+// the program folder and the user folder together, each once, in case-insensitive name order.
+QStringList InstalledEntries(const QString& relativeFolder, const QStringList& nameFilters);
 
 // Makes the user folder and copies into it each of the named files that the program folder has
 // and the user folder has not (the first start, or an older program that kept them in its own

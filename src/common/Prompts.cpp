@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QDebug>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -232,6 +233,26 @@ QColor QtPromptHandler::GetColor(const ColorRequest& request)
 void Notice(const MessageRequest& request)
 {
     Handler().Notice(request);
+}
+
+int PromptHandler::RunDialog(QDialog& dialog)
+{
+    if (QtPromptHandler::IsHeadless()) {
+        logUnanswered("dialog", dialog.windowTitle(),
+                      QLatin1String(dialog.metaObject()->className()));
+        return QDialog::Rejected;
+    }
+    return dialog.exec();
+}
+
+int QtPromptHandler::RunDialog(QDialog& dialog)
+{
+    return PromptHandler::RunDialog(dialog);
+}
+
+int RunDialog(QDialog& dialog)
+{
+    return Handler().RunDialog(dialog);
 }
 
 QMessageBox::StandardButton Information(QWidget* parent, const QString& title, const QString& text,

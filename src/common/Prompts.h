@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // Every message box, question, input dialog, colour and file dialog of the program goes through
@@ -91,6 +92,9 @@ public:
     virtual QString GetSaveFileName(const FileRequest& request) = 0;
     virtual QString GetExistingDirectory(const FileRequest& request) = 0;
     virtual QColor GetColor(const ColorRequest& request) = 0;
+    // A dialog of the program's own (the about dialog) run modally; returns its result code.
+    // By default it is run as QtPromptHandler runs it.
+    virtual int RunDialog(QDialog& dialog);
 };
 
 // The Qt dialogs. On a platform without a screen a user could answer ("offscreen", "minimal")
@@ -111,6 +115,7 @@ public:
     QString GetSaveFileName(const FileRequest& request) override;
     QString GetExistingDirectory(const FileRequest& request) override;
     QColor GetColor(const ColorRequest& request) override;
+    int RunDialog(QDialog& dialog) override;
 
     // True when dialogs cannot be answered on this platform (no real screen).
     static bool IsHeadless();
@@ -128,6 +133,9 @@ QMessageBox::StandardButton FallbackAnswer(const MessageRequest& request);
 
 // Shows a message without waiting for it (see PromptHandler::Notice).
 void Notice(const MessageRequest& request);
+
+// Runs a dialog of the program's own modally through the handler in use.
+int RunDialog(QDialog& dialog);
 
 // Shorthands for the common message boxes.
 QMessageBox::StandardButton Information(QWidget* parent, const QString& title, const QString& text,

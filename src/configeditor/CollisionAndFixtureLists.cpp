@@ -4,6 +4,7 @@
 #include "machineConfig.h"
 
 #include "MachineDescriptionWriter.h"
+#include "ProgramFolder.h"
 #include "machineConfigPrivate.h"
 
 #include <QDir>
@@ -25,13 +26,14 @@ void removeRows(QTreeWidgetItem* top)
     qDeleteAll(top->takeChildren());
 }
 
-// The fixture file a new fixture row names: the first description in "automaticFixtures" of the
-// working directory, with its folder, or empty when there is none.
+// The fixture file a new fixture row names: the first description in "automaticFixtures" (the
+// user folder's when an imported package put one there, else the program's), with its folder,
+// or empty when there is none.
 QString defaultFixturePath()
 {
     const QString folder = QStringLiteral("automaticFixtures");
-    const QStringList files =
-        QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(ProgramFolder::InstalledPath(folder))
+                                  .entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     return files.isEmpty() ? QString() : folder + QLatin1Char('/') + files.first();
 }
 

@@ -119,7 +119,7 @@ QString PostProcessorConfigulation::ResolveFilePath(const QString& setting)
 {
     if (!setting.isEmpty() && QFileInfo(setting).isAbsolute())
         return setting;
-    return ProgramFolder::Path() + QLatin1Char('/') + setting;
+    return ProgramFolder::InstalledPath(setting);
 }
 
 QDir PostProcessorConfigulation::ResolveOutputDir(const QString& outputDirAttribute)
@@ -242,7 +242,7 @@ AxisStages PostProcessorConfigulation::ParseStages(const QString& text)
 
 QString PostProcessorConfigulation::ImagePath(const QString& image)
 {
-    return ProgramFolder::Path() + QStringLiteral("/UserPostProcessor/") + image;
+    return ProgramFolder::InstalledPath(QStringLiteral("UserPostProcessor/") + image);
 }
 
 bool PostProcessorConfigulation::IsSafeNamePart(const QString& text)

@@ -41,7 +41,8 @@ public:
     static std::unique_ptr<PostProcessorConfigulation> FromXml(const QByteArray& content);
 
     // The file that data.ini names: an absolute setting as it is, anything else (also an empty
-    // one) after the program folder.
+    // one) after the program folder, or after the user folder when an imported package put it
+    // there.
     static QString ConfiguredFilePath();
     static QString ResolveFilePath(const QString& setting);
     // The folder of the NC output: "OutputDir" when absolute; an empty or relative one is taken
@@ -63,7 +64,8 @@ public:
     // "3;1->2;4->5" gives (3), (1, 2), (4, 5); empty and non-integer parts are dropped.
     static AxisStages ParseStages(const QString& text);
 
-    // The icon of a template: its "Image" inside the program folder's "UserPostProcessor".
+    // The icon of a template: its "Image" inside "UserPostProcessor" of the user folder (an
+    // imported package) or of the program folder.
     static QString ImagePath(const QString& image);
 
     // A template's "Prefix" or "Suffix" becomes part of a file name in the output folder: it must

@@ -240,6 +240,21 @@ SbMatrix TransformToSbMatrix(const fcl::Transform3f& transform)
     return matrix;
 }
 
+SbVec3f StringToSbVec3f(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QVector<QStringRef> parts = trimmed.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return SbVec3f(0, 0, 0);
+    SbVec3f vector;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const float value = parts.at(i).toFloat(&ok);
+        vector[i] = ok && std::isfinite(value) ? value : 0.0f;
+    }
+    return vector;
+}
+
 QString MatrixToString(const fcl::Transform3f& transform)
 {
     QString text;

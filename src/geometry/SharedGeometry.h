@@ -65,6 +65,11 @@ fcl::Transform3f SbMatrixToTransform(const SbMatrix& matrix);
 // The inverse of SbMatrixToTransform.
 SbMatrix TransformToSbMatrix(const fcl::Transform3f& transform);
 
+// A vector from its text "x y z": the text is trimmed and split at blanks (empty parts skipped);
+// exactly three parts give the three values, any other count gives (0, 0, 0). A part that is no
+// finite number (also "inf" or "nan", which would spread through every transform) reads as 0.
+SbVec3f StringToSbVec3f(const QString& text);
+
 // A 4 x 4 transform as four lines (one per matrix row), numbers with 3 decimals separated by
 // single blanks, each line ended by a line feed.
 QString MatrixToString(const fcl::Transform3f& transform);

@@ -4,6 +4,7 @@
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "JobServices.h"
+#include "JobWindows.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -248,6 +249,8 @@ void Corvanta::InitialTabWidget()
     m_tabWidget->addTab(m_programTree, title("IsoCodeTreeWidget"));
     // A job emptied by the tree closes the floating windows with it.
     JobServices::SetFloatingWindowsCloser(&FloatingWindows::CloseFloatingWindows);
+    // The item editors, the multi-file import, the wizard and the tool picker serve the tree.
+    JobWindows::Install();
     if (!reader.IsNewToolDialog()) {
         m_toolManagerTab = VESK::ToolsManager::getInstance();
         m_tabWidget->addTab(m_toolManagerTab, title("ToolManager"));
@@ -468,36 +471,6 @@ void notAvailable(const char* what)
 void Corvanta::addPointToScene()
 {
     notAvailable("Adding a point marker");
-}
-
-void Corvanta::showUpdateInstruction()
-{
-    notAvailable("The update notes");
-}
-
-void Corvanta::aboutSlot()
-{
-    notAvailable("The about dialog");
-}
-
-void Corvanta::ExportPackageSlot()
-{
-    notAvailable("Package export");
-}
-
-void Corvanta::ImportPackageSlot()
-{
-    notAvailable("Package import");
-}
-
-void Corvanta::ResetChain()
-{
-    notAvailable("Choosing another machine description");
-}
-
-void Corvanta::LaunchUserManualDoc()
-{
-    notAvailable("The user manual");
 }
 
 void Corvanta::EditConfig()

@@ -23,6 +23,7 @@ class QToolButton;
 class MotionNodeManager;
 class MotionNodeTreeWidget;
 class NodeTreeServices;
+class OperationPanel;
 class ParaReader;
 class RecentFiles;
 class SceneViewer;
@@ -99,6 +100,9 @@ public:
     QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
     QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
 
+    // The user manual the About menu opens.
+    static QString UserManualPath();
+
     // The object name of the window, which keys its section of the project file.
     static QString ObjectNameText() { return QStringLiteral("StandardTurnavel_4S"); }
 
@@ -165,6 +169,11 @@ private:
     void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
     void returnLentWidgets();
+    // Asks for a folder and exports the installed set-up into it; false when cancelled or
+    // refused.
+    bool exportPackage();
+    // A new operation panel, shown.
+    OperationPanel* openOperationPanel();
 
     QString m_projectPath;
     int m_mode = 0;

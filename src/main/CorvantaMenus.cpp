@@ -142,7 +142,6 @@ void Corvanta::InitialSettingMenu()
     QAction* resetChain = addEntry(m_settingMenu, Text(operation, QStringLiteral("ResetChain")),
                                    ":/Icon/update.png", IconText::Same, true);
     connect(resetChain, &QAction::triggered, this, &Corvanta::ResetChain);
-    markUnavailable(resetChain);
 
     m_editConfigAction =
         addEntry(m_settingMenu, Text(QStringLiteral("SettingMenu"), QStringLiteral("EditConfig")),
@@ -196,7 +195,7 @@ void Corvanta::InitialOperationMenu()
     QAction* operationPanel =
         addEntry(m_operationMenu, Text(group, QStringLiteral("OperationPanel")), ":/Icon/plane.png",
                  IconText::Same, true);
-    markUnavailable(operationPanel);
+    connect(operationPanel, &QAction::triggered, this, [this] { openOperationPanel(); });
 
     m_operationToolBar =
         makeToolBar(QStringLiteral("Operation"), Text(group, QStringLiteral("Title")));
@@ -241,7 +240,6 @@ void Corvanta::InitialAboutMenu()
         if (qstrcmp(entry.key, "AboutCorvanta") == 0)
             action->setShortcuts(QKeySequence::HelpContents);
         connect(action, &QAction::triggered, this, entry.slot);
-        markUnavailable(action);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "FloatingWindows.h"
 
+#include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
@@ -23,6 +25,11 @@ QWidget* codeLinePlayer()
     return VESK::myTimer::getInstance();
 }
 
+QWidget* isoEditor()
+{
+    return VESK::IsoEditor::getInstance();
+}
+
 QWidget* toolLibrary()
 {
     return VESK::ToolsManager::getInstance();
@@ -38,12 +45,14 @@ QWidget* toolPreviewer()
     return VESK::ToolPreviewer::getInstance();
 }
 
-// The members in the order the group visits them. The curve, ISO, drill and spiral editors and
-// the controller panel join as they are built.
+// The members in the order the group visits them: the code-line player, the item editors (curve,
+// ISO, drill, spiral), the tool windows. The controller panel joins when it is built.
 std::vector<FloatingWindows::Getter>& members()
 {
-    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &toolLibrary,
-                                                           &toolEditor, &toolPreviewer};
+    static std::vector<FloatingWindows::Getter> getters = {
+        &codeLinePlayer,           &ItemEditors::CurveEditorWindow, &isoEditor,
+        &ItemEditors::DrillEditorWindow, &ItemEditors::RecEditorWindow, &toolLibrary,
+        &toolEditor,               &toolPreviewer};
     return getters;
 }
 

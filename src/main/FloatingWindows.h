@@ -9,8 +9,9 @@ class QWidget;
 // these functions create any that does not exist yet.
 //
 // Every floating window joins the group with one call, Join, giving its getter; the group visits
-// the windows in the order they joined. The windows built so far (the code-line player, the tool
-// library, the tool editor and the tool previewer) are members from the start.
+// the windows in the order they joined. The windows built so far (the code-line player, the ISO
+// item editor, the tool library, the tool editor and the tool previewer) are members from the
+// start.
 //
 // The code-line player is closed only while it is shown: closing it moves the machine home.
 //

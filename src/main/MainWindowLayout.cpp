@@ -70,7 +70,7 @@ QString HomeViewText()
 QString ConfigEditorPath(const QString& usedConfig)
 {
     if (QDir::isRelativePath(usedConfig))
-        return ProgramFolder::Path() + QLatin1Char('/') + usedConfig;
+        return ProgramFolder::InstalledPath(usedConfig);
     return usedConfig;
 }
 

@@ -32,7 +32,7 @@ QString BackgroundColourText(int red, int green, int blue);
 QString HomeViewText();
 
 // The machine description the configuration editor opens: "Config/UsedConfig" made absolute
-// against the program folder when it is relative.
+// against the user folder (an imported description) or the program folder when it is relative.
 QString ConfigEditorPath(const QString& usedConfig);
 
 } // namespace MainWindowLayout

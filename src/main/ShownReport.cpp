@@ -1,11 +1,17 @@
 #include "ShownReport.h"
 
 #include "AtomicFile.h"
+#include "AxisBase.h"
 #include "Corvanta.h"
 #include "MotionNodeManager.h"
 #include "ProgramRestart.h"
 #include "SceneViewer.h"
+#include "SharedGeometry.h"
+#include "WorkCoordinateSystem.h"
 #include "machineConfig.h"
+#include "userCoordinateSystem.h"
+
+#include <Inventor/nodes/SoCamera.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +32,37 @@
 namespace ShownReport {
 
 namespace {
+
+// " placed=..." once a work piece was placed, else empty.
+QString g_placed;
+
+// The work piece of CORVANTA_WORKPIECE placed by the fixtures, as a user would do it.
+void placeWorkPiece(MotionNodeManager* hub)
+{
+    const QString path = qEnvironmentVariable("CORVANTA_WORKPIECE");
+    if (path.isEmpty() || hub->GetWorkCoordinateSystems().isEmpty())
+        return;
+    userCoordinateSystem* ucs = hub->GetWorkCoordinateSystems().first()->ucsList.value(0);
+    if (!ucs || !ucs->AddWorkPiece(path))
+        return;
+    ucs->setTranslation(StringToSbVec3f(qEnvironmentVariable("CORVANTA_WORKPIECE_ORIGIN")));
+    for (AxisBase* axis : hub->GetAxes())
+        if (!axis->parentNode)
+            axis->AutoTransformFixtures();
+    const SbVec3f origin = ucs->Origin();
+    g_placed = QStringLiteral(" placed=%1 %2 %3")
+                   .arg(double(origin[0]), 0, 'f', 3)
+                   .arg(double(origin[1]), 0, 'f', 3)
+                   .arg(double(origin[2]), 0, 'f', 3);
+}
+
+QString collided(const MotionNodeManager* hub)
+{
+    QStringList names;
+    for (SoNode* node : hub->GetCollidedNodes())
+        names << QString::fromUtf8(node->getName().getString());
+    return names.join(QLatin1Char(','));
+}
 
 // Opens the configuration editor, draws it into the named file and describes it.
 QString editorReport(Corvanta& window, const QString& path)
@@ -49,8 +86,12 @@ QString editorReport(Corvanta& window, const QString& path)
 void report(Corvanta& window, const QString& movedLine, const QString& dialog = QString())
 {
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
-    if (!movedLine.isEmpty())
+    std::cout << g_placed.toStdString();
+    if (!movedLine.isEmpty()) {
         std::cout << " moved=" << movedLine.toStdString();
+        if (window.Hub())
+            std::cout << " collided=" << collided(window.Hub()).toStdString();
+    }
     if (!dialog.isEmpty())
         std::cout << " dialog="
                   << QString(dialog).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
@@ -177,12 +218,14 @@ void Arm(Corvanta& window)
         return;
     SceneViewer* viewer = window.Viewer();
     const QString moveLine = qEnvironmentVariable("CORVANTA_MOVE_LINE");
+    if (window.Hub())
+        placeWorkPiece(window.Hub());
     if (!viewer) {
         QTimer::singleShot(0, &window, [&window] { report(window, QString()); });
         return;
     }
     const QString openPath = qEnvironmentVariable("CORVANTA_OPEN_AFTER_SHOWN");
-    onSettledFrame(window, [&window, viewer, moveLine, openPath] {
+    const auto shown = [&window, viewer, moveLine, openPath] {
         saveFrame(viewer, "CORVANTA_SHOWN_SCREENSHOT");
         if (!openPath.isEmpty()) {
             // Opened from the event loop, not from inside the frame: the open may show a box.
@@ -205,6 +248,19 @@ void Arm(Corvanta& window)
             report(window, moveLine);
         });
         window.Hub()->reciveAdjustmentString(moveLine);
+    };
+    onSettledFrame(window, [&window, viewer, shown] {
+        SoNode* framed = nullptr;
+        const QString name = qEnvironmentVariable("CORVANTA_VIEW_NODE");
+        if (!name.isEmpty() && window.Hub())
+            framed = window.Hub()->FindNode(name);
+        if (!framed || !viewer->getCamera()) {
+            shown();
+            return;
+        }
+        // Closer in, from the same direction: the node fills the view.
+        viewer->getCamera()->viewAll(framed, viewer->getViewportRegion(), 1.2f);
+        onSettledFrame(window, shown);
     });
 }
 

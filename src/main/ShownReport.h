@@ -25,6 +25,15 @@ class Corvanta;
 // " dialog=" and the texts of the message boxes answered during the run (see AnswerMessageBoxes;
 // when CORVANTA_DIALOG_SCREENSHOT names a file, the screen with the last box is written there).
 //
+// CORVANTA_WORKPIECE names an STL file that, before that first frame, becomes a work piece of the
+// first user coordinate system of the first work coordinate system, put down at the origin
+// CORVANTA_WORKPIECE_ORIGIN ("x y z") and placed by the automatic placement of every fixture on
+// the machine; the report then adds " placed=<x> <y> <z>" (the origin after placement). After the
+// move line it adds " collided=<name>,<name>" (the nodes marked as colliding).
+//
+// CORVANTA_VIEW_NODE names a scene node (for example a fixture) that the camera frames, from the
+// same direction, before those frames are taken.
+//
 // Without the variables nothing changes.
 //
 // Apart from the report, CORVANTA_STARTUP_SCREENSHOT names a file where a picture of the main

@@ -52,17 +52,21 @@ void PrepareTrajectoryLibrary()
 
 QStringList MachineDescriptionChoices()
 {
-    const QDir folder(ProgramFolder::Path() + QStringLiteral("/machineSample"));
-    QStringList names = folder.entryList({QStringLiteral("*.xml")}, QDir::NoFilter,
-                                         QDir::Name | QDir::IgnoreCase);
+    QStringList names =
+        ProgramFolder::InstalledEntries(QStringLiteral("machineSample"), {QStringLiteral("*.xml")});
     names.removeAll(QStringLiteral("machineSample.xml"));
+    // The default auto clamp shipped beside the machines is a fixture file, not a machine.
+    names.removeAll(QStringLiteral("defaultLoadingAutoClamp.xml"));
     return names;
 }
 
 ConfigChoice SettleMachineDescription(ParaReader& reader)
 {
     const QString stored = reader.Text(QStringLiteral("Config/UsedConfig"));
-    const QFileInfo candidate(ProgramFolder::Path() + QLatin1Char('/') + stored);
+    // A description imported into the user folder is found there first.
+    const QFileInfo candidate(QDir::isAbsolutePath(stored)
+                                  ? ProgramFolder::Path() + QLatin1Char('/') + stored
+                                  : ProgramFolder::InstalledPath(stored));
     if (candidate.exists() && candidate.isFile())
         return {ConfigOutcome::Found, candidate.filePath()};
 
@@ -75,7 +79,10 @@ ConfigChoice SettleMachineDescription(ParaReader& reader)
         return {ConfigOutcome::Cancelled, QString()};
 
     const QString relative = QStringLiteral("machineSample/") + *chosen;
-    const QFileInfo file(relative);
+    // The shipped descriptions are taken relative to the working directory, the program folder;
+    // one imported into the user folder from there.
+    const QString installed = ProgramFolder::InstalledPath(relative);
+    const QFileInfo file(installed == ProgramFolder::FilePath(relative) ? relative : installed);
     if (!file.exists() || !file.isFile()) {
         ReportStartFailure(Prompts::MessageKind::Information, nullptr,
                            VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
@@ -85,7 +92,7 @@ ConfigChoice SettleMachineDescription(ParaReader& reader)
     }
     // A choice that cannot be stored is asked again at the next start; this one goes on.
     reader.Write(QStringLiteral("Config/UsedConfig"), relative);
-    return {ConfigOutcome::Found, relative};
+    return {ConfigOutcome::Found, file.filePath()};
 }
 
 bool IsProjectArgument(const QString& path)

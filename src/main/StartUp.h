@@ -15,8 +15,8 @@ namespace StartUp {
 // Sets the trajectory library's log level to "error" and initialises it with "zh".
 void PrepareTrajectoryLibrary();
 
-// The "*.xml" files of the program folder's machineSample folder (case-insensitive name order),
-// without "machineSample.xml".
+// The "*.xml" files of the machineSample folders of the program folder and the user folder
+// (case-insensitive name order, each name once), without "machineSample.xml".
 QStringList MachineDescriptionChoices();
 
 enum class ConfigOutcome { Found, Cancelled, Missing };
@@ -27,9 +27,10 @@ struct ConfigChoice
     QString path; // the machine description to use when Found
 };
 
-// Takes "Config/UsedConfig" when it names an existing file; otherwise asks the user to choose
-// one of the sample descriptions and stores the choice. Cancelled and Missing end the program
-// with -1 (Missing after the "ConfigFileErrorMsg" box).
+// Takes "Config/UsedConfig" when it names an existing file (in the user folder or the program
+// folder); otherwise asks the user to choose one of the sample descriptions and stores the
+// choice. Cancelled and Missing end the program with -1 (Missing after the "ConfigFileErrorMsg"
+// box).
 ConfigChoice SettleMachineDescription(ParaReader& reader);
 
 // True when the command-line argument names an existing file with the suffix "vesk" (any case).

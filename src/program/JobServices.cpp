@@ -2,6 +2,7 @@
 
 #include "CodeManagerItem.h"
 #include "IsoCodeStringStruct.h"
+#include "IsoImportSections.h"
 #include "ParaReader.h"
 #include "Prompts.h"
 #include "ToolData.h"
@@ -9,8 +10,6 @@
 #include "UserTopItem.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QMap>
 
 namespace JobServices {
@@ -32,8 +31,6 @@ Providers& providers()
     return instance;
 }
 
-constexpr qint64 kLargestIsoFile = qint64(1) << 30;
-
 // One ISO item per chosen file: the whole file, the first installed tool, the first user
 // coordinate system.
 void importWholeFiles(UserTopItem* top)
@@ -49,20 +46,19 @@ void importWholeFiles(UserTopItem* top)
     const QVector<int> ids = top->GetUserCoordinateSystemIds();
     QList<IsoCodeStringStruct> pieces;
     for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QString text;
+        const IsoImportSections::ReadStatus status = IsoImportSections::ReadIsoText(path, &text);
+        if (status == IsoImportSections::ReadStatus::CannotOpen) {
             qWarning() << "The ISO file cannot be read and is left out:" << path;
             continue;
         }
-        // A program's text must fit one text of the program (tens of millions of lines do).
-        if (file.size() > kLargestIsoFile) {
-            qWarning() << "The ISO file is larger than a program can be and is left out:" << path
-                       << file.size() << "bytes";
+        if (status == IsoImportSections::ReadStatus::TooLarge) {
+            qWarning() << "The ISO file is larger than a program can be and is left out:" << path;
             continue;
         }
         IsoCodeStringStruct piece;
-        piece.FileName = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
-        piece.IsoCode = QString::fromUtf8(file.readAll());
+        piece.FileName = IsoImportSections::FileBaseName(path);
+        piece.IsoCode = std::move(text);
         piece.FilePath = path;
         piece.UcsId = ids.isEmpty() ? 0 : ids.first();
         piece.ToolText = tools.isEmpty() || !tools.first() ? QString()

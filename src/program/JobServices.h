@@ -63,8 +63,8 @@ void PickTool(QWidget* parent, const QString& current, const QStringList& descri
               const std::function<void(const QString& description)>& chosen);
 
 // The operation wizard: asks what to make (0 ISO import, 1 drill item, 2 rectangular spiral
-// item) and in which work coordinate system (empty: the one the tree has current), then calls
-// chosen. False when no wizard is installed (the caller then offers the ISO import alone).
+// item) and in which work coordinate system (by its name), then calls chosen. False when no
+// wizard is installed (the caller then offers the ISO import alone).
 using WizardChoice = std::function<void(int kind, const QString& coordinateSystem)>;
 using OperationWizard = std::function<void(QWidget* parent, const WizardChoice& chosen)>;
 void SetOperationWizard(OperationWizard wizard);

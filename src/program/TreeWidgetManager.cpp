@@ -230,8 +230,12 @@ void TreeWidgetManager::ItemDoubleClicked(QTreeWidgetItem* treeItem, int column)
         for (const ToolData* tool : item->ToolList)
             if (tool)
                 descriptions.append(tool->GetDescription());
+        // The picker may answer after this call returns: the item is used only while it is
+        // still in the tree.
         JobServices::PickTool(this, item->Tool ? item->Tool->GetDescription() : QString(),
-                              descriptions, [item](const QString& description) {
+                              descriptions, [this, item](const QString& description) {
+                                  if (!holdsItem(item))
+                                      return;
                                   if (ToolData* tool = item->FindTool(description))
                                       item->SetTool(tool, false);
                                   RegenerationBatch::Regenerate(item);

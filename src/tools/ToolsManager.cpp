@@ -491,6 +491,11 @@ QJsonObject ToolsManager::GetProjectToolList() const
 
 // --- the library file ----------------------------------------------------------------------------
 
+void ToolsManager::ReloadLibrary()
+{
+    LoadingLocalTools();
+}
+
 void ToolsManager::LoadingLocalTools()
 {
     ToolLibraryFile::ReadResult result = ToolLibraryFile::Read(ToolLibPath);

@@ -86,6 +86,10 @@ public:
     // The library changed (a tool added, removed, copied in or edited in the tool editor):
     // writes it at once, so that a crash never loses it.
     void LibraryChanged();
+    // Reads the library from toollib.json again, after the file was replaced from outside (an
+    // imported package): what the window writes later, when it closes, is then the new library
+    // and not the one it held before.
+    void ReloadLibrary();
     // True while the toollib.json read at start held something this program could not take in.
     bool LibraryLoadFailed() const { return m_libraryLoadFailed; }
     QString GetToolLibPath() const { return ToolLibPath; }

@@ -1,11 +1,16 @@
 // The user's main road on the sample machine, in the main window: a five-axis program imported
 // into a top item, its tool path in the machine scene, the job played line by line with the
-// collision check, the job saved and opened again.
+// collision check, the job saved and opened again; the files of a job of many operations imported
+// at once, each with its tool.
 #include "MainWindowTestSupport.h"
 
 #include "AxisBase.h"
 #include "CodeManagerItem.h"
 #include "FiveAxisProgram.h"
+#include "IsoEditor.h"
+#include "IsoItem.h"
+#include "MultiImportIsoCode.h"
+#include "OperationPrograms.h"
 #include "ToolData.h"
 #include "TreeWidgetManager.h"
 #include "UserTopItem.h"
@@ -19,6 +24,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,15 +47,31 @@ protected:
         tree = window->ProgramTree();
     }
 
-    // Imports a program file into the top item through its menu's import entry.
+    // Imports program files into the top item as the user does: its menu's import entry opens
+    // the multi-file import, whose Import button reads the files and Accept hands them over.
+    void ImportFiles(const QString& system, const QStringList& files)
+    {
+        UserTopItem* top = tree->GetRoot()->FindUserTopItem(system);
+        for (QAction* action : top->GetContextActions())
+            if (action->objectName() == QLatin1String("OperationWizardAction"))
+                action->trigger();
+        MultiImportIsoCode* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<MultiImportIsoCode*>(window); shown && shown->isVisible())
+                dialog = shown;
+        ASSERT_NE(dialog, nullptr);
+        prompts->AnswerFiles(files);
+        dialog->ImportButton()->click();
+        dialog->AcceptButton()->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Imports one program file; the item it became.
     VESK::CodeManagerItem* Import(const QString& system, const QString& file,
                                   const QByteArray& program)
     {
         UserTopItem* top = tree->GetRoot()->FindUserTopItem(system);
-        prompts->AnswerFiles({folder.Write(file, program)});
-        for (QAction* action : top->GetContextActions())
-            if (action->objectName() == QLatin1String("OperationWizardAction"))
-                action->trigger();
+        ImportFiles(system, {folder.Write(file, program)});
         return top->childCount() ? static_cast<VESK::CodeManagerItem*>(
                                        top->child(top->childCount() - 1))
                                  : nullptr;
@@ -155,6 +178,123 @@ TEST_F(JobEndToEnd, AnImportedProgramIsDrawnPlayedWithTheCollisionCheckSavedAndO
     EXPECT_EQ(reopened->GetIsoCode(), code);
     ASSERT_NE(reopened->GetPathNode(), nullptr);
     EXPECT_EQ(SceneNode("G54", reopened->Name), reopened->GetPathNode());
+}
+
+TEST_F(JobEndToEnd, TwentyOperationFilesBecomeTwentyItemsWithTheirToolsInOrder)
+{
+    // The job's tools, after the tool the job starts with; a second end mill of diameter 16 on
+    // another number stands before the job's own.
+    auto install = [](int index, double diameter, int number) {
+        auto tool = std::make_unique<ToolData>();
+        tool->Index = index;
+        tool->ToolNo = number;
+        tool->Diameter = float(diameter);
+        tool->Length = float(90 + index);
+        VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+        return library->InsertTool(std::move(tool), library->GetInstalledTopItem());
+    };
+    install(20, 16, 12);
+    QVector<ToolData*> tools;
+    for (const NcPrograms::SampleTool& sample : NcPrograms::SampleJobTools())
+        tools.append(install(21 + tools.size(), sample.diameter, sample.toolNumber));
+
+    const QVector<NcPrograms::Operation> job = NcPrograms::SampleJob(20);
+    QStringList files;
+    for (int i = 0; i < job.size(); ++i)
+        files << folder.Write(QStringLiteral("cam/bracket/OP%1.NC").arg(i + 1, 2, 10, QLatin1Char('0')),
+                              NcPrograms::OperationProgram(job[i]).toLatin1());
+    ImportFiles(QStringLiteral("G54"), files);
+
+    UserTopItem* top = tree->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    ASSERT_EQ(top->childCount(), 20);
+    for (int i = 0; i < 20; ++i) {
+        auto* item = static_cast<VESK::IsoItem*>(top->child(i));
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item->sourceCodeName, QStringLiteral("OP%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(item->Tool, tools[i % 5]);
+        EXPECT_EQ(item->ItemRpm, double(tools[i % 5]->Rpm));
+        EXPECT_TRUE(item->IsChecked());
+        EXPECT_FALSE(item->GetIsoCode().isEmpty());
+        EXPECT_FALSE(item->IsOverLimited());
+        EXPECT_EQ(item->text(VESK::ToolColumn), tools[i % 5]->GetDescription());
+    }
+}
+
+TEST_F(JobEndToEnd, TheShippedSampleProgramsImportWithTheirTools)
+{
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    int index = 30;
+    for (const NcPrograms::SampleTool& sample : NcPrograms::SampleJobTools()) {
+        auto tool = std::make_unique<ToolData>();
+        tool->Index = index++;
+        tool->ToolNo = sample.toolNumber;
+        tool->Diameter = float(sample.diameter);
+        library->InsertTool(std::move(tool), library->GetInstalledTopItem());
+    }
+    const QDir samples(TempProgramFolder::RepoRoot() + QStringLiteral("/programfolder/SamplePrograms"));
+    QStringList files;
+    for (const QString& name : samples.entryList({QStringLiteral("*.NC")}, QDir::Files, QDir::Name))
+        files << samples.filePath(name);
+    ASSERT_EQ(files.size(), 6);
+    ImportFiles(QStringLiteral("G54"), files);
+    UserTopItem* top = tree->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    // The last file holds two operations.
+    ASSERT_EQ(top->childCount(), 7);
+    for (int i = 0; i < top->childCount(); ++i) {
+        auto* item = static_cast<VESK::IsoItem*>(top->child(i));
+        SCOPED_TRACE(item->sourceCodeName.toStdString());
+        EXPECT_NE(item->Tool, library->GetInstalledTools().first());
+        EXPECT_TRUE(item->IsChecked());
+        EXPECT_FALSE(item->GetIsoCode().isEmpty());
+        EXPECT_FALSE(item->IsOverLimited());
+    }
+}
+
+TEST_F(JobEndToEnd, AnIsoItemsMenuEditsItAndInsertsANewOneInTheIsoEditor)
+{
+    VESK::CodeManagerItem* item = Import("G54", "cam/short.NC", "G0 X400 Y300 Z300 C0 A0\n"
+                                                                 "G1 Z250 F1000\nG1 X450\nG0 Z300\n");
+    ASSERT_NE(item, nullptr);
+    const auto action = [item](const char* key) -> QAction* {
+        for (QAction* entry : item->GetContextActions())
+            if (entry->text() == VESK::Tr("TreeWidgetManager", "ContextMenu", key))
+                return entry;
+        return nullptr;
+    };
+    QAction* edit = action("EditItemAction");
+    QAction* insert = action("InsertIsoItemAction");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(insert->isEnabled());
+
+    edit->trigger();
+    VESK::IsoEditor* editor = VESK::IsoEditor::existingInstance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->GetItem(), item);
+    EXPECT_EQ(editor->FileNameEdit()->text(), "short");
+
+    // A new item before it, shown in the editor; a program opened there goes into it.
+    insert->trigger();
+    UserTopItem* top = tree->GetRoot()->FindUserTopItem("G54");
+    ASSERT_EQ(top->childCount(), 2);
+    auto* added = static_cast<VESK::IsoItem*>(top->child(0));
+    EXPECT_EQ(editor->GetItem(), added);
+    prompts->AnswerText(folder.Write("cam/second.NC", "G0 X500 Y300 Z300 C0 A0\nG1 Z260 F900\n"));
+    editor->OpenButton()->click();
+    editor->AcceptButton()->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(added->sourceCodeName, "second.NC");
+    EXPECT_FALSE(added->GetIsoCode().isEmpty());
+    EXPECT_TRUE(added->IsChecked());
+
+    // A new job closes the editor with the other floating windows.
+    edit->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    window->NewFile();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->GetItem(), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,12 @@
 #include "AxisBase.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
+#include "UserFixture.h"
+#include "UserFixtureBlock.h"
+#include "WorkCoordinateSystem.h"
+#include "userCoordinateSystem.h"
+
+#include <QLineEdit>
 
 #include <Inventor/nodes/SoMaterial.h>
 
@@ -157,4 +163,33 @@ TEST_F(MainWindowTest, WindowThatGoesHandsTheHubsWidgetsBack)
     EXPECT_EQ(again.toolBarArea(hub->toolBar), Qt::TopToolBarArea);
     EXPECT_EQ(again.NodeTree()->RootItem()->child(0),
               hub->FindAxis(QStringLiteral("X"))->GetTreeWidgetItem());
+}
+
+// The vice of the sample machine, its blocks and the coordinate systems: selecting each in the
+// node tree shows its own panel, and showing a block's panel does not move the block.
+TEST_F(NodeTreeInWindow, FixtureBlockAndCoordinateSystemPanelsSwapIn)
+{
+    AxisBase* table = w.Hub()->FindAxis(QStringLiteral("Table"));
+    ASSERT_EQ(table->CollectFixtures().size(), 1);
+    auto* vice = dynamic_cast<UserFixture*>(table->CollectFixtures().first());
+    ASSERT_NE(vice, nullptr);
+    tree->setCurrentItem(vice->getTreeWidgetItem());
+    EXPECT_EQ(w.NodeTree()->CurrentPanel(), vice->operationWidget);
+
+    UserFixtureBlock* jaw = vice->findBlock(QStringLiteral("SlidingJaw"));
+    ASSERT_NE(jaw, nullptr);
+    jaw->setPosition(-12.5);
+    tree->setCurrentItem(jaw->getTreeWidgetItem());
+    EXPECT_EQ(w.NodeTree()->CurrentPanel(), jaw->operationWidget);
+    EXPECT_EQ(jaw->position, -12.5);
+    EXPECT_EQ(jaw->pathEdit->text(), QStringLiteral("Table->Fixture_0->ViceBase->SlidingJaw"));
+
+    WorkCoordinateSystem* g54 = w.Hub()->FindWorkCoordinateSystem(QStringLiteral("G54"));
+    tree->setCurrentItem(g54->getTreeWidgetItem());
+    EXPECT_EQ(w.NodeTree()->CurrentPanel(), g54->operationWidget);
+    userCoordinateSystem* ucs = g54->ucsList.first();
+    tree->setCurrentItem(ucs->getTreeWidgetItem());
+    EXPECT_EQ(w.NodeTree()->CurrentPanel(), ucs->operationWidget);
+    // The panel that went back to its node is not lost.
+    EXPECT_EQ(jaw->operationWidget->parentWidget(), jaw);
 }

@@ -1,8 +1,11 @@
 #include "MainWindowTestSupport.h"
 #include "LogCapture.h"
 
+#include "CurveEditor.h"
+#include "DrillEditor.h"
 #include "FloatingWindows.h"
 #include "ParaReader.h"
+#include "RecEditor.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
 #include "ToolData.h"
@@ -129,7 +132,7 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     EXPECT_EQ(w.SettingMenu()->title(), Text("SettingMenu", "Title"));
     expectMenu(w.SettingMenu(),
                {{Text("SettingMenu", "UserDir"), ":/Icon/open.png", QKeySequence::UnknownKey, true},
-                {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true, false},
+                {op("ResetChain"), ":/Icon/update.png", QKeySequence::UnknownKey, true},
                 // Shown in the administrator view only: hidden here, and so disabled.
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
@@ -168,14 +171,14 @@ TEST_F(MainWindowTest, OperationMenuEntries)
     EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
     const QString checker =
         VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
-    // The controller panel and the operation panel are not part of this build; the animation of
-    // the program tree and the hub's fixture check are.
+    // The controller panel is not part of this build; the animation of the program tree, the
+    // hub's fixture check and the operation panel are.
     expectMenu(
         w.OperationMenu(),
         {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
          {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
          {checker, "", QKeySequence::UnknownKey, true, true},
-         {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true, false}});
+         {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true}});
     EXPECT_EQ(w.OperationMenu()->actions()[2]->iconText(), op("SystemPanel"));
     // The third entry is the hub's own checker menu, not a copy.
     EXPECT_EQ(w.OperationMenu()->actions()[4]->menu(), w.Hub()->checkerMenu);
@@ -190,11 +193,11 @@ TEST_F(MainWindowTest, AboutMenuEntries)
     EXPECT_EQ(w.AboutMenu()->title(), t("Title"));
     expectMenu(
         w.AboutMenu(),
-        {{t("UserManual"), ":/Icon/userManual.png", QKeySequence::UnknownKey, true, false},
-         {t("OneKeyPackaged"), ":/Icon/wizard.png", QKeySequence::UnknownKey, true, false},
-         {t("ImportFeedback"), ":/Icon/import.png", QKeySequence::UnknownKey, true, false},
-         {t("AboutCorvanta"), ":/Icon/about.png", QKeySequence::HelpContents, true, false},
-         {t("UpdataInstruction"), ":/Icon/update.png", QKeySequence::UnknownKey, false, false}});
+        {{t("UserManual"), ":/Icon/userManual.png", QKeySequence::UnknownKey, true},
+         {t("OneKeyPackaged"), ":/Icon/wizard.png", QKeySequence::UnknownKey, true},
+         {t("ImportFeedback"), ":/Icon/import.png", QKeySequence::UnknownKey, true},
+         {t("AboutCorvanta"), ":/Icon/about.png", QKeySequence::HelpContents, true},
+         {t("UpdataInstruction"), ":/Icon/update.png", QKeySequence::UnknownKey, false}});
 }
 
 TEST_F(MainWindowTest, DebugMenuEntriesAndToolbar)
@@ -376,16 +379,24 @@ TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
     FloatingWindows::Join(&laterFloatingWindow);
     FloatingWindows::Join(&laterFloatingWindow); // joining twice adds it once
     const QList<QWidget*> group = FloatingWindows::All();
-    ASSERT_GE(group.size(), 3);
-    // The code-line player first, then the tool library, then those that joined.
+    ASSERT_GE(group.size(), 7);
+    // The code-line player first, then the item editors (curve, ISO, drill, spiral), the tool
+    // library, then those that joined.
     EXPECT_EQ(group[0], VESK::myTimer::getInstance());
-    EXPECT_EQ(group[1], VESK::ToolsManager::getInstance());
+    EXPECT_EQ(group[1], VESK::CurveEditor::getInstance());
+    EXPECT_EQ(group[2], VESK::IsoEditor::getInstance());
+    EXPECT_EQ(group[3], VESK::DrillEditor::getInstance());
+    EXPECT_EQ(group[4], VESK::RecEditor::getInstance());
+    EXPECT_EQ(group[5], VESK::ToolsManager::getInstance());
     EXPECT_EQ(group.count(laterFloatingWindow()), 1);
     EXPECT_EQ(group.last(), laterFloatingWindow());
 
     Corvanta& w = Build();
     w.show();
-    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), laterFloatingWindow()};
+    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), VESK::IsoEditor::getInstance(),
+                                      VESK::DrillEditor::getInstance(),
+                                      VESK::CurveEditor::getInstance(),
+                                      VESK::RecEditor::getInstance(), laterFloatingWindow()};
     for (QWidget* window : floating)
         window->show();
     w.setWindowState(Qt::WindowMinimized);

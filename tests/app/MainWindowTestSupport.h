@@ -5,6 +5,7 @@
 // before and after each test.
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
+#include "IsoEditor.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -44,7 +45,7 @@ protected:
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
                   QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage"),
-                  QStringLiteral("UserPostProcessor")})
+                  QStringLiteral("UserPostProcessor"), QStringLiteral("automaticFixtures")})
     {
         resetProcessObjects();
         previousDir = QDir::currentPath();
@@ -103,6 +104,8 @@ private:
         VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         JobPostProcessor::Install(nullptr);
+        // The ISO editor observes the tool library: it goes before it.
+        VESK::IsoEditor::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ResetConfigEditorLanguageForTesting();

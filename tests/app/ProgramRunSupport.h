@@ -20,7 +20,7 @@ protected:
     ProgramRun()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
-                  QStringLiteral("ConfigEditorLanguage")})
+                  QStringLiteral("ConfigEditorLanguage"), QStringLiteral("automaticFixtures")})
     {
         QFile::copy(QStringLiteral(CORVANTA_EXECUTABLE),
                     folder.FilePath(QStringLiteral("corvanta")));
@@ -44,7 +44,9 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char* name : {"CORVANTA_REPORT_SHOWN", "CORVANTA_SHOWN_SCREENSHOT",
                                  "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT",
-                                 "CORVANTA_EDITOR_SCREENSHOT", "CORVANTA_RESTART_MARK"})
+                                 "CORVANTA_EDITOR_SCREENSHOT", "CORVANTA_RESTART_MARK",
+                                 "CORVANTA_WORKPIECE", "CORVANTA_WORKPIECE_ORIGIN",
+                                 "CORVANTA_VIEW_NODE"})
             environment.remove(QLatin1String(name));
     }
 

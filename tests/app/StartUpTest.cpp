@@ -51,6 +51,45 @@ TEST_F(StartUpFolder, ChoicesListSampleXmlFilesWithoutMachineSampleXml)
                            QStringLiteral("c.XML")}));
 }
 
+TEST_F(StartUpFolder, DescriptionsImportedIntoTheUserFolderAreOfferedAndPreferred)
+{
+    const QString user = folder.SeparateUserFolder();
+    for (const char* name : {"b.xml", "A.xml"})
+        folder.Write(QStringLiteral("machineSample/") + name, "<shipped/>");
+    for (const char* name : {"A.xml", "C.xml", "machineSample.xml"})
+        folder.Write(QStringLiteral("user/machineSample/") + name, "<imported/>");
+    EXPECT_EQ(StartUp::MachineDescriptionChoices(),
+              QStringList({QStringLiteral("A.xml"), QStringLiteral("b.xml"),
+                           QStringLiteral("C.xml")}));
+
+    folder.Write("user/data.ini", "[Config]\nUsedConfig=machineSample/A.xml\n");
+    ScopedPrompts prompts;
+    {
+        ParaReader reader;
+        const StartUp::ConfigChoice stored = StartUp::SettleMachineDescription(reader);
+        EXPECT_EQ(stored.outcome, StartUp::ConfigOutcome::Found);
+        EXPECT_EQ(stored.path, user + QStringLiteral("/machineSample/A.xml"));
+    }
+    // Chosen at start: stored relative, used from the user folder.
+    folder.Write("user/data.ini", "[Config]\nUsedConfig=\n");
+    prompts->AnswerText(QStringLiteral("C.xml"));
+    {
+        ParaReader reader;
+        const StartUp::ConfigChoice chosen = StartUp::SettleMachineDescription(reader);
+        EXPECT_EQ(chosen.outcome, StartUp::ConfigOutcome::Found);
+        EXPECT_EQ(chosen.path, user + QStringLiteral("/machineSample/C.xml"));
+    }
+    QSettings ini(user + QStringLiteral("/data.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Config/UsedConfig").toString(), QStringLiteral("machineSample/C.xml"));
+}
+
+TEST_F(StartUpFolder, TheDefaultAutoClampIsNoMachineToChoose)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    folder.Write("machineSample/defaultLoadingAutoClamp.xml", "<config/>");
+    EXPECT_EQ(StartUp::MachineDescriptionChoices(), QStringList{QStringLiteral("M.xml")});
+}
+
 TEST_F(StartUpFolder, StoredDescriptionIsUsedWithoutAsking)
 {
     folder.Write("machineSample/M.xml", "<root/>");

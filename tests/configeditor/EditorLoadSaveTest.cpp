@@ -376,11 +376,14 @@ TEST_F(EditorFilesTest, ListsMissingFromTheFileAreBuiltFromTheAxes)
 
 TEST_F(EditorFilesTest, ListRowsLoadAsWrittenAndSaveBack)
 {
+    // The sample's own row (its vice on the table) replaced by the rows of the test.
     const QString path = Variant(
-        "rows.xml", "<userFixtureList/>",
-        "<userFixtureList><pair key=\"Z\" value=\"automaticFixtures/vice.xml\" number=\"3\" "
+        "rows.xml",
+        "<pair key=\"Table\" value=\"automaticFixtures/MachineVice.xml\" number=\"1\" "
+        "distance=\"0\"/>",
+        "<pair key=\"Z\" value=\"automaticFixtures/vice.xml\" number=\"3\" "
         "distance=\"150.5\"/><!-- a comment --><pair key=\"Gone\" value=\"\" number=\"2.5\" "
-        "distance=\"\"/></userFixtureList>");
+        "distance=\"\"/>");
     QByteArray content = readFile(path);
     content.replace("<pair key=\"A\" value=\"true\"/>",
                     "<pair key=\"A\" value=\"True\"/><pair value=\"true\"/>"

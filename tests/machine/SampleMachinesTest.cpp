@@ -54,6 +54,7 @@ struct SampleExpectation
     QVector<ChainExpectation> chains;
     QVector<SpindleExpectation> spindles;
     QStringList coordinateSystems; // name@parent
+    QString fixture;               // the one fixture row: axis@file
 };
 
 const QVector<SampleExpectation>& samples()
@@ -68,7 +69,8 @@ const QVector<SampleExpectation>& samples()
            "G1 X0 Y0 Z0 C0 A0 F20000",
            "X"}},
          {{"T1", 1, "X->Y->Z->C->A", "24", "", {0, 0, 250, 0}}},
-         {"G54@Table", "G55@MachineBase"}},
+         {"G54@Table", "G55@MachineBase"},
+         "Table@automaticFixtures/MachineVice.xml"},
         {"TwinSpindle.xml",
          4,
          {{"X->Y->Z->C->A",
@@ -81,7 +83,8 @@ const QVector<SampleExpectation>& samples()
          {{"T1", 1, "X->Y->Z->C->A", "24", "", {0, 0, 250, 0}},
           {"T2", 2, "X->Y->W", "1", "T3", {0, -450, -450, 0}},
           {"T3", 3, "X->Y->W", "1", "T2", {0, -450, -450, 90}}},
-         {"G54@Table", "G55@MachineBase"}},
+         {"G54@Table", "G55@MachineBase"},
+         "Table@automaticFixtures/ClampPlate.xml"},
     };
     return table;
 }
@@ -146,7 +149,12 @@ TEST_P(SampleMachineTest, ReadsAsTheFileSays)
         sorted.sort();
         return sorted;
     }());
-    EXPECT_TRUE(m_reader.GetUserFixtureList().isEmpty());
+    // One fixture on the table, so that the machine shows it at first start; its file is shipped.
+    ASSERT_EQ(m_reader.GetUserFixtureList().size(), 1);
+    const UserFixtureList& row = m_reader.GetUserFixtureList().first();
+    EXPECT_EQ(row.Name + "@" + row.Path, sample.fixture);
+    EXPECT_EQ(row.Number, 1);
+    EXPECT_TRUE(QFileInfo::exists(programFolder() + "/" + row.Path)) << row.Path.toStdString();
 }
 
 TEST_P(SampleMachineTest, EveryAxisIsInTheCollisionListAndEveryVectorHasThreeNumbers)
@@ -204,6 +212,7 @@ TEST(SampleMachines, EveryShippedDescriptionIsTestedAndTheSettingNamesOne)
         tested << sample.file;
     QStringList shipped =
         QDir(programFolder() + "/machineSample").entryList({"*.xml"}, QDir::Files, QDir::Name);
+    shipped.removeAll("defaultLoadingAutoClamp.xml"); // the default fixture, no machine
     tested.sort();
     EXPECT_EQ(shipped, tested);
 

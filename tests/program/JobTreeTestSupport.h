@@ -5,6 +5,7 @@
 #include "CodeManagerItem.h"
 #include "HubTestSupport.h"
 #include "IsoCodeStringStruct.h"
+#include "IsoEditor.h"
 #include "IsoItem.h"
 #include "ItemKinds.h"
 #include "JobPostProcessor.h"
@@ -132,6 +133,8 @@ protected:
         JobServices::SetToolPicker(nullptr);
         JobServices::SetOperationWizard(nullptr);
         JobPostProcessor::Install(nullptr);
+        // The ISO editor observes the tool library: it goes before it.
+        VESK::IsoEditor::ResetForTesting();
         HubTest::TearDown();
     }
 

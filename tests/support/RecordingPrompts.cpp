@@ -1,5 +1,7 @@
 #include "RecordingPrompts.h"
 
+#include <QDialog>
+
 std::optional<RecordingPrompts::Answer> RecordingPrompts::next()
 {
     if (m_answers.empty())
@@ -21,6 +23,7 @@ QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequ
 std::optional<QString> RecordingPrompts::GetItem(const Prompts::ItemRequest& request)
 {
     m_asked.push_back({"item", request.title, request.label, request.items, {}, {}});
+    m_asked.back().current = request.current;
     const auto answer = next();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -104,4 +107,13 @@ ScopedPrompts::ScopedPrompts()
 ScopedPrompts::~ScopedPrompts()
 {
     Prompts::Install(std::move(m_previous));
+}
+
+int RecordingPrompts::RunDialog(QDialog& dialog)
+{
+    m_asked.push_back({"dialog", dialog.windowTitle(),
+                       QString::fromLatin1(dialog.metaObject()->className()), {}, {}, {}});
+    if (inspectDialog)
+        inspectDialog(dialog);
+    return QDialog::Rejected;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -16,12 +17,13 @@ class RecordingPrompts : public Prompts::PromptHandler
 public:
     struct Asked
     {
-        QString kind; // "message", "item", "text", "double", "int", "open", "opens", "save", "dir", "color"
+        QString kind; // "message", "item", "text", "double", "int", "open", "opens", "save", "dir", "color", "dialog"
         QString title;
         QString text;
         QStringList items;
         Prompts::MessageKind messageKind = Prompts::MessageKind::Plain;
         QMessageBox::StandardButtons buttons;
+        int current = 0; // item requests: the item preselected
     };
 
     using Answer = std::variant<QMessageBox::StandardButton, QString, QStringList, double, int,
@@ -47,6 +49,11 @@ public:
     QString GetSaveFileName(const Prompts::FileRequest& request) override;
     QString GetExistingDirectory(const Prompts::FileRequest& request) override;
     QColor GetColor(const Prompts::ColorRequest& request) override;
+    // Records the dialog's window title and class name (as text), lets inspectDialog look at
+    // it while it "runs", and answers Rejected.
+    int RunDialog(QDialog& dialog) override;
+
+    std::function<void(QDialog&)> inspectDialog;
 
 private:
     std::optional<Answer> next();

@@ -296,8 +296,9 @@ std::uint32_t InterpolationPeriodFromText(const QString& period)
 
 QString MachineModelPath(const QString& modelPath)
 {
+    // A model of a description imported into the user folder is found there first.
     if (QFileInfo(modelPath).isRelative())
-        return ProgramFolder::Path() + QLatin1Char('/') + modelPath;
+        return ProgramFolder::InstalledPath(modelPath);
     return modelPath;
 }
 

@@ -186,8 +186,8 @@ SbVec3f ToVector3(const QString& text, const QString& owner = QString());
 // allowed); a sign, a decimal part or anything else unreadable gives 0.
 std::uint32_t InterpolationPeriodFromText(const QString& period);
 
-// The model file of an axis as the machine opens it: a relative path is taken against the
-// program folder.
+// The model file of an axis as the machine opens it: a relative path is taken against the user
+// folder when the file is there (an imported package), else against the program folder.
 QString MachineModelPath(const QString& modelPath);
 
 // What in a numerical axis would stop the program while it builds the machine at start: its

@@ -106,9 +106,12 @@ void MotionNodeManager::UpdateCollisionObject(const QStringList& path)
         return;
     }
     const QString& first = path.first();
-    AxisBase* axis = FindAxis(first);
-    if (axis && d->collisionMap.contains(first))
+    if (!d->collisionMap.contains(first))
+        return;
+    if (AxisBase* axis = FindAxis(first))
         replaceEntry(first, axis->GetCollisionObjects());
+    else if (WorkCoordinateSystem* system = FindWorkCoordinateSystem(first))
+        replaceEntry(first, system->getWorkPieceCollisionObjects());
 }
 
 void MotionNodeManager::CheckCollision()

@@ -440,6 +440,11 @@ WorkCoordinateSystem* MotionNodeManager::FindWorkCoordinateSystem(const QString&
     return nullptr;
 }
 
+SoNode* MotionNodeManager::FindCoordinateSystemNode(const QString& name)
+{
+    return FindWorkCoordinateSystem(name);
+}
+
 QMap<int, SbVec3f> MotionNodeManager::GetUserCoordinateOffsets(const QString& name) const
 {
     WorkCoordinateSystem* system = FindWorkCoordinateSystem(name);

@@ -176,6 +176,7 @@ public:
     // SceneHubServices
     void StopPlayerWhenAsked() override;
     bool DeferAxisRefresh(AxisBase* axis) override;
+    SoNode* FindCoordinateSystemNode(const QString& name) override;
 
     QVector<JobTopItem*> topItems;
     std::shared_ptr<pimpl> d;

@@ -323,6 +323,9 @@ void AxisBase::RegisterChild(SoNode* child)
         if (treeItem)
             treeItem->addChild(attachment->GetAttachmentTreeItem());
         UpdateOperationWidget();
+        // The new blocks take part in the chain's collision check from now on.
+        if (SceneHubServices* hub = SceneHubServices::Instance())
+            hub->UpdateCollisionObject(GetNodeNamePath());
         break;
     case AxisAttachment::Kind::UserCoordinateSystem:
         attachment->AttachToAxis(this);
@@ -566,7 +569,7 @@ bool AxisBase::addFixture(QString path, float distance)
         Prompts::FileRequest file;
         file.parent = this;
         file.caption = axisText("Title");
-        file.directory = ProgramFolder::Path() + QStringLiteral("/automaticFixtures");
+        file.directory = ProgramFolder::InstalledPath(QStringLiteral("automaticFixtures"));
         file.filter = QStringLiteral("XML Files(*.xml)");
         path = Prompts::Handler().GetOpenFileName(file);
         if (path.isEmpty())
@@ -582,7 +585,7 @@ bool AxisBase::addFixture(QString path, float distance)
         distance = float(Prompts::Handler().GetDouble(number).value_or(distance));
     }
     if (QFileInfo(path).isRelative())
-        path = ProgramFolder::Path() + QLatin1Char('/') + path;
+        path = ProgramFolder::InstalledPath(path);
     if (!QFileInfo::exists(path)) {
         qWarning() << Q_FUNC_INFO << axisText("XmlExistedErrorMsg") << path;
         return false;
@@ -614,7 +617,8 @@ QString AxisBase::NextFixtureName() const
 
 QString AxisBase::FindFixtureFileByType(const QString& type)
 {
-    const QString folder = ProgramFolder::Path() + QStringLiteral("/automaticFixtures");
+    // The user folder's fixture files (an imported package) when it has any, else the shipped.
+    const QString folder = ProgramFolder::InstalledPath(QStringLiteral("automaticFixtures"));
     const QDir directory(folder);
     if (!directory.exists()) {
         Prompts::Warning(nullptr, axisText("Title"), axisText("XmlExistedErrorMsg"));

@@ -94,7 +94,8 @@ public:
     // Fixtures on the node.
     // Hangs a fixture built from a fixture file on the node; with distance above 0.1 its top
     // blocks move to that distance. An empty path asks for the file and the distance first. A
-    // relative path is taken in the program folder. False when nothing was added.
+    // relative path is taken in the user folder (an imported package) or the program folder.
+    // False when nothing was added.
     bool addFixture(QString path, float distance);
     QString NextFixtureName() const;
     static QString FindFixtureFileByType(const QString& type);
@@ -116,6 +117,29 @@ public:
     void RemoveSelectedFixture();
     // How fixtures restored from a project are built (installed by the fixture layer).
     static void SetFixtureMaker(FixtureMaker maker);
+    // How the fixture manager window is made (installed by the window layer). Without one the
+    // add-fixture button asks for one fixture file and its distance instead.
+    static void SetFixtureManagerMaker(FixtureManagerMaker maker);
+
+    // The automatic placement of every fixture of the subtree (its own, then its child axes'),
+    // with the job regenerated once at the end.
+    void AutoTransformFixtures();
+    // Shows the node's fixture manager window (made when missing), or asks for one fixture file.
+    void ShowFixtureManager();
+    // The manager's choice: asks for the distance between copies, then adds count copies of each
+    // file at 0, d, 2d, ...
+    void AddFixturesFromManager(const QMap<QString, int>& paths);
+    // Writes the fixture transform G-code file of the subtree's fixtures (asks where).
+    void outFixtureTransformIsoCode();
+    // The fixture transform G-code text; empty when no work coordinate system hangs under the
+    // chain root.
+    QString FixtureTransformIsoCode(bool* available = nullptr);
+    // Writes the E-parameter coordinate file of the subtree's three fixtures (asks where).
+    void FormatCoordinate();
+    // The coordinate file's text; empty unless the subtree holds exactly three fixtures.
+    QString FormatCoordinateText();
+    // Rewrites the words of one letter in a G-code line (see FixtureCode).
+    static void ReplaceAxisWordValue(QString& line, QChar letter, double value, bool add);
 
     // SceneFrame
     fcl::Transform3f GetFrameWorldTransform() override { return GetWorldTransform(); }
@@ -162,6 +186,7 @@ public:
     QToolButton* fixtureIsoCodeButton = nullptr;
     QCheckBox* visibleCheckBox = nullptr;
     QComboBox* fixtureListComboBox = nullptr;
+    QWidget* fixtureManager = nullptr; // a Qt child window of the node, made on first use
     int fixtureListRow = -1;
     QWidget* operationPanel = nullptr;
     QRadioButton* translateAxisRadio = nullptr;

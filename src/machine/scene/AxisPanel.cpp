@@ -105,10 +105,11 @@ void AxisBase::CreateOperationWidget()
         RemoveAllFixtures();
         UpdateOperationWidget();
     });
-    // The fixture manager, the automatic placement and the fixture transform file belong to the
-    // fixture layer, which this program does not have yet: their buttons are shown, not offered.
-    for (QToolButton* button : {addFixtureButton, autoTranslationButton, fixtureIsoCodeButton})
-        button->setEnabled(false);
+    connect(addFixtureButton, &QToolButton::clicked, this, [this] { ShowFixtureManager(); });
+    connect(autoTranslationButton, &QToolButton::clicked, this,
+            [this] { AutoTransformFixtures(); });
+    connect(fixtureIsoCodeButton, &QToolButton::clicked, this,
+            [this] { outFixtureTransformIsoCode(); });
     formLayout->addRow(fixtureToolBar);
 
     CreateManualTranslationWidget();
@@ -128,7 +129,7 @@ void AxisBase::CreateOperationWidget()
     ParaReader reader;
     if (ParaReader::IsTrue(reader.Text(QStringLiteral("Dremholt/FormatCooridnate")))) {
         QToolButton* format = debugButton(operationWidget, ":/Icon/drh.png", "Format Coordinate");
-        format->setEnabled(false); // the coordinate file belongs to the fixture layer
+        connect(format, &QToolButton::clicked, this, [this] { FormatCoordinate(); });
         formLayout->addRow(QStringLiteral("DRH_FormatCoordi"), format);
     }
     if (reader.IsShowAxisInfo()) {
@@ -176,6 +177,7 @@ void AxisBase::UpdateOperationWidget()
     const bool anyFixture = fixtureListComboBox->count() > 0;
     removeFixtureButton->setEnabled(anyFixture && hasOwnFixture());
     removeAllFixtureButton->setEnabled(anyFixture);
+    fixtureIsoCodeButton->setEnabled(anyFixture);
 
     // Showing where the node stands must not move it: the slider's own change would send the
     // node to the truncated slider value.
@@ -307,7 +309,6 @@ void AxisBase::ShowOperationPanel()
     translateAxisRadio = new QRadioButton(axisText("TranslateAxis"), operationPanel);
     translateAxisRadio->setChecked(true);
     addFixtureRadio = new QRadioButton(axisText("AddFixtureButton"), operationPanel);
-    addFixtureRadio->setEnabled(false); // the fixture manager belongs to the fixture layer
     acceptButton = new QPushButton(axisText("AcceptButton"), operationPanel);
     row->addWidget(translateAxisRadio);
     row->addWidget(addFixtureRadio);
@@ -319,6 +320,10 @@ void AxisBase::ShowOperationPanel()
 void AxisBase::acceptOperationPanel()
 {
     operationPanel->close();
+    if (addFixtureRadio->isChecked()) {
+        ShowFixtureManager();
+        return;
+    }
     if (!translateAxisRadio->isChecked() || motionType == FIXED)
         return;
     if (!manualTranslationWidget)

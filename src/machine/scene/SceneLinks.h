@@ -5,12 +5,16 @@
 #include <fcl/narrowphase/collision_object.h>
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <QVector>
 
+#include <functional>
+
 class AxisBase;
+class QWidget;
 class SoNode;
 
 // The machine node tree item of a scene node. A node makes its item on first request and keeps
@@ -65,6 +69,10 @@ public:
     virtual SoNode* GetFrameParent() const = 0;
 };
 
+// The first node named name in start's subgraph (start included, depth first, switches searched
+// whatever they show), or null.
+SoNode* FindFirstNamed(SoNode* start, const QString& name);
+
 // The names of a node and its ancestors, topmost first: starts at a node's own name and walks
 // the frames above it (SceneFrame::GetFrameParent) until a node that is no frame, or none.
 QStringList FrameNamePath(const QString& ownName, SoNode* parent);
@@ -106,10 +114,41 @@ public:
     virtual void MoveBlocksTo(double distance) { (void)distance; }
 };
 
+// A fixture as the kinematic tree node carrying it sees it: what the node's fixture operations
+// (automatic placement, the fixture transform G-code file, the coordinate file) read of it. The
+// fixture layer implements it.
+class AxisFixture
+{
+public:
+    virtual ~AxisFixture() = default;
+
+    // The fixture's automatic placement: 0 when it ran to its end, -1 when it stopped early.
+    virtual int AutoPlace() = 0;
+
+    // The clamp record's "type", "headerCodeString" and "tailCodeString".
+    virtual QString FixtureType() const = 0;
+    virtual QString FixtureHeaderCode() const = 0;
+    virtual QString FixtureTailCode() const = 0;
+
+    // The G-code line that moves to the adjustment block's anchor corner; empty when the fixture
+    // cannot make one.
+    virtual QString AnchorCodeLine() = 0;
+
+    // The anchor corner (world coordinates) of the block the clamp record names as adjustment
+    // block; false when the fixture has no block of that name.
+    virtual bool AdjustmentBlockCorner(SbVec3f& corner) = 0;
+};
+
 // Builds a fixture from its file and restores it from a project-file entry; the fixture layer
 // installs it (AxisBase::SetFixtureMaker). Returns the fixture's unreferenced scene node, or
 // null when it could not be built.
 using FixtureMaker = SoNode* (*)(AxisBase* owner, const QString& path, const QJsonObject& entry);
+
+// The fixture list window (fixture manager): it lists the fixture files and reports the user's
+// choice as file path -> number of copies through chosen. The window layer installs a maker
+// (AxisBase::SetFixtureManagerMaker); the window it makes is a Qt child of parent.
+using FixtureChoice = std::function<void(const QMap<QString, int>&)>;
+using FixtureManagerMaker = QWidget* (*)(QWidget* parent, const FixtureChoice& chosen);
 
 // The services of the machine scene hub that scene nodes call after they changed. The hub
 // installs itself; without it (tests, a scene being built) the calls do nothing.
@@ -145,6 +184,30 @@ public:
         (void)workCoordinateSystemName;
     }
 
+    // The scene node of the work coordinate system of that name, or null.
+    virtual SoNode* FindCoordinateSystemNode(const QString& name)
+    {
+        (void)name;
+        return nullptr;
+    }
+
     static SceneHubServices* Instance();
     static void Install(SceneHubServices* hub); // null uninstalls
+};
+
+// Asks the hub to regenerate the NC items of a work coordinate system (all of them for an empty
+// name). While a CodeRefreshBatch lives the requests are gathered instead, so that an operation
+// that moves a coordinate system step by step regenerates the job once, with its final result.
+void RequestCodeRefresh(const QString& workCoordinateSystemName);
+
+// Gathers regeneration requests while it lives; when the outermost batch ends, each work
+// coordinate system asked for is regenerated once (everything once when any request named none).
+// Batches nest. GUI thread only.
+class CodeRefreshBatch
+{
+public:
+    CodeRefreshBatch();
+    ~CodeRefreshBatch();
+    CodeRefreshBatch(const CodeRefreshBatch&) = delete;
+    CodeRefreshBatch& operator=(const CodeRefreshBatch&) = delete;
 };

@@ -1,0 +1,62 @@
+#pragma once
+#include "IsoCodeStringStruct.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ToolData;
+
+// The logic of bringing ISO files into the job tree, apart from any window: reading a file's
+// text, cutting it into sections at the naming configuration's section text and finding each
+// section's tool from the values its first line names ("TD=10 SpindleNo=1 ToolNumber=3", as CAM
+// systems write into their first comment).
+//
+// Made for hundreds of files at once: a file is read once, and every step is one scan over the
+// text (no regular expression per line).
+namespace IsoImportSections {
+
+// The largest ISO file read: a program's text must fit one text of the program, and tens of
+// millions of lines do.
+constexpr qint64 kLargestIsoFile = qint64(1) << 30;
+
+enum class ReadStatus { Read, CannotOpen, TooLarge };
+
+// The whole file as UTF-8 text with its line ends made line feeds ("\r\n" and a lone "\r").
+ReadStatus ReadIsoText(const QString& path, QString* text);
+
+// The content cut at every occurrence of separator (case-sensitive; the separator itself is
+// left out), each section without its empty lines and with single line feeds. The content is
+// trimmed first; sections that hold nothing but white space are left out, so a leading, trailing
+// or doubled separator gives no empty section. An empty separator cuts nothing.
+QStringList SplitSections(const QString& content, const QString& separator);
+
+// The number written right after key and an equals sign or a colon in the line
+// ("TD=10.5", "SpindleNo:2"): the first place where key, '=' or ':' and at least one digit or
+// point follow each other. The digits and points found there read as a number, 0 when they form
+// none. The key is taken literally, whatever characters it holds. No such place: Missing().
+double ReadKeyValue(const QString& line, const QString& key);
+double Missing();
+
+struct ToolMatch
+{
+    QString toolText; // the description of the tool found; empty when no tool is installed
+    bool matched = false;
+};
+
+// The tool of a section among the installed tools, by the values of its first line: the tools of
+// diameter "TD" (within 0.01), of those the ones on spindle "SpindleNo", of those the ones with
+// number "ToolNumber"; the first of all three matches the section (matched). Where a step finds
+// none, the first tool of the step before is taken, not matched. No installed tool: no tool.
+ToolMatch MatchTool(const QString& section, const QList<ToolData*>& tools);
+
+// The rows of one file's content: one per section, with the file's base name and path, the
+// coordinate system id and the tool each section matched.
+QList<IsoCodeStringStruct> SectionsOf(const QString& path, const QString& content,
+                                      const QString& separator, int ucsId,
+                                      const QList<ToolData*>& tools);
+
+// The file's name without folder and without anything from its first point on.
+QString FileBaseName(const QString& path);
+
+} // namespace IsoImportSections

@@ -1,0 +1,91 @@
+#include "JobWindows.h"
+
+#include "CodeItemType.h"
+#include "GetToolWidget.h"
+#include "IsoEditor.h"
+#include "ItemEditors.h"
+#include "JobServices.h"
+#include "MultiImportIsoCode.h"
+#include "OperationWizard.h"
+#include "UserTopItem.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace JobWindows {
+
+namespace {
+
+// The ISO editor for the job tree, made only when an item is first edited.
+class IsoEditorOnDemand : public JobServices::ItemEditor
+{
+public:
+    void Edit(VESK::CodeManagerItem* item) override { VESK::IsoEditor::getInstance()->Edit(item); }
+    void Forget(VESK::CodeManagerItem* item) override
+    {
+        if (VESK::IsoEditor* editor = VESK::IsoEditor::existingInstance())
+            editor->Forget(item);
+    }
+};
+
+void resizeColumns(QTreeWidget* tree)
+{
+    for (int column = 0; tree && column < tree->columnCount(); ++column)
+        tree->resizeColumnToContents(column);
+}
+
+// The tool picker as a modal window that does not block: the choice comes back through chosen.
+void pickTool(QWidget* /*parent*/, const QString& current,
+              const std::function<void(const QString& description)>& chosen)
+{
+    auto* picker = new VESK::GetToolWidget(current);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(picker, &VESK::GetToolWidget::SelectTool, picker, chosen);
+    picker->show();
+}
+
+} // namespace
+
+MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
+{
+    if (!top)
+        return nullptr;
+    auto* dialog = new MultiImportIsoCode(top->GetUserCoordinateSystemIds());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog does not block: the import is bound to this top item now, not to whatever is
+    // current in the tree when the user accepts.
+    const QPointer<UserTopItem> target(top);
+    QObject::connect(dialog, &MultiImportIsoCode::emitIsoList, top,
+                     [target](const QList<IsoCodeStringStruct>& sections) {
+                         if (!target)
+                             return;
+                         target->InsertIsoItems(sections);
+                         resizeColumns(target->treeWidget());
+                     });
+    dialog->show();
+    return dialog;
+}
+
+OperationWizard* OpenOperationWizard(QWidget* parent)
+{
+    auto* wizard = new OperationWizard(QString(), parent);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->show();
+    return wizard;
+}
+
+void Install()
+{
+    static IsoEditorOnDemand isoEditor;
+    JobServices::RegisterEditor(VESK::IsoItemType, &isoEditor);
+    ItemEditors::Install();
+    JobServices::SetIsoImporter([](UserTopItem* top) { OpenMultiImport(top); });
+    JobServices::SetOperationWizard([](QWidget* parent, const JobServices::WizardChoice& chosen) {
+        OperationWizard* wizard = OpenOperationWizard(parent);
+        QObject::connect(wizard, &OperationWizard::sendType, wizard, chosen);
+    });
+    JobServices::SetToolPicker(&pickTool);
+}
+
+} // namespace JobWindows

@@ -1,0 +1,339 @@
+#include "MultiImportIsoCode.h"
+
+#include "LanguageReader.h"
+#include "ParaReader.h"
+#include "Prompts.h"
+#include "ToolData.h"
+#include "ToolsManager.h"
+#include "getUniquelyIdentifies.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStyleFactory>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+enum SectionColumn : int {
+    FileNameColumn = 1,
+    FilePathColumn = 2,
+    ToolColumn = 3,
+    UcsColumn = 4,
+    MatchColumn = 5,
+};
+
+QString text(const char* key)
+{
+    return VESK::Tr(QStringLiteral("MultiImportIsoCode"), QLatin1String(key));
+}
+
+// The section tree: rows are reordered by dragging within the top item; after a drop the rows
+// that moved get their widgets back.
+class SectionTreeWidget : public QTreeWidget
+{
+public:
+    explicit SectionTreeWidget(QWidget* parent, std::function<void()> afterDrop)
+        : QTreeWidget(parent), m_afterDrop(std::move(afterDrop))
+    {
+    }
+
+protected:
+    void dropEvent(QDropEvent* event) override
+    {
+        QTreeWidget::dropEvent(event);
+        m_afterDrop();
+    }
+
+private:
+    std::function<void()> m_afterDrop;
+};
+
+void setRowData(QTreeWidgetItem* row, const IsoCodeStringStruct& section)
+{
+    row->setData(FileNameColumn, Qt::UserRole, QVariant::fromValue(section));
+}
+
+} // namespace
+
+MultiImportIsoCode::MultiImportIsoCode(const QVector<int>& ucsIds)
+    : QWidget(nullptr), m_ucsIds(ucsIds)
+{
+    qRegisterMetaType<IsoCodeStringStruct>("IsoCodeStringStruct");
+    qRegisterMetaType<QList<IsoCodeStringStruct>>("QList<IsoCodeStringStruct>");
+    setWindowIcon(QIcon(QStringLiteral(":/Icon/multiImport.png")));
+    setWindowTitle(text("Title"));
+    resize(800, 600);
+    buildLayout();
+}
+
+void MultiImportIsoCode::buildLayout()
+{
+    auto* layout = new QHBoxLayout(this);
+    m_tree = new SectionTreeWidget(this, [this] { RestoreRowWidgets(); });
+    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
+        windows->setParent(m_tree); // a widget does not own the style it is given
+        m_tree->setStyle(windows);
+    }
+    m_tree->setAlternatingRowColors(true);
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::AlternateBase, QColor(226, 237, 253));
+    m_tree->setPalette(palette);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+    const QStringList labels = text("HeaderLabels").split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    m_tree->setColumnCount(labels.size());
+    m_tree->setHeaderLabels(labels);
+    // Sections are moved only between the other sections of the top item: nothing lands beside
+    // the top item or inside a section.
+    m_tree->invisibleRootItem()->setFlags(m_tree->invisibleRootItem()->flags() &
+                                          ~Qt::ItemIsDropEnabled);
+    m_topItem = new QTreeWidgetItem(m_tree);
+    m_topItem->setText(0, text("TopItem"));
+    m_topItem->setFlags((m_topItem->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDropEnabled) &
+                        ~Qt::ItemIsDragEnabled);
+    m_topItem->setCheckState(0, Qt::Checked);
+    layout->addWidget(m_tree);
+
+    auto* column = new QVBoxLayout;
+    const auto button = [this, column](const char* key) {
+        auto* made = new QPushButton(text(key), this);
+        made->setAutoDefault(false);
+        column->addWidget(made);
+        return made;
+    };
+    m_importButton = button("ImportButton");
+    m_acceptButton = button("AcceptButton");
+    m_rejectButton = button("RejectButton");
+    m_removeButton = button("RemoveButton");
+    auto* ucsBox = new QGroupBox(QStringLiteral("UCS_Ids"), this);
+    auto* ucsLayout = new QVBoxLayout(ucsBox);
+    m_ucsCombo = new QComboBox(ucsBox);
+    fillUcsCombo(m_ucsCombo);
+    ucsLayout->addWidget(m_ucsCombo);
+    column->addWidget(ucsBox);
+    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    layout->addLayout(column);
+
+    connect(m_importButton, &QPushButton::clicked, this, &MultiImportIsoCode::ImportFiles);
+    connect(m_acceptButton, &QPushButton::clicked, this, &MultiImportIsoCode::AcceptButtonSlot);
+    connect(m_rejectButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_removeButton, &QPushButton::clicked, this, &MultiImportIsoCode::RemoveSelectedRows);
+    connect(m_ucsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { takeUcs(index, nullptr); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &MultiImportIsoCode::ShowItem);
+}
+
+void MultiImportIsoCode::fillUcsCombo(QComboBox* combo) const
+{
+    for (int id : m_ucsIds)
+        combo->addItem(QString::number(id), id);
+}
+
+// ---- reading files
+// -------------------------------------------------------------------------------
+
+void MultiImportIsoCode::ImportFiles()
+{
+    ParaReader reader;
+    QString folder = reader.Text(QStringLiteral("MainInterface/DefaultPath"));
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    Prompts::FileRequest request;
+    request.parent = this;
+    request.caption = text("Title");
+    request.directory = folder;
+    request.filter = QStringLiteral("Iso(*.CNC *.ANC *.TXT *.NC);;ALL(*.*)");
+    const QStringList paths = Prompts::Handler().GetOpenFileNames(request);
+    if (paths.isEmpty())
+        return;
+    QStringList unreadable;
+    QStringList tooLarge;
+    // Hundreds of files: the tree is drawn once, when all are in.
+    m_tree->setUpdatesEnabled(false);
+    for (const QString& path : paths) {
+        const IsoImportSections::ReadStatus status = ReadIsoFile(path);
+        if (status == IsoImportSections::ReadStatus::CannotOpen)
+            unreadable.append(QDir::toNativeSeparators(path));
+        else if (status == IsoImportSections::ReadStatus::TooLarge)
+            tooLarge.append(QDir::toNativeSeparators(path));
+    }
+    m_topItem->setExpanded(true);
+    for (int column = 0; column < m_tree->columnCount(); ++column)
+        m_tree->resizeColumnToContents(column);
+    m_tree->setUpdatesEnabled(true);
+    QStringList problems;
+    if (!unreadable.isEmpty())
+        problems << text("ReadErrorMsg") + QLatin1Char('\n') + unreadable.join(QLatin1Char('\n'));
+    if (!tooLarge.isEmpty())
+        problems << text("FileTooLargeErrorMsg") + QLatin1Char('\n') +
+                        tooLarge.join(QLatin1Char('\n'));
+    if (!problems.isEmpty())
+        Prompts::Warning(this, text("Title"), problems.join(QStringLiteral("\n\n")));
+}
+
+IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& path)
+{
+    QString content;
+    const IsoImportSections::ReadStatus status = IsoImportSections::ReadIsoText(path, &content);
+    if (status != IsoImportSections::ReadStatus::Read) {
+        qWarning() << "The ISO file is left out of the import:" << path
+                   << (status == IsoImportSections::ReadStatus::TooLarge ? "it is too large"
+                                                                         : "it cannot be read");
+        return status;
+    }
+    const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
+    const QList<IsoCodeStringStruct> sections = IsoImportSections::SectionsOf(
+        path, content, getUniquelyIdentifies::getInstance()->section, ucsId,
+        VESK::ToolsManager::getInstance()->GetInstalledTools());
+    content.clear(); // the sections hold what is needed; a large file's text goes now
+    for (const IsoCodeStringStruct& section : sections)
+        addRow(section);
+    return status;
+}
+
+void MultiImportIsoCode::addRow(const IsoCodeStringStruct& section)
+{
+    auto* row = new QTreeWidgetItem(m_topItem);
+    row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+    row->setText(FileNameColumn, section.FileName);
+    row->setText(FilePathColumn, section.FilePath);
+    row->setText(MatchColumn, section.ToolMatched ? text("ToolMatched") : text("Inherited"));
+    setRowData(row, section);
+    setUpRowWidgets(row);
+}
+
+// ---- the rows' widgets
+// ---------------------------------------------------------------------------
+
+QComboBox* MultiImportIsoCode::RowToolCombo(QTreeWidgetItem* row) const
+{
+    return qobject_cast<QComboBox*>(m_tree->itemWidget(row, ToolColumn));
+}
+
+QComboBox* MultiImportIsoCode::RowUcsCombo(QTreeWidgetItem* row) const
+{
+    return qobject_cast<QComboBox*>(m_tree->itemWidget(row, UcsColumn));
+}
+
+IsoCodeStringStruct MultiImportIsoCode::RowData(const QTreeWidgetItem* row)
+{
+    return row ? row->data(FileNameColumn, Qt::UserRole).value<IsoCodeStringStruct>()
+               : IsoCodeStringStruct();
+}
+
+void MultiImportIsoCode::setUpRowWidgets(QTreeWidgetItem* row)
+{
+    const IsoCodeStringStruct section = RowData(row);
+    auto* tools = new QComboBox;
+    for (const ToolData* tool : VESK::ToolsManager::getInstance()->GetInstalledTools())
+        tools->addItem(tool->GetDescription());
+    const int toolIndex =
+        tools->findText(section.ToolText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    tools->setCurrentIndex(qMax(0, toolIndex));
+    m_tree->setItemWidget(row, ToolColumn, tools);
+    connect(tools, &QComboBox::currentTextChanged, this, [row](const QString& tool) {
+        IsoCodeStringStruct changed = RowData(row);
+        changed.ToolText = tool;
+        setRowData(row, changed);
+    });
+
+    auto* ucs = new QComboBox;
+    fillUcsCombo(ucs);
+    // A new row stands at the dialog's choice (its id is that choice); a row given back its
+    // widgets shows its own id.
+    const int ucsIndex = m_ucsIds.indexOf(section.UcsId);
+    ucs->setCurrentIndex(ucsIndex >= 0 ? ucsIndex : m_ucsCombo->currentIndex());
+    m_tree->setItemWidget(row, UcsColumn, ucs);
+    connect(ucs, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, row](int index) { takeUcs(index, row); });
+}
+
+void MultiImportIsoCode::RestoreRowWidgets()
+{
+    for (int i = 0; i < m_topItem->childCount(); ++i) {
+        QTreeWidgetItem* row = m_topItem->child(i);
+        if (!RowToolCombo(row) || !RowUcsCombo(row))
+            setUpRowWidgets(row);
+    }
+}
+
+void MultiImportIsoCode::takeUcs(int index, QTreeWidgetItem* changedRow)
+{
+    if (index < 0 || index >= m_ucsIds.size())
+        return;
+    const int id = m_ucsIds.at(index);
+    QList<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItem* selected : m_tree->selectedItems())
+        if (selected->parent() == m_topItem)
+            rows.append(selected);
+    // The row whose own box changed takes the id too: its box must not show an id it does not
+    // hold.
+    if (changedRow && !rows.contains(changedRow))
+        rows.append(changedRow);
+    for (QTreeWidgetItem* row : rows) {
+        IsoCodeStringStruct section = RowData(row);
+        section.UcsId = id;
+        setRowData(row, section);
+        if (QComboBox* box = RowUcsCombo(row)) {
+            const QSignalBlocker blocker(box);
+            box->setCurrentIndex(index);
+        }
+    }
+}
+
+// ---- the buttons
+// ---------------------------------------------------------------------------------
+
+void MultiImportIsoCode::RemoveSelectedRows()
+{
+    QList<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItem* selected : m_tree->selectedItems())
+        if (selected->parent() == m_topItem)
+            rows.append(selected);
+    qDeleteAll(rows);
+}
+
+QList<IsoCodeStringStruct> MultiImportIsoCode::Rows() const
+{
+    QList<IsoCodeStringStruct> rows;
+    rows.reserve(m_topItem->childCount());
+    for (int i = 0; i < m_topItem->childCount(); ++i)
+        rows.append(RowData(m_topItem->child(i)));
+    return rows;
+}
+
+void MultiImportIsoCode::AcceptButtonSlot()
+{
+    emit emitIsoList(Rows());
+    close();
+}
+
+void MultiImportIsoCode::ShowItem(QTreeWidgetItem* item, int /*column*/)
+{
+    if (!item || item == m_topItem || item->parent() != m_topItem)
+        return;
+    const IsoCodeStringStruct section = RowData(item);
+    auto* window = new QWidget(this, Qt::Window | Qt::WindowStaysOnTopHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(QIcon(QStringLiteral(":/Icon/message.png")));
+    window->setWindowTitle(section.FilePath);
+    window->resize(600, 600);
+    auto* layout = new QVBoxLayout(window);
+    auto* code = new QPlainTextEdit(window);
+    code->setReadOnly(true);
+    code->setPlainText(section.IsoCode);
+    layout->addWidget(code);
+    window->show();
+}
