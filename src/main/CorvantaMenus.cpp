@@ -268,7 +268,6 @@ void Corvanta::InitialDebugMenu()
         actions << action;
     }
     connect(actions[0], &QAction::triggered, this, &Corvanta::addPointToScene);
-    markUnavailable(actions[0]);
     connect(actions[1], &QAction::triggered, this, &Corvanta::PersonalViewSlot);
     connect(actions[2], &QAction::triggered, this, [this] { saveCamera(); });
     connect(actions[3], &QAction::triggered, this, [this] { loadCamera(); });

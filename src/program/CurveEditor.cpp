@@ -55,6 +55,12 @@ CurveEditor* CurveEditor::existingInstance()
     return instance();
 }
 
+void CurveEditor::ResetForTesting()
+{
+    delete instance();
+    instance() = nullptr;
+}
+
 QString CurveEditor::text(const char* key) const
 {
     return Tr(QStringLiteral("CurveEditor"), QLatin1String(key));

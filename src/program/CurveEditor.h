@@ -27,6 +27,8 @@ class CurveEditor : public QWidget, public ToolObserver
 public:
     static CurveEditor* getInstance();
     static CurveEditor* existingInstance();
+    // Deletes the window (tests: it observes the tool library, which goes between tests).
+    static void ResetForTesting();
 
     // Takes the item, lets go of its point dragger, computes the rotary spans, fills the point
     // list and the time. The caller shows the window.

@@ -37,6 +37,12 @@ DrillEditor* DrillEditor::existingInstance()
     return instance();
 }
 
+void DrillEditor::ResetForTesting()
+{
+    delete instance();
+    instance() = nullptr;
+}
+
 DrillEditor::DrillEditor()
     : PlacedItemEditor({QStringLiteral("DrillEditor"), "Titile", "ButtonGroupBox", "Title"},
                        QStringLiteral("DrillEditor"), QStringLiteral(":/Icon/Drill.jpg"))

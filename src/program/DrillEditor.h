@@ -14,6 +14,8 @@ class DrillEditor : public PlacedItemEditor
 public:
     static DrillEditor* getInstance();
     static DrillEditor* existingInstance();
+    // Deletes the window (tests: it observes the tool library, which goes between tests).
+    static void ResetForTesting();
 
     // Loads the item into the fields (none: only the edited item changes). The caller shows the
     // window.

@@ -48,6 +48,13 @@ void Install()
     JobServices::RegisterEditor(VESK::RecItemType, &spiral);
 }
 
+void ResetForTesting()
+{
+    VESK::CurveEditor::ResetForTesting();
+    VESK::DrillEditor::ResetForTesting();
+    VESK::RecEditor::ResetForTesting();
+}
+
 QWidget* CurveEditorWindow()
 {
     return VESK::CurveEditor::getInstance();

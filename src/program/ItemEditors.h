@@ -9,6 +9,9 @@ namespace ItemEditors {
 // Installs the three editors; calling it again changes nothing.
 void Install();
 
+// Deletes the three windows (tests: they observe the tool library, which goes between tests).
+void ResetForTesting();
+
 // The windows, each made on first use, for the main window's group of floating windows.
 QWidget* CurveEditorWindow();
 QWidget* DrillEditorWindow();

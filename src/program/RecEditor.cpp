@@ -51,6 +51,12 @@ RecEditor* RecEditor::existingInstance()
     return instance();
 }
 
+void RecEditor::ResetForTesting()
+{
+    delete instance();
+    instance() = nullptr;
+}
+
 QString RecEditor::GetRotationDirectionText(int direction)
 {
     if (direction == 0)

@@ -19,6 +19,8 @@ class RecEditor : public PlacedItemEditor
 public:
     static RecEditor* getInstance();
     static RecEditor* existingInstance();
+    // Deletes the window (tests: it observes the tool library, which goes between tests).
+    static void ResetForTesting();
 
     // Loads the item into the fields. The caller shows the window.
     void SetItem(RecItem* item);

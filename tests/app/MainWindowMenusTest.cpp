@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, DebugMenuEntriesAndToolbar)
     const auto t = [](const char* key) { return Text("DebugMenu", key); };
     EXPECT_EQ(w.DebugMenu()->title(), t("Title"));
     expectMenu(w.DebugMenu(),
-               {{t("AddPoint"), ":/Icon/Point.png", QKeySequence::UnknownKey, false, false},
+               {{t("AddPoint"), ":/Icon/Point.png", QKeySequence::UnknownKey, false},
                 {t("PersonalView"), ":/Icon/camera.png", QKeySequence::UnknownKey, false},
                 {t("OutCamera"), ":/Icon/inVector.png", QKeySequence::UnknownKey, false},
                 {t("InputCamera"), ":/Icon/outVector.png", QKeySequence::UnknownKey, false}});

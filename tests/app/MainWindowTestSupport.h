@@ -6,6 +6,7 @@
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
 #include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -104,8 +105,9 @@ private:
         VESK::myTimer::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         JobPostProcessor::Install(nullptr);
-        // The ISO editor observes the tool library: it goes before it.
+        // The item editors observe the tool library: they go before it.
         VESK::IsoEditor::ResetForTesting();
+        ItemEditors::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ResetConfigEditorLanguageForTesting();

@@ -6,6 +6,7 @@
 #include "HubTestSupport.h"
 #include "IsoCodeStringStruct.h"
 #include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "IsoItem.h"
 #include "ItemKinds.h"
 #include "JobPostProcessor.h"
@@ -133,8 +134,9 @@ protected:
         JobServices::SetToolPicker(nullptr);
         JobServices::SetOperationWizard(nullptr);
         JobPostProcessor::Install(nullptr);
-        // The ISO editor observes the tool library: it goes before it.
+        // The item editors observe the tool library: they go before it.
         VESK::IsoEditor::ResetForTesting();
+        ItemEditors::ResetForTesting();
         HubTest::TearDown();
     }
 
