@@ -43,8 +43,7 @@ double elapsedMs(const QElapsedTimer& timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-template <typename Item>
-Item* lastChild(UserTopItem* top)
+template <typename Item> Item* lastChild(UserTopItem* top)
 {
     return dynamic_cast<Item*>(top->child(top->childCount() - 1));
 }

@@ -91,8 +91,7 @@ SbVec3f Point(float length, float width, float depth, float radius, double theta
         return SbVec3f(x, y, -depth);
     // The whole turns are those the reduction took off: counted apart from it, single precision
     // can call a point just short of a full turn the next turn's end and drop it one turn deep.
-    const float turns =
-        std::round((float(theta) - reduced) / float(kTwoPi));
+    const float turns = std::round((float(theta) - reduced) / float(kTwoPi));
     return SbVec3f(x, y, -(turns + s / Perimeter(length, width, radius)) * depth);
 }
 
@@ -114,8 +113,8 @@ QVector<SbVec3f> SpiralPoints(float depth, float length, float width, float radi
             point[2] -= top;
     }
     for (int t = 0; t <= 360; ++t)
-        points.append(Point(length, width, depth, radius,
-                            sense * (double(t) * M_PI / 180.0 + start), false));
+        points.append(
+            Point(length, width, depth, radius, sense * (double(t) * M_PI / 180.0 + start), false));
     return points;
 }
 

@@ -102,8 +102,8 @@ CurveEditor::CurveEditor() : QWidget(nullptr)
     inner->addLayout(column);
 
     auto* right = new QVBoxLayout;
-    for (const char* key : {"AnimationButton", "AcceptButton", "ApplyButton", "RejectButton",
-                            "LimitedCheckButton"})
+    for (const char* key :
+         {"AnimationButton", "AcceptButton", "ApplyButton", "RejectButton", "LimitedCheckButton"})
         right->addWidget(button(key));
     right->addStretch();
     auto* window = new QHBoxLayout(this);
@@ -116,7 +116,8 @@ CurveEditor::CurveEditor() : QWidget(nullptr)
             [this] { insertMidpoint(true); });
     connect(m_buttons.value("InsertBackwardButton"), &QPushButton::clicked, this,
             [this] { insertMidpoint(false); });
-    connect(m_buttons.value("RemoveButton"), &QPushButton::clicked, this, [this] { removePoint(); });
+    connect(m_buttons.value("RemoveButton"), &QPushButton::clicked, this,
+            [this] { removePoint(); });
     connect(m_buttons.value("AnimationButton"), &QPushButton::clicked, this, [this] {
         if (m_item)
             m_item->PlayAnimation();
@@ -172,8 +173,8 @@ void CurveEditor::showTime()
 
 void CurveEditor::ComputeRotarySpans()
 {
-    const QVector<QVector<double>> points = m_item ? m_item->throughPoints
-                                                   : QVector<QVector<double>>();
+    const QVector<QVector<double>> points =
+        m_item ? m_item->throughPoints : QVector<QVector<double>>();
     const QVector<double> first = points.value(0);
     const QVector<double> last = points.isEmpty() ? QVector<double>() : points.last();
     Axis4Start = valueAt(first, 3);
@@ -188,8 +189,8 @@ void CurveEditor::FillPointList()
 {
     const QSignalBlocker blocker(m_points);
     m_points->clear();
-    const QVector<QVector<double>> points = m_item ? m_item->throughPoints
-                                                   : QVector<QVector<double>>();
+    const QVector<QVector<double>> points =
+        m_item ? m_item->throughPoints : QVector<QVector<double>>();
     for (int i = 0; i < points.size(); ++i) {
         const QVector<double>& p = points[i];
         const double r4 = std::fabs(Axis4Span) < SpanTolerance
@@ -199,9 +200,8 @@ void CurveEditor::FillPointList()
                               ? 0.0
                               : std::fabs(valueAt(p, 4) - Axis5End) / std::fabs(Axis5Span);
         const double t = 1 - std::max(r4, r5);
-        m_points->addItem(QString::number(i),
-                          QVector4D(float(valueAt(p, 0)), float(valueAt(p, 1)),
-                                    float(valueAt(p, 2)), float(t)));
+        m_points->addItem(QString::number(i), QVector4D(float(valueAt(p, 0)), float(valueAt(p, 1)),
+                                                        float(valueAt(p, 2)), float(t)));
     }
     if (m_points->count() > 1)
         m_points->setCurrentIndex(1);

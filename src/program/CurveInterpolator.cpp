@@ -22,17 +22,15 @@ CurveInterpolator::Position CurveInterpolator::ParsePosition(const QString& line
         if (at < 0)
             continue;
         int end = at + 1;
-        while (end < line.size() &&
-               (line.at(end).isDigit() || line.at(end) == QLatin1Char('.') ||
-                line.at(end) == QLatin1Char('-')))
+        while (end < line.size() && (line.at(end).isDigit() || line.at(end) == QLatin1Char('.') ||
+                                     line.at(end) == QLatin1Char('-')))
             ++end;
         position[it.key() - 1] = line.mid(at + 1, end - at - 1).toDouble();
     }
     return position;
 }
 
-SbVec3f CurveInterpolator::ToolDirection(double a4, double a5, const SbVec3f& d4,
-                                         const SbVec3f& d5)
+SbVec3f CurveInterpolator::ToolDirection(double a4, double a5, const SbVec3f& d4, const SbVec3f& d5)
 {
     const auto about = [](const SbVec3f& axis, double degrees) {
         if (axis.length() == 0.0f)
@@ -52,7 +50,9 @@ CurveInterpolator::InitialThroughPoints(const QString& startLine, const QString&
 {
     const Position s = ParsePosition(startLine);
     const Position e = ParsePosition(endLine);
-    const auto rotary = [](const Position& p, int place) { return place < p.size() ? p[place] : 0; };
+    const auto rotary = [](const Position& p, int place) {
+        return place < p.size() ? p[place] : 0;
+    };
     const SbVec3f t0 = ToolDirection(rotary(s, 3), rotary(s, 4), d4, d5);
     const SbVec3f t1 = ToolDirection(rotary(e, 3), rotary(e, 4), d4, d5);
     QVector<Position> points{s};

@@ -112,8 +112,7 @@ void CurveItem::Set(const QJsonObject& object)
     throughPoints = placedRows(JsonText(object, QStringLiteral("throughPoints")));
     method = object.value(QStringLiteral("method")).toInt();
     setCheckState(CheckColumn,
-                  object.value(QStringLiteral("checkState")).toInt() ? Qt::Checked
-                                                                     : Qt::Unchecked);
+                  object.value(QStringLiteral("checkState")).toInt() ? Qt::Checked : Qt::Unchecked);
     setData(CheckColumn, Qt::UserRole, Name);
     InitialTypeNameAndIcon();
 }
@@ -148,8 +147,8 @@ bool CurveItem::BuildCurve()
         return false;
     const CodeManagerItem* previous = GetPreviousItem();
     const CodeManagerItem* next = GetNextItem();
-    headerLine = previous ? ItemCodeText::LastLine(previous->LeadOut)
-                          : top->GetChainFirstPoint(Chain);
+    headerLine =
+        previous ? ItemCodeText::LastLine(previous->LeadOut) : top->GetChainFirstPoint(Chain);
     tailLine = next ? ItemCodeText::FirstLine(next->LeadIn) : top->GetChainLastPoint(Chain);
     if (next && next->Tool) {
         takeNeighbourTool(*next);
@@ -167,10 +166,9 @@ bool CurveItem::BuildCurve()
     const QStringList ends = ItemCodeText::NonEmptyLines(userCoordinateEnds());
     const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap(Chain, false);
     const CurveInterpolator interpolator(axes);
-    throughPoints = interpolator.InitialThroughPoints(ends.value(0), ends.isEmpty() ? QString()
-                                                                                   : ends.last(),
-                                                      axisDirection(axes, 4),
-                                                      axisDirection(axes, 5));
+    throughPoints =
+        interpolator.InitialThroughPoints(ends.value(0), ends.isEmpty() ? QString() : ends.last(),
+                                          axisDirection(axes, 4), axisDirection(axes, 5));
     RegenerationBatch::Regenerate(this);
     return true;
 }
@@ -206,10 +204,9 @@ void CurveItem::doIt()
         return;
     }
     UpdateUserCoordinate();
-    const std::shared_ptr<TransformationOperator> forward =
-        TransformationOperator::Create(Tool, 0.0, UserCoordi, Chain,
-                                       top->GetWorkCoordinateSystemName(),
-                                       TransformationOperator::Forward);
+    const std::shared_ptr<TransformationOperator> forward = TransformationOperator::Create(
+        Tool, 0.0, UserCoordi, Chain, top->GetWorkCoordinateSystemName(),
+        TransformationOperator::Forward);
     const QString machineCode = forward ? forward->TransformIsoCode(workCode) : QString();
     SetCode(ItemCodeText::FirstLine(machineCode), ItemCodeText::LastLine(machineCode), machineCode,
             workCode);
@@ -297,8 +294,8 @@ QVector<SbVec3f> CurveItem::GetThroughPointPositions() const
     QVector<SbVec3f> positions;
     positions.reserve(throughPoints.size());
     for (const Point& point : throughPoints)
-        positions.append(SbVec3f(float(valueAt(point, 0)), float(valueAt(point, 1)),
-                                 float(valueAt(point, 2))));
+        positions.append(
+            SbVec3f(float(valueAt(point, 0)), float(valueAt(point, 1)), float(valueAt(point, 2))));
     return positions;
 }
 

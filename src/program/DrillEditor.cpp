@@ -20,8 +20,8 @@ DrillEditor*& instance()
     return editor;
 }
 
-const char* const kDrillRows[] = {"Diameter",     "Depth",  "SinkingDia", "SinkingDepth",
-                                  "Safty",        "Number", "Feedrate"};
+const char* const kDrillRows[] = {"Diameter", "Depth",  "SinkingDia", "SinkingDepth",
+                                  "Safty",    "Number", "Feedrate"};
 
 } // namespace
 

@@ -124,7 +124,9 @@ QVector<SbVec3f> DrillItem::PathPoints() const
     const double toolDiameter = Tool ? double(Tool->Diameter) : 0.0;
     QVector<SbVec3f> points;
     switch (drillType) {
-    case Hole: points = DrillPaths::BuildHolePath(depth, double(SafeZ), number); break;
+    case Hole:
+        points = DrillPaths::BuildHolePath(depth, double(SafeZ), number);
+        break;
     case Mill:
         points = DrillPaths::BuildMillPath(depth, diameter - toolDiameter, double(SafeZ), number);
         break;
@@ -139,7 +141,8 @@ QVector<SbVec3f> DrillItem::PathPoints() const
         hole.number = number;
         return DrillPaths::BuildSinkingHolePath(hole, rotation, Translation, Offset);
     }
-    default: return points;
+    default:
+        return points;
     }
     DrillPaths::Place(points, rotation, Translation, Offset);
     return points;

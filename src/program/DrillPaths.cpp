@@ -45,8 +45,8 @@ QVector<SbVec3f> HelixPoints(double depth, double diameterDifference, int turns)
         angle = 0;
     for (int i = 0; i < 50; ++i) {
         angle = std::fmod(angle + kHelixStep, kTurn);
-        points.append(SbVec3f(float(r * std::cos(angle)), float(r * std::sin(angle)),
-                              float(-depth)));
+        points.append(
+            SbVec3f(float(r * std::cos(angle)), float(r * std::sin(angle)), float(-depth)));
     }
     points.append(SbVec3f(float(r), 0, float(-depth)));
     return points;
@@ -73,13 +73,12 @@ void Place(QVector<SbVec3f>& points, const SbMatrix& rotation, const SbVec3f& tr
 QVector<SbVec3f> BuildSinkingHolePath(const SinkingHole& hole, const SbMatrix& rotation,
                                       const SbVec3f& translation, const SbVec3f& offset)
 {
-    QVector<SbVec3f> head = BuildMillPath(hole.headDepth, hole.headDiameter - hole.toolDiameter,
-                                          hole.safeZ, 1);
+    QVector<SbVec3f> head =
+        BuildMillPath(hole.headDepth, hole.headDiameter - hole.toolDiameter, hole.safeZ, 1);
     QVector<SbVec3f> bore =
         std::fabs(hole.diameter - hole.toolDiameter) < 0.1
             ? BuildHolePath(hole.depth, hole.safeZ, hole.number)
-            : BuildMillPath(hole.depth, hole.diameter - hole.toolDiameter, hole.safeZ,
-                            hole.number);
+            : BuildMillPath(hole.depth, hole.diameter - hole.toolDiameter, hole.safeZ, hole.number);
     Place(head, rotation, translation, offset);
     Place(bore, rotation, translation, offset);
     return head + bore;
@@ -95,8 +94,7 @@ QString HoleWorkCode(const QVector<SbVec3f>& points, const AxisLetters& letters,
                      float fifthAngle, double rapidFeed, double cuttingFeed)
 {
     const auto word = [](QChar letter, double value) {
-        return letter.isNull() ? QString()
-                               : QString(letter) + QString::number(value, 'f', 3);
+        return letter.isNull() ? QString() : QString(letter) + QString::number(value, 'f', 3);
     };
     const QString rapid = QStringLiteral("F%1\n").arg(rapidFeed, 0, 'f', 0);
     const QString cutting = QStringLiteral("F%1\n").arg(cuttingFeed, 0, 'f', 0);

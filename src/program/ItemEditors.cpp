@@ -14,8 +14,7 @@ namespace {
 
 // One kind's editor window as the job tree sees it: made when first asked to edit, told when an
 // item goes only once it exists.
-template <typename Editor, typename Item>
-class Provider : public JobServices::ItemEditor
+template <typename Editor, typename Item> class Provider : public JobServices::ItemEditor
 {
 public:
     void Edit(VESK::CodeManagerItem* item) override

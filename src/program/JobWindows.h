@@ -6,9 +6,9 @@ class QWidget;
 class UserTopItem;
 
 // The job tree's windows, installed as the providers of JobServices: the item editors (ISO,
-// curve, drill, spiral), the multi-file ISO import, the operation wizard and the tool picker. The main window installs them
-// once when it builds the program tree; until then (and in tests that leave them out) the job
-// tree uses its plain fallbacks.
+// curve, drill, spiral), the multi-file ISO import, the operation wizard and the tool picker. The
+// main window installs them once when it builds the program tree; until then (and in tests that
+// leave them out) the job tree uses its plain fallbacks.
 namespace JobWindows {
 
 void Install();

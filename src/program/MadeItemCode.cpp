@@ -16,8 +16,9 @@ Parts Split(const QString& machineCode)
     if (lines.isEmpty())
         return parts;
     parts.leadIn = lines.first();
-    parts.leadOut = lines.size() < 3 ? lines.last()
-                                     : lines.at(lines.size() - 2) + QLatin1Char('\n') + lines.last();
+    parts.leadOut = lines.size() < 3
+                        ? lines.last()
+                        : lines.at(lines.size() - 2) + QLatin1Char('\n') + lines.last();
     lines.removeLast();
     parts.body = lines.join(QLatin1Char('\n'));
     return parts;

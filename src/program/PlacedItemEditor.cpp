@@ -132,11 +132,9 @@ QGroupBox* PlacedItemEditor::BuildAttitudeGroup()
         connect(m_attitude.value(key), &QLineEdit::editingFinished, this,
                 [this] { takeTranslation(); });
     for (const char* key : {"U", "V", "W"})
-        connect(m_attitude.value(key), &QLineEdit::editingFinished, this,
-                [this] { takeOffset(); });
+        connect(m_attitude.value(key), &QLineEdit::editingFinished, this, [this] { takeOffset(); });
     for (const char* key : {"Axis4", "Axis5"})
-        connect(m_attitude.value(key), &QLineEdit::editingFinished, this,
-                [this] { takeAngles(); });
+        connect(m_attitude.value(key), &QLineEdit::editingFinished, this, [this] { takeAngles(); });
     return box;
 }
 
@@ -182,10 +180,14 @@ void PlacedItemEditor::LoadSharedFields(CodeManagerItem* item)
 {
     const SbVec3f& t = item->Translation;
     const SbVec3f& o = item->Offset;
-    const QList<QPair<const char*, double>> values{
-        {"X", t[0]},           {"Y", t[1]},           {"Z", t[2]},
-        {"U", o[0]},           {"V", o[1]},           {"W", o[2]},
-        {"Axis4", item->FourthAngle}, {"Axis5", item->FifthAngle}};
+    const QList<QPair<const char*, double>> values{{"X", t[0]},
+                                                   {"Y", t[1]},
+                                                   {"Z", t[2]},
+                                                   {"U", o[0]},
+                                                   {"V", o[1]},
+                                                   {"W", o[2]},
+                                                   {"Axis4", item->FourthAngle},
+                                                   {"Axis5", item->FifthAngle}};
     for (const auto& value : values)
         setQuietly(m_attitude.value(value.first), fixed(value.second, 3));
     setQuietly(m_rpm, fixed(item->ItemRpm, 0));

@@ -178,8 +178,8 @@ void RecEditor::takeSizes()
     if (!item)
         return;
     double length = 0, width = 0, depth = 0;
-    if (FieldNumber(m_input.value("Length"), length) && FieldNumber(m_input.value("Width"), width) &&
-        FieldNumber(m_input.value("Depth"), depth)) {
+    if (FieldNumber(m_input.value("Length"), length) &&
+        FieldNumber(m_input.value("Width"), width) && FieldNumber(m_input.value("Depth"), depth)) {
         item->Length = float(length);
         item->Width = float(width);
         item->Depth = float(depth);

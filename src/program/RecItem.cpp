@@ -34,8 +34,7 @@ QString recText(const char* key)
 // never more than a controller could read.
 int machineDecimals()
 {
-    const machineParametersStruct* parameters =
-        ConfigReader::getInstance()->GetMachineParameters();
+    const machineParametersStruct* parameters = ConfigReader::getInstance()->GetMachineParameters();
     const int decimals = parameters ? parameters->decimal.toInt() : 0;
     return qBound(0, decimals, 10);
 }
@@ -77,8 +76,8 @@ int RecItem::BoundedNumber(qint64 value)
 {
     const qint64 bounded = qBound<qint64>(0, value, kMaxNumber);
     if (bounded != value)
-        qWarning() << "A spiral item's number of turns" << value << "is outside 0 to"
-                   << kMaxNumber << "and is read as" << bounded;
+        qWarning() << "A spiral item's number of turns" << value << "is outside 0 to" << kMaxNumber
+                   << "and is read as" << bounded;
     return int(bounded);
 }
 
@@ -87,11 +86,10 @@ void RecItem::Set(const QJsonObject& object)
     Name = JsonText(object, QStringLiteral("itemName"));
     setData(CheckColumn, Qt::UserRole, Name);
     if (object.contains(QStringLiteral("Translation")))
-        Translation = ItemJson::Vector(object.value(QStringLiteral("Translation")).toObject(), "X",
-                                       "Y", "Z");
+        Translation =
+            ItemJson::Vector(object.value(QStringLiteral("Translation")).toObject(), "X", "Y", "Z");
     if (object.contains(QStringLiteral("Offset")))
-        Offset =
-            ItemJson::Vector(object.value(QStringLiteral("Offset")).toObject(), "U", "V", "W");
+        Offset = ItemJson::Vector(object.value(QStringLiteral("Offset")).toObject(), "U", "V", "W");
     if (object.contains(QStringLiteral("TenonSlotInput"))) {
         const QJsonObject input = object.value(QStringLiteral("TenonSlotInput")).toObject();
         const auto number = [&input](const char* key) {

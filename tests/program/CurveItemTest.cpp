@@ -39,7 +39,7 @@ TEST_F(CurveItems, ANewCurveRisesAHundredAlongTheToolAxisBetweenItsNeighbours)
     VESK::CurveItem* curve = InsertCurve(second);
     ASSERT_NE(curve, nullptr);
     ASSERT_EQ(curve->throughPoints.size(), 4);
-    ExpectPoint(curve->throughPoints[0], {0, 0, 50, 0, 0});   // the first hole's last point
+    ExpectPoint(curve->throughPoints[0], {0, 0, 50, 0, 0}); // the first hole's last point
     ExpectPoint(curve->throughPoints[1], {20, 0, 150, 0, 0});
     ExpectPoint(curve->throughPoints[2], {80, 0, 150, 0, 0});
     ExpectPoint(curve->throughPoints[3], {100, 0, 50, 0, 0}); // the second hole's first point
@@ -103,8 +103,8 @@ TEST_F(CurveItems, TheSampleCountComesFromTheSettingsWithinItsBounds)
         const char* text;
         int lines;
         bool warned;
-    } cases[] = {{"", 19, false},    {"5", 10, true}, {"-5", 10, true},
-                 {"abc", 10, true},  {"31", 31, false}, {"10", 10, false}};
+    } cases[] = {{"", 19, false},   {"5", 10, true},   {"-5", 10, true},
+                 {"abc", 10, true}, {"31", 31, false}, {"10", 10, false}};
     for (const auto& c : cases) {
         ParaReader().Write("StatusPreProcessing/CurveSampleCount", c.text);
         LogCapture log;
@@ -157,6 +157,20 @@ TEST_F(CurveItems, ACurveWithoutCheckedNeighboursKeepsItsOwnToolRecord)
     EXPECT_EQ(curve->UserCoordiSystemId, -1);
     EXPECT_TRUE(curve->ToJsonObject().value("tool").isObject());
     curve->GetAnimationText(); // reaches the tool: must not fail
+}
+
+TEST_F(CurveItems, WithoutATopItemACurveNeitherReanchorsNorEndsTheProgram)
+{
+    LogCapture log;
+    VESK::CurveItem loose;
+    loose.Chain = top->GetChain();
+    loose.throughPoints = {{0, 0, 0, 0, 0}, {1, 1, 1, 0, 0}};
+    loose.NeighbourEndsChanged();
+    loose.doIt();
+    EXPECT_FALSE(loose.codeReady);
+    EXPECT_TRUE(loose.WorkCode.isEmpty());
+    EXPECT_FALSE(loose.BuildCurve());
+    EXPECT_EQ(loose.throughPoints.size(), 2);
 }
 
 TEST_F(CurveItems, AJobWithACurveReadsBackAsItWasSaved)

@@ -118,8 +118,8 @@ TEST_F(DrillItems, ACountOfPecksFromOutsideIsKeptWithinItsBounds)
         double given;
         int read;
         bool warned;
-    } cases[] = {{1, 1, false},         {10000, 10000, false}, {0, 1, true},
-                 {-4, 1, true},         {10001, 10000, true},  {1e12, 10000, true}};
+    } cases[] = {{1, 1, false}, {10000, 10000, false}, {0, 1, true},
+                 {-4, 1, true}, {10001, 10000, true},  {1e12, 10000, true}};
     for (const auto& c : cases) {
         LogCapture log;
         auto* read = new VESK::DrillItem;

@@ -59,14 +59,12 @@ TEST_P(OutlinePoints, LieOnTheOutlineWithTheirTravelledLength)
     EXPECT_NEAR(ramp[2], -c.s, 2e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(FortyByTwenty, OutlinePoints,
-                         testing::Values(OutlineCase{0, 20, 0, 0},
-                                         OutlineCase{20, 19.443f, 7.294f, 7.383f},
-                                         OutlineCase{45, 10, 10, 17.854f},
-                                         OutlineCase{90, 0, 10, 27.854f},
-                                         OutlineCase{180, -20, 0, 55.708f},
-                                         OutlineCase{270, 0, -10, 83.562f},
-                                         OutlineCase{350, 20, -3.527f, 107.889f}));
+INSTANTIATE_TEST_SUITE_P(
+    FortyByTwenty, OutlinePoints,
+    testing::Values(OutlineCase{0, 20, 0, 0}, OutlineCase{20, 19.443f, 7.294f, 7.383f},
+                    OutlineCase{45, 10, 10, 17.854f}, OutlineCase{90, 0, 10, 27.854f},
+                    OutlineCase{180, -20, 0, 55.708f}, OutlineCase{270, 0, -10, 83.562f},
+                    OutlineCase{350, 20, -3.527f, 107.889f}));
 
 TEST(RoundedRectangle, AnglesOutsideOneTurnAreReducedAndTheRampCountsTheWholeTurns)
 {
@@ -195,19 +193,18 @@ TEST_P(SinkingHoles, PeckTheHoleOnlyWhenTheToolIsWithinATenthOfIt)
     hole.diameter = c.diameter;
     hole.toolDiameter = double(c.toolDiameter);
     hole.number = 2;
-    const QVector<SbVec3f> path =
-        DrillPaths::BuildSinkingHolePath(hole, SbMatrix::identity(), SbVec3f(0, 0, 0),
-                                         SbVec3f(0, 0, 0));
+    const QVector<SbVec3f> path = DrillPaths::BuildSinkingHolePath(
+        hole, SbMatrix::identity(), SbVec3f(0, 0, 0), SbVec3f(0, 0, 0));
     EXPECT_EQ(path.size(), 105 + c.expectedHolePoints);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threshold, SinkingHoles,
-                         testing::Values(SinkingCase{10, 10, 6},       // pecked: 2 pecks
-                                         SinkingCase{10.05, 10, 6},    // pecked
-                                         SinkingCase{9.95, 10, 6},     // pecked
-                                         SinkingCase{10, 9.9f, 155},   // 0.1000004: milled
-                                         SinkingCase{10.15, 10, 155},  // milled, 2 turns
-                                         SinkingCase{20, 8, 155}));    // milled
+                         testing::Values(SinkingCase{10, 10, 6},      // pecked: 2 pecks
+                                         SinkingCase{10.05, 10, 6},   // pecked
+                                         SinkingCase{9.95, 10, 6},    // pecked
+                                         SinkingCase{10, 9.9f, 155},  // 0.1000004: milled
+                                         SinkingCase{10.15, 10, 155}, // milled, 2 turns
+                                         SinkingCase{20, 8, 155}));   // milled
 
 TEST(DrillPaths, PlacingTiltsTheHoleAndShiftsTheOffsetInTheTiltedPlane)
 {
@@ -284,7 +281,7 @@ TEST(TenonPaths, TheLeadInEndsOnTheStartPointWhichStandsTwice)
 {
     RecPaths::Tenon tenon; // 30 x 10, corner 5, no tool: starts at the middle of the +Y side
     const QVector<SbVec3f> path = RecPaths::GetTenonPathPoints(tenon, noPlacement());
-    const SbVec3f start(0, 5, -25); // no ramp turns: the loop at the depth
+    const SbVec3f start(0, 5, -25);             // no ramp turns: the loop at the depth
     EXPECT_LT(distance(path[9], start), 1e-4);  // end of the lead-in arc
     EXPECT_LT(distance(path[10], start), 1e-4); // first loop point
     // The arc: nine points at radius 5 about its centre, every 9 degrees, outside the tenon.
@@ -335,7 +332,8 @@ TEST(SlotPaths, ASlotLoopsInsideWithoutArcs)
 TEST(SlotPaths, TheZigzagGoesToAndFroDownToTheDepth)
 {
     for (int turns : {0, 1, 4}) {
-        const QVector<SbVec3f> path = RecPaths::GetSlotZigzagPoints(20, 8, turns, 50, noPlacement());
+        const QVector<SbVec3f> path =
+            RecPaths::GetSlotZigzagPoints(20, 8, turns, 50, noPlacement());
         ASSERT_EQ(path.size(), 1 + 2 * turns + 1 + 2) << turns;
         EXPECT_EQ(path[1], SbVec3f(0, 0, 0));
         EXPECT_EQ(path[path.size() - 2], SbVec3f(10, 0, -8));
@@ -462,8 +460,9 @@ TEST(CurveInterpolator, TheFirstThroughPointsRiseAHundredAlongTheToolAxis)
     EXPECT_NEAR(tilted[1][1], -100, 1e-3);
     EXPECT_NEAR(tilted[1][2], 0, 1e-3);
     // A chain without rotary axes: nothing turns.
-    EXPECT_EQ(interpolator.InitialThroughPoints("X0", "X100", SbVec3f(0, 0, 0), SbVec3f(0, 0, 0))[1],
-              CurveInterpolator::Position({20, 0, 100, 0, 0}));
+    EXPECT_EQ(
+        interpolator.InitialThroughPoints("X0", "X100", SbVec3f(0, 0, 0), SbVec3f(0, 0, 0))[1],
+        CurveInterpolator::Position({20, 0, 100, 0, 0}));
 }
 
 TEST(CurveInterpolator, VectorTextsNeedExactlyThreeParts)

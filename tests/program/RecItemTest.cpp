@@ -49,8 +49,10 @@ TEST_F(RecItems, TheLinesFollowTheTurnsTheArcsAndTheKind)
         float entryRadius;
         float width;
         int lines;
-    } cases[] = {{VESK::RecItem::Tenon, 5, 5, 10, 2182},  {VESK::RecItem::Tenon, 0, 0.5f, 10, 363},
-                 {VESK::RecItem::Slot, 0, 5, 30, 363},     {VESK::RecItem::Slot, 2, 5, 30, 721 + 361 + 2},
+    } cases[] = {{VESK::RecItem::Tenon, 5, 5, 10, 2182},
+                 {VESK::RecItem::Tenon, 0, 0.5f, 10, 363},
+                 {VESK::RecItem::Slot, 0, 5, 30, 363},
+                 {VESK::RecItem::Slot, 2, 5, 30, 721 + 361 + 2},
                  {VESK::RecItem::Slot, 3, 5, 10, 1 + 6 + 1 + 2}, // as wide as the tool: zigzag
                  {VESK::RecItem::Slot, 3, 5, 10.05f, 1 + 6 + 1 + 2}};
     for (const auto& c : cases) {
@@ -114,9 +116,9 @@ TEST_P(SlotRefusals, WarnLeaveNoCodeAndShowTheItemFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Slots, SlotRefusals,
-    testing::Values(Refusal{40, 20, 4, "RadiusErrorMsg"},  // corner below the tool's radius
-                    Refusal{10, 10, 5, "LengthErrorMsg"},  // as wide and as long as the tool
-                    Refusal{40, 8, 4, "WidthErrorMsg"},    // narrower than the tool
+    testing::Values(Refusal{40, 20, 4, "RadiusErrorMsg"}, // corner below the tool's radius
+                    Refusal{10, 10, 5, "LengthErrorMsg"}, // as wide and as long as the tool
+                    Refusal{40, 8, 4, "WidthErrorMsg"},   // narrower than the tool
                     Refusal{40, 9.85f, 4, "WidthErrorMsg"}));
 
 TEST_F(RecItems, TheTenonTurnsAboutItsOwnAxisBeforeTheTilt)
@@ -187,8 +189,8 @@ TEST_F(RecItems, ACountOfTurnsFromOutsideIsKeptWithinTheEditorsBounds)
         double given;
         int read;
         bool warned;
-    } cases[] = {{0, 0, false}, {100, 100, false}, {101, 100, true}, {-1, 0, true},
-                 {5e9, 100, true}};
+    } cases[] = {
+        {0, 0, false}, {100, 100, false}, {101, 100, true}, {-1, 0, true}, {5e9, 100, true}};
     for (const auto& c : cases) {
         LogCapture log;
         auto* read = new VESK::RecItem;

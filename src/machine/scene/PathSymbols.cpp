@@ -69,8 +69,10 @@ SoSeparator* MakeDrillSymbol(const QString& name, float radius, float safeZ, flo
                              const SbMatrix& placement)
 {
     SoSeparator* group = placedGroup(name, placement);
-    group->addChild(MakeCylinder("saftySep", radius, safeZ, SbVec3f(0, safeZ / 2, 0), safetyColour));
-    group->addChild(MakeCylinder("drillSep", radius, depth, SbVec3f(0, -depth / 2, 0), drillColour));
+    group->addChild(
+        MakeCylinder("saftySep", radius, safeZ, SbVec3f(0, safeZ / 2, 0), safetyColour));
+    group->addChild(
+        MakeCylinder("drillSep", radius, depth, SbVec3f(0, -depth / 2, 0), drillColour));
     return group;
 }
 
@@ -79,8 +81,8 @@ SoSeparator* MakeSinkingDrillSymbol(const QString& name, float radius, float saf
                                     const SbMatrix& placement)
 {
     SoSeparator* group = placedGroup(name, placement);
-    group->addChild(MakeCylinder("saftySep", sinkingRadius, safeZ, SbVec3f(0, safeZ / 2, 0),
-                                 SbColor(0, 1, 0)));
+    group->addChild(
+        MakeCylinder("saftySep", sinkingRadius, safeZ, SbVec3f(0, safeZ / 2, 0), SbColor(0, 1, 0)));
     group->addChild(MakeCylinder("sinkingSep", sinkingRadius, sinkingDepth,
                                  SbVec3f(0, -sinkingDepth / 2, 0), SbColor(1, 1, 0)));
     group->addChild(MakeCylinder("drillSep", radius, depth,

@@ -110,8 +110,8 @@ Cylinder cylinderOf(const SoSeparator* part)
     const auto* material = static_cast<const SoMaterial*>(part->getChild(0));
     const auto* move = static_cast<const SoTranslation*>(part->getChild(1));
     const auto* cylinder = static_cast<const SoCylinder*>(part->getChild(2));
-    return {cylinder->radius.getValue(), cylinder->height.getValue(),
-            move->translation.getValue(), material->diffuseColor[0]};
+    return {cylinder->radius.getValue(), cylinder->height.getValue(), move->translation.getValue(),
+            material->diffuseColor[0]};
 }
 
 // A curve of four through points.
@@ -155,9 +155,9 @@ TEST_F(TrajNodeShapes, PickingNearAnInnerPointPutsTheDraggerThereButNeverOnTheEn
         int index; // -1: no dragger
     } cases[] = {{SbVec3f(12, 3, 90), 1},
                  {SbVec3f(38, -1, 120), 2},
-                 {SbVec3f(1, 0, 1), -1},     // the first point
-                 {SbVec3f(60, 0, -20), -1},  // the last point
-                 {SbVec3f(25, 0, 100), 1}};  // as near to 1 as to 2: the earlier one
+                 {SbVec3f(1, 0, 1), -1},    // the first point
+                 {SbVec3f(60, 0, -20), -1}, // the last point
+                 {SbVec3f(25, 0, 100), 1}}; // as near to 1 as to 2: the earlier one
     for (const auto& c : cases) {
         node->PickWaypoint(c.pick);
         myDragger* dragger = node->Dragger();
@@ -347,11 +347,11 @@ TEST(PathSymbols, AnExtrudedPolygonHasBothFansAndTwoTrianglesASide)
     EXPECT_EQ(extrusion.vertices[5], SbVec3f(1, 0, -2));
     ASSERT_EQ(extrusion.faces.size(), (2 + 2 + 8) * 4u);
     EXPECT_EQ(std::vector<int32_t>(extrusion.faces.begin(), extrusion.faces.begin() + 8),
-              (std::vector<int32_t>{0, 1, 2, -1, 0, 2, 3, -1}));      // bottom
+              (std::vector<int32_t>{0, 1, 2, -1, 0, 2, 3, -1})); // bottom
     EXPECT_EQ(std::vector<int32_t>(extrusion.faces.begin() + 8, extrusion.faces.begin() + 16),
-              (std::vector<int32_t>{4, 6, 5, -1, 4, 7, 6, -1}));      // top
+              (std::vector<int32_t>{4, 6, 5, -1, 4, 7, 6, -1})); // top
     EXPECT_EQ(std::vector<int32_t>(extrusion.faces.end() - 8, extrusion.faces.end()),
-              (std::vector<int32_t>{3, 0, 7, -1, 0, 4, 7, -1}));      // the closing side
+              (std::vector<int32_t>{3, 0, 7, -1, 0, 4, 7, -1})); // the closing side
 }
 
 } // namespace
