@@ -44,7 +44,7 @@ void DrillEditor::ResetForTesting()
 }
 
 DrillEditor::DrillEditor()
-    : PlacedItemEditor({QStringLiteral("DrillEditor"), "Titile", "ButtonGroupBox", "Title"},
+    : PlacedItemEditor({QStringLiteral("DrillEditor"), "Titile", "ButtonGroupBox", "Title", false},
                        QStringLiteral("DrillEditor"), QStringLiteral(":/Icon/Drill.jpg"))
 {
     QGroupBox* tool = BuildToolGroup();

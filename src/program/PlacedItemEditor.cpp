@@ -101,7 +101,7 @@ QGroupBox* PlacedItemEditor::BuildToolGroup()
 
     connect(m_tool, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { takeTool(text); });
-    connect(m_rpm, &QLineEdit::editingFinished, this, [this] { TakeRpm(false); });
+    connect(m_rpm, &QLineEdit::editingFinished, this, [this] { TakeRpm(); });
     connect(m_annotation, &QLineEdit::editingFinished, this, [this] {
         if (m_item)
             m_item->Annotation = m_annotation->text();
@@ -253,12 +253,12 @@ void PlacedItemEditor::takeTool(const QString& description)
     setQuietly(m_rpm, QString::number(m_item->ItemRpm, 'g', 6));
 }
 
-void PlacedItemEditor::TakeRpm(bool zeroIfNoNumber)
+void PlacedItemEditor::TakeRpm()
 {
     if (!m_item)
         return;
     double value = 0;
-    if (!FieldNumber(m_rpm, value) && !zeroIfNoNumber)
+    if (!FieldNumber(m_rpm, value) && !m_texts.rpmZeroIfNoNumber)
         return;
     float speed = float(value);
     SharedMethods::CheckRpmReverse(m_item->Tool ? m_item->Tool->SpindleNo : 0, speed, this);

@@ -58,6 +58,8 @@ protected:
         const char* attitudeTitleKey;
         const char* buttonGroup;
         const char* buttonTitleKey;
+        // A speed that is no number: 0 (spiral editor) or no change (drill editor).
+        bool rpmZeroIfNoNumber;
     };
     PlacedItemEditor(const Texts& texts, const QString& objectName, const QString& icon);
 
@@ -76,9 +78,8 @@ protected:
 
     // The item's code made again through its top item.
     void Regenerate();
-    // Applies the shared handlers' rules for the "Rpm" field: text that is no number gives 0
-    // when zeroIfNoNumber, else changes nothing.
-    void TakeRpm(bool zeroIfNoNumber);
+    // The "Rpm" field finished: the speed, checked against the spindle's direction.
+    void TakeRpm();
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

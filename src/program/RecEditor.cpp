@@ -67,7 +67,7 @@ QString RecEditor::GetRotationDirectionText(int direction)
 }
 
 RecEditor::RecEditor()
-    : PlacedItemEditor({QStringLiteral("RecEditor"), "Title", "RightParaGroupBox", "Titile"},
+    : PlacedItemEditor({QStringLiteral("RecEditor"), "Title", "RightParaGroupBox", "Titile", true},
                        QStringLiteral("RecEditor"), QStringLiteral(":/Icon/tenon.png"))
 {
     QGroupBox* tool = BuildToolGroup();

@@ -269,6 +269,12 @@ TEST_F(EditorTest, RotationAndDirectionWriteIntoTheItem)
 {
     VESK::RecItem* item = AddRec();
     VESK::RecEditor* editor = VESK::RecEditor::getInstance();
+    // The spiral editor reads a speed that is no number as 0 (the drill editor keeps the speed).
+    Finish(editor->RpmEdit(), "12000");
+    EXPECT_EQ(item->ItemRpm, 12000);
+    Finish(editor->RpmEdit(), "fast");
+    EXPECT_EQ(item->ItemRpm, 0);
+    EXPECT_EQ(editor->RpmEdit()->text(), "0");
     EXPECT_EQ(editor->DirectionCombo()->currentText(),
               VESK::RecEditor::GetRotationDirectionText(0));
     editor->DirectionCombo()->setCurrentIndex(1);
