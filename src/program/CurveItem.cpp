@@ -105,10 +105,14 @@ void CurveItem::Set(const QJsonObject& object)
     const QString chain = JsonText(object, QStringLiteral("chain"));
     if (!chain.isEmpty())
         Chain = chain;
-    if (!TopItem()) {
+    const UserTopItem* top = TopItem();
+    if (!top) {
         qWarning() << "parent is nullptr";
         return;
     }
+    // An object without a chain: the curve runs on its top item's.
+    if (Chain.isEmpty())
+        Chain = top->GetChain();
     throughPoints = placedRows(JsonText(object, QStringLiteral("throughPoints")));
     method = object.value(QStringLiteral("method")).toInt();
     setCheckState(CheckColumn,

@@ -127,6 +127,10 @@ void RecItem::Set(const QJsonObject& object)
                             .toObject()
                             .value(QStringLiteral("PathDirection"))
                             .toInt();
+    // The chain comes with the tool; an object without one runs on its top item's chain.
+    if (Chain.isEmpty())
+        if (const UserTopItem* top = TopItem())
+            Chain = top->GetChain();
 }
 
 QJsonObject RecItem::ToJsonObject() const

@@ -188,6 +188,17 @@ TEST_F(CurveItems, AJobWithACurveReadsBackAsItWasSaved)
     EXPECT_EQ(tree->Save(), saved);
 }
 
+TEST_F(CurveItems, ACurveReadWithoutAChainRunsOnItsTopItemsChain)
+{
+    auto* read = new VESK::CurveItem;
+    top->insertChild(1, read);
+    read->Set(QJsonObject{{"itemName", "megerItem5"},
+                          {"throughPoints", "G1 X0Y0Z50C0A0F7000\nG1 X9Y0Z60C0A0F7000\n"}});
+    EXPECT_EQ(read->Chain, top->GetChain());
+    ASSERT_EQ(read->throughPoints.size(), 2);
+    EXPECT_EQ(read->throughPoints[1][0], 9);
+}
+
 TEST_F(CurveItems, AChainWithoutRotaryAxesWritesNoWordsForThem)
 {
     for (VESK::DrillItem* drill : {first, second}) {

@@ -180,6 +180,7 @@ TEST_F(RecItems, OlderObjectsHoldTheirVectorsAsTextsAndMayLeaveBlocksOut)
     EXPECT_EQ(read->FifthAngle, 20);
     EXPECT_EQ(read->Rotation, 12); // no "Rotation" block: kept
     EXPECT_EQ(read->Length, 30);   // no "TenonSlotInput" block: the defaults
+    EXPECT_EQ(read->Chain, top->GetChain()); // and no tool to bring a chain: the top item's
 }
 
 TEST_F(RecItems, ACountOfTurnsFromOutsideIsKeptWithinTheEditorsBounds)
