@@ -275,6 +275,9 @@ ICONS.update({
                      (polygon([(16, 15), (26, 10), (26, 22), (16, 28)]), DARK)] +
                     plus(24, 24, 6, 1.8, GREEN),
     "addCoordiSystem": axes((10, 22), (RED, GREEN, BLUE)) + plus(24, 8, 6, 1.8, GREEN),
+    # The fixture editor's saved message: the floppy with a green tick.
+    "save_successful": floppy() + [(disc(23, 23, 8), WHITE), (capsule(18, 23, 22, 27, 1.8), GREEN),
+                                   (capsule(22, 27, 28, 18, 1.8), GREEN)],
 })
 
 

@@ -5,8 +5,10 @@
 
 #include "MachineDescriptionWriter.h"
 #include "ProgramFolder.h"
+#include "Prompts.h"
 #include "machineConfigPrivate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QTreeWidget>
@@ -168,4 +170,49 @@ void machineConfig::WriteUserFixtureList(MachineDescription& description) const
         description.userFixtures << MachineDescription::FixtureRow{row->text(0), row->text(1),
                                                                    row->text(2), row->text(3)};
     }
+}
+
+void machineConfig::EditUserFixtureCell(QTreeWidgetItem* item, int column)
+{
+    if (!item)
+        return;
+    enum Column { Name, Path, Number, Distance, Clear };
+    switch (column) {
+    case Path: {
+        Prompts::FileRequest request;
+        request.parent = this;
+        request.caption = text("Title");
+        request.directory = QStringLiteral(".");
+        request.filter = QCoreApplication::translate("machineConfig", "Xml(*.xml)");
+        QString path = Prompts::Handler().GetOpenFileName(request);
+        if (path.isEmpty())
+            return;
+        ConvertModelPath(path);
+        item->setText(Path, path);
+        break;
+    }
+    case Number: {
+        const std::optional<int> count = Prompts::Handler().GetInt(
+            NumberQuestion(this, text("Title"), text("FixtureCountAsk"), 2, 1, 100, 0));
+        if (!count)
+            return;
+        item->setText(Number, QString::number(*count));
+        break;
+    }
+    case Distance: {
+        const std::optional<double> distance = Prompts::Handler().GetDouble(
+            NumberQuestion(this, text("Title"), text("FixtureIntervalAsk"), 200, 0, 500, 2));
+        if (!distance)
+            return;
+        item->setText(Distance, QString::number(*distance, 'g', 6));
+        break;
+    }
+    case Clear:
+        for (int cell : {Path, Number, Distance})
+            item->setText(cell, QString());
+        break;
+    default: // the name is not edited
+        break;
+    }
+    ui.UserFixtureTreeWidget->resizeColumnToContents(column);
 }

@@ -19,6 +19,13 @@ namespace {
 // Descriptions whose version number is below this have the older layout.
 constexpr int kCurrentLayoutVersion = 2207;
 
+void logEmptied(const QString& section)
+{
+    qInfo().noquote() << QStringLiteral(
+                             "The description has no \"%1\": that part of the form is emptied.")
+                             .arg(section);
+}
+
 } // namespace
 
 // One section of the file: its element, the language keys of the log lines before and after a
@@ -68,6 +75,13 @@ void machineConfig::attachShowHandler(QComboBox* list, std::function<void(int)> 
         connect(list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, std::move(show));
 }
 
+void machineConfig::showFirstEntry(QComboBox* list, void (machineConfig::*show)(int))
+{
+    attachShowHandler(list, [this, show](int index) { (this->*show)(index); });
+    (this->*show)(0);
+    list->setCurrentIndex(0);
+}
+
 void machineConfig::loadSection(const QDomElement& root, const SectionStep& step)
 {
     qInfo() << text(step.startKey);
@@ -77,21 +91,15 @@ void machineConfig::loadSection(const QDomElement& root, const SectionStep& step
         qDebug() << text(step.errorKey);
         // Loaded as an empty section: what the form showed of the description before must not
         // be saved into this one.
-        qInfo().noquote() << QStringLiteral("The description has no \"%1\": that part of the form "
-                                            "is emptied.")
-                                 .arg(QLatin1String(step.element));
+        logEmptied(QLatin1String(step.element));
         element = QDomDocument().createElement(QLatin1String(step.element));
     }
     {
         const QSignalBlocker blocker(list);
         (this->*step.load)(element);
     }
-    if (list && step.show) {
-        const auto show = step.show;
-        attachShowHandler(list, [this, show](int index) { (this->*show)(index); });
-        (this->*show)(0);
-        list->setCurrentIndex(0);
-    }
+    if (list && step.show)
+        showFirstEntry(list, step.show);
 }
 
 void machineConfig::loadCollisionAndFixtureLists(const QDomElement& root)
@@ -111,6 +119,8 @@ void machineConfig::loadCollisionAndFixtureLists(const QDomElement& root)
 
 void machineConfig::LoadConfig(const QString& requestedPath)
 {
+    using U = Ui_ConfigEditor;
+    using M = machineConfig;
     QString path = requestedPath;
     if (path.isEmpty()) {
         Prompts::FileRequest request;
@@ -125,39 +135,93 @@ void machineConfig::LoadConfig(const QString& requestedPath)
     QDomDocument document;
     if (!readDescription(path, document))
         return; // the form and the file saving writes to stay as they were
+    // Taken over before the sections are read: the conversion of the older layout names its
+    // mesh folder after the file.
+    takeOver(path);
     const QDomElement root = document.documentElement();
     const int version = VersionToNumber(root.firstChildElement(QStringLiteral("version")).text());
-    if (version < kCurrentLayoutVersion) {
-        qInfo() << text("LoadOldVersionMsg");
-        // The older layout is not converted yet: it is not taken over, so that saving cannot
-        // replace it with a description that lost its axes and meshes.
-        Prompts::Warning(this, text("Title"), text("OlderLayoutErrorMsg"));
-        return;
-    }
-    takeOver(path);
-    qInfo() << text("LoadNewVersionMsg");
+    if (version < kCurrentLayoutVersion)
+        loadOlderLayout(root);
+    else
+        loadCurrentLayout(root);
+    // Both layouts hold the user commands and the two lists alike.
+    static const SectionStep userCommand = {
+        "userCommand",       "LoadUserCommandMsg",  "LoadUserCommandErrorMsg",
+        &M::LoadUserCommand, &U::startListComboBox, &M::ShowStartCommand};
+    loadSection(root, userCommand);
+    attachStartCommandHandlers();
+    loadCollisionAndFixtureLists(root);
+}
 
+void machineConfig::loadCurrentLayout(const QDomElement& root)
+{
+    qInfo() << text("LoadNewVersionMsg");
     using U = Ui_ConfigEditor;
     using M = machineConfig;
     static const SectionStep sections[] = {
         {"machineParameters", "LoadSystemMsg", "LoadSystemErrorMsg", &M::LoadMachineParameters},
         {"numericalAxis", "LoadNcAxisMsg", "LoadNcAxisErrorMsg", &M::LoadNumericalAxis,
-         &U::numericalAxisComboBox},
+         &U::numericalAxisComboBox, &M::ShowNumericalAxis},
         {"nonNumericalAxis", "LoadNonNcAxisMsg", "LoadNonNcAxisErrorMsg", &M::LoadNonNumericalAxis,
-         &U::non_numericalAxisComboBox},
+         &U::non_numericalAxisComboBox, &M::ShowNonNumericalAxis},
         {"spindle", "LoadSpindleMsg", "LoadSpindleErrorMsg", &M::LoadSpindle,
-         &U::whichSpindleComboBox},
+         &U::whichSpindleComboBox, &M::ShowSpindle},
         {"interpolationParameters", "LoadInterpolationParaMsg", "LoadInterpolationParaErrorMsg",
          &M::LoadInterpolationParameters},
         {"userCoordinateSystem", "LoadUserCoordinateSystemMsg", "LoadUserCoordinateSystemErrorMsg",
-         &M::LoadUserCoordinateSystem, &U::userCoordinateParentComboBox},
-        {"userCommand", "LoadUserCommandMsg", "LoadUserCommandErrorMsg", &M::LoadUserCommand,
-         &U::startListComboBox, &M::ShowStartCommand},
+         &M::LoadUserCoordinateSystem, &U::userCoordinateParentComboBox,
+         &M::ShowUserCoordinateSystem},
     };
-    for (const SectionStep& section : sections) {
+    for (const SectionStep& section : sections)
         loadSection(root, section);
-        if (section.load == &M::LoadUserCommand)
-            attachStartCommandHandlers();
+}
+
+void machineConfig::loadOlderLayout(const QDomElement& root)
+{
+    qInfo() << text("LoadOldVersionMsg");
+    d->convertedMeshes.clear();
+    using U = Ui_ConfigEditor;
+    using M = machineConfig;
+    // The converters of the older layout; the fixture parts and the spindles are gathered from
+    // several sections of the root. The element names only those the step needs.
+    static const SectionStep conversions[] = {
+        {"machineParameters", "LoadSystemMsg", "LoadSystemErrorMsg", &M::LoadOldMachineParameters},
+        {"axisParameters", "LoadNcAxisMsg", "LoadNcAxisErrorMsg", &M::LoadOldAxisParameters,
+         &U::numericalAxisComboBox, &M::ShowConvertedNumericalAxis},
+        {nullptr, "LoadNonNcAxisMsg", "LoadNonNcAxisErrorMsg", &M::LoadOldFixture,
+         &U::non_numericalAxisComboBox, &M::ShowNonNumericalAxis},
+        {nullptr, "LoadSpindleMsg", "LoadSpindleErrorMsg", &M::LoadOldTcpParameters,
+         &U::whichSpindleComboBox, &M::ShowSpindle},
+        {"interpolationParameters", "LoadInterpolationParaMsg", "LoadInterpolationParaErrorMsg",
+         &M::LoadInterpolationParameters},
+        {"workCoordinateSystem", "LoadUserCoordinateSystemMsg", "LoadUserCoordinateSystemErrorMsg",
+         &M::LoadOldWorkCoordinateSystem, &U::userCoordinateParentComboBox,
+         &M::ShowConvertedUserCoordinateSystem},
+    };
+    for (const SectionStep& step : conversions) {
+        if (step.load == &M::LoadInterpolationParameters) {
+            loadSection(root, step);
+            continue;
+        }
+        qInfo() << text(step.startKey);
+        const QDomElement element =
+            step.element ? root.firstChildElement(QLatin1String(step.element)) : root;
+        QComboBox* list = step.list ? ui.*step.list : nullptr;
+        int result = 0;
+        {
+            const QSignalBlocker blocker(list);
+            result = (this->*step.load)(element);
+            if (result < 0) {
+                qDebug() << text(step.errorKey);
+                // As for the current layout: nothing of the previous description is kept.
+                logEmptied(QLatin1String(step.element));
+                if (list)
+                    list->clear();
+                else
+                    (this->*step.load)(QDomDocument().createElement(QLatin1String(step.element)));
+            }
+        }
+        if (list && step.show)
+            showFirstEntry(list, step.show);
     }
-    loadCollisionAndFixtureLists(root);
 }

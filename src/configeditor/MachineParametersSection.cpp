@@ -13,8 +13,9 @@ namespace {
 
 const QString kChainItem = QStringLiteral("kinematic");
 
-// Makes the item of that exact text current; false when the box has none.
-bool selectExactly(QComboBox* box, const QString& text)
+} // namespace
+
+bool SelectExactly(QComboBox* box, const QString& text)
 {
     const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
@@ -23,7 +24,27 @@ bool selectExactly(QComboBox* box, const QString& text)
     return true;
 }
 
-} // namespace
+void machineConfig::selectVendorAndDecimals(const QString& vendor, const QString& decimals)
+{
+    if (!SelectExactly(ui.systemVendorComboBox, vendor))
+        qDebug().noquote() << QStringLiteral("系统厂商:%1 不存在").arg(vendor);
+    if (!SelectExactly(ui.decimalsComboBox, decimals)) {
+        qDebug().noquote() << QStringLiteral("小数位数:%1 不存在").arg(decimals);
+        SelectExactly(ui.decimalsComboBox, QStringLiteral("3"));
+    }
+}
+
+void machineConfig::fillKinematicChains(const QDomElement& chains,
+                                        const std::function<QString(int)>& itemText)
+{
+    ui.kinematicChainComboBox->clear();
+    int position = 0;
+    for (QDomElement e = chains.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        ui.kinematicChainComboBox->addItem(itemText(position++), e.text().trimmed());
+    attachShowHandler(ui.kinematicChainComboBox, [this](int index) { ShowKinematicChain(index); });
+    ui.kinematicChainComboBox->setCurrentIndex(0);
+    ShowKinematicChain(0);
+}
 
 int machineConfig::LoadMachineParameters(const QDomNode& element)
 {
@@ -32,23 +53,9 @@ int machineConfig::LoadMachineParameters(const QDomNode& element)
     const auto child = [&element](const char* name) {
         return element.firstChildElement(QLatin1String(name)).text();
     };
-    const QString vendor = child("systemVendor");
-    if (!selectExactly(ui.systemVendorComboBox, vendor))
-        qDebug().noquote() << QStringLiteral("系统厂商:%1 不存在").arg(vendor);
-    const QString decimals = child("decimal");
-    if (!selectExactly(ui.decimalsComboBox, decimals)) {
-        qDebug().noquote() << QStringLiteral("小数位数:%1 不存在").arg(decimals);
-        selectExactly(ui.decimalsComboBox, QStringLiteral("3"));
-    }
-
-    ui.kinematicChainComboBox->clear();
-    const QDomElement chains = element.firstChildElement(QStringLiteral("kinematicChain"));
-    for (QDomElement e = chains.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        ui.kinematicChainComboBox->addItem(kChainItem, e.text().trimmed());
-    attachShowHandler(ui.kinematicChainComboBox, [this](int index) { ShowKinematicChain(index); });
-    ui.kinematicChainComboBox->setCurrentIndex(0);
-    ShowKinematicChain(0);
-
+    selectVendorAndDecimals(child("systemVendor"), child("decimal"));
+    fillKinematicChains(element.firstChildElement(QStringLiteral("kinematicChain")),
+                        [](int) { return kChainItem; });
     ui.machineTypeLineEdit->setText(child("machineType"));
     ui.machineNameLineEdit->setText(child("machineName"));
     ui.machineSerialNumberLineEdit->setText(child("serialNumber"));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QTreeWidget>
 
 machineConfig::machineConfig(const QString& language, QWidget* parent)
     : QWidget(parent), d(std::make_unique<machineConfigPrivate>())
@@ -45,16 +46,30 @@ QString machineConfig::groupText(const char* group, const char* key) const
 
 void machineConfig::InitConnections()
 {
-    // The four entry lists are edited in place: their names are typed into the combo box.
-    const std::pair<QComboBox*, QLineEdit * machineConfigPrivate::*> editable[] = {
-        {ui.numericalAxisComboBox, &machineConfigPrivate::numericalAxisComboEdit},
-        {ui.non_numericalAxisComboBox, &machineConfigPrivate::non_numericalAxisComboEdit},
-        {ui.whichSpindleComboBox, &machineConfigPrivate::whichSpindleComboEdit},
-        {ui.userCoordinateParentComboBox, &machineConfigPrivate::userCoordinateParentComboEdit},
+    using M = machineConfig;
+    // The four entry lists are edited in place: their names are typed into the combo box. Each
+    // gets a line edit whose handler is connected before the list connects its own: the list,
+    // on finishing, makes the entry of a text it already shows (in any case) current again,
+    // which would put that entry's text back before the handler could read what was typed.
+    const struct
+    {
+        QComboBox* list;
+        QLineEdit* machineConfigPrivate::*edit;
+        void (M::*finished)();
+    } editable[] = {
+        {ui.numericalAxisComboBox, &machineConfigPrivate::numericalAxisComboEdit,
+         &M::RenameNumericalAxis},
+        {ui.non_numericalAxisComboBox, &machineConfigPrivate::non_numericalAxisComboEdit,
+         &M::RenameNonNumericalAxis},
+        {ui.whichSpindleComboBox, &machineConfigPrivate::whichSpindleComboEdit, &M::RenameSpindle},
+        {ui.userCoordinateParentComboBox, &machineConfigPrivate::userCoordinateParentComboEdit,
+         &M::ApplyUserCoordinateParent},
     };
-    for (const auto& list : editable) {
-        list.first->setEditable(true);
-        (*d).*list.second = list.first->lineEdit();
+    for (const auto& entry : editable) {
+        auto* edit = new QLineEdit(entry.list);
+        connect(edit, &QLineEdit::editingFinished, this, entry.finished);
+        entry.list->setLineEdit(edit);
+        (*d).*entry.edit = edit;
     }
 
     const auto toggle = [](QLineEdit* field) {
@@ -62,22 +77,49 @@ void machineConfig::InitConnections()
         ConvertModelPath(path);
         field->setText(path);
     };
+    const auto clicked = [this](QPushButton* button, void (M::*operation)()) {
+        connect(button, &QPushButton::clicked, this, [this, operation] { (this->*operation)(); });
+    };
+    const auto finished = [this](QLineEdit* field, void (M::*operation)()) {
+        connect(field, &QLineEdit::editingFinished, this, operation);
+    };
+
+    clicked(ui.numericalAxisAddButton, &M::AddNumericalAxis);
+    clicked(ui.numericalAxisRemoveButton, &M::RemoveNumericalAxis);
+    clicked(ui.numericalAxisModelPathButton, &M::ChooseNumericalAxisModel);
+    clicked(ui.numericalAxisApplyBtn, &M::ApplyNumericalAxis);
     connect(ui.numericalPathConversionButton, &QPushButton::clicked, this,
             [this, toggle] { toggle(ui.numericalAxisModelPathLineEdit); });
+    clicked(ui.numericalAxisCalculateAccButton, &M::CalculateAcceleration);
+
+    clicked(ui.non_numericalAxisAddButton, &M::AddNonNumericalAxis);
+    clicked(ui.non_numericalAxisRemoveButton, &M::RemoveNonNumericalAxis);
+    clicked(ui.non_numericalAxisModelPathButton, &M::ChooseNonNumericalAxisModel);
+    clicked(ui.non_numericalAxisApplyButton, &M::ApplyNonNumericalAxis);
     connect(ui.non_numericalPathConversionButton, &QPushButton::clicked, this,
             [this, toggle] { toggle(ui.non_numericalAxisModelPathLineEdit); });
 
-    connect(ui.addKinematicChainButton, &QPushButton::clicked, this,
-            &machineConfig::AddKinematicChain);
-    connect(ui.removeKinematicChainButton, &QPushButton::clicked, this,
-            &machineConfig::RemoveKinematicChain);
-    connect(ui.kinematicChainDefinedLineEdit, &QLineEdit::editingFinished, this,
-            &machineConfig::ApplyKinematicChain);
+    clicked(ui.addKinematicChainButton, &M::AddKinematicChain);
+    clicked(ui.removeKinematicChainButton, &M::RemoveKinematicChain);
+    finished(ui.kinematicChainDefinedLineEdit, &M::ApplyKinematicChain);
+
+    clicked(ui.addSpindleButton, &M::AddSpindle);
+    clicked(ui.removeSpindleButton, &M::RemoveSpindle);
+    clicked(ui.spindleApplyButton, &M::ApplySpindle);
+
+    finished(ui.userCoordinateLineEdit, &M::ApplyUserCoordinateInitialization);
+    finished(ui.userCoordinateSystemNickNameLineEdit, &M::ApplyUserCoordinateNickName);
+    finished(ui.userCoordinateSystemNameLineEdit, &M::ApplyUserCoordinateName);
+    finished(ui.userCoordinateSystemKinematicChainLineEdit, &M::ApplyUserCoordinateChain);
+    clicked(ui.addUserCoordinateSystemButton, &M::AddUserCoordinateSystem);
+    clicked(ui.removeUserCoordinateSystemButton, &M::RemoveUserCoordinateSystem);
 
     connect(ui.UpdateCollisionObjectListButton, &QPushButton::clicked, this,
             &machineConfig::UpdateCollisionObjectList);
     connect(ui.UpdateUserFixtureButton, &QPushButton::clicked, this,
             &machineConfig::UpdateUserFixtureList);
+    connect(ui.UserFixtureTreeWidget, &QTreeWidget::itemDoubleClicked, this,
+            &machineConfig::EditUserFixtureCell);
 
     connect(ui.okButton, &QPushButton::clicked, this, [this] { saveConfig(true); });
     connect(ui.applyButton, &QPushButton::clicked, this, &machineConfig::SaveConfig);

@@ -77,14 +77,36 @@ public:
     // --- numerical axes
     int LoadNumericalAxis(const QDomNode& element);
     void WriteNumericalAxis(MachineDescription& description) const;
+    void ShowNumericalAxis(int index);
+    // The same for the axes of a converted older description.
+    void ShowConvertedNumericalAxis(int index);
+    void ApplyNumericalAxis();
+    void RenameNumericalAxis();
+    void AddNumericalAxis();
+    void RemoveNumericalAxis();
+    void ChooseNumericalAxisModel();
+    // Asks a ramp time in milliseconds and writes the acceleration that reaches the maximum
+    // velocity (per minute) in that time.
+    void CalculateAcceleration();
 
     // --- non-numerical axes
     int LoadNonNumericalAxis(const QDomNode& element);
     void WriteNonNumericalAxis(MachineDescription& description) const;
+    void ShowNonNumericalAxis(int index);
+    void ApplyNonNumericalAxis();
+    void RenameNonNumericalAxis();
+    void AddNonNumericalAxis();
+    void RemoveNonNumericalAxis();
+    void ChooseNonNumericalAxisModel();
 
     // --- spindles
     int LoadSpindle(const QDomNode& element);
     void WriteSpindle(MachineDescription& description) const;
+    void ShowSpindle(int index);
+    void ApplySpindle();
+    void RenameSpindle();
+    void AddSpindle();
+    void RemoveSpindle();
 
     // --- interpolation parameters
     int LoadInterpolationParameters(const QDomNode& element);
@@ -93,6 +115,16 @@ public:
     // --- user coordinate systems
     int LoadUserCoordinateSystem(const QDomNode& element);
     void WriteUserCoordinateSystem(MachineDescription& description) const;
+    void ShowUserCoordinateSystem(int index);
+    // The same for the coordinate systems of a converted older description.
+    void ShowConvertedUserCoordinateSystem(int index);
+    void ApplyUserCoordinateParent();
+    void ApplyUserCoordinateName();
+    void ApplyUserCoordinateNickName();
+    void ApplyUserCoordinateInitialization();
+    void ApplyUserCoordinateChain();
+    void AddUserCoordinateSystem();
+    void RemoveUserCoordinateSystem();
 
     // --- user commands
     int LoadUserCommand(const QDomNode& element);
@@ -115,6 +147,19 @@ public:
     int LoadUserFixtureList(const QDomNode& element);
     void WriteCollisionObjectList(MachineDescription& description) const;
     void WriteUserFixtureList(MachineDescription& description) const;
+    // A double click on a cell of the fixture list: a file for Path, the count or the distance
+    // asked in a dialog, Clear empties the three; Name is not edited.
+    void EditUserFixtureCell(QTreeWidgetItem* item, int column);
+
+    // --- the older layout, converted into the sections above while it loads
+    int LoadOldMachineParameters(const QDomNode& element);
+    int LoadOldAxisParameters(const QDomNode& element);
+    int LoadOldFixture(const QDomNode& root);
+    int LoadOldTcpParameters(const QDomNode& root);
+    int LoadOldWorkCoordinateSystem(const QDomNode& element);
+    // The folder the meshes of a converted description are written to: the loaded file's name
+    // without its suffixes, in the working directory ("./m1" for m1.rev.xml).
+    QString MeshFolder() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -130,6 +175,21 @@ private:
     bool readDescription(const QString& path, QDomDocument& document) const;
     void takeOver(const QString& path);
     void loadSection(const QDomElement& root, const SectionStep& step);
+    // Machine parameters of either layout: the vendor and decimals chosen by their texts (logged
+    // when the lists lack them; decimals then fall back to 3), the chains listed under the item
+    // texts given by their positions.
+    void selectVendorAndDecimals(const QString& vendor, const QString& decimals);
+    void fillKinematicChains(const QDomElement& chains,
+                             const std::function<QString(int)>& itemText);
+    void loadCurrentLayout(const QDomElement& root);
+    void loadOlderLayout(const QDomElement& root);
+    // Has the list's handler show its first entry, then makes that entry current.
+    void showFirstEntry(QComboBox* list, void (machineConfig::*show)(int));
+    // Writes one converted mesh into the mesh folder; returns the path the record names.
+    QString writeConvertedMesh(const QString& entryName, const QDomElement& owner);
+    // A model file chosen in the file dialog, relative to the working directory; empty when
+    // the dialog was cancelled.
+    QString chooseModelFile();
     void loadCollisionAndFixtureLists(const QDomElement& root);
     // Connects the list's index change to show; the handler attached before is dropped first.
     void attachShowHandler(QComboBox* list, std::function<void(int)> show);

@@ -183,6 +183,7 @@ void Corvanta::InitialOptimalWidget()
     InitialDockWidgets();
     InitialViewer();
     InitialTabWidget();
+    InitialFixtureAndControllerWindows();
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S3"));
     InitialFileMenu();
     InitialSettingMenu();

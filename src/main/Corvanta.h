@@ -126,6 +126,10 @@ public slots:
     void ResetChain();
     void LaunchUserManualDoc();
     void PersonalViewSlot();
+    // A new fixture list window (each request makes another one).
+    void ShowFixtureList();
+    // The process-wide controller panel, made on first use.
+    void ShowControllerPanel();
     void ModeChanged(int index);
     void IsAdministrator(bool is_admin);
 
@@ -150,6 +154,7 @@ private:
     void InitialViewer();
     void InitialTabWidget();
     void connectToolWindows();
+    void InitialFixtureAndControllerWindows();
     QWidget* InitialUserInfoWidget();
     void InitialFileMenu();
     void InitialSettingMenu();

@@ -54,12 +54,6 @@ QString settingText(const char* key, const char* fallback)
     return text.isEmpty() ? QLatin1String(fallback) : text;
 }
 
-// An entry whose window or operation is not part of this program yet: shown, never offered.
-void markUnavailable(QAction* action)
-{
-    action->setEnabled(false);
-}
-
 } // namespace
 
 void Corvanta::InitialFileMenu()
@@ -150,7 +144,7 @@ void Corvanta::InitialSettingMenu()
 
     QAction* fixtures = addEntry(m_settingMenu, Text(operation, QStringLiteral("UserFixture")),
                                  ":/Icon/clamp.png", IconText::Same, true);
-    markUnavailable(fixtures);
+    connect(fixtures, &QAction::triggered, this, &Corvanta::ShowFixtureList);
 
     QAction* language = addEntry(m_settingMenu, Text(operation, QStringLiteral("Language")),
                                  ":/Icon/translate.png", IconText::Same, true);
@@ -184,7 +178,7 @@ void Corvanta::InitialOperationMenu()
     QAction* communication = addEntry(m_operationMenu, Text(group, QStringLiteral("Communication")),
                                       ":/Icon/communication.png", IconText::Same, true);
     communication->setIconText(Text(group, QStringLiteral("SystemPanel")));
-    markUnavailable(communication);
+    connect(communication, &QAction::triggered, this, &Corvanta::ShowControllerPanel);
 
     // The fixture check belongs to the hub, which made its menu when it was built.
     if (!m_hub->checkerMenu)

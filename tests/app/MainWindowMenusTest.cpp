@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, SettingMenuEntries)
                 // Shown in the administrator view only: hidden here, and so disabled.
                 {Text("SettingMenu", "EditConfig"), ":/Icon/config.png", QKeySequence::UnknownKey,
                  true, false},
-                {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true, false},
+                {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true},
                 {op("Language"), ":/Icon/translate.png", QKeySequence::UnknownKey, true},
                 {op("SetBackGroudColor"), ":/Icon/color.png", QKeySequence::UnknownKey, true},
                 {Text("SettingMenu", "Admin"), "", QKeySequence::UnknownKey, false}});
@@ -171,12 +171,12 @@ TEST_F(MainWindowTest, OperationMenuEntries)
     EXPECT_EQ(w.OperationMenu()->title(), op("Title"));
     const QString checker =
         VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
-    // The controller panel is not part of this build; the animation of the program tree, the
-    // hub's fixture check and the operation panel are.
+    // The animation of the program tree, the controller panel, the hub's fixture check and the
+    // operation panel are all offered.
     expectMenu(
         w.OperationMenu(),
         {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
-         {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true, false},
+         {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true},
          {checker, "", QKeySequence::UnknownKey, true, true},
          {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true}});
     EXPECT_EQ(w.OperationMenu()->actions()[2]->iconText(), op("SystemPanel"));

@@ -3,6 +3,7 @@
 // sample machines, settings written per test, the recording prompt double, and the window built
 // on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
 // before and after each test.
+#include "CNC_System_Panel.h"
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
 #include "IsoEditor.h"
@@ -103,6 +104,7 @@ private:
         // The player sends its lines to the hub, which is built from the configuration and
         // observes the tool library: they go first.
         VESK::myTimer::ResetForTesting();
+        VESK::CNC_System_Panel::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         JobPostProcessor::Install(nullptr);
         // The item editors observe the tool library: they go before it.

@@ -1,10 +1,13 @@
 // The real program on a real display (Xvfb with Mesa), started with the sample machine: the
 // viewer shows the whole machine at start and the picture changes when an axis moves. The first
-// frame is kept as a build artefact (build/artifacts/corvanta_sample_machine.png).
+// frame is kept as a build artefact (build/artifacts/corvanta_sample_machine.png). An older
+// description converted and saved by the configuration editor starts the program and is drawn
+// (build/artifacts/corvanta_converted_machine.png).
 #include "FiveAxisProgram.h"
 #include "ProgramRunSupport.h"
 #include "TestMeshes.h"
 #include "ViewerImages.h"
+#include "machineConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +312,37 @@ TEST_F(ProgramOnScreen, TheConfigurationEditorIsDrawnWithTheSampleMachine)
             colours.insert(editor.pixel(x, y));
     }
     EXPECT_GT(colours.size(), 20);
+}
+
+TEST_F(ProgramOnScreen, AConvertedOlderDescriptionStartsTheProgramAndIsShown)
+{
+    // Converted and saved by the editor where the program would: its working directory is the
+    // program folder, into which the meshes go.
+    QFile older(TempProgramFolder::RepoRoot() + QStringLiteral("/tests/data/olderLayout/m1.rev.xml"));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QString path = folder.Write(QStringLiteral("machineSample/m1.rev.xml"), older.readAll());
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(folder.Path());
+    bool saved = false;
+    {
+        machineConfig editor(QStringLiteral("English"));
+        editor.LoadConfig(path);
+        saved = editor.SaveConfig();
+    }
+    QDir::setCurrent(previousDir);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(folder.Exists(QStringLiteral("m1/base.stl")));
+
+    Set(QStringLiteral("Config/UsedConfig"), QStringLiteral("machineSample/m1.rev.xml"));
+    const QString shot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_converted_machine.png");
+    QFile::remove(shot);
+    environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), shot);
+    ASSERT_EQ(Run({}, true), 0) << errors.toStdString() << Log().toStdString();
+    const QImage shown = rgb(shot);
+    ASSERT_FALSE(shown.isNull()) << shot.toStdString();
+    // The boxes of the converted machine fill a clear part of the view, all of them in view.
+    EXPECT_GT(DrawnShare(shown, kBackground), 0.05);
+    EXPECT_EQ(DrawnOnTheEdge(shown, kBackground), 0);
 }
 
 namespace {

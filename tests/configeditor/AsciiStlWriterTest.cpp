@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "EditorPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -84,22 +84,6 @@ protected:
         }
         return folder.Write(name, content);
     }
-
-    QStringList Items(const QComboBox* box) const
-    {
-        QStringList texts;
-        for (int i = 0; i < box->count(); ++i)
-            texts << box->itemText(i);
-        return texts;
-    }
-
-    QStringList Rows(const QTreeWidgetItem* top, int column = 0) const
-    {
-        QStringList texts;
-        for (int i = 0; i < top->childCount(); ++i)
-            texts << top->child(i)->text(column);
-        return texts;
-    }
 };
 
 } // namespace
@@ -161,6 +145,58 @@ TEST_F(EditorFilesTest, SavedSamplesReadBackAsTheSameMachineAndASecondSaveIsByte
         editor.reset();
         ASSERT_TRUE(Loaded(copy).SaveConfig());
         EXPECT_EQ(readFile(copy), first);
+        editor.reset();
+    }
+}
+
+TEST_F(EditorFilesTest, EverySectionAppliedUnchangedSavesTheSameBytes)
+{
+    for (const char* sample : {"GantryAC5", "TwinSpindle"}) {
+        SCOPED_TRACE(sample);
+        const QString copy =
+            folder.Write(QString(sample) + " applied.xml", readFile(Sample(sample)));
+        machineConfig& w = Loaded(copy);
+        ASSERT_TRUE(w.SaveConfig());
+        const QByteArray saved = readFile(copy);
+        prompts->Clear();
+
+        // Every entry of every list shown and applied, every field's editing finished.
+        const Ui_ConfigEditor& f = w.Form();
+        const auto everyEntry = [](QComboBox* list, const std::function<void()>& apply) {
+            for (int i = 0; i < list->count(); ++i) {
+                list->setCurrentIndex(i);
+                apply();
+            }
+        };
+        everyEntry(f.numericalAxisComboBox, [&w] {
+            emit w.Form().numericalAxisComboBox->lineEdit()->editingFinished();
+            w.ApplyNumericalAxis();
+        });
+        everyEntry(f.non_numericalAxisComboBox, [&w] {
+            emit w.Form().non_numericalAxisComboBox->lineEdit()->editingFinished();
+            w.ApplyNonNumericalAxis();
+        });
+        everyEntry(f.whichSpindleComboBox, [&w] {
+            emit w.Form().whichSpindleComboBox->lineEdit()->editingFinished();
+            w.ApplySpindle();
+        });
+        everyEntry(f.userCoordinateParentComboBox, [&f] {
+            for (QLineEdit* field :
+                 {f.userCoordinateParentComboBox->lineEdit(), f.userCoordinateSystemNameLineEdit,
+                  f.userCoordinateSystemNickNameLineEdit, f.userCoordinateLineEdit,
+                  f.userCoordinateSystemKinematicChainLineEdit})
+                emit field->editingFinished();
+        });
+        everyEntry(f.kinematicChainComboBox,
+                   [&f] { emit f.kinematicChainDefinedLineEdit->editingFinished(); });
+        everyEntry(f.startListComboBox, [&w] {
+            emit w.Form().startChainLineEdit->editingFinished();
+            w.ApplyStartCommand();
+        });
+        for (const RecordingPrompts::Asked& asked : prompts->Requests())
+            ADD_FAILURE() << "asked: " << asked.text.toStdString();
+        ASSERT_TRUE(w.SaveConfig());
+        EXPECT_EQ(QString::fromUtf8(readFile(copy)), QString::fromUtf8(saved));
         editor.reset();
     }
 }
@@ -299,10 +335,17 @@ TEST_F(EditorFilesTest, TheVersionChoosesTheLayout)
         SCOPED_TRACE(version.first);
         const QString path = Variant("v.xml", "<version>3.3.0.5</version>", version.first);
         machineConfig& w = Build();
+        LogCapture log;
         w.LoadConfig(path);
-        EXPECT_EQ(w.ConfigPath() == path, version.second);
-        EXPECT_EQ(Asked(English("OlderLayoutErrorMsg")), version.second ? 0 : 1);
+        EXPECT_EQ(w.ConfigPath(), path);
+        EXPECT_EQ(log.Contains(English("LoadOldVersionMsg")), !version.second);
+        EXPECT_EQ(log.Contains(English("LoadNewVersionMsg")), version.second);
+        // The older layout's axes are elsewhere: the current layout's are not read, while the
+        // interpolation parameters, the start commands and the lists are read in both.
         EXPECT_EQ(w.Form().numericalAxisComboBox->count(), version.second ? 5 : 0);
+        EXPECT_EQ(w.Form().interpolationPeriodLineEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(w.Form().startListComboBox->count(), 1);
+        EXPECT_EQ(Rows(w.CollisionTopItem()).size(), 7);
         prompts->Clear();
         editor.reset();
     }
@@ -691,30 +734,33 @@ TEST_F(EditorFilesTest, WithoutALanguageFileARefusalStillRefuses)
 
 TEST_F(EditorFilesTest, LoadingLogsEverySectionInTheFilesOrder)
 {
+    // The layout's line, then one line per section in the file's order.
+    const auto expectInOrder = [](const QStringList& messages, const char* layoutKey) {
+        int last = -1;
+        for (const char* key :
+             {layoutKey, "LoadSystemMsg", "LoadNcAxisMsg", "LoadNonNcAxisMsg", "LoadSpindleMsg",
+              "LoadInterpolationParaMsg", "LoadUserCoordinateSystemMsg", "LoadUserCommandMsg",
+              "LoadCollisionObjectMsg", "LoadUserFixtureListMsg"}) {
+            int found = -1;
+            for (int i = last + 1; i < messages.size() && found < 0; ++i)
+                found = messages[i].contains(English(key)) ? i : -1;
+            EXPECT_GT(found, last) << key;
+            last = std::max(last, found);
+        }
+    };
     LogCapture log;
     Loaded(Sample());
-    const QStringList messages = log.Messages();
-    int last = -1;
-    for (const char* key :
-         {"LoadNewVersionMsg", "LoadSystemMsg", "LoadNcAxisMsg", "LoadNonNcAxisMsg",
-          "LoadSpindleMsg", "LoadInterpolationParaMsg", "LoadUserCoordinateSystemMsg",
-          "LoadUserCommandMsg", "LoadCollisionObjectMsg", "LoadUserFixtureListMsg"}) {
-        int found = -1;
-        for (int i = last + 1; i < messages.size() && found < 0; ++i)
-            found = messages[i].contains(English(key)) ? i : -1;
-        EXPECT_GT(found, last) << key;
-        last = std::max(last, found);
-    }
+    expectInOrder(log.Messages(), "LoadNewVersionMsg");
     // A complete description: no section is reported missing.
     for (const char* key : {"LoadSystemErrorMsg", "LoadNcAxisErrorMsg", "LoadSpindleErrorMsg",
                             "LoadUserCommandErrorMsg", "LoadUserFixtureListErrorMsg"})
         EXPECT_FALSE(log.Contains(English(key))) << key;
     EXPECT_TRUE(prompts->Requests().empty());
 
-    // The older layout says so before it is refused.
+    // The older layout says so, then converts its sections in the same order.
     LogCapture older;
     editor->LoadConfig(
         Variant("old.xml", "<version>3.3.0.5</version>", "<version>2.2.0.6</version>"));
-    EXPECT_TRUE(older.Contains(English("LoadOldVersionMsg")));
-    EXPECT_FALSE(older.Contains(English("LoadSystemMsg")));
+    expectInOrder(older.Messages(), "LoadOldVersionMsg");
+    EXPECT_FALSE(older.Contains(English("LoadNewVersionMsg")));
 }

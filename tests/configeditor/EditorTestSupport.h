@@ -4,6 +4,7 @@
 // program); the recording prompt double; the process-wide language objects dropped around each
 // test. Helpers build a window and find its widgets by object name.
 #include "ConfigEditorLanguage.h"
+#include "EditorPrinters.h"
 #include "LanguageReader.h"
 #include "LogCapture.h"
 #include "MachineDescriptionWriter.h"
@@ -13,25 +14,56 @@
 #include "readConfig.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out)
+// Prompts in which a message box takes the focus from the field being edited, as a real box does:
+// while the box is open the field's editing finishes once more (run once per box).
+class FocusTakingPrompts : public RecordingPrompts
 {
-    *out << '"' << text.toStdString() << '"';
-}
+public:
+    explicit FocusTakingPrompts(std::function<void()> focusLost) : m_focusLost(std::move(focusLost))
+    {
+    }
+    QMessageBox::StandardButton Message(const Prompts::MessageRequest& request) override
+    {
+        if (!m_inside) {
+            m_inside = true;
+            m_focusLost();
+            m_inside = false;
+        }
+        return RecordingPrompts::Message(request);
+    }
 
-inline void PrintTo(const QStringList& list, std::ostream* out)
+private:
+    std::function<void()> m_focusLost;
+    bool m_inside = false;
+};
+
+// Installs prompts for its lifetime and gives the previous ones back.
+template <typename Handler> class ScopedHandler
 {
-    *out << '{';
-    for (int i = 0; i < list.size(); ++i)
-        *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
-    *out << '}';
-}
+public:
+    template <typename... Args> explicit ScopedHandler(Args&&... args)
+    {
+        auto handler = std::make_unique<Handler>(std::forward<Args>(args)...);
+        m_handler = handler.get();
+        m_previous = Prompts::Install(std::move(handler));
+    }
+    ~ScopedHandler() { Prompts::Install(std::move(m_previous)); }
+    Handler* operator->() { return m_handler; }
+
+private:
+    Handler* m_handler;
+    std::unique_ptr<Prompts::PromptHandler> m_previous;
+};
 
 class EditorTest : public ::testing::Test
 {
@@ -84,6 +116,36 @@ protected:
         for (const RecordingPrompts::Asked& asked : prompts->Requests())
             count += asked.text.contains(fragment) ? 1 : 0;
         return count;
+    }
+
+    // The item texts of a list, the texts of one column of a table's rows.
+    static QStringList Items(const QComboBox* box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+    static QStringList Rows(const QTreeWidgetItem* top, int column = 0)
+    {
+        QStringList texts;
+        for (int i = 0; i < top->childCount(); ++i)
+            texts << top->child(i)->text(column);
+        return texts;
+    }
+
+    // The record of an entry of a list section.
+    template <typename Record> static Record RecordAt(const QComboBox* box, int index)
+    {
+        return box->itemData(index).value<Record>();
+    }
+
+    // A description file of the tests' own (tests/data) copied into the program folder.
+    QString TestData(const QString& relative, const QString& as = QString()) const
+    {
+        QFile file(TempProgramFolder::RepoRoot() + QStringLiteral("/tests/data/") + relative);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+        return folder.Write(as.isEmpty() ? QFileInfo(relative).fileName() : as, file.readAll());
     }
 
     // A text of the shipped English editor language.

@@ -5,6 +5,8 @@
 #include "TempProgramFolder.h"
 #include "readConfig.h"
 
+#include "EditorPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

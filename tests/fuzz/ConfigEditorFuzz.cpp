@@ -1,12 +1,18 @@
 // Feeds arbitrary bytes as a machine description file to the configuration editor and saves
 // what it loaded: nothing may crash or hang, and whatever the editor writes must be a
 // description the machine model accepts, which the editor loads and saves again to the same
-// bytes. One window serves every input, so repeated loads are exercised as well.
+// bytes. Descriptions of the older layout are converted, their meshes written into the working
+// directory (the program folder, as in the program), never outside it. One window serves every
+// input, so repeated loads are exercised as well.
 #include "ProgramFolder.h"
+#include "SoftwareVersion.h"
+#include "XmlInput.h"
 #include "machineConfig.h"
 #include "readConfig.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -31,17 +37,50 @@ void write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-// What the editor saved, the machine model accepts, and the editor saves unchanged.
-void checkSaved(machineConfig& editor, const QString& path)
+// True for a description the editor converts from the older layout (read as the editor reads
+// it: in text mode, which drops carriage returns).
+bool isOlderLayout(const QString& path)
 {
-    const QByteArray saved = readAll(path);
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) ||
+        !XmlInput::Parse(file.readAll(), document))
+        return false;
+    const QDomElement version =
+        document.documentElement().firstChildElement(QStringLiteral("version"));
+    return VersionToNumber(version.text()) < 2207;
+}
+
+// What the editor saved, the machine model accepts, and the editor saves unchanged. A converted
+// description may gain once what the machine model reads into it anyway (an alias that is empty
+// reads as the axis's name); from then on it saves unchanged too.
+void checkSaved(machineConfig& editor, const QString& path, bool converted)
+{
+    QByteArray saved = readAll(path);
     ConfigReader reader;
     reader.SetConfig(path);
     if (!reader.IsValid())
         std::abort(); // the editor wrote a description the program cannot start with
-    editor.LoadConfig(path);
-    if (!editor.SaveConfig() || readAll(path) != saved)
-        std::abort(); // loading and saving what was saved changed it
+    for (int round = converted ? 0 : 1; round < 2; ++round) {
+        editor.LoadConfig(path);
+        if (!editor.SaveConfig())
+            std::abort(); // what the editor saved, it refuses to save again
+        const QByteArray again = readAll(path);
+        if (again == saved)
+            return;
+        saved = again;
+    }
+    std::abort(); // loading and saving what was saved changed it
+}
+
+// The program folder is the only entry of the folder that holds it: a conversion wrote nothing
+// beside it.
+void checkNothingOutside(const QTemporaryDir& around)
+{
+    const QStringList entries =
+        QDir(around.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (entries != QStringList{QStringLiteral("program")})
+        std::abort();
 }
 
 } // namespace
@@ -58,10 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return new QApplication(argc, argv);
     }();
     (void)application;
-    // The program folder holds the one model file the seeds name, so that their axes can be
-    // built and saving goes all the way.
-    static QTemporaryDir* folder = [] {
-        auto* dir = new QTemporaryDir;
+    // The program folder holds the one model file the seeds name, so that their axes can be built
+    // and saving goes all the way.
+    static QTemporaryDir* around = new QTemporaryDir;
+    static QDir* folder = [] {
+        auto* dir = new QDir(around->filePath(QStringLiteral("program")));
+        dir->mkpath(QStringLiteral("."));
         ProgramFolder::SetPathForTesting(dir->path());
         write(dir->filePath(QStringLiteral("m.stl")), "solid m\nendsolid m\n");
         return dir;
@@ -70,12 +111,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Two names in turn: an input that does not load leaves the editor on the other one.
     static int round = 0;
-    const QString path = folder->filePath(QStringLiteral("fuzz%1.xml").arg(round++ % 2));
-    write(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)));
+    const QString base = QStringLiteral("fuzz%1").arg(round++ % 2);
+    const QString path = folder->filePath(base + QStringLiteral(".xml"));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    write(path, bytes);
+    const bool converted = isOlderLayout(path);
+    // A conversion writes its meshes into the working directory: the program folder while the
+    // editor loads, as in the program, and the fuzzer's own directory again afterwards (its
+    // corpus and crash files are named relative to it).
+    const QString startDir = QDir::currentPath();
+    QDir::setCurrent(folder->path());
     editor->LoadConfig(path);
+    QDir::setCurrent(startDir);
     const bool saved = editor->ConfigPath() == path && editor->SaveConfig();
     if (saved)
-        checkSaved(*editor, path);
+        checkSaved(*editor, path, converted);
+    checkNothingOutside(*around);
     QFile::remove(path);
+    // The meshes of a conversion go with their description.
+    QDir(folder->filePath(base)).removeRecursively();
     return 0;
 }

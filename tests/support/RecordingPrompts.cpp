@@ -39,9 +39,19 @@ std::optional<QString> RecordingPrompts::GetText(const Prompts::TextRequest& req
     return std::nullopt;
 }
 
+void RecordingPrompts::recordNumber(const Prompts::NumberRequest& request)
+{
+    Asked& asked = m_asked.back();
+    asked.value = request.value;
+    asked.minimum = request.minimum;
+    asked.maximum = request.maximum;
+    asked.decimals = request.decimals;
+}
+
 std::optional<double> RecordingPrompts::GetDouble(const Prompts::NumberRequest& request)
 {
     m_asked.push_back({"double", request.title, request.label, {}, {}, {}});
+    recordNumber(request);
     const auto answer = next();
     if (answer && std::holds_alternative<double>(*answer))
         return std::get<double>(*answer);
@@ -51,6 +61,7 @@ std::optional<double> RecordingPrompts::GetDouble(const Prompts::NumberRequest& 
 std::optional<int> RecordingPrompts::GetInt(const Prompts::NumberRequest& request)
 {
     m_asked.push_back({"int", request.title, request.label, {}, {}, {}});
+    recordNumber(request);
     const auto answer = next();
     if (answer && std::holds_alternative<int>(*answer))
         return std::get<int>(*answer);
@@ -60,6 +71,7 @@ std::optional<int> RecordingPrompts::GetInt(const Prompts::NumberRequest& reques
 QString RecordingPrompts::GetOpenFileName(const Prompts::FileRequest& request)
 {
     m_asked.push_back({"open", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -68,6 +80,7 @@ QString RecordingPrompts::GetOpenFileName(const Prompts::FileRequest& request)
 QStringList RecordingPrompts::GetOpenFileNames(const Prompts::FileRequest& request)
 {
     m_asked.push_back({"opens", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QStringList>(*answer) ? std::get<QStringList>(*answer)
                                                                   : QStringList();
@@ -76,6 +89,7 @@ QStringList RecordingPrompts::GetOpenFileNames(const Prompts::FileRequest& reque
 QString RecordingPrompts::GetSaveFileName(const Prompts::FileRequest& request)
 {
     m_asked.push_back({"save", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();
@@ -84,6 +98,7 @@ QString RecordingPrompts::GetSaveFileName(const Prompts::FileRequest& request)
 QString RecordingPrompts::GetExistingDirectory(const Prompts::FileRequest& request)
 {
     m_asked.push_back({"dir", request.caption, request.directory, {}, {}, {}});
+    m_asked.back().filter = request.filter;
     const auto answer = next();
     return answer && std::holds_alternative<QString>(*answer) ? std::get<QString>(*answer)
                                                               : QString();

@@ -24,6 +24,12 @@ public:
         Prompts::MessageKind messageKind = Prompts::MessageKind::Plain;
         QMessageBox::StandardButtons buttons;
         int current = 0; // item requests: the item preselected
+        // Number requests: the initial value, the bounds and the decimals offered.
+        double value = 0;
+        double minimum = 0;
+        double maximum = 0;
+        int decimals = 0;
+        QString filter = QString(); // file requests: the filter offered
     };
 
     using Answer = std::variant<QMessageBox::StandardButton, QString, QStringList, double, int,
@@ -57,6 +63,8 @@ public:
 
 private:
     std::optional<Answer> next();
+    // Adds what a number request offered to the last request recorded.
+    void recordNumber(const Prompts::NumberRequest& request);
 
     std::deque<Answer> m_answers;
     std::vector<Asked> m_asked;

@@ -304,6 +304,14 @@ void MotionNodeManager::InitialFixtures()
 {
     for (const UserFixtureList& entry : ConfigReader::getInstance()->GetUserFixtureList()) {
         entry.print();
+        // An empty path would ask for a fixture file in the middle of building the machine, at
+        // every start: such a row mounts nothing.
+        if (entry.Path.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("The fixture row of \"%1\" names no fixture file: "
+                                                "nothing is mounted")
+                                     .arg(entry.Name);
+            continue;
+        }
         AxisBase* axis = FindAxis(entry.Name);
         if (!axis)
             continue;

@@ -305,4 +305,16 @@ TEST_F(HubTest, ConfiguredFixturesAreCopiedAlongTheirAxis)
     EXPECT_TRUE(log.Contains("Name:Q"));
 }
 
+TEST_F(HubTest, AFixtureRowWithoutAFileMountsNothingAndAsksNothing)
+{
+    // As the configuration editor writes a default row when no fixture file is at hand.
+    TestMachineXml machine = XyzaMachine();
+    machine.Set("userFixtureList", "<userFixtureList><pair key=\"Y\" value=\"\" number=\"1\" "
+                                   "distance=\"200\"/></userFixtureList>");
+    MotionNodeManager* hub = Build(machine);
+    EXPECT_TRUE(hub->FindAxis("Y")->CollectFixtures().isEmpty());
+    EXPECT_TRUE(prompts->Requests().empty());
+    EXPECT_TRUE(log.Contains("The fixture row of \"Y\" names no fixture file"));
+}
+
 } // namespace
