@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the main window's, node tree's and node panel's icons as 32 x 32 PNG files.
+"""Draws the main window's, node tree's and node panel's icons as 32 x 32 PNG files, and the
+few larger pictures the windows show.
 
-Usage: make_window_icons.py <repository root>
-Writes resources/Icon/<name>.png for every name in ICONS, in the same flat style and palette as
-the tool library's icons (make_tool_images.py, whose drawing helpers it uses).
+Usage: make_window_icons.py <repository root> [name ...]
+Writes resources/Icon/<name>.png for every name in ICONS and PICTURES (or only the names given),
+in the same flat style and palette as the tool library's icons (make_tool_images.py, whose drawing helpers it uses).
 """
 import math
 import os
@@ -280,11 +281,81 @@ ICONS.update({
 })
 
 
+def stroke(points, w):
+    """A line of width 2 w through the points."""
+    return union(*[capsule(ax, ay, bx, by, w) if (ax, ay) != (bx, by) else disc(ax, ay, w)
+                   for (ax, ay), (bx, by) in zip(points, points[1:])])
+
+
+def arc_points(cx, cy, rx, ry, start, end, steps=12):
+    """Points of an elliptic arc, angles in degrees counted anticlockwise on screen."""
+    return [(cx + rx * math.cos(math.radians(start + (end - start) * k / steps)),
+             cy - ry * math.sin(math.radians(start + (end - start) * k / steps)))
+            for k in range(steps + 1)]
+
+
+def letter(char, x0, y0, w=8.0, h=11.0, pen=1.1):
+    """A capital A, B, C or D drawn with strokes in the box at (x0, y0)."""
+    def at(u, v):
+        return (x0 + u * w, y0 + v * h)
+    if char == "A":
+        return union(stroke([at(0, 1), at(0.5, 0), at(1, 1)], pen),
+                     stroke([at(0.22, 0.62), at(0.78, 0.62)], pen))
+    if char == "B":
+        top = [at(0, 0), at(0.55, 0)] + arc_points(x0 + 0.55 * w, y0 + 0.24 * h, 0.3 * w,
+                                                    0.24 * h, 90, -90) + [at(0, 0.48)]
+        bottom = [at(0.55, 0.48)] + arc_points(x0 + 0.6 * w, y0 + 0.74 * h, 0.35 * w,
+                                                0.26 * h, 90, -90) + [at(0, 1), at(0, 0)]
+        return union(stroke(top, pen), stroke(bottom, pen))
+    if char == "C":
+        return stroke(arc_points(x0 + 0.55 * w, y0 + 0.5 * h, 0.5 * w, 0.5 * h, 45, 315, 16), pen)
+    if char == "D":
+        return stroke([at(0.4, 0), at(0, 0), at(0, 1), at(0.4, 1)] +
+                      arc_points(x0 + 0.4 * w, y0 + 0.5 * h, 0.6 * w, 0.5 * h, -90, 90, 14), pen)
+    raise ValueError(char)
+
+
+def rounded_frame(x0, y0, x1, y1, r, w):
+    """The outline of a rectangle with rounded corners, of width w."""
+    def inside_rounded(ax0, ay0, ax1, ay1, ar):
+        def test(x, y):
+            cx = min(max(x, ax0 + ar), ax1 - ar)
+            cy = min(max(y, ay0 + ar), ay1 - ar)
+            return math.hypot(x - cx, y - cy) <= ar
+        return test
+    return minus(inside_rounded(x0, y0, x1, y1, r), inside_rounded(x0 + w, y0 + w, x1 - w, y1 - w,
+                                                                  r - w))
+
+
+def start_angle_diagram():
+    """The spiral editor's start points: the rounded rectangle seen from above with the points
+    A (0 degrees, the middle of the right side), B (90, top), C (180, left) and D (270,
+    bottom) about its centre."""
+    layers = [(rounded_frame(18, 18, 102, 62, 11, 2.4), DARK),
+              (stroke([(55, 40), (65, 40)], 0.7), STEEL), (stroke([(60, 35), (60, 45)], 0.7), STEEL),
+              (stroke([(60, 40), (96, 40)], 0.6), STEEL)]
+    for cx, cy in ((102, 40), (60, 18), (18, 40), (60, 62)):
+        layers.append((disc(cx, cy, 3.6), RED))
+    for char, x0, y0 in (("A", 107, 34.5), ("B", 65, 3), ("C", 4, 34.5), ("D", 65, 66)):
+        layers.append((letter(char, x0, y0), BLUE))
+    return layers
+
+
+# Pictures larger than an icon: name, width, height, layers.
+PICTURES = [("startAngle", 120, 80, start_angle_diagram())]
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    only = sys.argv[2:]
     for name, layers in ICONS.items():
-        write_png(os.path.join(root, "resources", "Icon", name + ".png"), 32, 32,
-                  render(32, 32, layers))
+        if not only or name in only:
+            write_png(os.path.join(root, "resources", "Icon", name + ".png"), 32, 32,
+                      render(32, 32, layers))
+    for name, width, height, layers in PICTURES:
+        if not only or name in only:
+            write_png(os.path.join(root, "resources", "Icon", name + ".png"), width, height,
+                      render(width, height, layers))
 
 
 if __name__ == "__main__":

@@ -110,6 +110,22 @@ QMessageBox::StandardButton QtPromptHandler::Message(const MessageRequest& reque
     return QMessageBox::StandardButton(box.exec());
 }
 
+void QtPromptHandler::Notice(const MessageRequest& request)
+{
+    if (IsHeadless()) {
+        logUnanswered("notice", request.title, request.text);
+        return;
+    }
+    auto* box = new QMessageBox(iconOf(request.kind), request.title, request.text, request.buttons,
+                                request.parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlags(box->windowFlags() | Qt::Window | Qt::WindowStaysOnTopHint);
+    box->setWindowModality(Qt::NonModal);
+    if (!request.windowIconPath.isEmpty())
+        box->setWindowIcon(QIcon(request.windowIconPath));
+    box->show();
+}
+
 std::optional<QString> QtPromptHandler::GetItem(const ItemRequest& request)
 {
     if (IsHeadless()) {
@@ -212,6 +228,11 @@ QColor QtPromptHandler::GetColor(const ColorRequest& request)
         return QColor();
     }
     return QColorDialog::getColor(request.initial, request.parent, request.title);
+}
+
+void Notice(const MessageRequest& request)
+{
+    Handler().Notice(request);
 }
 
 int PromptHandler::RunDialog(QDialog& dialog)

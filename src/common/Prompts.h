@@ -80,6 +80,9 @@ class PromptHandler
 public:
     virtual ~PromptHandler() = default;
     virtual QMessageBox::StandardButton Message(const MessageRequest& request) = 0;
+    // A message that does not wait for its answer: shown, and kept until the user closes it.
+    // Handlers that only record or answer take it as a message.
+    virtual void Notice(const MessageRequest& request) { Message(request); }
     virtual std::optional<QString> GetItem(const ItemRequest& request) = 0;
     virtual std::optional<QString> GetText(const TextRequest& request) = 0;
     virtual std::optional<double> GetDouble(const NumberRequest& request) = 0;
@@ -101,6 +104,8 @@ class QtPromptHandler : public PromptHandler
 {
 public:
     QMessageBox::StandardButton Message(const MessageRequest& request) override;
+    // A message box that stays on top, deletes itself when closed, and is not waited for.
+    void Notice(const MessageRequest& request) override;
     std::optional<QString> GetItem(const ItemRequest& request) override;
     std::optional<QString> GetText(const TextRequest& request) override;
     std::optional<double> GetDouble(const NumberRequest& request) override;
@@ -125,6 +130,9 @@ std::unique_ptr<PromptHandler> Install(std::unique_ptr<PromptHandler> handler);
 // The answer a cancelled or unanswerable message box gives: the escape-like button among those
 // offered, else the default button, else the first button offered.
 QMessageBox::StandardButton FallbackAnswer(const MessageRequest& request);
+
+// Shows a message without waiting for it (see PromptHandler::Notice).
+void Notice(const MessageRequest& request);
 
 // Runs a dialog of the program's own modally through the handler in use.
 int RunDialog(QDialog& dialog);

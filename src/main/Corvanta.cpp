@@ -11,8 +11,10 @@
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
 #include "ParaReader.h"
+#include "PointMarkers.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
+#include "ScenePicking.h"
 #include "SceneViewer.h"
 #include "SoftwareVersion.h"
 #include "StartUp.h"
@@ -26,6 +28,8 @@
 
 #include <Inventor/Qt/SoQt.h>
 #include <Inventor/SbColor.h>
+#include <Inventor/events/SoMouseButtonEvent.h>
+#include <Inventor/nodes/SoEventCallback.h>
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -115,6 +119,10 @@ Corvanta::~Corvanta()
         delete menu;
     delete m_viewer;
     m_viewer = nullptr;
+    for (SoNode* marker : qAsConst(m_pointMarkers))
+        marker->unref();
+    if (m_viewerRoot)
+        m_viewerRoot->unref();
     if (m_sceneRoot)
         m_sceneRoot->unref();
 }
@@ -243,7 +251,15 @@ void Corvanta::InitialViewer()
     ParaReader reader;
     m_viewer->setDecoration(
         ParaReader::IsTrue(reader.Text(QStringLiteral("MainInterface/IsShow3DViewerDecoration"))));
-    m_viewer->setSceneGraph(m_sceneRoot);
+    // Every mouse button over the scene goes to the picking first.
+    m_viewerRoot = new SoSeparator;
+    m_viewerRoot->ref();
+    m_mouseCallback = new SoEventCallback;
+    m_mouseCallback->addEventCallback(SoMouseButtonEvent::getClassTypeId(), &Corvanta::mouseClickCB,
+                                      m_viewer);
+    m_viewerRoot->addChild(m_mouseCallback);
+    m_viewerRoot->addChild(m_sceneRoot);
+    m_viewer->setSceneGraph(m_viewerRoot);
     const std::array<float, 3> rgb = MainWindowLayout::BackgroundColour(reader);
     m_viewer->setBackgroundColor(SbColor(rgb[0], rgb[1], rgb[2]));
 }
@@ -469,27 +485,45 @@ void Corvanta::loadCamera()
         qWarning() << "camera.txt holds no camera fields this viewer can read";
 }
 
-void Corvanta::showCommandLine(const QString& line)
+// ---- picking in the scene and point markers ------------------------------------------------------
+
+void Corvanta::mouseClickCB(void* userData, SoEventCallback* node)
 {
-    statusBar()->showMessage(line);
+    const SoEvent* event = node ? node->getEvent() : nullptr;
+    auto* viewer = static_cast<SoQtViewer*>(userData);
+    if (!event || !viewer || !SoMouseButtonEvent::isButtonReleaseEvent(event, SoMouseButtonEvent::ANY))
+        return;
+    const auto* click = static_cast<const SoMouseButtonEvent*>(event);
+    const ScenePicking::Button button =
+        click->getButton() == SoMouseButtonEvent::BUTTON1   ? ScenePicking::Button::Left
+        : click->getButton() == SoMouseButtonEvent::BUTTON2 ? ScenePicking::Button::Right
+                                                            : ScenePicking::Button::Other;
+    if (button == ScenePicking::Button::Other)
+        return;
+    const ScenePicking::Outcome outcome =
+        ScenePicking::ReleasedAt(viewer->getSceneManager()->getSceneGraph(),
+                                 viewer->getViewportRegion(), event->getPosition(), button);
+    if (ScenePicking::IsHandled(outcome))
+        node->setHandled();
 }
-
-// --- slots of parts not built into this program yet
-// ------------------------------------------------- Their menu entries are disabled; the slots stay
-// in the window's slot list for the parts that will fill them.
-
-namespace {
-
-void notAvailable(const char* what)
-{
-    qInfo() << what << "is not available in this build.";
-}
-
-} // namespace
 
 void Corvanta::addPointToScene()
 {
-    notAvailable("Adding a point marker");
+    QWidget* window = PointMarkers::MakeInputWindow(this, [this](const SbVec3f& at) {
+        auto* marker = new pointShape(at);
+        marker->ref();
+        marker->BuildShape();
+        if (m_sceneRoot)
+            m_sceneRoot->addChild(marker);
+        m_pointMarkers.append(marker);
+    });
+    window->show();
+    FloatingWindows::JoinRequested(window);
+}
+
+void Corvanta::showCommandLine(const QString& line)
+{
+    statusBar()->showMessage(line);
 }
 
 void Corvanta::EditConfig()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonObject>
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -28,6 +29,7 @@ class ParaReader;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
+class SoNode;
 class SoSeparator;
 class TreeWidgetManager;
 
@@ -132,6 +134,10 @@ public slots:
     void IsAdministrator(bool is_admin);
 
 protected:
+    // The viewer's mouse buttons over the machine scene (user data: the viewer): picking a tool
+    // path, an axis or a user coordinate system (ScenePicking).
+    static void mouseClickCB(void* userData, SoEventCallback* node);
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -197,6 +203,10 @@ private:
     SceneViewer* m_viewer = nullptr;
     SoSeparator* m_sceneRoot = nullptr;
     SoEventCallback* m_mouseCallback = nullptr;
+    // What the viewer shows: the mouse callback, then the machine scene.
+    SoSeparator* m_viewerRoot = nullptr;
+    // The markers put into the scene by the Debug menu's AddPoint, each referenced here.
+    QList<SoNode*> m_pointMarkers;
     QDockWidget* m_operationDock = nullptr;
     QTabWidget* m_tabWidget = nullptr;
     QWidget* m_spindleTab = nullptr;

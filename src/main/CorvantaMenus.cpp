@@ -54,12 +54,6 @@ QString settingText(const char* key, const char* fallback)
     return text.isEmpty() ? QLatin1String(fallback) : text;
 }
 
-// An entry whose window or operation is not part of this program yet: shown, never offered.
-void markUnavailable(QAction* action)
-{
-    action->setEnabled(false);
-}
-
 } // namespace
 
 void Corvanta::InitialFileMenu()
@@ -268,7 +262,6 @@ void Corvanta::InitialDebugMenu()
         actions << action;
     }
     connect(actions[0], &QAction::triggered, this, &Corvanta::addPointToScene);
-    markUnavailable(actions[0]);
     connect(actions[1], &QAction::triggered, this, &Corvanta::PersonalViewSlot);
     connect(actions[2], &QAction::triggered, this, [this] { saveCamera(); });
     connect(actions[3], &QAction::triggered, this, [this] { loadCamera(); });

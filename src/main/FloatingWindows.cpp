@@ -1,6 +1,7 @@
 #include "FloatingWindows.h"
 
 #include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "ToolEditor.h"
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
@@ -44,14 +45,14 @@ QWidget* toolPreviewer()
     return VESK::ToolPreviewer::getInstance();
 }
 
-// The members in the order the group visits them: the code-line player, the item editors, the
-// tool windows. The curve, drill and spiral editors and the controller panel join as they are
-// built.
+// The members in the order the group visits them: the code-line player, the item editors (curve,
+// ISO, drill, spiral), the tool windows. The controller panel joins when it is built.
 std::vector<FloatingWindows::Getter>& members()
 {
-    static std::vector<FloatingWindows::Getter> getters = {&codeLinePlayer, &isoEditor,
-                                                           &toolLibrary, &toolEditor,
-                                                           &toolPreviewer};
+    static std::vector<FloatingWindows::Getter> getters = {
+        &codeLinePlayer,           &ItemEditors::CurveEditorWindow, &isoEditor,
+        &ItemEditors::DrillEditorWindow, &ItemEditors::RecEditorWindow, &toolLibrary,
+        &toolEditor,               &toolPreviewer};
     return getters;
 }
 

@@ -9,6 +9,7 @@
 #include "SharedGeometry.h"
 #include "WorkCoordinateSystem.h"
 #include "machineConfig.h"
+#include "trajNode.h"
 #include "userCoordinateSystem.h"
 
 #include <Inventor/nodes/SoCamera.h>
@@ -250,6 +251,12 @@ void Arm(Corvanta& window)
         window.Hub()->reciveAdjustmentString(moveLine);
     };
     onSettledFrame(window, [&window, viewer, shown] {
+        // Tool paths whose through points show, as a left click on them shows them.
+        for (const QString& path :
+             qEnvironmentVariable("CORVANTA_SHOW_WAYPOINTS").split(',', Qt::SkipEmptyParts))
+            if (auto* node = dynamic_cast<trajNode*>(window.Hub() ? window.Hub()->FindNode(path)
+                                                                  : nullptr))
+                node->ShowWaypoints();
         SoNode* framed = nullptr;
         const QString name = qEnvironmentVariable("CORVANTA_VIEW_NODE");
         if (!name.isEmpty() && window.Hub())

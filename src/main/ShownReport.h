@@ -32,7 +32,8 @@ class Corvanta;
 // move line it adds " collided=<name>,<name>" (the nodes marked as colliding).
 //
 // CORVANTA_VIEW_NODE names a scene node (for example a fixture) that the camera frames, from the
-// same direction, before those frames are taken.
+// same direction, before those frames are taken. CORVANTA_SHOW_WAYPOINTS names tool paths (their
+// items' names, separated by commas) whose through points are shown then, as a click shows them.
 //
 // Without the variables nothing changes.
 //

@@ -317,6 +317,27 @@ void CodeManagerItem::SetOwnTool(const ToolData& tool)
     m_toolSignature = ToolSignature::Of(*Tool);
 }
 
+void CodeManagerItem::TakeToolRecord(const ToolData& record)
+{
+    SetOwnTool(record);
+    SetTool(Tool, false);
+}
+
+void CodeManagerItem::AdoptTopItem(UserTopItem& top)
+{
+    Chain = top.GetChain();
+    WCSName = top.GetWorkCoordinateSystemName();
+    UserCoordiSystemIds = top.GetUserCoordinateSystemIds();
+    if (!UserCoordiSystemIds.isEmpty() && !UserCoordiSystemIds.contains(UserCoordiSystemId))
+        UserCoordiSystemId = UserCoordiSystemIds.first();
+    // The old name is not one of the new top item's: it must not take part in the numbering.
+    setData(CheckColumn, Qt::UserRole, QVariant());
+    Name = top.GetNewItemName(type());
+    setData(CheckColumn, Qt::UserRole, Name);
+    if (GetPathNode())
+        ItemSceneLinks::DetachPathNode(this);
+}
+
 void CodeManagerItem::TakeToolOf(const CodeManagerItem& source)
 {
     if (!source.Tool)

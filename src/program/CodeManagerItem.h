@@ -156,8 +156,8 @@ public:
     // Called by a neighbour whose ends changed: curve items re-anchor on them.
     virtual void NeighbourEndsChanged() {}
     // Called once a new curve item stands between its two neighbours: it lays its first through
-    // points between them. Other kinds do nothing.
-    virtual void BuildCurve() {}
+    // points between them (false without a top item). Other kinds do nothing.
+    virtual bool BuildCurve() { return false; }
 
     // What the item's path node was drawn from last: an ISO item's path is its work code, which a
     // coordinate-system move or a check box leaves as it is, so the node is drawn again only when
@@ -206,6 +206,14 @@ protected:
     void TakeToolOf(const CodeManagerItem& source);
     // Replaces the item's own record by a copy of tool and points Tool at it.
     void SetOwnTool(const ToolData& tool);
+    // A tool record read with the item: it becomes the item's own record and is set as its tool
+    // without regeneration (the speed and the chain follow it).
+    void TakeToolRecord(const ToolData& record);
+    // The first steps of adopting a new top item after a drop or a paste: its chain, coordinate
+    // system name and user coordinate system ids (an id not among them becomes the first of
+    // them), a fresh name among its children, and the path display let go (the next drawing
+    // makes one under the new coordinate system).
+    void AdoptTopItem(UserTopItem& top);
 
 private:
     void reactToCheckState();

@@ -2,7 +2,7 @@
 
 #include "AtomicFile.h"
 #include "GCodeConversionStrategy.h"
-#include "ItemSceneLinks.h"
+#include "ItemJson.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
 #include "Prompts.h"
@@ -11,7 +11,6 @@
 #include "UserTopItem.h"
 
 #include <QDebug>
-#include <QJsonArray>
 
 namespace VESK {
 
@@ -63,14 +62,7 @@ void IsoItem::Set(const QJsonObject& object)
     // came from.
     sourceCodePath = JsonText(object, QStringLiteral("sourceCodePath"));
 
-    const QJsonValue toolValue = object.value(QStringLiteral("tool"));
-    ToolData record;
-    if (toolValue.isArray() && !toolValue.toArray().isEmpty())
-        record.FromJsonArray(toolValue.toArray());
-    else
-        record.FromJsonObject(toolValue.toObject());
-    SetOwnTool(record);
-    SetTool(Tool, false);
+    TakeToolRecord(ItemJson::ToolRecord(object.value(QStringLiteral("tool"))));
 
     ItemRpm = object.value(QStringLiteral("itemRPM")).toDouble();
     sourceCodeString = JsonText(object, QStringLiteral("sourceCodeString"));
@@ -159,17 +151,7 @@ void IsoItem::OnParentChanged()
     UserTopItem* top = TopItem();
     if (!top)
         return;
-    Chain = top->GetChain();
-    WCSName = top->GetWorkCoordinateSystemName();
-    UserCoordiSystemIds = top->GetUserCoordinateSystemIds();
-    if (!UserCoordiSystemIds.isEmpty() && !UserCoordiSystemIds.contains(UserCoordiSystemId))
-        UserCoordiSystemId = UserCoordiSystemIds.first();
-    // The old name is not one of the new top item's: it must not take part in the numbering.
-    setData(CheckColumn, Qt::UserRole, QVariant());
-    Name = top->GetNewItemName(IsoItemType);
-    setData(CheckColumn, Qt::UserRole, Name);
-    if (GetPathNode())
-        ItemSceneLinks::DetachPathNode(this);
+    AdoptTopItem(*top);
     RegenerationBatch::Regenerate(this);
 }
 

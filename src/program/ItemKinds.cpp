@@ -1,7 +1,9 @@
 #include "ItemKinds.h"
 
+#include "CurveItem.h"
+#include "DrillItem.h"
 #include "IsoItem.h"
-#include "StoredItem.h"
+#include "RecItem.h"
 
 #include <QMap>
 
@@ -9,10 +11,17 @@ namespace ItemKinds {
 
 namespace {
 
+QMap<int, Maker> ownKinds()
+{
+    return {{VESK::IsoItemType, [] { return new VESK::IsoItem(nullptr); }},
+            {VESK::CurveItemType, [] { return new VESK::CurveItem(nullptr); }},
+            {VESK::DrillItemType, [] { return new VESK::DrillItem(nullptr); }},
+            {VESK::RecItemType, [] { return new VESK::RecItem(nullptr); }}};
+}
+
 QMap<int, Maker>& makers()
 {
-    static QMap<int, Maker> registered{
-        {VESK::IsoItemType, [] { return new VESK::IsoItem(nullptr); }}};
+    static QMap<int, Maker> registered = ownKinds();
     return registered;
 }
 
@@ -22,7 +31,9 @@ void Register(int type, Maker maker)
 {
     if (maker)
         makers().insert(type, std::move(maker));
-    else if (type != VESK::IsoItemType)
+    else if (ownKinds().contains(type))
+        makers().insert(type, ownKinds().value(type));
+    else
         makers().remove(type);
 }
 
@@ -35,8 +46,6 @@ VESK::CodeManagerItem* Make(int type)
 {
     if (const Maker maker = makers().value(type))
         return maker();
-    if (VESK::IsNcItemType(type))
-        return new VESK::StoredItem(nullptr, type);
     return nullptr;
 }
 

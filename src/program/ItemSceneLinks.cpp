@@ -5,6 +5,7 @@
 #include "TravelLimits.h"
 #include "WorkCoordinateSystem.h"
 #include "myTimer.h"
+#include "overStrock.h"
 #include "readConfig.h"
 #include "trajNode.h"
 #include "userCoordinateSystem.h"
@@ -78,6 +79,12 @@ void ShowPath(VESK::CodeManagerItem* item, bool shown)
         path->pathSwitch()->whichChild = shown ? SO_SWITCH_ALL : SO_SWITCH_NONE;
 }
 
+void ClearPointDragger(VESK::CodeManagerItem* item)
+{
+    if (trajNode* path = item->GetPathNode())
+        path->ClearDragger();
+}
+
 void HighlightPath(VESK::CodeManagerItem* item, bool highlighted)
 {
     if (trajNode* path = item->GetPathNode())
@@ -108,6 +115,24 @@ void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow
     if (beforeShow)
         beforeShow();
     player->show();
+}
+
+} // namespace ItemSceneLinks
+
+namespace ItemSceneLinks {
+
+void ClosePlayer()
+{
+    VESK::myTimer* player = VESK::myTimer::existingInstance();
+    if (player && player->isVisible())
+        player->close();
+}
+
+void ShowTravelLimits(const QString& chain, const QString& program, QWidget* parent)
+{
+    auto* window = new overStrock(chain, program, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 } // namespace ItemSceneLinks

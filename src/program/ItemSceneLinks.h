@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace VESK {
 class CodeManagerItem;
 }
@@ -22,6 +24,8 @@ void UpdatePathNode(VESK::CodeManagerItem* item);
 void DetachPathNode(VESK::CodeManagerItem* item);
 // Shows or hides the item's path (the row is checked or not).
 void ShowPath(VESK::CodeManagerItem* item, bool shown);
+// Takes the point dragger (and the sensor following it) off the item's path display.
+void ClearPointDragger(VESK::CodeManagerItem* item);
 // Highlights the path of the tree's current item: highlight colour and its waypoint markers.
 void HighlightPath(VESK::CodeManagerItem* item, bool highlighted);
 
@@ -32,5 +36,13 @@ bool ExceedsTravelLimits(const QString& chain, const QStringList& texts);
 // Loads a program into the code-line player the way every caller does it: the player is closed
 // when it is shown, given the text, beforeShow runs, and the player is shown.
 void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow = {});
+
+// An item editor closed: the code-line player showing its item goes too. Closing the player
+// moves the machine home, so a player that is not shown is left as it is.
+void ClosePlayer();
+
+// Shows the travel-limit window of a program on a chain, a window of the parent's that goes when
+// it is closed.
+void ShowTravelLimits(const QString& chain, const QString& program, QWidget* parent);
 
 } // namespace ItemSceneLinks

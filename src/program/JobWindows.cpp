@@ -3,6 +3,7 @@
 #include "CodeItemType.h"
 #include "GetToolWidget.h"
 #include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "JobServices.h"
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
@@ -78,6 +79,7 @@ void Install()
 {
     static IsoEditorOnDemand isoEditor;
     JobServices::RegisterEditor(VESK::IsoItemType, &isoEditor);
+    ItemEditors::Install();
     JobServices::SetIsoImporter([](UserTopItem* top) { OpenMultiImport(top); });
     JobServices::SetOperationWizard([](QWidget* parent, const JobServices::WizardChoice& chosen) {
         OperationWizard* wizard = OpenOperationWizard(parent);

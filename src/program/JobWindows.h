@@ -5,10 +5,10 @@ class OperationWizard;
 class QWidget;
 class UserTopItem;
 
-// The job tree's windows, installed as the providers of JobServices: the ISO item editor, the
-// multi-file ISO import, the operation wizard and the tool picker. The main window installs them
-// once when it builds the program tree; until then (and in tests that leave them out) the job
-// tree uses its plain fallbacks.
+// The job tree's windows, installed as the providers of JobServices: the item editors (ISO,
+// curve, drill, spiral), the multi-file ISO import, the operation wizard and the tool picker. The
+// main window installs them once when it builds the program tree; until then (and in tests that
+// leave them out) the job tree uses its plain fallbacks.
 namespace JobWindows {
 
 void Install();

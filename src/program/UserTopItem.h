@@ -123,6 +123,9 @@ public:
     void RequestRegeneration(VESK::CodeManagerItem* item);
     // The item's doIt now, unless it ran already in the running action.
     void RegenerateNow(VESK::CodeManagerItem* item);
+    // As RequestRegeneration, but an item that ran already in the running action runs once more
+    // after the others (a curve whose neighbour's ends changed after the curve was made).
+    void RequestRegenerationAgain(VESK::CodeManagerItem* item);
     // Every row after `after` (only the checked ones when onlyChecked), as RequestRegeneration.
     void RegenerateFollowers(VESK::CodeManagerItem* after, bool onlyChecked);
     // How many items the last (or running) action regenerated.
@@ -146,6 +149,8 @@ private:
         QSet<VESK::CodeManagerItem*> requested;
         QVector<QPair<VESK::CodeManagerItem*, bool>> followers; // after, only checked
         QSet<VESK::CodeManagerItem*> done;
+        QSet<VESK::CodeManagerItem*> again;     // to run once more after the row pass
+        QSet<VESK::CodeManagerItem*> doneAgain; // ran once more already
         int count = 0;
     };
 
@@ -170,6 +175,9 @@ public:
 
     // The item's doIt through its top item, or at once for an item without one.
     static void Regenerate(VESK::CodeManagerItem* item);
+    // The same, once more when the item ran already in the running action (see
+    // UserTopItem::RequestRegenerationAgain).
+    static void RegenerateAgain(VESK::CodeManagerItem* item);
 
 private:
     UserTopItem* m_top;

@@ -42,6 +42,8 @@ void UserTopItem::EndRegeneration()
     m_regeneration.requested.clear();
     m_regeneration.followers.clear();
     m_regeneration.done.clear();
+    m_regeneration.again.clear();
+    m_regeneration.doneAgain.clear();
     liveTopItems().remove(this);
 }
 
@@ -64,6 +66,18 @@ void UserTopItem::RegenerateNow(CodeManagerItem* item)
     ++m_regeneration.count;
     ++totalRegenerations();
     item->doIt();
+}
+
+void UserTopItem::RequestRegenerationAgain(CodeManagerItem* item)
+{
+    if (!item)
+        return;
+    const RegenerationBatch batch(this);
+    // While the rows are being run, the item's row may be behind: it runs in the pass after.
+    if (!m_regeneration.running && !m_regeneration.done.contains(item))
+        m_regeneration.requested.insert(item);
+    else if (!m_regeneration.doneAgain.contains(item))
+        m_regeneration.again.insert(item);
 }
 
 void UserTopItem::RegenerateFollowers(CodeManagerItem* after, bool onlyChecked)
@@ -99,6 +113,16 @@ void UserTopItem::runPendingRegenerations()
         if (requested)
             RegenerateNow(item);
     }
+    // Items asked for again once they had run: a second time each, in row order.
+    for (int row = 0; row < childCount() && !m_regeneration.again.isEmpty(); ++row) {
+        auto* item = dynamic_cast<CodeManagerItem*>(child(row));
+        if (!item || !m_regeneration.again.remove(item))
+            continue;
+        m_regeneration.doneAgain.insert(item);
+        ++m_regeneration.count;
+        ++totalRegenerations();
+        item->doIt();
+    }
     m_regeneration.running = false;
 }
 
@@ -112,6 +136,8 @@ void UserTopItem::ForgetItem(CodeManagerItem* item)
     for (UserTopItem* top : qAsConst(liveTopItems())) {
         top->m_regeneration.requested.remove(item);
         top->m_regeneration.done.remove(item);
+        top->m_regeneration.again.remove(item);
+        top->m_regeneration.doneAgain.remove(item);
         for (auto& follower : top->m_regeneration.followers)
             if (follower.first == item)
                 follower.first = nullptr;
@@ -128,6 +154,16 @@ RegenerationBatch::~RegenerationBatch()
 {
     if (m_top)
         m_top->EndRegeneration();
+}
+
+void RegenerationBatch::RegenerateAgain(CodeManagerItem* item)
+{
+    if (!item)
+        return;
+    if (UserTopItem* top = item->TopItem())
+        top->RequestRegenerationAgain(item);
+    else
+        item->doIt();
 }
 
 void RegenerationBatch::Regenerate(CodeManagerItem* item)

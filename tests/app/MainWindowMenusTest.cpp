@@ -1,9 +1,12 @@
 #include "MainWindowTestSupport.h"
 #include "LogCapture.h"
 
+#include "CurveEditor.h"
+#include "DrillEditor.h"
 #include "FloatingWindows.h"
 #include "HeaderTailEditor.h"
 #include "ParaReader.h"
+#include "RecEditor.h"
 #include "ProgramFolder.h"
 #include "RecentFiles.h"
 #include "ToolData.h"
@@ -205,7 +208,7 @@ TEST_F(MainWindowTest, DebugMenuEntriesAndToolbar)
     const auto t = [](const char* key) { return Text("DebugMenu", key); };
     EXPECT_EQ(w.DebugMenu()->title(), t("Title"));
     expectMenu(w.DebugMenu(),
-               {{t("AddPoint"), ":/Icon/Point.png", QKeySequence::UnknownKey, false, false},
+               {{t("AddPoint"), ":/Icon/Point.png", QKeySequence::UnknownKey, false},
                 {t("PersonalView"), ":/Icon/camera.png", QKeySequence::UnknownKey, false},
                 {t("OutCamera"), ":/Icon/inVector.png", QKeySequence::UnknownKey, false},
                 {t("InputCamera"), ":/Icon/outVector.png", QKeySequence::UnknownKey, false}});
@@ -400,19 +403,24 @@ TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
     FloatingWindows::Join(&laterFloatingWindow);
     FloatingWindows::Join(&laterFloatingWindow); // joining twice adds it once
     const QList<QWidget*> group = FloatingWindows::All();
-    ASSERT_GE(group.size(), 4);
-    // The code-line player first, then the item editors, the tool library, then those that
-    // joined.
+    ASSERT_GE(group.size(), 7);
+    // The code-line player first, then the item editors (curve, ISO, drill, spiral), the tool
+    // library, then those that joined.
     EXPECT_EQ(group[0], VESK::myTimer::getInstance());
-    EXPECT_EQ(group[1], VESK::IsoEditor::getInstance());
-    EXPECT_EQ(group[2], VESK::ToolsManager::getInstance());
+    EXPECT_EQ(group[1], VESK::CurveEditor::getInstance());
+    EXPECT_EQ(group[2], VESK::IsoEditor::getInstance());
+    EXPECT_EQ(group[3], VESK::DrillEditor::getInstance());
+    EXPECT_EQ(group[4], VESK::RecEditor::getInstance());
+    EXPECT_EQ(group[5], VESK::ToolsManager::getInstance());
     EXPECT_EQ(group.count(laterFloatingWindow()), 1);
     EXPECT_EQ(group.last(), laterFloatingWindow());
 
     Corvanta& w = Build();
     w.show();
     const QList<QWidget*> floating = {VESK::myTimer::getInstance(), VESK::IsoEditor::getInstance(),
-                                      laterFloatingWindow()};
+                                      VESK::DrillEditor::getInstance(),
+                                      VESK::CurveEditor::getInstance(),
+                                      VESK::RecEditor::getInstance(), laterFloatingWindow()};
     for (QWidget* window : floating)
         window->show();
     w.setWindowState(Qt::WindowMinimized);

@@ -7,6 +7,7 @@
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
 #include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
@@ -106,8 +107,9 @@ private:
         VESK::CNC_System_Panel::ResetForTesting();
         MotionNodeManager::ResetForTesting();
         JobPostProcessor::Install(nullptr);
-        // The ISO editor observes the tool library: it goes before it.
+        // The item editors observe the tool library: they go before it.
         VESK::IsoEditor::ResetForTesting();
+        ItemEditors::ResetForTesting();
         VESK::ToolsManager::ResetForTesting();
         VESK::LanguageReader::ResetForTesting();
         ResetConfigEditorLanguageForTesting();

@@ -344,3 +344,94 @@ TEST_F(ProgramOnScreen, AConvertedOlderDescriptionStartsTheProgramAndIsShown)
     EXPECT_GT(DrawnShare(shown, kBackground), 0.05);
     EXPECT_EQ(DrawnOnTheEdge(shown, kBackground), 0);
 }
+
+namespace {
+
+// Pixels of one colour family: strong in the channels asked, weak in the other.
+qint64 ColourPixels(const QImage& image, bool red, bool green, bool blue)
+{
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int channels[] = {qRed(c), qGreen(c), qBlue(c)};
+            const bool wanted[] = {red, green, blue};
+            bool match = true;
+            for (int i = 0; i < 3; ++i)
+                match &= wanted[i] ? channels[i] > 170 : channels[i] < 90;
+            count += match ? 1 : 0;
+        }
+    return count;
+}
+
+// A job under G54 as the program writes it: a counterbored hole, a curve over to a hole milled on
+// a helix, and a tenon of two ramp turns beside them, all standing on a work piece's top above the
+// table (the holes and the tenon's lower prism would be hidden in the table otherwise).
+QByteArray MadeItemsProject()
+{
+    const QJsonObject tool{{"Index", 1}, {"ToolNo", 3}, {"Length", 120.0}, {"Diameter", 10.0},
+                           {"SpindleNo", 1}, {"InstallationName", "A"}};
+    const auto drill = [&tool](const char* name, int type, double x, double diameter) {
+        return QJsonObject{
+            {"itemName", name}, {"type", 1003}, {"checkState", true}, {"drillType", type},
+            {"itemRpm", 9000},  {"tool", tool},
+            {"translation", QJsonObject{{"X", x}, {"Y", 0}, {"Z", 45}}},
+            {"offset", QJsonObject{{"U", 0}, {"V", 0}, {"W", 0}}},
+            {"parameters", QJsonObject{{"diameter", diameter}, {"depth", 30}, {"feedRate", 2000},
+                                       {"safeZ", 50}, {"sinkingHeadDiameter", 36},
+                                       {"sinkingHeadDepth", 10}, {"number", 3}}},
+            {"rotateMatrix", QJsonObject{{"Fourth", 0}, {"Fifth", 0}}}};
+    };
+    const QJsonObject curve{
+        {"itemName", "megerItem1"},
+        {"type", 1002},
+        {"checkState", true},
+        {"tool", tool},
+        {"chain", "X->Y->Z->C->A"},
+        {"throughPoints", "G1 X0.000Y0.000Z95.000C0.000A0.000F8000\n"
+                          "G1 X60.000Y-20.000Z190.000C0.000A0.000F8000\n"
+                          "G1 X190.000Y-20.000Z190.000C0.000A0.000F8000\n"
+                          "G1 X250.000Y0.000Z95.000C0.000A0.000F8000\n"}};
+    const QJsonObject spiral{
+        {"itemName", "rectangularSpiralItem3"},
+        {"type", 1004},
+        {"checkState", true},
+        {"Translation", QJsonObject{{"X", 125}, {"Y", 130}, {"Z", 35}}},
+        {"TenonSlotInput", QJsonObject{{"Length", 120}, {"Width", 60}, {"Depth", 25},
+                                       {"Conner", 10}, {"EntryRadius", 5}, {"Feedrate", 3000},
+                                       {"ItemSpindleRPM", 12000}, {"Safty", 40},
+                                       {"StartAngle", 90}, {"Type", 0}, {"Number", 2},
+                                       {"Tool", tool}}}};
+    const QJsonArray items{drill("drillItem0", 2, 0, 16), curve, drill("drillItem2", 1, 250, 24),
+                           spiral};
+    const QJsonObject project{
+        {"version", "3.3.0.5"},
+        {"ProgramsTreeWidget",
+         QJsonObject{{"class UserTopItemManager * __ptr64",
+                      QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}}};
+    return QJsonDocument(project).toJson();
+}
+
+} // namespace
+
+// The items the program makes on the sample machine: the hole symbols (green safety cylinders over
+// red holes, the counterbore's yellow head), the cyan curve with its red through points, and the
+// tenon's yellow and green prisms. Kept as build/artifacts/corvanta_made_items.png.
+TEST_F(ProgramOnScreen, DrillCurveAndSpiralItemsShowTheirShapesOnTheMachine)
+{
+    const QString shot = QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_made_items.png");
+    QFile::remove(shot);
+    environment.insert(QStringLiteral("CORVANTA_SHOWN_SCREENSHOT"), shot);
+    environment.insert(QStringLiteral("CORVANTA_VIEW_NODE"), QStringLiteral("G54"));
+    environment.insert(QStringLiteral("CORVANTA_SHOW_WAYPOINTS"), QStringLiteral("megerItem1"));
+    const QString project = folder.Write(QStringLiteral("jobs/made.vesk"), MadeItemsProject());
+    ASSERT_EQ(Run({project}, true), 0) << errors.toStdString();
+    const QImage picture = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull()) << shot.toStdString();
+
+    const double pixels = double(picture.width()) * picture.height();
+    EXPECT_GT(ColourPixels(picture, false, true, true), 300) << "the curve";
+    EXPECT_GT(ColourPixels(picture, true, true, false) / pixels, 0.01) << "yellow prism and head";
+    EXPECT_GT(ColourPixels(picture, false, true, false) / pixels, 0.01) << "green cylinders";
+    EXPECT_GT(ColourPixels(picture, true, false, false), 500) << "red holes and points";
+}

@@ -6,6 +6,7 @@
 #include "HubTestSupport.h"
 #include "IsoCodeStringStruct.h"
 #include "IsoEditor.h"
+#include "ItemEditors.h"
 #include "IsoItem.h"
 #include "ItemKinds.h"
 #include "JobPostProcessor.h"
@@ -69,7 +70,11 @@ public:
         UpdateItemText();
     }
     void OpenEditor() override { JobServices::OpenEditor(this); }
-    void BuildCurve() override { ++curveBuilds; }
+    bool BuildCurve() override
+    {
+        ++curveBuilds;
+        return true;
+    }
 
     static QStringList& Log()
     {
@@ -129,8 +134,9 @@ protected:
         JobServices::SetToolPicker(nullptr);
         JobServices::SetOperationWizard(nullptr);
         JobPostProcessor::Install(nullptr);
-        // The ISO editor observes the tool library: it goes before it.
+        // The item editors observe the tool library: they go before it.
         VESK::IsoEditor::ResetForTesting();
+        ItemEditors::ResetForTesting();
         HubTest::TearDown();
     }
 

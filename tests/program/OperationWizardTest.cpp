@@ -80,10 +80,10 @@ TEST_F(Wizard, ASystemIsChosenByItsName)
 TEST_F(Wizard, OnlyKindsTheProgramCanMakeAreOffered)
 {
     {
+        // The program makes drill and spiral items: every kind is offered.
         OperationWizard wizard{QString()};
-        EXPECT_TRUE(wizard.KindGroup()->button(0)->isEnabled());
-        EXPECT_FALSE(wizard.KindGroup()->button(1)->isEnabled());
-        EXPECT_FALSE(wizard.KindGroup()->button(2)->isEnabled());
+        for (int kind = 0; kind < 3; ++kind)
+            EXPECT_TRUE(wizard.KindGroup()->button(kind)->isEnabled()) << kind;
     }
     RegisterFakeKinds({VESK::DrillItemType, VESK::RecItemType});
     OperationWizard wizard{QString()};

@@ -3,7 +3,8 @@
 
 #include "HeaderTail.h"
 #include "ProgramTreeKeys.h"
-#include "StoredItem.h"
+#include "DrillItem.h"
+#include "RecItem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,25 +147,86 @@ TEST_F(ProjectSection, TheItemKindComesFromItsTypeThenFromItsNamePrefix)
     const int types[] = {1001, 1003, 1002, 1003, 1004, 1001};
     for (int row = 0; row < 6; ++row)
         EXPECT_EQ(g54->child(row)->type(), types[row]) << row;
-    ASSERT_EQ(prompts->Requests().size(), 1u);
-    EXPECT_EQ(prompts->Requests().front().text, VESK::Tr("UserTopItem", "ItemNameErrorMsg"));
+    // One warning for the element left out; the curve read without through points cannot be
+    // made and says so each time it is generated.
+    int nameWarnings = 0;
+    for (const RecordingPrompts::Asked& asked : prompts->Requests()) {
+        if (asked.text == VESK::Tr("UserTopItem", "ItemNameErrorMsg"))
+            ++nameWarnings;
+        else
+            EXPECT_EQ(asked.title, "Computer");
+    }
+    EXPECT_EQ(nameWarnings, 1);
 }
 
-TEST_F(ProjectSection, ItemsOfKindsThisProgramCannotMakeAreKeptAsTheyWereRead)
+TEST_F(ProjectSection, DrillAndSpiralItemsOfAnOlderProjectLoadAsTheirKindsAndSaveBackEqual)
 {
-    QJsonObject drill = Element("drillItem2", 1003);
-    drill.insert("diameter", 8.5);
-    drill.insert("drillType", 2);
+    // Objects as the program has always written them: every key of the kind, float fields as
+    // the doubles of their float values.
+    ToolData record;
+    record.Index = 1;
+    record.ToolNo = 3;
+    record.Diameter = 6;
+    record.InstallationName = "A";
+    const QJsonObject toolObject = record.ToJsonObject();
+    const QJsonObject drill{
+        {"itemName", "drillItem2"},
+        {"itemRpm", 9000},
+        {"lastUserCoordinateSystemId", 0},
+        {"userCoordinateSystemId", 0},
+        {"drillType", 1},
+        {"checkState", true},
+        {"tool", toolObject},
+        {"type", 1003},
+        {"offset", QJsonObject{{"U", 1.5}, {"V", 0}, {"W", 0}}},
+        {"translation", QJsonObject{{"X", 12.5}, {"Y", 5}, {"Z", 0}}},
+        {"parameters", QJsonObject{{"diameter", 8.5},
+                                   {"depth", 12},
+                                   {"feedRate", 2500},
+                                   {"safeZ", 40},
+                                   {"sinkingHeadDiameter", 20},
+                                   {"sinkingHeadDepth", 5},
+                                   {"comment", "M8 core"},
+                                   {"number", 2}}},
+        {"rotateMatrix", QJsonObject{{"Fourth", 0}, {"Fifth", 0}}}};
+    const QJsonObject spiral{
+        {"itemName", "rectangularSpiralItem3"},
+        {"type", 1004},
+        {"checkState", false},
+        {"chain", Top()->GetChain()},
+        {"Offset", QJsonObject{{"U", 0}, {"V", 0}, {"W", 0}}},
+        {"Translation", QJsonObject{{"X", 100}, {"Y", 50}, {"Z", 0}}},
+        {"TenonSlotInput", QJsonObject{{"Length", 40},
+                                       {"Width", 20},
+                                       {"Depth", 8},
+                                       {"Conner", 5},
+                                       {"EntryRadius", 5},
+                                       {"Feedrate", 3000},
+                                       {"ItemSpindleRPM", 12000},
+                                       {"Safty", 50},
+                                       {"StartAngle", 90},
+                                       {"Comment", "pocket"},
+                                       {"Type", 0},
+                                       {"UserCoordinateSystemId", 0},
+                                       {"Number", 2},
+                                       {"Tool", toolObject}}},
+        {"WorkPlane", QJsonObject{{"FourthAxis", 0}, {"FifthAxis", 0}}},
+        {"Rotation", QJsonObject{{"Rotation", 30}}},
+        {"PathDirection", QJsonObject{{"PathDirection", 1}}}};
+    const QJsonArray items{Element("userCodeItem0", 1001), drill, spiral};
     const QJsonObject section{
-        {ProgramTreeKeys::Root(),
-         QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{Element("userCodeItem0", 1001),
-                                                             drill}}}}}}};
+        {ProgramTreeKeys::Root(), QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}};
     tree->Load(section, false);
-    auto* stored = dynamic_cast<VESK::StoredItem*>(Top()->child(1));
-    ASSERT_NE(stored, nullptr);
-    EXPECT_FALSE(stored->IsChecked());
-    stored->setCheckState(VESK::CheckColumn, Qt::Checked);
-    EXPECT_FALSE(stored->IsChecked());
+
+    UserTopItem* g54 = Top();
+    ASSERT_EQ(g54->childCount(), 3);
+    auto* drillItem = dynamic_cast<VESK::DrillItem*>(g54->child(1));
+    auto* spiralItem = dynamic_cast<VESK::RecItem*>(g54->child(2));
+    ASSERT_NE(drillItem, nullptr);
+    ASSERT_NE(spiralItem, nullptr);
+    EXPECT_TRUE(drillItem->IsChecked());
+    EXPECT_FALSE(drillItem->WorkCode.isEmpty()); // made at once
+    EXPECT_FALSE(spiralItem->IsChecked());
     const QJsonArray saved = tree->Save()
                                  .value(ProgramTreeKeys::Root())
                                  .toObject()
@@ -173,6 +235,7 @@ TEST_F(ProjectSection, ItemsOfKindsThisProgramCannotMakeAreKeptAsTheyWereRead)
                                  .value("G54")
                                  .toArray();
     EXPECT_EQ(saved.at(1).toObject(), drill);
+    EXPECT_EQ(saved.at(2).toObject(), spiral);
 }
 
 TEST_F(ProjectSection, HeaderTailRecordsAreReadInKeyOrderAndAnEmptyKeyStays)

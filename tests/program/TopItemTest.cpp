@@ -2,6 +2,9 @@
 // auxiliary axis, header and tail records and the diagnostic dump.
 #include "JobTreeTestSupport.h"
 
+#include "DrillItem.h"
+#include "RecItem.h"
+
 #include "AuxiliaryAxis.h"
 #include "HeaderTail.h"
 
@@ -98,17 +101,33 @@ TEST_F(TopItems, AnInsertedIsoItemStandsBeforeTheGivenItemAndOpensItsEditor)
     EXPECT_TRUE(made->IsoCode.isEmpty());
 }
 
-TEST_F(TopItems, KindsTheProgramCannotMakeAreNotMade)
+TEST_F(TopItems, NewDrillAndSpiralItemsAreAppendedMadeAndShownInTheirEditors)
 {
-    Install(1, 3);
+    ToolData* first = Install(1, 3);
+    Install(2, 4);
+    JobServices::RegisterEditor(VESK::RecItemType, &editor);
     top->AddDrillItem();
     top->AddRecItem();
-    EXPECT_EQ(top->childCount(), 0);
+    ASSERT_EQ(top->childCount(), 2);
+    auto* drill = dynamic_cast<VESK::DrillItem*>(top->child(0));
+    auto* spiral = dynamic_cast<VESK::RecItem*>(top->child(1));
+    ASSERT_NE(drill, nullptr);
+    ASSERT_NE(spiral, nullptr);
+    EXPECT_EQ(drill->Name, "DrillItem_0");
+    EXPECT_EQ(spiral->Name, "SpiralItem_1");
+    for (VESK::CodeManagerItem* item : {static_cast<VESK::CodeManagerItem*>(drill),
+                                        static_cast<VESK::CodeManagerItem*>(spiral)}) {
+        EXPECT_EQ(item->Tool, first);
+        EXPECT_TRUE(item->IsChecked()) << item->Name.toStdString();
+        EXPECT_FALSE(item->IsoCode.isEmpty()) << item->Name.toStdString();
+    }
+    EXPECT_EQ(editor.edited,
+              (QList<VESK::CodeManagerItem*>{drill, spiral}));
+    // A stand-in kind is made instead of the program's own while it is registered.
     RegisterFakeKinds({VESK::DrillItemType});
     top->AddDrillItem();
-    ASSERT_EQ(top->childCount(), 1);
-    EXPECT_EQ(FakeItem::Log(), QStringList{"DrillItem_0"});
-    EXPECT_EQ(editor.edited.size(), 1);
+    ASSERT_EQ(top->childCount(), 3);
+    EXPECT_EQ(FakeItem::Log(), QStringList{"DrillItem_2"});
 }
 
 TEST_F(TopItems, ACurveItemGoesBetweenTwoItemsOfOneChain)

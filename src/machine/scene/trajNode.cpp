@@ -1,7 +1,12 @@
 #include "trajNode.h"
 
 #include "CoinInit.h"
+#include "PathSymbols.h"
+#include "SceneLinks.h"
+#include "myDragger.h"
 #include "readConfig.h"
+
+#include <Inventor/sensors/SoFieldSensor.h>
 
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoDrawStyle.h>
@@ -14,6 +19,7 @@
 #include <QDebug>
 
 #include <climits>
+#include <limits>
 
 const SbColor trajNode::isoColor(0.0f, 1.0f, 0.0f);
 const SbColor trajNode::curveColor(0.0f, 1.0f, 1.0f);
@@ -48,6 +54,10 @@ struct trajNode::Private
     SoSeparator* waypointGroup = nullptr;
     SoCoordinate3* waypointCoordinates = nullptr;
     SoIndexedPointSet* waypointPoints = nullptr;
+    SoSeparator* drillSymbol = nullptr;
+    SoSeparator* recSymbol = nullptr;
+    myDragger* dragger = nullptr;
+    std::unique_ptr<SoFieldSensor> dragSensor;
 };
 
 JobPathItem::~JobPathItem()
@@ -67,6 +77,7 @@ trajNode::trajNode(JobPathItem* item)
 
 trajNode::~trajNode()
 {
+    ClearDragger();
     if (d->item && d->item->m_pathNode == this)
         d->item->m_pathNode = nullptr;
 }
@@ -137,11 +148,183 @@ void trajNode::UpdateTrajectory()
         drawCode(d->item->GetPathCode());
         break;
     case JobPathItem::PathKind::Curve:
-    case JobPathItem::PathKind::Drill:
-    case JobPathItem::PathKind::Rec:
-    case JobPathItem::PathKind::Other:
+        showPathStyle(curveColor, 3.0f);
+        drawCode(d->item->GetPathCode());
+        drawThroughPoints();
         break;
+    case JobPathItem::PathKind::Drill: drawDrillSymbol(); break;
+    case JobPathItem::PathKind::Rec: drawRecSymbol(); break;
+    case JobPathItem::PathKind::Other: break;
     }
+}
+
+void trajNode::drawThroughPoints()
+{
+    const QVector<SbVec3f> points = d->item->GetThroughPointPositions();
+    d->waypointCoordinates->point.setValues(0, points.size(), points.constData());
+    d->waypointCoordinates->point.setNum(points.size());
+    SoMFInt32& indices = d->waypointPoints->coordIndex;
+    indices.setNum(points.size());
+    int32_t* index = indices.startEditing();
+    for (int32_t i = 0; i < points.size(); ++i)
+        index[i] = i;
+    indices.finishEditing();
+}
+
+// Symbols are replaced, never added: the old one leaves the switch (which lets it go).
+void trajNode::drawDrillSymbol()
+{
+    if (d->drillSymbol) {
+        d->pathSwitch->removeChild(d->drillSymbol);
+        d->drillSymbol = nullptr;
+    }
+    showPathStyle(isoColor, 1.0f);
+    const JobPathItem::DrillShape shape = d->item->GetDrillShape();
+    const QString name = d->item->GetPathName();
+    const SbMatrix placement =
+        PathSymbols::HolePlacement(shape.rotation, shape.translation, shape.offset);
+    const SbColor safety(0, 1, 0);
+    const SbColor drill(1, 0, 0);
+    switch (shape.type) {
+    case 0:
+        d->drillSymbol = PathSymbols::MakeDrillSymbol(name, shape.radius, shape.safeZ, shape.depth,
+                                                      safety, drill, placement);
+        break;
+    case 1:
+        d->drillSymbol = PathSymbols::MakeDrillSymbol(name, shape.radius, shape.safeZ, shape.depth,
+                                                      safety, drill, placement);
+        drawCode(d->item->GetPathCode());
+        break;
+    case 2:
+        d->drillSymbol = PathSymbols::MakeSinkingDrillSymbol(
+            name, shape.radius, shape.safeZ, shape.depth, shape.sinkingRadius, shape.sinkingDepth,
+            placement);
+        break;
+    default: return;
+    }
+    d->pathSwitch->addChild(d->drillSymbol);
+}
+
+void trajNode::drawRecSymbol()
+{
+    if (d->recSymbol) {
+        d->pathSwitch->removeChild(d->recSymbol);
+        d->recSymbol = nullptr;
+    }
+    const JobPathItem::RecShape shape = d->item->GetRecShape();
+    d->recSymbol = new SoSeparator;
+    d->recSymbol->addChild(PathSymbols::MakeRoundedRectPrism(
+        shape.length, shape.width, shape.safeZ, shape.corner, shape.translation, shape.offset,
+        SbColor(1, 1, 0), shape.rotation, SbVec3f(0, 0, 1)));
+    d->recSymbol->addChild(PathSymbols::MakeRoundedRectPrism(
+        shape.length, shape.width, shape.depth, shape.corner, shape.translation, shape.offset,
+        SbColor(0, 1, 0), shape.rotation, SbVec3f(0, 0, -1)));
+    d->pathSwitch->addChild(d->recSymbol);
+}
+
+// ---- through points ---------------------------------------------------------------------------
+
+int trajNode::NearestWaypoint(const SbVec3f& point) const
+{
+    if (!d->item || d->item->GetPathKind() != JobPathItem::PathKind::Curve)
+        return -1;
+    const QVector<SbVec3f> points = d->item->GetThroughPointPositions();
+    int nearest = -1;
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i < points.size(); ++i) {
+        const float distance = (points.at(i) - point).length();
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+SbVec3f trajNode::WaypointPosition(int index) const
+{
+    const QVector<SbVec3f> points = d->item ? d->item->GetThroughPointPositions()
+                                            : QVector<SbVec3f>();
+    return index >= 0 && index < points.size() ? points.at(index) : SbVec3f(0, 0, 0);
+}
+
+void trajNode::ShowWaypoints()
+{
+    d->waypointSwitch->whichChild = SO_SWITCH_ALL;
+}
+
+void trajNode::PickWaypoint(const SbVec3f& worldPoint)
+{
+    ClearDragger();
+    SbVec3f point = worldPoint;
+    auto* attachment = dynamic_cast<AxisAttachment*>(d->coordinateSystemNode);
+    auto* frame = dynamic_cast<SceneFrame*>(d->coordinateSystemNode);
+    if (attachment && frame &&
+        attachment->GetAttachmentKind() == AxisAttachment::Kind::UserCoordinateSystem) {
+        const fcl::Vector3f local = frame->GetFrameWorldTransform().inverse() *
+                                    fcl::Vector3f(point[0], point[1], point[2]);
+        point.setValue(local.x(), local.y(), local.z());
+    }
+    const int index = NearestWaypoint(point);
+    if (index < 0)
+        return;
+    // The ends lie on the neighbouring items: they are never dragged.
+    const int count = d->item->GetThroughPointPositions().size();
+    if (index == 0 || index == count - 1)
+        return;
+    myDragger::initClass();
+    d->dragger = new myDragger;
+    d->dragger->index = index;
+    d->dragger->scaleFactor.setValue(120, 120, 120);
+    d->dragger->translation.setValue(WaypointPosition(index));
+    addChild(d->dragger);
+    if (!d->dragSensor) {
+        d->dragSensor = std::make_unique<SoFieldSensor>(&trajNode::OnDraggerMoved, this);
+        d->dragSensor->attach(&d->dragger->translation);
+    }
+}
+
+void trajNode::OnDraggerMoved(void* data, SoSensor* /*sensor*/)
+{
+    auto* node = static_cast<trajNode*>(data);
+    myDragger* dragger = node->d->dragger;
+    if (!dragger || !node->d->item ||
+        node->d->item->GetPathKind() != JobPathItem::PathKind::Curve)
+        return;
+    node->d->item->MoveThroughPoint(dragger->index.getValue(), dragger->translation.getValue());
+}
+
+void trajNode::ClearDragger()
+{
+    if (d->dragSensor) {
+        d->dragSensor->detach();
+        d->dragSensor.reset();
+    }
+    if (d->dragger) {
+        removeChild(d->dragger);
+        d->dragger = nullptr;
+    }
+}
+
+void trajNode::EndWaypointEditing()
+{
+    d->waypointSwitch->whichChild = SO_SWITCH_NONE;
+    ClearDragger();
+}
+
+myDragger* trajNode::Dragger() const
+{
+    return d->dragger;
+}
+
+SoSeparator* trajNode::DrillSymbol() const
+{
+    return d->drillSymbol;
+}
+
+SoSeparator* trajNode::RecSymbol() const
+{
+    return d->recSymbol;
 }
 
 void trajNode::showPathStyle(const SbColor& color, float lineWidth)

@@ -12,19 +12,24 @@
 #include <memory>
 
 class SoCoordinate3;
+class SoFieldSensor;
+class SoSensor;
+class myDragger;
 class SoDrawStyle;
 class SoIndexedLineSet;
 class SoIndexedPointSet;
 class SoMaterial;
 class SoSwitch;
 
-// The tool path of one NC item in the 3D scene: the item's work code drawn as a polyline in its
-// user coordinate system (one two-point segment per pair of consecutive waypoints), with a
-// hidden group for the through points of curve items. At once a Coin separator (the scene part,
-// named after the item) and a Qt widget (the parent of the node's panels).
+// The tool path of one NC item in the 3D scene, in its user coordinate system: an ISO item's work
+// code as a polyline (one two-point segment per pair of consecutive waypoints); a curve's path in
+// its own colour with its through points, which the user picks and drags; a drill item's hole as
+// cylinders (a milled hole with its path); a slot or tenon as two prisms. At once a Coin separator
+// (the scene part, named after the item) and a Qt widget (the parent of the node's panels).
 //
 // Scene layout, in child order: the path material (its emissive colour is the path colour), then
-// the path switch holding the draw style, the path lines and the through-point switch.
+// the path switch holding the draw style, the path lines, the through-point switch and the hole
+// or slot symbol; while a through point is dragged, its dragger follows as the last child.
 //
 // Ownership: the user coordinate system that shows the item holds the node (Coin reference
 // count); the widget side never has a Qt parent. The node owns its private data; the scene nodes
@@ -49,6 +54,26 @@ public:
     // Replaces the path by the segments through the waypoints (five values each; missing values
     // read as 0). An empty list leaves the path as it was.
     void BuildPathLines(const QVector<QVector<double>>& waypoints);
+
+    // A left click on the path at the point (world coordinates): the dragger of the nearest
+    // through point of a curve, the first and last excepted, replaces any dragger there was. The
+    // point is taken into the user coordinate system's frame first.
+    void PickWaypoint(const SbVec3f& point);
+    // The index of the curve's through point nearest to the point (in the path's own frame; the
+    // first of equally near ones), or -1 for other kinds or no points.
+    int NearestWaypoint(const SbVec3f& point) const;
+    // The position of a through point (in the path's own frame).
+    SbVec3f WaypointPosition(int index) const;
+    // Shows the through points (a left click on the path).
+    void ShowWaypoints();
+    // A right click on the path ends the editing: the through points hidden, the dragger gone.
+    void EndWaypointEditing();
+    // Takes the dragger and the sensor following it away; nothing when there is none.
+    void ClearDragger();
+    myDragger* Dragger() const;
+    // The symbol of a drill item or of a slot or tenon, or null.
+    SoSeparator* DrillSymbol() const;
+    SoSeparator* RecSymbol() const;
 
     // The path of the job tree's current item stands out: it takes highlightColor and shows its
     // through points; otherwise it has its own colour and hides them. Redraws keep the choice.
@@ -95,6 +120,10 @@ private:
     bool readChain(QString& chain) const;
     void drawCode(const QString& code);
     void setPath(const PathGeometry& geometry);
+    void drawThroughPoints();
+    void drawDrillSymbol();
+    void drawRecSymbol();
+    static void OnDraggerMoved(void* data, SoSensor* sensor);
 
     std::unique_ptr<Private> d;
 };
