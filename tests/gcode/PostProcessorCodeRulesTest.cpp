@@ -138,7 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"OnlyTheG1WordOfAG17Line", "G17 G1 X1 F7000", "G17 G0 X1 "},
                       RuleCase{"EveryFeedWordRemoved", "G1 X1 F7000 F7000", "G0 X1  "},
                       RuleCase{"EmptyLinesDropped", lines({"G1 X1 F500", "", "G1 X2 F7000"}),
-                               lines({"G1 X1 F500", "G0 X2 "})}));
+                               lines({"G1 X1 F500", "G0 X2 "})},
+                      // Lines of two chains merged side by side: each move keeps its own kind.
+                      RuleCase{"OtherChainsFeedMoveStays", "G1 X1 F7000 G1 U2 F500",
+                               "G0 X1  G1 U2 F500"},
+                      RuleCase{"OtherChainsRapidOnly", "G1 X1 F500 G1 U2 F7000",
+                               "G1 X1 F500 G0 U2 "},
+                      RuleCase{"BothChainsRapid", "G1 X1 F7000 G1 U2 F7000", "G0 X1  G0 U2 "},
+                      RuleCase{"MoveWithoutFeedKeepsItsMode", "G1 X1 G1 U2 F7000",
+                               "G1 X1 G0 U2 "},
+                      RuleCase{"PrefixGoesWithTheFirstMove", "N10 G17 G01 X1 F500 G1 U2 F7000",
+                               "N10 G17 G01 X1 F500 G0 U2 "}));
 
 TEST(RapidMovementRule, FormsOfG1AndOneLetterWordsChangeNothing)
 {
