@@ -1,7 +1,8 @@
-// Whole jobs on the shipped sample machines, from ISO programs to the NC file, compared byte for
-// byte with the files under tests/data/ncoutput (each folder's README says what the job shows and
-// how its file was checked). The real converter, time-optimal resampling, machine-state planning,
-// post-processor templates and code rules run; only the file names and folders are the test's.
+// Whole jobs on the shipped sample machines (and on a twin-gantry machine of the test data), from
+// ISO programs to the NC file, compared byte for byte with the files under tests/data/ncoutput
+// (each folder's README says what the job shows and how its file was checked). The real converter,
+// time-optimal resampling, machine-state planning, post-processor templates and code rules run;
+// only the file names and folders are the test's.
 //
 // CORVANTA_UPDATE_GOLDEN=1 writes the files the program makes in place of the expected ones
 // (for a change that is meant to alter them; check the difference by hand before committing).
