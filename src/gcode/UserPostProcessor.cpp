@@ -354,8 +354,7 @@ QString UserPostProcessor::MergeChainLines(const QStringList& parts)
 // but side by side they alternate with the other chain's lines (ten tool changes in a row). In a
 // file a chain's line that repeats its line before is therefore left out: the chain gives no new
 // command and stays where it is, and line k keeps the other chains' line k.
-QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& segment,
-                                                 bool fileMode)
+QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& segment, bool fileMode)
 {
     if (segment.groups.empty())
         return QString();

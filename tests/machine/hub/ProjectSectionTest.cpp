@@ -10,8 +10,8 @@
 
 #include <Inventor/nodes/SoTranslation.h>
 
-#include <QJsonArray>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSlider>
 
@@ -143,10 +143,9 @@ TEST_F(ProjectSection, AFixtureThatCannotBeRebuiltIsSkippedAndTheRestIsRead)
     const QVector<SoNode*> onY = hub->FindAxis("Y")->CollectFixtures();
     ASSERT_EQ(onY.size(), 1);
     EXPECT_EQ(dynamic_cast<UserFixture*>(onY.first())->clamp->type, "PLATE");
-    EXPECT_STREQ(onY.first()->getName().getString(),
-                 (getUniquelyIdentifies::getInstance()->userFixtureNamePrefix + "0")
-                     .toUtf8()
-                     .constData());
+    EXPECT_STREQ(
+        onY.first()->getName().getString(),
+        (getUniquelyIdentifies::getInstance()->userFixtureNamePrefix + "0").toUtf8().constData());
     EXPECT_EQ(hub->FindAxis("Table")->CollectFixtures().size(), 1);
     EXPECT_NEAR(Value("X"), 12, 1e-4);
     EXPECT_NEAR(Value("Y"), -7, 1e-4);
