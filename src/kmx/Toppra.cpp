@@ -264,11 +264,13 @@ void ToppraTimer::BuildGrid(const Path& path, const Piece& piece)
 {
     m_element.clear();
     m_s.clear();
+    m_lines = 0;
     for (std::size_t e = piece.firstElement; e < piece.lastElement; ++e) {
         const Element& element = path.At(e);
         if (element.kind == ElementKind::Line) {
             m_element.push_back(std::uint32_t(e));
             m_s.push_back(0.0);
+            ++m_lines;
         } else {
             AppendBlendGrid(std::uint32_t(e), path.Blend(element), e == piece.firstElement,
                             e + 1 == piece.lastElement);
@@ -654,7 +656,7 @@ double ToppraTimer::Forward(const Path& path, std::vector<double>& x, Timeline* 
 {
     ForgetKeptBands();
     if (timeline)
-        timeline->Reserve(timeline->Size() + x.size() + 2 * (m_s.size() / 8));
+        timeline->Reserve(timeline->Size() + PhaseCount(x.size()));
     double total = 0.0;
     x[0] = 0.0;
     for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
@@ -685,11 +687,17 @@ double ToppraTimer::Forward(const Path& path, std::vector<double>& x, Timeline* 
     return total;
 }
 
+// The most phases the timeline gets from a solved grid of `points`: lines take up to three,
+// blend intervals one.
+std::size_t ToppraTimer::PhaseCount(std::size_t points) const
+{
+    return points - 1 + 2 * m_lines;
+}
+
 // The motion of the solved grid, stage by stage, appended to the timeline.
 double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const
 {
-    // Lines take up to three phases, blend intervals one.
-    timeline.Reserve(timeline.Size() + x.size() + 2 * (m_s.size() / 8));
+    timeline.Reserve(timeline.Size() + PhaseCount(x.size()));
     double total = 0.0;
     for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
         for (std::size_t part = 0; part < m_split[k]; ++part) {

@@ -97,6 +97,7 @@ private:
     void Reach(const Path& path);
     double Forward(const Path& path, std::vector<double>& x, Timeline* timeline = nullptr);
     double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const;
+    std::size_t PhaseCount(std::size_t points) const;
 
     // Bands a pass keeps for a later stage: by the point of the split grid they belong to.
     static constexpr std::size_t kNoKey = std::size_t(-1);
@@ -142,6 +143,7 @@ private:
     std::vector<std::uint32_t> m_element;
     std::vector<double> m_s;
     std::vector<double> m_x;
+    std::size_t m_lines = 0; // line stages among them
     // The coarse grid's controllable sets and how fast each point can be reached.
     std::vector<double> m_hi;
     std::vector<double> m_reach;

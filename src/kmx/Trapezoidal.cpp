@@ -18,6 +18,7 @@ void TrapezoidalTimer::Describe(const Path& path, const Piece& piece)
 {
     const std::size_t n = path.Columns();
     m_items.clear();
+    m_items.reserve(piece.lastElement - piece.firstElement);
     for (std::size_t e = piece.firstElement; e < piece.lastElement; ++e) {
         const Element& element = path.At(e);
         Item item;
