@@ -35,6 +35,9 @@ struct Settings
     // Grid points the solver may add to its coarse grid over one trajectory; beyond it the
     // grid is coarsened, never refused.
     std::size_t gridBudget = 24000000;
+    // Threads that may solve one long piece together (0: one per hardware thread). The result
+    // is the same, bit for bit, with any number.
+    std::size_t threads = 0;
 
     // Per-axis speed bounds (infinite where the caller gave a single path speed or none).
     std::vector<double> axisVelocity;

@@ -133,6 +133,41 @@ void Timeline::Truncate(std::size_t count, double time)
     m_end = time;
 }
 
+void Timeline::Clear()
+{
+    Truncate(0, 0.0);
+    m_sound = true;
+}
+
+void Timeline::Append(const Timeline& part)
+{
+    const double base = m_end;
+    Place(Extend(part.Size(), part.m_end, part.m_sound), part, base);
+}
+
+std::size_t Timeline::Extend(std::size_t count, double duration, bool sound)
+{
+    const std::size_t at = m_start.size();
+    Reserve(at + count);
+    for (auto* values : {&m_start, &m_sEnd, &m_x0, &m_acceleration})
+        values->resize(at + count);
+    m_element.resize(at + count);
+    m_end += duration;
+    m_sound = m_sound && sound;
+    return at;
+}
+
+void Timeline::Place(std::size_t at, const Timeline& part, double base)
+{
+    for (std::size_t phase = 0; phase < part.Size(); ++phase)
+        m_start[at + phase] = base + part.m_start[phase];
+    std::copy(part.m_sEnd.begin(), part.m_sEnd.end(), m_sEnd.begin() + std::ptrdiff_t(at));
+    std::copy(part.m_x0.begin(), part.m_x0.end(), m_x0.begin() + std::ptrdiff_t(at));
+    std::copy(part.m_acceleration.begin(), part.m_acceleration.end(),
+              m_acceleration.begin() + std::ptrdiff_t(at));
+    std::copy(part.m_element.begin(), part.m_element.end(), m_element.begin() + std::ptrdiff_t(at));
+}
+
 std::size_t Timeline::Find(double t) const
 {
     const auto after = std::upper_bound(m_start.begin(), m_start.end(), t);
