@@ -68,7 +68,7 @@ double ToppraTimer::Tolerance(const Settings& settings)
 
 bool ToppraTimer::Adaptive() const
 {
-    return m_settings.gridRefinement <= 1;
+    return m_settings.gridRefinement <= 1 && !m_settings.evenGrid;
 }
 
 void ToppraTimer::Prepare(const Path& path)

@@ -60,13 +60,8 @@ TEST(KmxParallel, ALongPieceGivesTheSameBitsOnAnyNumberOfThreads)
 {
     for (const ThreadCase& test : kThreadCases) {
         const KMX::Waypoints waypoints = DensePath(test.family, test.rows);
-        Request request;
+        Request request = FamilyRequest(test.family, 6000.0);
         request.pathType = test.pathType;
-        request.toleranceBlend = 0.5;
-        request.toleranceColinear = 0.01;
-        request.acceleration = FamilyAccelerations(test.family);
-        request.velocity = FamilyVelocities(test.family);
-        request.speed = 100.0;
         KMX::Settings settings;
         std::string error;
         ASSERT_TRUE(KMX::ParseOptions(request.ToOptions(), waypoints[0].size(), settings, error));
