@@ -21,8 +21,8 @@ void Timeline::Push(std::uint32_t element, double start, double sEnd, double xa,
     // A stretch too short to tell its ends apart in the element's positions is no phase unless
     // the speed changes over it (its duration then follows from its speeds).
     const bool sameElement = !m_element.empty() && m_element.back() == element;
-    if ((acceleration == 0.0 || std::sqrt(xa) == std::sqrt(xb)) &&
-        !(sEnd > (sameElement ? m_sEnd.back() : 0.0)))
+    if (!(sEnd > (sameElement ? m_sEnd.back() : 0.0)) &&
+        (acceleration == 0.0 || std::sqrt(xa) == std::sqrt(xb)))
         return;
     m_start.push_back(start);
     m_sEnd.push_back(sEnd);

@@ -361,7 +361,8 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
     SetRamps(path);
     m_error.assign(stages, 0.0);
     m_least.assign(stages, 1);
-    ForChunks([&](std::size_t c, StageSolver& solver) {
+    ForChunks([&](std::size_t c, std::size_t worker) {
+        StageSolver& solver = *m_solvers[worker];
         for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
             const Element& element = path.At(m_element[k]);
             if (element.kind == ElementKind::Line ||
@@ -497,6 +498,10 @@ void ToppraTimer::SetChunks()
     if (ChunkCount() < 2 || m_pool || WorkerPool::Resolve(m_settings.threads) < 2)
         return;
     m_pool = std::make_unique<WorkerPool>(m_settings.threads);
+    if (m_pool->Workers() < 2) {
+        m_pool.reset();
+        return;
+    }
     while (m_solvers.size() < m_pool->Workers())
         m_solvers.push_back(std::make_unique<StageSolver>(m_settings));
 }
@@ -506,44 +511,39 @@ bool ToppraTimer::Parallel() const
     return m_pool && ChunkCount() > 1;
 }
 
-// The chunks in rounds of a few per worker, in the pass's order (downwards when `backwards`):
-// run(c, solver, slot) on the workers, the first chunk of each round in slot 0, then settle(c,
-// slot) for each in order, then finish(count) once. Without workers every chunk runs alone in
-// slot 0.
-void ToppraTimer::InRounds(bool backwards, const ChunkRun& run, const ChunkSettle& settle,
-                           const std::function<void(std::size_t)>& finish)
+// Runs each chunk of a pass: run(c, solver, exact) solves chunk c, from the true value where
+// `exact` (the chunks before it in the pass being solved), else from a guess; then settle(c)
+// for each chunk in the pass's order (downwards when `backwards`). With workers, every chunk
+// runs at once and only the first in the pass's order is exact.
+void ToppraTimer::ForEachChunk(bool backwards, const ChunkRun& run,
+                               const std::function<void(std::size_t)>& settle)
 {
     const std::size_t chunks = ChunkCount();
-    const std::size_t round = Parallel() ? 2 * m_solvers.size() : 1;
-    m_guess.resize(round);
-    for (std::size_t done = 0; done < chunks;) {
-        const std::size_t count = std::min(round, chunks - done);
-        const auto chunk = [&](std::size_t slot) {
-            return backwards ? chunks - 1 - (done + slot) : done + slot;
-        };
-        if (count > 1)
-            m_pool->Run(count, [&](std::size_t slot, std::size_t worker) {
-                run(chunk(slot), *m_solvers[worker], slot);
-            });
-        else
-            run(chunk(0), *m_solvers[0], 0);
-        for (std::size_t slot = 0; slot < count; ++slot)
-            settle(chunk(slot), slot);
-        if (finish)
-            finish(count);
-        done += count;
+    const auto chunk = [&](std::size_t i) { return backwards ? chunks - 1 - i : i; };
+    if (!Parallel()) {
+        for (std::size_t i = 0; i < chunks; ++i) {
+            run(chunk(i), *m_solvers[0], true);
+            settle(chunk(i));
+        }
+        return;
     }
+    m_guess.resize(chunks);
+    m_pool->Run(chunks, [&](std::size_t i, std::size_t worker) {
+        run(chunk(i), *m_solvers[worker], i == 0);
+    });
+    for (std::size_t i = 0; i < chunks; ++i)
+        settle(chunk(i));
 }
 
+// work(c, worker) for every chunk, on the workers where there are any.
 void ToppraTimer::ForChunks(const ChunkWork& work)
 {
     if (!Parallel()) {
         for (std::size_t c = 0; c < ChunkCount(); ++c)
-            work(c, *m_solvers[0]);
+            work(c, 0);
         return;
     }
-    m_pool->Run(ChunkCount(),
-                [&](std::size_t c, std::size_t worker) { work(c, *m_solvers[worker]); });
+    m_pool->Run(ChunkCount(), work);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -562,10 +562,11 @@ bool Same(double a, double b)
 
 } // namespace
 
-// Coarse stage k backwards from x at its end: fills x at its points and returns x at its start.
-// `right` holds the speed bounds of its last part and is left with those of the part before it.
+// Coarse stage k backwards from x at its end: out[part] gets x at the start of each part, and
+// x at its start is returned. `right` holds the speed bounds of its last part and is left with
+// those of the part before it.
 double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd,
-                              std::vector<double>& x, EndCaps& right) const
+                              double* out, EndCaps& right) const
 {
     solver.ForgetLastPair();
     double next = xEnd;
@@ -590,11 +591,17 @@ double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t
             const BandKeys keys{point, point + 3, StageEndAt(k, part), part >= 3, false};
             next = solver.StepBack(path.Blend(element), stage.sa, stage.sb, next, xMax, &keys);
         }
-        x[point] = next;
+        out[part] = next;
         right = left;
         stage = before;
     }
     return next;
+}
+
+ToppraTimer::EndCaps ToppraTimer::LastCaps(const Path& path, StageSolver& solver,
+                                           std::size_t k) const
+{
+    return CapsOf(path, solver, StageAt(k, m_split[k] - 1u));
 }
 
 // Chunk c backwards from x at its end; with `untilMet`, only until a stage gives the x it had.
@@ -603,11 +610,11 @@ void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c
 {
     const std::size_t first = m_chunks[c], last = m_chunks[c + 1];
     solver.ForgetKeptBands();
-    EndCaps right = CapsOf(path, solver, StageAt(last - 1, m_split[last - 1] - 1u));
+    EndCaps right = LastCaps(path, solver, last - 1);
     double next = xEnd;
     for (std::size_t k = last; k-- > first;) {
         const double had = x[m_offset[k]];
-        next = BackStage(path, solver, k, next, x, right);
+        next = BackStage(path, solver, k, next, x.data() + m_offset[k], right);
         if (untilMet && Same(next, had))
             return;
     }
@@ -619,15 +626,16 @@ void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
 {
     x[m_offset[m_s.size() - 1]] = 0.0;
     const auto endOf = [&](std::size_t c) { return m_offset[m_chunks[c + 1]]; };
-    InRounds(
+    ForEachChunk(
         true,
-        [&](std::size_t c, StageSolver& solver, std::size_t slot) {
-            const double xEnd = slot == 0 ? x[endOf(c)] : BoundAt(path, solver, m_chunks[c + 1]);
-            m_guess[slot] = xEnd;
+        [&](std::size_t c, StageSolver& solver, bool exact) {
+            const double xEnd = exact ? x[endOf(c)] : BoundAt(path, solver, m_chunks[c + 1]);
+            if (!exact)
+                m_guess[c] = xEnd;
             BackChunk(path, solver, c, xEnd, x, false);
         },
-        [&](std::size_t c, std::size_t slot) {
-            if (slot > 0 && !Same(x[endOf(c)], m_guess[slot]))
+        [&](std::size_t c) {
+            if (Parallel() && c + 1 < ChunkCount() && !Same(x[endOf(c)], m_guess[c]))
                 BackChunk(path, *m_solvers[0], c, x[endOf(c)], x, true);
         });
 }
@@ -659,70 +667,60 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
     return current;
 }
 
-// Chunk c forwards from x at its start within the sets hi; out holds x from the point after
-// its start to its end.
+// Chunk c forwards from x at its start, over the sets in x, which it overwrites; the set at the
+// end of each coarse stage is kept in m_hiAt for MendForward.
 void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_t c,
-                               double xStart, const std::vector<double>& hi, double* out) const
+                               double xStart, std::vector<double>& x)
 {
     solver.ForgetKeptBands();
-    const std::size_t from = m_offset[m_chunks[c]];
     double current = xStart;
-    for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k)
-        current = ForwardStage(path, solver, k, current, hi.data() + m_offset[k] + 1,
-                               out + (m_offset[k] - from));
-}
-
-// Chunk c again from its true start, over the sets still in x, until a stage ends where it did
-// in `spec`; the rest of `spec` then stands.
-void ToppraTimer::MendForward(const Path& path, std::size_t c, std::vector<double>& x,
-                              const std::vector<double>& spec) const
-{
-    StageSolver& solver = *m_solvers[0];
-    solver.ForgetKeptBands();
-    const std::size_t from = m_offset[m_chunks[c]];
-    double current = x[from];
     for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
         double* here = x.data() + m_offset[k] + 1;
+        m_hiAt[k] = x[m_offset[k + 1]];
         current = ForwardStage(path, solver, k, current, here, here);
-        const std::size_t end = m_offset[k + 1];
-        if (Same(current, spec[end - from - 1])) {
-            std::copy(spec.begin() + std::ptrdiff_t(end - from), spec.end(),
-                      x.begin() + std::ptrdiff_t(end + 1));
-            return;
-        }
     }
 }
 
-// Overwrites the controllable sets in x with the solution, from rest at the start. With
-// workers, each chunk writes its own copy first, its sets being needed until its start is known.
+// Chunk c again from its true start, until a stage ends where it did; the rest then stands. The
+// sets inside each stage are worked out again from the one kept at its end.
+void ToppraTimer::MendForward(const Path& path, std::size_t c, std::vector<double>& x)
+{
+    StageSolver& solver = *m_solvers[0];
+    solver.ForgetKeptBands();
+    double current = x[m_offset[m_chunks[c]]];
+    for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+        m_sets.resize(m_split[k] + 1u);
+        m_sets[m_split[k]] = m_hiAt[k];
+        EndCaps right = LastCaps(path, solver, k);
+        BackStage(path, solver, k, m_hiAt[k], m_sets.data(), right);
+        const double had = x[m_offset[k + 1]];
+        current = ForwardStage(path, solver, k, current, m_sets.data() + 1,
+                               x.data() + m_offset[k] + 1);
+        if (Same(current, had))
+            return;
+    }
+}
+
+// Overwrites the controllable sets in x with the solution, from rest at the start. A chunk
+// whose start is not solved yet starts from the set there (the fastest it could be).
 void ToppraTimer::Forward(const Path& path, std::vector<double>& x)
 {
     x[0] = 0.0;
-    const bool inPlace = !Parallel();
-    if (!inPlace)
-        m_spec.resize(2 * m_solvers.size());
-    InRounds(
+    m_hiAt.resize(m_s.size() - 1);
+    if (Parallel()) {
+        // Taken before any chunk overwrites them.
+        m_guess.resize(ChunkCount());
+        for (std::size_t c = 0; c < ChunkCount(); ++c)
+            m_guess[c] = x[m_offset[m_chunks[c]]];
+    }
+    ForEachChunk(
         false,
-        [&](std::size_t c, StageSolver& solver, std::size_t slot) {
-            const std::size_t from = m_offset[m_chunks[c]];
-            m_guess[slot] = x[from];
-            if (inPlace) {
-                ForwardChunk(path, solver, c, x[from], x, x.data() + from + 1);
-                return;
-            }
-            std::vector<double>& spec = m_spec[slot];
-            spec.resize(m_offset[m_chunks[c + 1]] - from);
-            ForwardChunk(path, solver, c, x[from], x, spec.data());
+        [&](std::size_t c, StageSolver& solver, bool exact) {
+            ForwardChunk(path, solver, c, exact ? x[m_offset[m_chunks[c]]] : m_guess[c], x);
         },
-        [&](std::size_t c, std::size_t slot) {
-            if (inPlace)
-                return;
-            const std::size_t from = m_offset[m_chunks[c]];
-            const std::vector<double>& spec = m_spec[slot];
-            if (slot == 0 || Same(x[from], m_guess[slot]))
-                std::copy(spec.begin(), spec.end(), x.begin() + std::ptrdiff_t(from + 1));
-            else
-                MendForward(path, c, x, spec);
+        [&](std::size_t c) {
+            if (Parallel() && c > 0 && !Same(x[m_offset[m_chunks[c]]], m_guess[c]))
+                MendForward(path, c, x);
         });
 }
 
@@ -768,17 +766,18 @@ void ToppraTimer::Reach(const Path& path)
 {
     m_reach.resize(m_s.size());
     m_reach[0] = 0.0;
-    InRounds(
+    ForEachChunk(
         false,
-        [&](std::size_t c, StageSolver& solver, std::size_t slot) {
+        [&](std::size_t c, StageSolver& solver, bool exact) {
             const std::size_t first = m_chunks[c];
-            const double xStart = slot == 0 ? m_reach[first] : BoundAt(path, solver, first);
-            m_guess[slot] = xStart;
+            const double xStart = exact ? m_reach[first] : BoundAt(path, solver, first);
+            if (!exact)
+                m_guess[c] = xStart;
             ReachChunk(path, solver, c, xStart, false);
         },
-        [&](std::size_t c, std::size_t slot) {
+        [&](std::size_t c) {
             const std::size_t first = m_chunks[c];
-            if (slot > 0 && !Same(m_reach[first], m_guess[slot]))
+            if (Parallel() && c > 0 && !Same(m_reach[first], m_guess[c]))
                 ReachChunk(path, *m_solvers[0], c, m_reach[first], true);
         });
 }
@@ -826,37 +825,43 @@ double ToppraTimer::EmitStages(const Path& path, const std::vector<double>& x, s
 
 // The motion of the solved grid appended to the timeline; returns the piece's duration. A piece
 // of several chunks is written chunk by chunk, each with a clock of its own from 0 that the
-// timeline moves to where the chunk before it ends.
+// timeline moves to where the chunk before it ends. With workers, each chunk's motion is worked
+// out twice: once to learn its size and duration, once to copy it to its place.
 double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timeline& timeline)
 {
     if (ChunkCount() < 2)
         return EmitStages(path, x, 0, m_s.size() - 1, timeline);
     timeline.Reserve(timeline.Size() + PhaseCount(path, 0, m_s.size() - 1));
-    const std::size_t round = Parallel() ? 2 * m_solvers.size() : 1;
-    m_parts.resize(round);
-    m_placed.resize(round);
+    m_parts.resize(m_solvers.size());
+    m_placed.resize(ChunkCount());
+    const auto emit = [&](std::size_t c, std::size_t worker) -> Timeline& {
+        Timeline& part = m_parts[worker];
+        part.Clear();
+        m_placed[c].total = EmitStages(path, x, m_chunks[c], m_chunks[c + 1], part);
+        return part;
+    };
     double total = 0.0;
-    InRounds(
-        false,
-        [&](std::size_t c, StageSolver&, std::size_t slot) {
-            m_parts[slot].Clear();
-            m_guess[slot] = EmitStages(path, x, m_chunks[c], m_chunks[c + 1], m_parts[slot]);
-        },
-        [&](std::size_t, std::size_t slot) {
-            const Timeline& part = m_parts[slot];
-            m_placed[slot].base = timeline.EndTime();
-            m_placed[slot].at = timeline.Extend(part.Size(), part.EndTime(), part.IsSound());
-            total += m_guess[slot];
-        },
-        [&](std::size_t count) {
-            const auto place = [&](std::size_t slot) {
-                timeline.Place(m_placed[slot].at, m_parts[slot], m_placed[slot].base);
-            };
-            if (count > 1)
-                m_pool->Run(count, [&](std::size_t slot, std::size_t) { place(slot); });
-            else
-                place(0);
-        });
+    if (!Parallel()) {
+        for (std::size_t c = 0; c < ChunkCount(); ++c) {
+            timeline.Append(emit(c, 0));
+            total += m_placed[c].total;
+        }
+        return total;
+    }
+    ForChunks([&](std::size_t c, std::size_t worker) {
+        const Timeline& part = emit(c, worker);
+        m_placed[c].phases = part.Size();
+        m_placed[c].duration = part.EndTime();
+        m_placed[c].sound = part.IsSound();
+    });
+    for (Placed& placed : m_placed) {
+        placed.base = timeline.EndTime();
+        placed.at = timeline.Extend(placed.phases, placed.duration, placed.sound);
+        total += placed.total;
+    }
+    ForChunks([&](std::size_t c, std::size_t worker) {
+        timeline.Place(m_placed[c].at, emit(c, worker), m_placed[c].base);
+    });
     return total;
 }
 

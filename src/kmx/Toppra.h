@@ -115,15 +115,15 @@ private:
     EndCaps CapsOf(const Path& path, StageSolver& solver, const Stage& stage) const;
 
     // The passes, chunk by chunk (see above).
-    using ChunkRun = std::function<void(std::size_t chunk, StageSolver& solver, std::size_t slot)>;
-    using ChunkSettle = std::function<void(std::size_t chunk, std::size_t slot)>;
-    using ChunkWork = std::function<void(std::size_t chunk, StageSolver& solver)>;
+    using ChunkRun = std::function<void(std::size_t chunk, StageSolver& solver, bool exact)>;
+    using ChunkWork = std::function<void(std::size_t chunk, std::size_t worker)>;
     bool Parallel() const;
     std::size_t ChunkCount() const { return m_chunks.size() - 1; }
-    void InRounds(bool backwards, const ChunkRun& run, const ChunkSettle& settle,
-                  const std::function<void(std::size_t)>& finish = {});
+    void ForEachChunk(bool backwards, const ChunkRun& run,
+                      const std::function<void(std::size_t)>& settle);
     void ForChunks(const ChunkWork& work);
     double BoundAt(const Path& path, StageSolver& solver, std::size_t coarse) const;
+    EndCaps LastCaps(const Path& path, StageSolver& solver, std::size_t coarse) const;
     void Backward(const Path& path, std::vector<double>& x);
     void Reach(const Path& path);
     void Forward(const Path& path, std::vector<double>& x);
@@ -131,7 +131,7 @@ private:
     // One coarse stage of each pass; `right` and `here` carry the speed bounds of the stage
     // the pass moves on to.
     double BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd,
-                     std::vector<double>& x, EndCaps& right) const;
+                     double* out, EndCaps& right) const;
     double ForwardStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
                         const double* hi, double* out) const;
     double ReachStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
@@ -141,9 +141,8 @@ private:
     void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
                    std::vector<double>& x, bool untilMet) const;
     void ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
-                      const std::vector<double>& hi, double* out) const;
-    void MendForward(const Path& path, std::size_t c, std::vector<double>& x,
-                     const std::vector<double>& spec) const;
+                      std::vector<double>& x);
+    void MendForward(const Path& path, std::size_t c, std::vector<double>& x);
     void ReachChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
                     bool untilMet);
     double EmitStages(const Path& path, const std::vector<double>& x, std::size_t from,
@@ -181,17 +180,20 @@ private:
     // The chunks of the passes: the coarse stage each starts at, and the end.
     std::vector<std::size_t> m_chunks;
 
-    // Scratch of each worker, the workers (only once a piece needs them), and per chunk of a
-    // round: its guess, what the forward pass made of it, its time law.
+    // Scratch of each worker and the workers (only once a piece needs them); per chunk, the
+    // guess it started from; per coarse stage, the set at its end while the forward pass
+    // overwrites them, and the sets inside a stage worked out again.
     std::vector<std::unique_ptr<StageSolver>> m_solvers;
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<double> m_guess;
-    std::vector<std::vector<double>> m_spec;
+    std::vector<double> m_hiAt, m_sets;
+    // Per worker the motion of a chunk; per chunk what it adds to the timeline and where.
     std::vector<Timeline> m_parts;
     struct Placed
     {
-        std::size_t at;
-        double base;
+        std::size_t phases = 0, at = 0;
+        double duration = 0.0, base = 0.0, total = 0.0;
+        bool sound = true;
     };
     std::vector<Placed> m_placed;
 };

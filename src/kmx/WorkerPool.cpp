@@ -1,6 +1,7 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace KMX {
 
@@ -15,8 +16,12 @@ WorkerPool::WorkerPool(std::size_t workers)
 {
     const std::size_t count = Resolve(workers);
     m_threads.reserve(count - 1);
-    for (std::size_t worker = 1; worker < count; ++worker)
-        m_threads.emplace_back([this, worker] { Serve(worker); });
+    try {
+        for (std::size_t worker = 1; worker < count; ++worker)
+            m_threads.emplace_back([this, worker] { Serve(worker); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the pool works with those it has (at least the caller).
+    }
 }
 
 WorkerPool::~WorkerPool()
@@ -39,40 +44,43 @@ void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t, st
         m_task = &task;
         m_count = count;
         m_next = 0;
-        m_busy = m_threads.size() + 1;
+        m_finished = 0;
         m_error = nullptr;
         ++m_round;
     }
     m_wake.notify_all();
     Work(0);
+    // Done when every task is: a worker that has not woken by then finds nothing left to take.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_busy == 0; });
+    m_done.wait(lock, [this] { return m_finished == m_count; });
     m_task = nullptr;
     if (m_error)
         std::rethrow_exception(m_error);
 }
 
-// Takes tasks until none is left, then reports this worker idle.
+// Takes tasks of the current round until none is left.
 void WorkerPool::Work(std::size_t worker)
 {
-    for (;;) {
-        std::size_t index = 0;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_next >= m_count || m_error) {
-                if (--m_busy == 0)
-                    m_done.notify_all();
-                return;
-            }
-            index = m_next++;
-        }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_next < m_count) {
+        const std::size_t index = m_next++;
+        const std::function<void(std::size_t, std::size_t)>& task = *m_task;
+        lock.unlock();
+        std::exception_ptr error;
         try {
-            (*m_task)(index, worker);
+            task(index, worker);
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_error)
-                m_error = std::current_exception();
+            error = std::current_exception();
         }
+        lock.lock();
+        if (error && !m_error) {
+            // The tasks not taken yet are dropped.
+            m_error = error;
+            m_finished += m_count - m_next;
+            m_next = m_count;
+        }
+        if (++m_finished == m_count)
+            m_done.notify_all();
     }
 }
 

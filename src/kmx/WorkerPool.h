@@ -17,7 +17,8 @@ namespace KMX {
 class WorkerPool
 {
 public:
-    // `workers` counts the calling thread too; 0 takes one per hardware thread.
+    // `workers` counts the calling thread too; 0 takes one per hardware thread. Where the
+    // system gives fewer threads, the pool has fewer workers (see Workers).
     explicit WorkerPool(std::size_t workers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -38,7 +39,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     const std::function<void(std::size_t, std::size_t)>* m_task = nullptr;
-    std::size_t m_count = 0, m_next = 0, m_busy = 0;
+    std::size_t m_count = 0, m_next = 0, m_finished = 0;
     std::size_t m_round = 0;
     bool m_stop = false;
     std::exception_ptr m_error;
