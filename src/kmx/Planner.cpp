@@ -47,15 +47,14 @@ double StopEverywhereTime(const Path& path, const Piece& piece, const Settings& 
 
 // Times the piece with the timer and gives the trapezoidal duration of the same piece besides;
 // a long piece's trapezoidal duration is worked out on a thread of its own meanwhile.
-double TimeBeside(const Path& path, const Piece& piece, const Settings& settings,
-                  PieceTimer& timer, Timeline& timeline, TrapezoidalTimer& trapezoidal,
-                  double& trapezoidalTime)
+double TimeBeside(const Path& path, const Piece& piece, const Settings& settings, PieceTimer& timer,
+                  Timeline& timeline, TrapezoidalTimer& trapezoidal, double& trapezoidalTime)
 {
     std::future<double> beside;
     if (piece.lastElement - piece.firstElement >= kLongPiece && settings.threads != 1) {
         try {
-            beside = std::async(std::launch::async,
-                                [&] { return trapezoidal.Duration(path, piece); });
+            beside =
+                std::async(std::launch::async, [&] { return trapezoidal.Duration(path, piece); });
         } catch (const std::system_error&) {
             // No thread to be had: one after the other then.
         }

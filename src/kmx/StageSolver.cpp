@@ -240,10 +240,20 @@ const StageSolver::BezierBlend& StageSolver::SwitchBezier(const BlendShape& shap
     m_tangentAtZero.swap(m_otherTangentAtZero);
     m_bezierCurvature.swap(m_otherBezierCurvature);
     m_bezier.shape = &shape;
+    if (m_bounds && m_boundsPath->Owns(shape))
+        static_cast<BezierBound&>(m_bezier) = (*m_bounds)[m_boundsPath->IndexOf(shape)];
+    else
+        static_cast<BezierBound&>(m_bezier) = BoundOf(shape);
     shape.Derivatives(0.0, m_tangentAtZero.data(), m_bezierCurvature.data());
+    return m_bezier;
+}
+
+StageSolver::BezierBound StageSolver::BoundOf(const BlendShape& shape)
+{
+    double* u1 = m_first.data();
+    double* c = m_second.data();
+    shape.Derivatives(0.0, u1, c);
     shape.MaxAbsTangent(0.0, shape.Length(), m_largest.data());
-    const double* u1 = m_tangentAtZero.data();
-    const double* c = m_bezierCurvature.data();
     const double* limits = m_settings.axisAcceleration.data();
     double bound = kUnbounded;
     for (std::size_t i = 0; i < m_columns; ++i) {
@@ -254,15 +264,23 @@ const StageSolver::BezierBlend& StageSolver::SwitchBezier(const BlendShape& shap
                     std::min(bound, (limits[i] * m_largest[j] + limits[j] * m_largest[i]) / cross);
         }
     }
+    BezierBound result;
     // The bound itself is only as good as its rounding.
-    m_bezier.bound = std::min(kUnbounded, bound * (1.0 + 1e-12));
+    result.bound = std::min(kUnbounded, bound * (1.0 + 1e-12));
     const double pathLimit = m_settings.pathSpeed * m_settings.pathSpeed;
-    m_bezier.capsMatter = pathLimit < kUnbounded && m_bezier.bound > pathLimit;
+    result.capsMatter = pathLimit < kUnbounded && result.bound > pathLimit;
     for (const std::size_t i : m_speedAxes)
-        if (m_largest[i] > 0.0 && m_bezier.bound * m_largest[i] * m_largest[i] >
+        if (m_largest[i] > 0.0 && result.bound * m_largest[i] * m_largest[i] >
                                       m_settings.axisVelocity[i] * m_settings.axisVelocity[i])
-            m_bezier.capsMatter = true;
-    return m_bezier;
+            result.capsMatter = true;
+    return result;
+}
+
+void StageSolver::UseBounds(const Path& path, const std::vector<BezierBound>& bounds)
+{
+    m_boundsPath = &path;
+    m_bounds = &bounds;
+    m_bezier.shape = m_otherBezier.shape = nullptr;
 }
 
 // AddAccelerationBands at s on the Bezier blend in use.

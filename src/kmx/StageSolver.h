@@ -53,6 +53,18 @@ public:
     double StepForward(const BlendShape& shape, double sa, double sb, double xStart, double hiEnd,
                        bool lower = false, const BandKeys* keys = nullptr);
 
+    // What the solver works out once per Bezier blend: the bound on x that any two axes put on
+    // all of it, and whether a speed limit can bind on it at all.
+    struct BezierBound
+    {
+        double bound = 0.0;
+        bool capsMatter = true;
+    };
+    BezierBound BoundOf(const BlendShape& shape);
+    // Takes those of the blends of `path` from `bounds` (one per blend, from BoundOf) instead of
+    // working them out again; both outlive the solver's use of them.
+    void UseBounds(const Path& path, const std::vector<BezierBound>& bounds);
+
     // Kept bands are keyed by the points of one grid: forgotten when a pass starts.
     void ForgetKeptBands();
     void ForgetLastPair() { m_lastLowest = m_lastHighest = std::size_t(-1); }
@@ -82,11 +94,9 @@ private:
     std::vector<double> m_first, m_second, m_curvature, m_largest;
     // The Bezier blend in use: its tangent at 0 and curvature, the bound on x that any two
     // axes put on all of it, and whether a speed limit can bind on it at all.
-    struct BezierBlend
+    struct BezierBlend : BezierBound
     {
         const BlendShape* shape = nullptr;
-        double bound = 0.0;
-        bool capsMatter = true;
     };
     const BezierBlend& UseBezier(const BlendShape& shape)
     {
@@ -96,6 +106,8 @@ private:
     BezierBlend m_bezier, m_otherBezier;
     std::vector<double> m_tangentAtZero, m_bezierCurvature;
     std::vector<double> m_otherTangentAtZero, m_otherBezierCurvature;
+    const Path* m_boundsPath = nullptr;
+    const std::vector<BezierBound>* m_bounds = nullptr;
     // Bands kept for a later stage of the same pass: key, what they bound x to, and the slopes,
     // lows and highs of each.
     static constexpr std::size_t kKept = 4;

@@ -36,26 +36,16 @@ struct PhaseLaw
 
 // Allocates like std::allocator, but leaves what a resize adds unwritten: the time law of a long
 // piece is written in parallel right after it has grown.
-template <class T>
-struct Unwritten : std::allocator<T>
+template <class T> struct Unwritten : std::allocator<T>
 {
-    template <class U>
-    struct rebind
+    template <class U> struct rebind
     {
         using other = Unwritten<U>;
     };
     Unwritten() = default;
-    template <class U>
-    Unwritten(const Unwritten<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* at) noexcept
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args)
+    template <class U> Unwritten(const Unwritten<U>&) noexcept {}
+    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Args> void construct(U* at, Args&&... args)
     {
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
@@ -123,8 +113,7 @@ private:
     // (speed and position are continuous, so its end is the next one's start), acceleration
     // (kept as given: on a long line a short phase's stretch is the difference of two large
     // positions), element.
-    template <class T>
-    using Storage = std::vector<T, Unwritten<T>>;
+    template <class T> using Storage = std::vector<T, Unwritten<T>>;
     Storage<double> m_start;
     Storage<double> m_sEnd;
     Storage<double> m_x0;

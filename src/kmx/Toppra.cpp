@@ -71,18 +71,37 @@ bool ToppraTimer::Adaptive() const
     return m_settings.gridRefinement <= 1 && !m_settings.evenGrid;
 }
 
+// Once per path: the budget, and what each Bezier blend bounds (in blocks on the workers, where
+// the path is long enough to want them).
 void ToppraTimer::Prepare(const Path& path)
 {
-    m_prepared = true;
+    m_path = &path;
     m_coarseTotal = double(path.Line().PointCount());
     for (std::size_t b = 0; b < path.BlendCount(); ++b)
         m_coarseTotal += double(CoarseIntervals(path.BlendAt(b)));
     m_extraBudget = std::max(0.0, double(m_settings.gridBudget) - m_coarseTotal);
+    const std::size_t blocks = (path.BlendCount() + kChunkPoints - 1) / kChunkPoints;
+    if (blocks > 1)
+        StartWorkers();
+    m_bounds.assign(path.BlendCount(), {});
+    const auto block = [&](std::size_t first, std::size_t worker) {
+        const std::size_t last = std::min(path.BlendCount(), (first + 1) * kChunkPoints);
+        for (std::size_t b = first * kChunkPoints; b < last; ++b)
+            if (path.BlendAt(b).type == PathType::Bezier)
+                m_bounds[b] = m_solvers[worker]->BoundOf(path.BlendAt(b));
+    };
+    if (m_pool && blocks > 1)
+        m_pool->Run(blocks, block);
+    else
+        for (std::size_t first = 0; first < blocks; ++first)
+            block(first, 0);
+    for (const std::unique_ptr<StageSolver>& solver : m_solvers)
+        solver->UseBounds(path, m_bounds);
 }
 
 double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)
 {
-    if (!m_prepared)
+    if (m_path != &path)
         Prepare(path);
     BuildGrid(path, piece);
     m_split.assign(m_s.size() - 1, 1);
@@ -215,6 +234,10 @@ void ToppraTimer::BuildGrid(const Path& path, const Piece& piece)
 {
     m_element.clear();
     m_s.clear();
+    // At least a point per element and the grades next to the stops.
+    const std::size_t least = piece.lastElement - piece.firstElement + 2 * kRestGrades + 1;
+    m_element.reserve(least);
+    m_s.reserve(least);
     for (std::size_t e = piece.firstElement; e < piece.lastElement; ++e) {
         const Element& element = path.At(e);
         if (element.kind == ElementKind::Line) {
@@ -273,14 +296,16 @@ double ToppraTimer::ErrorOf(const Path& path, StageSolver& solver, std::size_t k
     if (xb < hiEnd) {
         freeEndMiddle = std::min(forwardMiddle, solver.StepBack(shape, sm, sb, hiEnd, capMiddle));
         forwardEnd = std::max(
-            xb, std::min(solver.StepForward(shape, sm, sb, freeEndMiddle, right.atEnd, true), hiEnd));
+            xb,
+            std::min(solver.StepForward(shape, sm, sb, freeEndMiddle, right.atEnd, true), hiEnd));
     }
     double freeStartMiddle = std::min(forwardMiddle, backMiddle), backStart = xa;
     if (xa < reachStart) {
         freeStartMiddle =
             std::min(backMiddle, solver.StepForward(shape, sa, sm, reachStart, capMiddle, true));
-        backStart = std::max(
-            xa, std::min(solver.StepBack(shape, sa, sm, freeStartMiddle, left.atStart), reachStart));
+        backStart =
+            std::max(xa, std::min(solver.StepBack(shape, sa, sm, freeStartMiddle, left.atStart),
+                                  reachStart));
     }
     const double length = sb - sa;
     const double own = length * IntervalTime(xa, xb, xb);
@@ -320,17 +345,20 @@ void ToppraTimer::SetRamps(const Path& path)
     const std::size_t points = m_s.size();
     m_rampAfter.assign(points, 0.0);
     m_rampBefore.assign(points, 0.0);
-    // A stage of time T at squared speed x gets faster by T dx / 2x for a rise dx.
-    const auto time = [&](std::size_t k) {
-        const double t = StageTime(path, k, m_x[k], m_x[k + 1]) / (m_x[k] + m_x[k + 1]);
-        return std::isfinite(t) ? t : 0.0;
-    };
-    for (std::size_t k = points - 1; k-- > 0;)
-        if (m_x[k + 1] < m_hi[k + 1] * (1.0 - 1e-9))
-            m_rampAfter[k] = time(k) + m_rampAfter[k + 1];
+    // A stage of time T at squared speed x gets faster by T dx / 2x for a rise dx: that rate of
+    // each stage first (in m_rampAfter), then the sums along the ramps.
+    ForChunks([&](std::size_t c, std::size_t) {
+        for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+            const double t = StageTime(path, k, m_x[k], m_x[k + 1]) / (m_x[k] + m_x[k + 1]);
+            m_rampAfter[k] = std::isfinite(t) ? t : 0.0;
+        }
+    });
     for (std::size_t k = 1; k < points; ++k)
         if (m_x[k - 1] < m_reach[k - 1] * (1.0 - 1e-9))
-            m_rampBefore[k] = time(k - 1) + m_rampBefore[k - 1];
+            m_rampBefore[k] = m_rampAfter[k - 1] + m_rampBefore[k - 1];
+    for (std::size_t k = points - 1; k-- > 0;)
+        m_rampAfter[k] =
+            m_x[k + 1] < m_hi[k + 1] * (1.0 - 1e-9) ? m_rampAfter[k] + m_rampAfter[k + 1] : 0.0;
 }
 
 // The time of coarse stage k from xa to xb (a line as fast as its bounds allow, where it can
@@ -365,8 +393,7 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
         StageSolver& solver = *m_solvers[worker];
         for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
             const Element& element = path.At(m_element[k]);
-            if (element.kind == ElementKind::Line ||
-                path.Blend(element).type != PathType::Bezier)
+            if (element.kind == ElementKind::Line || path.Blend(element).type != PathType::Bezier)
                 continue;
             const Trial trial = TryStage(path, solver, k);
             m_error[k] = trial.error;
@@ -465,7 +492,6 @@ double ToppraTimer::StageEnd(const Path& path, std::size_t stage) const
                                                     : path.At(m_element[stage]).length;
 }
 
-
 ToppraTimer::EndCaps ToppraTimer::CapsOf(const Path& path, StageSolver& solver,
                                          const Stage& stage) const
 {
@@ -495,15 +521,24 @@ void ToppraTimer::SetChunks()
             m_element[k] != m_element[k - 1])
             m_chunks.push_back(k);
     m_chunks.push_back(stages);
-    if (ChunkCount() < 2 || m_pool || WorkerPool::Resolve(m_settings.threads) < 2)
+    if (ChunkCount() > 1)
+        StartWorkers();
+}
+
+// The workers, once a piece needs them, with a solver each.
+void ToppraTimer::StartWorkers()
+{
+    if (m_pool || WorkerPool::Resolve(m_settings.threads) < 2)
         return;
     m_pool = std::make_unique<WorkerPool>(m_settings.threads);
     if (m_pool->Workers() < 2) {
         m_pool.reset();
         return;
     }
-    while (m_solvers.size() < m_pool->Workers())
+    while (m_solvers.size() < m_pool->Workers()) {
         m_solvers.push_back(std::make_unique<StageSolver>(m_settings));
+        m_solvers.back()->UseBounds(*m_path, m_bounds);
+    }
 }
 
 bool ToppraTimer::Parallel() const
@@ -669,8 +704,8 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
 
 // Chunk c forwards from x at its start, over the sets in x, which it overwrites; the set at the
 // end of each coarse stage is kept in m_hiAt for MendForward.
-void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_t c,
-                               double xStart, std::vector<double>& x)
+void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
+                               std::vector<double>& x)
 {
     solver.ForgetKeptBands();
     double current = xStart;
@@ -694,8 +729,8 @@ void ToppraTimer::MendForward(const Path& path, std::size_t c, std::vector<doubl
         EndCaps right = LastCaps(path, solver, k);
         BackStage(path, solver, k, m_hiAt[k], m_sets.data(), right);
         const double had = x[m_offset[k + 1]];
-        current = ForwardStage(path, solver, k, current, m_sets.data() + 1,
-                               x.data() + m_offset[k] + 1);
+        current =
+            ForwardStage(path, solver, k, current, m_sets.data() + 1, x.data() + m_offset[k] + 1);
         if (Same(current, had))
             return;
     }

@@ -109,6 +109,7 @@ private:
 
     void SetOffsets(const Path& path);
     void SetChunks();
+    void StartWorkers();
     Stage StageAt(std::size_t coarse, std::size_t part) const;
     double StageEnd(const Path& path, std::size_t stage) const;
     double StageEndAt(std::size_t coarse, std::size_t part) const;
@@ -130,8 +131,8 @@ private:
     double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline);
     // One coarse stage of each pass; `right` and `here` carry the speed bounds of the stage
     // the pass moves on to.
-    double BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd,
-                     double* out, EndCaps& right) const;
+    double BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd, double* out,
+                     EndCaps& right) const;
     double ForwardStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
                         const double* hi, double* out) const;
     double ReachStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
@@ -154,7 +155,7 @@ private:
     std::size_t m_totalPoints = 0;
     // The budget: how many points the coarse grids of the whole path hold, and how many the
     // splitting may add to them.
-    bool m_prepared = false;
+    const Path* m_path = nullptr;
     double m_coarseTotal = 0.0;
     double m_extraBudget = 0.0;
     double m_tolerance = 0.0;
@@ -184,6 +185,7 @@ private:
     // guess it started from; per coarse stage, the set at its end while the forward pass
     // overwrites them, and the sets inside a stage worked out again.
     std::vector<std::unique_ptr<StageSolver>> m_solvers;
+    std::vector<StageSolver::BezierBound> m_bounds; // per blend of the path
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<double> m_guess;
     std::vector<double> m_hiAt, m_sets;

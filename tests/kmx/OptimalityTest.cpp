@@ -142,8 +142,8 @@ TEST_P(ByPathType, RaisingALimitNeverMakesATrajectoryLonger)
 {
     for (const char* algorithm : kAlgorithms) {
         const bool toppra = std::string(algorithm) == "toppra";
-        ExpectRaisingNeverLengthens(algorithm, GetParam(), toppra ? &BuildOnEvenGrid : &BuildAsCalled,
-                                    1e-9);
+        ExpectRaisingNeverLengthens(algorithm, GetParam(),
+                                    toppra ? &BuildOnEvenGrid : &BuildAsCalled, 1e-9);
     }
 }
 

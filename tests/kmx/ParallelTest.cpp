@@ -67,8 +67,8 @@ TEST(KmxParallel, ALongPieceGivesTheSameBitsOnAnyNumberOfThreads)
         ASSERT_TRUE(KMX::ParseOptions(request.ToOptions(), waypoints[0].size(), settings, error));
         settings.gridRefinement = test.refinement;
         settings.threads = 1;
-        const auto alone =
-            std::dynamic_pointer_cast<KMX::SampledTrajectory>(KMX::Plan(waypoints, settings, error));
+        const auto alone = std::dynamic_pointer_cast<KMX::SampledTrajectory>(
+            KMX::Plan(waypoints, settings, error));
         ASSERT_TRUE(alone) << FamilyName(test.family);
         ASSERT_GE(alone->GridPoints(), 3 * KMX::ToppraTimer::kChunkPoints)
             << FamilyName(test.family) << ": too short to be solved in chunks";
