@@ -37,14 +37,14 @@
 // capacity from piece to piece.
 //
 // A long piece is solved on several threads (Settings::threads) with the same result, bit for
-// bit, as on one. Each pass runs over chunks of coarse stages, every chunk on its own thread
-// from a guess of the value at its end (backwards) or start (forwards), where the chunk before
-// it is still being solved. A stage's result depends only on the value it starts from, so once
-// the chunk before is done the chunk is run again from the true value, stage by stage, until it
-// meets the value it had: all before it stands. Far from a stop the passes forget a guess within
-// a few stages (where a speed bound, not the neighbouring stage, sets x). The motion of each
-// chunk is written to a time law of its own and appended, the chunks being fixed by the grid
-// alone.
+// bit, as on one. Each pass runs over chunks of whole elements, all at once, each from a guess
+// of x where it takes over from the chunk before it in the pass (the bound there) while that
+// one is still being solved. A coarse stage's result depends only on the x it starts from (its
+// caches hold what the same arguments give), so once the chunk before is done the chunk is run
+// again from the true x, stage by stage, until a stage ends on the x it had: the rest of the
+// chunk stands. The passes forget a guess within a few stages, wherever a speed or curvature
+// bound rather than the neighbouring stage sets x. The motion of each chunk is timed from 0
+// and moved to where the chunk before it ends; the chunks depend on the grid alone.
 
 #include "PieceTimer.h"
 #include "Settings.h"
