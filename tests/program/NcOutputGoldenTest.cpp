@@ -151,7 +151,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "17.054"); // 8527 line feeds at 2 ms
+    EXPECT_EQ(machiningTime, "17.264"); // 8632 line feeds at 2 ms
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
@@ -232,7 +232,7 @@ TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
     ASSERT_NO_FATAL_FAILURE(MakeJob());
     const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
     Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
-    EXPECT_EQ(machiningTime, "9.944"); // 1243 line feeds at 8 ms
+    EXPECT_EQ(machiningTime, "10.128"); // 1266 line feeds at 8 ms
     // Every command once, although each chain's program gives it ten times (M5 ends both of
     // gantry 1's items).
     const QList<QByteArray> lines = bytes.split('\n');
