@@ -11,7 +11,8 @@
 // above_reference_pct compares the duration with the same path on a grid refined until the
 // duration converges; refining is done on the first 10^4 waypoints of the family (the solver's
 // grid follows the same rules at every size until its budget of 24,000,000 points, which the
-// printed grid shows these sizes stay below). Each family and size runs in a child process so
+// printed grid shows these sizes stay below). The library solves a long piece with a thread
+// per hardware thread, as the converter does. Each family and size runs in a child process so
 // that its peak memory is its own; the sampling writes the code 200,000 lines at a time, as the
 // converter writes it run by run. Arguments: [family [waypoints]] to run one case.
 

@@ -12,6 +12,7 @@
 // place_ms=<median ms> collide_calls=<per placement> regenerations=<per placement>
 #include "AxisBase.h"
 #include "CoinInit.h"
+#include "ContactSweep.h"
 #include "HubProcessObjects.h"
 #include "JobTopItem.h"
 #include "MotionNodeManager.h"
@@ -135,17 +136,20 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     long long collideCalls = 0;
+    long long distanceCalls = 0;
     int regenerations = 0;
     SbVec3f placed;
     for (int run = 0; run < runs; ++run) {
         ucs->setTranslation(SbVec3f(150, 110, 30));
         job.regenerations = 0;
         const long long before = CollideObjectsCount();
+        const long long queriesBefore = ContactSweepQueryCount();
         const auto start = std::chrono::steady_clock::now();
         table->AutoTransformFixtures();
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         collideCalls = CollideObjectsCount() - before;
+        distanceCalls = ContactSweepQueryCount() - queriesBefore;
         regenerations = job.regenerations;
         placed = ucs->Origin();
     }
@@ -159,8 +163,8 @@ int main(int argc, char** argv)
                 "%.1f ms\n",
                 kPieceTriangles, double(placed[0]), double(placed[1]), double(placed[2]), runs,
                 times.front(), times.back());
-    std::printf("place_ms=%.0f collide_calls=%lld regenerations=%d\n", times[times.size() / 2],
-                collideCalls, regenerations);
+    std::printf("place_ms=%.0f collide_calls=%lld distance_calls=%lld regenerations=%d\n",
+                times[times.size() / 2], collideCalls, distanceCalls, regenerations);
     std::fflush(stdout);
     DropHubProcessObjects();
     return 0;

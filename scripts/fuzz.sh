@@ -31,7 +31,7 @@ fuzz_one() {
     # The XML readers' inputs may nest deep enough to overflow a recursive parser (some 25000
     # levels, from 75 KB on); the other targets keep the length libFuzzer guesses from their seeds.
     local max_len=0
-    case $name in machinexml|postproc|fixturexml) max_len=262144 ;; esac
+    case $name in machinexml|postproc|fixturexml|configeditor) max_len=262144 ;; esac
     if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
         -print_final_stats=0 "$work" "${seeds[@]}" 2>"build-fuzz/$name.log"; then
         echo "fuzzed $name for ${seconds}s: clean"

@@ -314,16 +314,6 @@ qsizetype findUnsignedFeed(QStringView line, int* length)
     return -1;
 }
 
-bool hasLinearGWord(QStringView line)
-{
-    for (qsizetype i = line.indexOf(QLatin1Char('G')); i >= 0;
-         i = line.indexOf(QLatin1Char('G'), i + 1)) {
-        if (linearGWordLength(line, i) > 0)
-            return true;
-    }
-    return false;
-}
-
 // Copies text to out with every "G0?1" word replaced by word.
 void replaceLinearGWords(QStringView text, const QString& word, QString& out)
 {
@@ -765,6 +755,32 @@ bool RapidMovementApplies(const QString& word)
     return !(isInteger && value == 1);
 }
 
+// Where the parts of a line begin: a line that merges the lines of several chains (MultiChain 1)
+// holds one linear move per chain, each with its own feed. The first part begins at the line's
+// start, every further part at its "G0?1" word; no part when the line has no such word.
+static void linearMoveParts(QStringView line, QVarLengthArray<qsizetype, 4>& starts)
+{
+    starts.clear();
+    for (qsizetype i = line.indexOf(QLatin1Char('G')); i >= 0;
+         i = line.indexOf(QLatin1Char('G'), i + 1)) {
+        if (linearGWordLength(line, i) > 0)
+            starts.append(starts.isEmpty() ? 0 : i);
+    }
+}
+
+static bool isRapidPart(QStringView part, NumberCache& numbers, double rapidThreshold)
+{
+    int feedLength = 0;
+    const qsizetype feedAt = findUnsignedFeed(part, &feedLength);
+    if (feedAt < 0)
+        return false;
+    bool isNumber = false;
+    const double feed = numbers.Read(part.mid(feedAt + 1, feedLength - 1), &isNumber);
+    return std::abs(feed - rapidThreshold) < RapidTolerance;
+}
+
+// Each part of a line is judged by its own first feed: one chain's rapid must not turn the
+// other chain's feed move on the same line into a rapid.
 static bool applyRapidMovement(const QString& code, QString& buffer, const QString& word,
                                double rapidThreshold)
 {
@@ -773,27 +789,37 @@ static bool applyRapidMovement(const QString& code, QString& buffer, const QStri
     LineWriter out(buffer, code.size() + word.size());
     QString replaced;
     NumberCache numbers;
+    QVarLengthArray<qsizetype, 4> starts;
+    QVarLengthArray<bool, 4> rapid;
     LineReader lines(code);
     QStringView line;
     while (lines.Next(line)) {
         if (line.isEmpty())
             continue;
-        int feedLength = 0;
-        const qsizetype feedAt = findUnsignedFeed(line, &feedLength);
-        bool rapid = false;
-        if (feedAt >= 0 && hasLinearGWord(line)) {
-            bool isNumber = false;
-            const double feed = numbers.Read(line.mid(feedAt + 1, feedLength - 1), &isNumber);
-            rapid = std::abs(feed - rapidThreshold) < RapidTolerance;
+        linearMoveParts(line, starts);
+        starts.append(line.size());
+        rapid.clear();
+        bool anyRapid = false;
+        for (int p = 0; p + 1 < starts.size(); ++p) {
+            rapid.append(isRapidPart(line.mid(starts[p], starts[p + 1] - starts[p]), numbers,
+                                     rapidThreshold));
+            anyRapid = anyRapid || rapid.back();
         }
-        if (!rapid) {
+        if (!anyRapid) {
             out.Add(line);
             continue;
         }
-        replaced.resize(0); // keeps the allocation for the next rapid line
-        replaceLinearGWords(line, word, replaced);
         out.BeginLine();
-        appendWithoutFeeds(replaced, out);
+        for (int p = 0; p + 1 < starts.size(); ++p) {
+            const QStringView part = line.mid(starts[p], starts[p + 1] - starts[p]);
+            if (!rapid[p]) {
+                out.Append(part);
+                continue;
+            }
+            replaced.resize(0); // keeps the allocation for the next rapid part
+            replaceLinearGWords(part, word, replaced);
+            appendWithoutFeeds(replaced, out);
+        }
     }
     out.Finish();
     return true;

@@ -82,7 +82,9 @@ void PrependLinearMoves(QString& code, const QString& prepend);
 bool RapidMovementApplies(const QString& word);
 
 // Rule 3: on lines with a rapid feed (within 0.1 of the threshold, strictly), every G1 or G01
-// word becomes the given word and every "F" word is removed.
+// word becomes the given word and every "F" word is removed. A line that merges several chains'
+// lines has one part per linear move (from its "G0?1" word to the next); each part is judged by
+// its own first feed and rewritten alone.
 void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshold);
 
 // Rule 4: writes on pure motion lines only the words that change the controller's modal state.

@@ -215,7 +215,7 @@ void UserPostProcessor::ProcessSegments(
         if (segment.multiChain == 0)
             segment.code = JoinChainGroups(segment);
         else if (segment.multiChain == 1)
-            segment.code = InterleaveChainGroups(segment);
+            segment.code = InterleaveChainGroups(segment, !m_playMode);
         if (!m_refusal.isEmpty())
             break;
         if (i == 0)
@@ -349,7 +349,12 @@ QString UserPostProcessor::MergeChainLines(const QStringList& parts)
 // Line k of every chain's program runs at the same time as line k of the others. Two chains that
 // ask one axis for two places on the same line cannot run at the same time: the segment is
 // refused instead of writing a line the machine cannot carry out.
-QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& segment)
+//
+// The planner writes every command ten times; alone, a chain's repeats collapse in the code rules,
+// but side by side they alternate with the other chain's lines (ten tool changes in a row). In a
+// file a chain's line that repeats its line before is therefore left out: the chain gives no new
+// command and stays where it is, and line k keeps the other chains' line k.
+QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& segment, bool fileMode)
 {
     if (segment.groups.empty())
         return QString();
@@ -375,7 +380,8 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
             if (k >= lines[g].size())
                 continue;
             const QString& part = lines[g][k];
-            parts.append(part);
+            if (!fileMode || k == 0 || part != lines[g][k - 1])
+                parts.append(part);
             const QMap<QChar, double> words = axisWords(part, letters);
             for (auto word = words.begin(); word != words.end(); ++word) {
                 const auto earlier = placed.constFind(word.key());
@@ -396,6 +402,8 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
                 placedBy.insert(word.key(), int(g));
             }
         }
+        if (parts.isEmpty())
+            continue; // every chain repeats its line before (file mode)
         code += MergeChainLines(parts);
         code += QLatin1Char('\n');
     }

@@ -117,9 +117,10 @@ public:
     static QString MergeChainLines(const QStringList& parts);
     // A segment's code from its groups: one after the other (MultiChain 0), or line k of every
     // group merged into one output line (MultiChain 1; empty, with Refusal() set, when two chains
-    // ask one axis for two places on one line).
+    // ask one axis for two places on one line). For a file (fileMode) a chain's line equal to its
+    // line before is left out of the merged line, so its repeated commands are written once.
     static QString JoinChainGroups(const WorkCoodinateSegment& segment);
-    QString InterleaveChainGroups(const WorkCoodinateSegment& segment);
+    QString InterleaveChainGroups(const WorkCoodinateSegment& segment, bool fileMode = false);
 
     // What the code rules need of the machine description: its rapid feed, its interpolation
     // period and the axis letters of a chain.

@@ -150,6 +150,7 @@ QString machineStatePreprocessing::Preprocess(
     }
     m_consumed.assign(m_items.size(), false);
     m_joinedByCurve.assign(m_items.size(), false);
+    m_leftMaterial.assign(m_items.size(), false);
     m_codeSize = 0;
     for (const itemStruct& item : m_items)
         m_codeSize += item.isoCode.size() + item.leadIn.size() + item.leadOut.size();
@@ -459,14 +460,13 @@ static QString exitOf(const itemStruct& item)
     return item.leadOut.isEmpty() ? lastLine(item.isoCode) : item.leadOut;
 }
 
-QString machineStatePreprocessing::toolChangeWithMoves(const itemStruct& previous,
-                                                       const itemStruct& item)
+QString machineStatePreprocessing::toolChangeWithMoves(int previousIndex, const itemStruct& item)
 {
     QString block;
-    const QString exit = exitOf(previous);
+    const QString exit = exitOf(m_items[std::size_t(previousIndex)]);
     QString raised = lastLine(exit);
     SharedMethods::ReplaceSpecifyAxis(m_homeCode, raised, m_chain, {3});
-    append(block, timeOptimal(exit + QLatin1Char('\n') + raised, false));
+    append(block, timeOptimal(wayOnFrom(previousIndex, exit) + QLatin1Char('\n') + raised, false));
     append(block, toolChangeBlock(item));
     append(block, spindleStartBlock(item));
     append(block, dwellCommand());
@@ -509,19 +509,42 @@ QString machineStatePreprocessing::itemCode(int index)
     return text;
 }
 
+// The code of an item ends where it cuts last, in the material (a drill at the bottom of its hole):
+// a spindle that stops after the item stops only once the tool has left along the lead-out. The
+// tool leaves exactly along it (no corner rounded near the material); an exit of one position is
+// no motion.
+void machineStatePreprocessing::leaveAndStop(int index, const QString& stop, QString& program)
+{
+    if (stop.isEmpty())
+        return;
+    const QString exit = exitOf(m_items[std::size_t(index)]);
+    if (exit.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > 1)
+        append(program, timeOptimal(exit, false));
+    m_leftMaterial[std::size_t(index)] = true;
+    append(program, stop);
+}
+
+// Where the way on from the item at index starts: the text given (the item's lead-out, run as one
+// motion with the way on while the spindle keeps turning) or, once the item has left the material
+// before its stop, the last line of its lead-out.
+QString machineStatePreprocessing::wayOnFrom(int index, const QString& joined) const
+{
+    if (!m_leftMaterial[std::size_t(index)])
+        return joined;
+    return lastLine(exitOf(m_items[std::size_t(index)]));
+}
+
 void machineStatePreprocessing::endOfItem(int index, bool preLaunch, QString& program)
 {
-    if (!preLaunch || !isLast(index)) {
-        append(program, spindleStopBlock(index));
-        return;
-    }
-    if (!keptOnSameSpindle(m_items[std::size_t(index)]))
-        append(program, spindleStopBlock(index));
-    append(program, m_postAction);
+    const bool lastWithActions = preLaunch && isLast(index);
+    if (!lastWithActions || !keptOnSameSpindle(m_items[std::size_t(index)]))
+        leaveAndStop(index, spindleStopBlock(index), program);
+    if (lastWithActions)
+        append(program, m_postAction);
 }
 
 // A curve item after the item at index is cut as one motion with the lead-out before it and the
-// lead-in after it.
+// lead-in after it; a curve whose spindle stops after it leaves along its own lead-out instead.
 void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, QString& program)
 {
     const int curveIndex = index + 1;
@@ -534,7 +557,8 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
 
     bool toolChanged = false;
     if (needsToolChange(curve)) {
-        append(program, timeOptimal(current.leadOut + feed + m_header, isLast(curveIndex)));
+        append(program, timeOptimal(wayOnFrom(index, current.leadOut) + feed + m_header,
+                                    isLast(curveIndex)));
         append(program, toolChangeBlock(curve));
         toolChanged = true;
     }
@@ -542,7 +566,7 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
     if (toolChanged && preLaunch && !isLast(curveIndex))
         append(program, preStartNextBlock(curveIndex));
     // After a tool change the machine stands at the header's end: the curve starts from there.
-    const QString from = toolChanged ? lastLine(m_header) : current.leadOut;
+    const QString from = toolChanged ? lastLine(m_header) : wayOnFrom(index, current.leadOut);
 
     if (isLast(curveIndex)) {
         append(program, timeOptimal(from + feed + curve.isoCode, true));
@@ -551,13 +575,15 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
     }
     const int nextIndex = curveIndex + 1;
     const itemStruct& next = m_items[std::size_t(nextIndex)];
-    // An item after the curve that needs another tool is reached through its own tool change.
-    const bool joinNext = !needsToolChange(next);
+    // An item after the curve that needs another tool is reached through its own tool change; a
+    // curve whose spindle stops leaves the material first, so it is not run into the next lead-in.
+    const QString stop = spindleStopBlock(curveIndex);
+    const bool joinNext = stop.isEmpty() && !needsToolChange(next);
     m_joinedByCurve[std::size_t(nextIndex)] = joinNext;
     const QString path =
         joinNext ? from + feed + curve.isoCode + feed + next.leadIn : from + feed + curve.isoCode;
     append(program, timeOptimal(path, true));
-    append(program, spindleStopBlock(curveIndex));
+    leaveAndStop(curveIndex, stop, program);
 }
 
 // ---- the two planners ------------------------------------------------------------------------
@@ -600,18 +626,21 @@ QString machineStatePreprocessing::planWithPreLaunch()
             // A curve before the item has already run into its lead-in.
             const bool joined = m_joinedByCurve[std::size_t(i)];
             if (!joined && needsToolChange(item)) {
-                append(program, toolChangeWithMoves(previous, item));
+                append(program, toolChangeWithMoves(i - 1, item));
             } else {
                 append(program, spindleStartBlock(item));
                 if (!joined)
-                    append(program, timeOptimal(exitOf(previous) + feed + item.leadIn, true));
+                    append(
+                        program,
+                        timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + item.leadIn, true));
             }
             append(program, itemCode(i));
         }
         endOfItem(i, true, program);
         handleFollowingCurve(i, true, program);
     }
-    append(program, timeOptimal(m_items.back().leadOut + feed + m_tail, true));
+    const int last = int(m_items.size()) - 1;
+    append(program, timeOptimal(wayOnFrom(last, m_items.back().leadOut) + feed + m_tail, true));
     return program;
 }
 
@@ -638,7 +667,8 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
             const itemStruct& previous = m_items[std::size_t(i) - 1];
             const bool joined = m_joinedByCurve[std::size_t(i)];
             if (!joined && needsToolChange(item)) {
-                append(program, timeOptimal(exitOf(previous) + feed + m_homeCode, false));
+                append(program,
+                       timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + m_homeCode, false));
                 append(program, toolChangeBlock(item));
                 append(program, spindleStartBlock(item));
                 append(program, dwell);
@@ -650,14 +680,17 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
                     append(program, dwell);
                 }
                 if (!joined)
-                    append(program, timeOptimal(exitOf(previous) + feed + item.leadIn, false));
+                    append(program,
+                           timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + item.leadIn,
+                                       false));
             }
         }
         append(program, item.isoCode);
         endOfItem(i, false, program);
         handleFollowingCurve(i, false, program);
     }
-    append(program, timeOptimal(m_items.back().leadOut + feed + m_tail, false));
+    const int last = int(m_items.size()) - 1;
+    append(program, timeOptimal(wayOnFrom(last, m_items.back().leadOut) + feed + m_tail, false));
     return program;
 }
 

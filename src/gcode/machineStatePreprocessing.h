@@ -50,7 +50,8 @@ struct SpindlePlanState
 
 // Joins the NC items of one chain group into one continuous program for the machine: the way from
 // each item's lead-out to the next item's lead-in through time-optimal moves, spindle start,
-// check and stop commands, tool changes with their retract and approach, the start of the next
+// check and stop commands (a spindle stops only after its item has left the material along its
+// lead-out), tool changes with their retract and approach, the start of the next
 // item's spindle a set time before the current item ends (pre-launch, "StatusPreProcessing/
 // IsPreLaunch" and "PreLaunchTime" in data.ini), and the group's header, tail, pre-action and
 // post-action. Every command is written ten times (the controllers it writes for may drop a
@@ -134,11 +135,13 @@ private:
     QString preStartNextBlock(int index);
     QString toolChangeBlock(const itemStruct& item);
     QString initialToolChange();
-    QString toolChangeWithMoves(const itemStruct& previous, const itemStruct& item);
+    QString toolChangeWithMoves(int previousIndex, const itemStruct& item);
     QString firstApproach(const itemStruct& item, const QString& toolChange, bool raiseEveryLine);
     QString itemCode(int index);
     void handleFollowingCurve(int index, bool preLaunch, QString& program);
     void endOfItem(int index, bool preLaunch, QString& program);
+    void leaveAndStop(int index, const QString& stop, QString& program);
+    QString wayOnFrom(int index, const QString& joined) const;
 
     QString timeOptimal(const QString& code, bool smoothing) const;
     // The machine's dwell command (the user command "delay").
@@ -150,6 +153,7 @@ private:
     std::vector<itemStruct> m_items;
     std::vector<bool> m_consumed;      // curve items already written with the item before them
     std::vector<bool> m_joinedByCurve; // items whose lead-in a curve before them ran into
+    std::vector<bool> m_leftMaterial;  // items whose lead-out ran before their spindle stopped
     double m_speedTolerance = 0.1;
     int m_runningLimit = 2;
     double m_speedJump = 10001.0;

@@ -68,6 +68,11 @@ public:
     static bool Collide(const fcl::CollisionObjectf* a, const fcl::CollisionObjectf* b,
                         const fcl::CollisionRequestf& request, fcl::CollisionResultf& result);
 
+    // FCL's distance between the surfaces of two placed objects: 0 when they touch or cross,
+    // never less. The search is exact (no relative or absolute error allowed), so a body may move
+    // that far towards the other without reaching it.
+    static float Distance(const fcl::CollisionObjectf* a, const fcl::CollisionObjectf* b);
+
     // Triangles of a coordinate index in face-set form: faces are ended by -1 (a last face may
     // lack it); faces without exactly three corners, or with a corner outside the vertex list,
     // are skipped.

@@ -47,7 +47,8 @@ public:
     //   trapezoidal_constant_speed: "speed" and "acceleration" along the path; "vel_limits"
     //                 and "acc_limits" optional, as above (without them every axis is held to
     //                 "acceleration").
-    // Numbers may be double or int; limits must be above 0 and finite.
+    // Numbers may be double or int; limits must be above 0 and finite. A long path is timed on
+    // a thread per hardware thread; the result is the same, bit for bit, on any number of them.
     static std::shared_ptr<Trajectory> Create(const Waypoints& waypoints, const Options& options);
 
     // Duration in seconds.

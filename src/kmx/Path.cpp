@@ -30,6 +30,9 @@ void Path::ClassifyCorners(const Settings& settings)
     m_cornerKinds.assign(points, CornerKind::Stop);
     m_reaches.assign(points, 0.0);
     m_blendOf.assign(points, 0);
+    m_blends.reserve(points);
+    // A line and a blend per segment at most, and more only where a piece is unblended.
+    m_elements.reserve(2 * points);
     for (std::size_t p = 1; p + 1 < points; ++p) {
         const double* u1 = m_line.Direction(p - 1);
         const double* u2 = m_line.Direction(p);

@@ -10,6 +10,7 @@
 #include "Settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace KMX {
@@ -54,6 +55,16 @@ public:
     // Every blend of the path, whichever piece it falls in.
     std::size_t BlendCount() const { return m_blends.size(); }
     const BlendShape& BlendAt(std::size_t blend) const { return m_blends[blend]; }
+    // Whether `shape` is one of this path's blends, and which.
+    bool Owns(const BlendShape& shape) const
+    {
+        return !m_blends.empty() && std::less_equal<const BlendShape*>()(m_blends.data(), &shape) &&
+               std::less<const BlendShape*>()(&shape, m_blends.data() + m_blends.size());
+    }
+    std::size_t IndexOf(const BlendShape& shape) const
+    {
+        return std::size_t(&shape - m_blends.data());
+    }
 
     // True where the polyline goes straight on through a point (no blend, no stop).
     bool IsStraight(std::size_t point) const

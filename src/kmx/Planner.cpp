@@ -7,10 +7,16 @@
 #include "Trapezoidal.h"
 
 #include <cmath>
+#include <future>
+#include <limits>
+#include <system_error>
 
 namespace KMX {
 
 namespace {
+
+// Elements of a piece from which its trapezoidal duration is worth a thread of its own.
+constexpr std::size_t kLongPiece = 1u << 15;
 
 std::unique_ptr<PieceTimer> MakeTimer(const Settings& settings)
 {
@@ -39,6 +45,25 @@ double StopEverywhereTime(const Path& path, const Piece& piece, const Settings& 
     return total;
 }
 
+// Times the piece with the timer and gives the trapezoidal duration of the same piece besides;
+// a long piece's trapezoidal duration is worked out on a thread of its own meanwhile.
+double TimeBeside(const Path& path, const Piece& piece, const Settings& settings, PieceTimer& timer,
+                  Timeline& timeline, TrapezoidalTimer& trapezoidal, double& trapezoidalTime)
+{
+    std::future<double> beside;
+    if (piece.lastElement - piece.firstElement >= kLongPiece && settings.threads != 1) {
+        try {
+            beside =
+                std::async(std::launch::async, [&] { return trapezoidal.Duration(path, piece); });
+        } catch (const std::system_error&) {
+            // No thread to be had: one after the other then.
+        }
+    }
+    const double blended = timer.Time(path, piece, timeline);
+    trapezoidalTime = beside.valid() ? beside.get() : trapezoidal.Duration(path, piece);
+    return blended;
+}
+
 // Times the piece just built. The reachability solver's lean grid costs it a little time: where
 // the trapezoidal profile of the same piece is faster still, that is taken. Where stopping at
 // every corner is faster than blending (sharp corners whose blends allow little speed), the
@@ -49,8 +74,13 @@ void TimeLastPiece(Path& path, const Settings& settings, PieceTimer& timer,
     const Piece piece = path.Pieces().back();
     const std::size_t mark = timeline.Size();
     const double start = timeline.EndTime();
-    double blended = timer.Time(path, piece, timeline);
-    if (trapezoidal && path.HasBlend(piece) && trapezoidal->Duration(path, piece) < blended) {
+    double trapezoidalTime = std::numeric_limits<double>::infinity();
+    double blended = 0.0;
+    if (trapezoidal && path.HasBlend(piece))
+        blended = TimeBeside(path, piece, settings, timer, timeline, *trapezoidal, trapezoidalTime);
+    else
+        blended = timer.Time(path, piece, timeline);
+    if (trapezoidalTime < blended) {
         timeline.Truncate(mark, start);
         blended = trapezoidal->Time(path, piece, timeline);
     }

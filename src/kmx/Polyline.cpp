@@ -46,6 +46,7 @@ public:
     std::vector<std::size_t> Kept()
     {
         std::vector<std::size_t> kept{m_order.front()};
+        kept.reserve(m_order.size());
         if (m_order.size() <= 2) {
             if (m_order.size() == 2)
                 kept.push_back(m_order.back());
@@ -158,6 +159,7 @@ private:
 Polyline Polyline::Build(const Waypoints& waypoints, double toleranceColinear)
 {
     std::vector<std::size_t> order{0};
+    order.reserve(waypoints.size());
     for (std::size_t row = 1; row < waypoints.size(); ++row)
         if (!SameRow(waypoints[row], waypoints[order.back()]))
             order.push_back(row);

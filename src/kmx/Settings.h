@@ -32,9 +32,15 @@ struct Settings
     // step and a fixed turn per interval) with every spacing divided by this; only ever raised
     // to check how close the lean grid comes to a converged one.
     int gridRefinement = 1;
+    // The even grid at the step itself (gridRefinement 1): unlike the lean grid, which goes
+    // where the limits make the speed change, it depends on the geometry and the step alone.
+    bool evenGrid = false;
     // Grid points the solver may add to its coarse grid over one trajectory; beyond it the
     // grid is coarsened, never refused.
     std::size_t gridBudget = 24000000;
+    // Threads that may solve one long piece together (0: one per hardware thread). The result
+    // is the same, bit for bit, with any number.
+    std::size_t threads = 0;
 
     // Per-axis speed bounds (infinite where the caller gave a single path speed or none).
     std::vector<double> axisVelocity;

@@ -21,8 +21,8 @@ void Timeline::Push(std::uint32_t element, double start, double sEnd, double xa,
     // A stretch too short to tell its ends apart in the element's positions is no phase unless
     // the speed changes over it (its duration then follows from its speeds).
     const bool sameElement = !m_element.empty() && m_element.back() == element;
-    if ((acceleration == 0.0 || std::sqrt(xa) == std::sqrt(xb)) &&
-        !(sEnd > (sameElement ? m_sEnd.back() : 0.0)))
+    if (!(sEnd > (sameElement ? m_sEnd.back() : 0.0)) &&
+        (acceleration == 0.0 || std::sqrt(xa) == std::sqrt(xb)))
         return;
     m_start.push_back(start);
     m_sEnd.push_back(sEnd);
@@ -131,6 +131,41 @@ void Timeline::Truncate(std::size_t count, double time)
     m_acceleration.resize(count);
     m_element.resize(count);
     m_end = time;
+}
+
+void Timeline::Clear()
+{
+    Truncate(0, 0.0);
+    m_sound = true;
+}
+
+void Timeline::Append(const Timeline& part)
+{
+    const double base = m_end;
+    Place(Extend(part.Size(), part.m_end, part.m_sound), part, base);
+}
+
+std::size_t Timeline::Extend(std::size_t count, double duration, bool sound)
+{
+    const std::size_t at = m_start.size();
+    Reserve(at + count);
+    for (auto* values : {&m_start, &m_sEnd, &m_x0, &m_acceleration})
+        values->resize(at + count);
+    m_element.resize(at + count);
+    m_end += duration;
+    m_sound = m_sound && sound;
+    return at;
+}
+
+void Timeline::Place(std::size_t at, const Timeline& part, double base)
+{
+    for (std::size_t phase = 0; phase < part.Size(); ++phase)
+        m_start[at + phase] = base + part.m_start[phase];
+    std::copy(part.m_sEnd.begin(), part.m_sEnd.end(), m_sEnd.begin() + std::ptrdiff_t(at));
+    std::copy(part.m_x0.begin(), part.m_x0.end(), m_x0.begin() + std::ptrdiff_t(at));
+    std::copy(part.m_acceleration.begin(), part.m_acceleration.end(),
+              m_acceleration.begin() + std::ptrdiff_t(at));
+    std::copy(part.m_element.begin(), part.m_element.end(), m_element.begin() + std::ptrdiff_t(at));
 }
 
 std::size_t Timeline::Find(double t) const

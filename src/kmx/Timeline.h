@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace KMX {
@@ -32,6 +34,23 @@ struct PhaseLaw
     double v0 = 0.0, acceleration = 0.0, duration = 0.0;
 };
 
+// Allocates like std::allocator, but leaves what a resize adds unwritten: the time law of a long
+// piece is written in parallel right after it has grown.
+template <class T> struct Unwritten : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = Unwritten<U>;
+    };
+    Unwritten() = default;
+    template <class U> Unwritten(const Unwritten<U>&) noexcept {}
+    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 class Timeline
 {
 public:
@@ -46,6 +65,16 @@ public:
 
     // Drops the phases from `count` on, ending the timeline at `time` (at rest).
     void Truncate(std::size_t count, double time);
+    // Empty and sound again, with its capacity kept.
+    void Clear();
+    // Appends the phases of `part`, a motion timed from 0 that starts where this one ends.
+    void Append(const Timeline& part);
+    // The same in two steps, so that several parts can be copied at once: Extend makes room for
+    // `count` more phases (left unwritten until Place fills them) and returns where they start,
+    // and moves the end by `duration` (false `sound` marks the timeline unsound); Place writes
+    // the phases of `part` there, moved to start at `base`.
+    std::size_t Extend(std::size_t count, double duration, bool sound);
+    void Place(std::size_t at, const Timeline& part, double base);
 
     std::size_t Size() const { return m_start.size(); }
     double EndTime() const { return m_end; }
@@ -84,11 +113,12 @@ private:
     // (speed and position are continuous, so its end is the next one's start), acceleration
     // (kept as given: on a long line a short phase's stretch is the difference of two large
     // positions), element.
-    std::vector<double> m_start;
-    std::vector<double> m_sEnd;
-    std::vector<double> m_x0;
-    std::vector<double> m_acceleration;
-    std::vector<std::uint32_t> m_element;
+    template <class T> using Storage = std::vector<T, Unwritten<T>>;
+    Storage<double> m_start;
+    Storage<double> m_sEnd;
+    Storage<double> m_x0;
+    Storage<double> m_acceleration;
+    Storage<std::uint32_t> m_element;
     double m_end = 0.0;
     bool m_sound = true;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace KMX {
@@ -32,11 +33,6 @@ constexpr double kLocalTolerance = 0.02;
 //   constant speed, a blend can only be crossed with a control that follows its tangent.
 constexpr double kSlack = 0.01;
 constexpr double kSlackTurn = 0.05;
-// Tangent components (of order 1) below this count as none; kShare is the part of the axis's
-// acceleration then left for them.
-constexpr double kNegligible = 1e-12;
-constexpr double kShare = 1e-6;
-
 // Time over an interval of unit length split in two halves with x at its start, middle and end
 // (x linear on each half); the whole interval when middle is xb.
 double IntervalTime(double xa, double middle, double xb)
@@ -53,59 +49,13 @@ std::size_t Intervals(double span, double step)
     return count < 1.0 ? 1 : std::size_t(std::min(count, 1e9));
 }
 
-// Bounds on x at the two ends of one interval that keep a speed component within V over the
-// whole interval while x runs linearly between them: returned as factors of V^2. `from` and `to`
-// are the component's magnitudes at the ends, `largest` its largest magnitude in between, and
-// `linear` says that the magnitude stays below the straight line from `from` to `to`.
-//
-// The simple answer bounds both ends by V^2 / largest^2; it costs speed to first order where the
-// component changes. Scaling each end's own bound V^2 / w^2 down by the largest value rho of
-// w(tau)^2 ((1 - tau) / w_a^2 + tau / w_b^2) costs only to second order while w changes little,
-// but without limit where w fades towards zero at one end. Either way the bounds are on x
-// alone: a higher speed at one end never lowers what the other end may reach, the property the
-// greedy forward pass relies on.
-void SpeedFactors(double from, double to, double largest, bool linear, double& atStart,
-                  double& atEnd)
-{
-    atStart = atEnd = largest > 0.0 ? 1.0 / (largest * largest) : kUnbounded;
-    if (!linear || !(from > 0.0) || !(to > 0.0))
-        return;
-    const double r = to / from;
-    if (!(r > 1e-12 && r < 1e12))
-        return;
-    const double k = r - 1.0;
-    const double m = 1.0 / (r * r) - 1.0;
-    // f(tau) = (1 + k tau)^2 (1 + m tau); f(0) = f(1) = 1; f' vanishes at tau = -(2k + m) / 3km.
-    double rho = 1.0;
-    if (k != 0.0 && m != 0.0) {
-        const double tau = -(2.0 * k + m) / (3.0 * k * m);
-        if (tau > 0.0 && tau < 1.0)
-            rho = std::max(rho, (1.0 + k * tau) * (1.0 + k * tau) * (1.0 + m * tau));
-    }
-    // Keep the pair that leaves more of the two ends' own bounds (by their product): near
-    // r = 1 the scaled one, where the component fades to nothing the simple one.
-    if (1.0 / rho >= std::min(r, 1.0 / r)) {
-        atStart = 1.0 / (from * from * rho);
-        atEnd = 1.0 / (to * to * rho);
-    }
-}
-
 } // namespace
 
 ToppraTimer::ToppraTimer(const Settings& settings)
-    : m_settings(settings), m_columns(settings.axisAcceleration.size()), m_slope(3 * m_columns + 1),
-      m_low(3 * m_columns + 1), m_high(3 * m_columns + 1), m_first(m_columns), m_second(m_columns),
-      m_curvature(m_columns), m_largest(m_columns), m_tangentAtZero(m_columns),
-      m_bezierCurvature(m_columns), m_otherTangentAtZero(m_columns),
-      m_otherBezierCurvature(m_columns), m_kept(3 * kKept * m_columns)
+    : m_settings(settings), m_columns(settings.axisAcceleration.size())
 {
-    ForgetKeptBands();
     m_tolerance = Tolerance(settings);
-    // |dq_i/dt| <= |dq/dt|: an axis bound at or above the path speed never binds.
-    for (std::size_t i = 0; i < m_columns; ++i)
-        if (settings.axisVelocity[i] < settings.pathSpeed &&
-            settings.axisVelocity[i] * settings.axisVelocity[i] < kUnbounded)
-            m_speedAxes.push_back(i);
+    m_solvers.push_back(std::make_unique<StageSolver>(settings));
 }
 
 // The share of a piece's time its grid may cost: kTimeTolerance at the default step of 0.1, in
@@ -118,21 +68,40 @@ double ToppraTimer::Tolerance(const Settings& settings)
 
 bool ToppraTimer::Adaptive() const
 {
-    return m_settings.gridRefinement <= 1;
+    return m_settings.gridRefinement <= 1 && !m_settings.evenGrid;
 }
 
+// Once per path: the budget, and what each Bezier blend bounds (in blocks on the workers, where
+// the path is long enough to want them).
 void ToppraTimer::Prepare(const Path& path)
 {
-    m_prepared = true;
+    m_path = &path;
     m_coarseTotal = double(path.Line().PointCount());
     for (std::size_t b = 0; b < path.BlendCount(); ++b)
         m_coarseTotal += double(CoarseIntervals(path.BlendAt(b)));
     m_extraBudget = std::max(0.0, double(m_settings.gridBudget) - m_coarseTotal);
+    const std::size_t blocks = (path.BlendCount() + kChunkPoints - 1) / kChunkPoints;
+    if (blocks > 1)
+        StartWorkers();
+    m_bounds.assign(path.BlendCount(), {});
+    const auto block = [&](std::size_t first, std::size_t worker) {
+        const std::size_t last = std::min(path.BlendCount(), (first + 1) * kChunkPoints);
+        for (std::size_t b = first * kChunkPoints; b < last; ++b)
+            if (path.BlendAt(b).type == PathType::Bezier)
+                m_bounds[b] = m_solvers[worker]->BoundOf(path.BlendAt(b));
+    };
+    if (m_pool && blocks > 1)
+        m_pool->Run(blocks, block);
+    else
+        for (std::size_t first = 0; first < blocks; ++first)
+            block(first, 0);
+    for (const std::unique_ptr<StageSolver>& solver : m_solvers)
+        solver->UseBounds(path, m_bounds);
 }
 
 double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)
 {
-    if (!m_prepared)
+    if (m_path != &path)
         Prepare(path);
     BuildGrid(path, piece);
     m_split.assign(m_s.size() - 1, 1);
@@ -152,8 +121,9 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
             SetOffsets(path);
             m_fine.resize(m_offset.back() + 1);
             Backward(path, m_fine);
+            Forward(path, m_fine);
             m_totalPoints += m_fine.size();
-            return Forward(path, m_fine, &timeline);
+            return Emit(path, m_fine, timeline);
         }
         m_split.assign(m_s.size() - 1, 1);
         SetOffsets(path);
@@ -264,6 +234,10 @@ void ToppraTimer::BuildGrid(const Path& path, const Piece& piece)
 {
     m_element.clear();
     m_s.clear();
+    // At least a point per element and the grades next to the stops.
+    const std::size_t least = piece.lastElement - piece.firstElement + 2 * kRestGrades + 1;
+    m_element.reserve(least);
+    m_s.reserve(least);
     for (std::size_t e = piece.firstElement; e < piece.lastElement; ++e) {
         const Element& element = path.At(e);
         if (element.kind == ElementKind::Line) {
@@ -279,41 +253,59 @@ void ToppraTimer::BuildGrid(const Path& path, const Piece& piece)
     m_x.resize(m_s.size());
 }
 
+ToppraTimer::Trial ToppraTimer::TryStage(const Path& path, StageSolver& solver, std::size_t k)
+{
+    // Each trial starts afresh, so that it gives the same whichever ran before it.
+    solver.ForgetLastPair();
+    bool stuck = false;
+    Trial trial{ErrorOf(path, solver, k, stuck), 1};
+    if (stuck) {
+        // Held below what a side allows: halves may not tell why, a grid that follows the turn
+        // can.
+        const BlendShape& shape = path.Blend(path.At(m_element[k]));
+        const double turn = shape.theta * (StageEnd(path, k) - m_s[k]) / shape.Length();
+        trial.least = std::uint16_t(std::min(Intervals(turn, kSlackTurn), kMaxSplit));
+    }
+    return trial;
+}
+
 // How many parts stage k of the solved coarse grid needs: try it split in two, from the solution
 // at its ends, going forwards (how much higher its end could get) and backwards (how much higher
 // its start could be and still brake in time). A gain counts only where the solution is held by
 // that very stage going that way; elsewhere a higher bound changes nothing.
-double ToppraTimer::ErrorOf(const Path& path, std::size_t k)
+double ToppraTimer::ErrorOf(const Path& path, StageSolver& solver, std::size_t k, bool& stuck)
 {
     const BlendShape& shape = path.Blend(path.At(m_element[k]));
     const double sa = m_s[k], sb = StageEnd(path, k), sm = 0.5 * (sa + sb);
     const double xa = m_x[k], xb = m_x[k + 1];
-    const EndCaps left = IntervalCaps(shape, sa, sm);
-    const EndCaps right = IntervalCaps(shape, sm, sb);
+    const EndCaps left = solver.IntervalCaps(shape, sa, sm);
+    const EndCaps right = solver.IntervalCaps(shape, sm, sb);
     // The bound at the middle as a fine grid would see it: the speed limits there, not what
     // they allow over both halves.
-    const double capMiddle = PointCap(shape, sm);
+    const double capMiddle = solver.PointCap(shape, sm);
 
     // Three ways the split could be faster over this interval: its middle could rise with its
     // ends where they are, or going forwards its end could rise (as far as its controllable
     // bound allows), or going backwards its start could (as far as it can be reached).
-    const double forwardMiddle = StepForward(shape, sa, sm, xa, capMiddle, true);
-    const double backMiddle = StepBack(shape, sm, sb, xb, capMiddle);
+    const double forwardMiddle = solver.StepForward(shape, sa, sm, xa, capMiddle, true);
+    const double backMiddle = solver.StepBack(shape, sm, sb, xb, capMiddle);
     const double hiEnd = m_hi[k + 1], reachStart = m_reach[k];
     // Where the solution already meets the bound on that side, the end (or start) cannot rise
     // and the trial is the first one.
     double freeEndMiddle = std::min(forwardMiddle, backMiddle), forwardEnd = xb;
     if (xb < hiEnd) {
-        freeEndMiddle = std::min(forwardMiddle, StepBack(shape, sm, sb, hiEnd, capMiddle));
+        freeEndMiddle = std::min(forwardMiddle, solver.StepBack(shape, sm, sb, hiEnd, capMiddle));
         forwardEnd = std::max(
-            xb, std::min(StepForward(shape, sm, sb, freeEndMiddle, right.atEnd, true), hiEnd));
+            xb,
+            std::min(solver.StepForward(shape, sm, sb, freeEndMiddle, right.atEnd, true), hiEnd));
     }
     double freeStartMiddle = std::min(forwardMiddle, backMiddle), backStart = xa;
     if (xa < reachStart) {
         freeStartMiddle =
-            std::min(backMiddle, StepForward(shape, sa, sm, reachStart, capMiddle, true));
-        backStart = std::max(
-            xa, std::min(StepBack(shape, sa, sm, freeStartMiddle, left.atStart), reachStart));
+            std::min(backMiddle, solver.StepForward(shape, sa, sm, reachStart, capMiddle, true));
+        backStart =
+            std::max(xa, std::min(solver.StepBack(shape, sa, sm, freeStartMiddle, left.atStart),
+                                  reachStart));
     }
     const double length = sb - sa;
     const double own = length * IntervalTime(xa, xb, xb);
@@ -341,7 +333,7 @@ double ToppraTimer::ErrorOf(const Path& path, std::size_t k)
     // is about half of what the interval loses.
     if (!std::isfinite(own))
         return std::numeric_limits<double>::infinity(); // from rest to rest
-    m_stuck = xb < hiEnd * (1.0 - kSlack) || xa < reachStart * (1.0 - kSlack);
+    stuck = xb < hiEnd * (1.0 - kSlack) || xa < reachStart * (1.0 - kSlack);
     return 2.0 * std::max(saving, 0.0);
 }
 
@@ -353,17 +345,20 @@ void ToppraTimer::SetRamps(const Path& path)
     const std::size_t points = m_s.size();
     m_rampAfter.assign(points, 0.0);
     m_rampBefore.assign(points, 0.0);
-    // A stage of time T at squared speed x gets faster by T dx / 2x for a rise dx.
-    const auto time = [&](std::size_t k) {
-        const double t = StageTime(path, k, m_x[k], m_x[k + 1]) / (m_x[k] + m_x[k + 1]);
-        return std::isfinite(t) ? t : 0.0;
-    };
-    for (std::size_t k = points - 1; k-- > 0;)
-        if (m_x[k + 1] < m_hi[k + 1] * (1.0 - 1e-9))
-            m_rampAfter[k] = time(k) + m_rampAfter[k + 1];
+    // A stage of time T at squared speed x gets faster by T dx / 2x for a rise dx: that rate of
+    // each stage first (in m_rampAfter), then the sums along the ramps.
+    ForChunks([&](std::size_t c, std::size_t) {
+        for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+            const double t = StageTime(path, k, m_x[k], m_x[k + 1]) / (m_x[k] + m_x[k + 1]);
+            m_rampAfter[k] = std::isfinite(t) ? t : 0.0;
+        }
+    });
     for (std::size_t k = 1; k < points; ++k)
         if (m_x[k - 1] < m_reach[k - 1] * (1.0 - 1e-9))
-            m_rampBefore[k] = time(k - 1) + m_rampBefore[k - 1];
+            m_rampBefore[k] = m_rampAfter[k - 1] + m_rampBefore[k - 1];
+    for (std::size_t k = points - 1; k-- > 0;)
+        m_rampAfter[k] =
+            m_x[k + 1] < m_hi[k + 1] * (1.0 - 1e-9) ? m_rampAfter[k] + m_rampAfter[k + 1] : 0.0;
 }
 
 // The time of coarse stage k from xa to xb (a line as fast as its bounds allow, where it can
@@ -394,6 +389,17 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
     SetRamps(path);
     m_error.assign(stages, 0.0);
     m_least.assign(stages, 1);
+    ForChunks([&](std::size_t c, std::size_t worker) {
+        StageSolver& solver = *m_solvers[worker];
+        for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+            const Element& element = path.At(m_element[k]);
+            if (element.kind == ElementKind::Line || path.Blend(element).type != PathType::Bezier)
+                continue;
+            const Trial trial = TryStage(path, solver, k);
+            m_error[k] = trial.error;
+            m_least[k] = trial.least;
+        }
+    });
     double time = 0.0, roots = 0.0;
     for (std::size_t k = 0; k < stages; ++k) {
         const Element& element = path.At(m_element[k]);
@@ -409,18 +415,6 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
         const double here = (sb - sa) * IntervalTime(m_x[k], m_x[k + 1], m_x[k + 1]);
         if (std::isfinite(here))
             time += here;
-        if (path.Blend(element).type != PathType::Bezier)
-            continue;
-        m_stuck = false;
-        m_error[k] = ErrorOf(path, k);
-        m_least[k] = 1;
-        if (m_stuck) {
-            // Held below what a side allows: halves may not tell why, a grid that follows the
-            // turn can.
-            const double turn = path.Blend(element).theta * (StageEnd(path, k) - m_s[k]) /
-                                path.Blend(element).Length();
-            m_least[k] = std::uint16_t(std::min(Intervals(turn, kSlackTurn), kMaxSplit));
-        }
         if (std::isfinite(m_error[k]))
             roots += std::sqrt(m_error[k]);
     }
@@ -472,6 +466,7 @@ void ToppraTimer::SetOffsets(const Path& path)
         m_stageEnd[k] = StageEnd(path, k);
         m_step[k] = (m_stageEnd[k] - m_s[k]) / double(m_split[k]);
     }
+    SetChunks();
 }
 
 // Part `part` of coarse stage k split in m_split[k] even parts.
@@ -491,207 +486,359 @@ ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
     return stage;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Speed bounds
-
 double ToppraTimer::StageEnd(const Path& path, std::size_t stage) const
 {
     return m_element[stage + 1] == m_element[stage] ? m_s[stage + 1]
                                                     : path.At(m_element[stage]).length;
 }
 
-ToppraTimer::EndCaps ToppraTimer::CapsOf(const Path& path, const Stage& stage)
+ToppraTimer::EndCaps ToppraTimer::CapsOf(const Path& path, StageSolver& solver,
+                                         const Stage& stage) const
 {
-    const Element& element = path.At(stage.element);
-    if (element.kind == ElementKind::Blend)
-        return IntervalCaps(path.Blend(element), stage.sa, stage.sb);
-    const double cap = LineSpeedCap(m_settings, path.Line().Direction(element.index), m_columns);
-    return {cap, cap};
+    return solver.CapsOf(path, stage.element, stage.sa, stage.sb);
 }
 
-// The speed limits at one point of a blend as a bound on x.
-double ToppraTimer::PointCap(const BlendShape& shape, double s)
+// The speed bound at coarse point k (0 < k < stages) of the current grid: what both stages
+// that meet there allow. No pass ever puts x above it.
+double ToppraTimer::BoundAt(const Path& path, StageSolver& solver, std::size_t k) const
 {
-    double cap = kUnbounded;
-    if (shape.type == PathType::Bezier && !UseBezier(shape).capsMatter)
-        return cap;
-    if (!m_speedAxes.empty()) {
-        shape.Derivatives(s, m_first.data(), nullptr);
-        for (const std::size_t i : m_speedAxes) {
-            const double w = std::fabs(m_first[i]);
-            if (w > 0.0)
-                cap = std::min(cap,
-                               m_settings.axisVelocity[i] * m_settings.axisVelocity[i] / (w * w));
+    const EndCaps before = CapsOf(path, solver, StageAt(k - 1, m_split[k - 1] - 1u));
+    const EndCaps after = CapsOf(path, solver, StageAt(k, 0));
+    return std::min(before.atEnd, after.atStart);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chunks and workers
+
+// Runs of whole elements of at least kChunkPoints points of the current grid: fixed by the grid
+// alone, whatever the number of threads.
+void ToppraTimer::SetChunks()
+{
+    const std::size_t stages = m_s.size() - 1;
+    m_chunks.assign(1, 0);
+    for (std::size_t k = 1; k < stages; ++k)
+        if (m_offset[k] - m_offset[m_chunks.back()] >= kChunkPoints &&
+            m_element[k] != m_element[k - 1])
+            m_chunks.push_back(k);
+    m_chunks.push_back(stages);
+    if (ChunkCount() > 1)
+        StartWorkers();
+}
+
+// The workers, once a piece needs them, with a solver each.
+void ToppraTimer::StartWorkers()
+{
+    if (m_pool || WorkerPool::Resolve(m_settings.threads) < 2)
+        return;
+    m_pool = std::make_unique<WorkerPool>(m_settings.threads);
+    if (m_pool->Workers() < 2) {
+        m_pool.reset();
+        return;
+    }
+    while (m_solvers.size() < m_pool->Workers()) {
+        m_solvers.push_back(std::make_unique<StageSolver>(m_settings));
+        m_solvers.back()->UseBounds(*m_path, m_bounds);
+    }
+}
+
+bool ToppraTimer::Parallel() const
+{
+    return m_pool && ChunkCount() > 1;
+}
+
+// Runs each chunk of a pass: run(c, solver, exact) solves chunk c, from the true value where
+// `exact` (the chunks before it in the pass being solved), else from a guess; then settle(c)
+// for each chunk in the pass's order (downwards when `backwards`). With workers, every chunk
+// runs at once and only the first in the pass's order is exact.
+void ToppraTimer::ForEachChunk(bool backwards, const ChunkRun& run,
+                               const std::function<void(std::size_t)>& settle)
+{
+    const std::size_t chunks = ChunkCount();
+    const auto chunk = [&](std::size_t i) { return backwards ? chunks - 1 - i : i; };
+    if (!Parallel()) {
+        for (std::size_t i = 0; i < chunks; ++i) {
+            run(chunk(i), *m_solvers[0], true);
+            settle(chunk(i));
         }
+        return;
     }
-    const double pathLimit = m_settings.pathSpeed * m_settings.pathSpeed;
-    if (pathLimit < kUnbounded) {
-        const double w = shape.SpeedFactor(s);
-        cap = std::min(cap, w > 0.0 ? pathLimit / (w * w) : kUnbounded);
-    }
-    return cap;
+    m_guess.resize(chunks);
+    m_pool->Run(chunks, [&](std::size_t i, std::size_t worker) {
+        run(chunk(i), *m_solvers[worker], i == 0);
+    });
+    for (std::size_t i = 0; i < chunks; ++i)
+        settle(chunk(i));
 }
 
-// Speed bounds as bounds on x at the two ends of an interval of a blend, valid over all of it
-// while x runs linearly between them.
-ToppraTimer::EndCaps ToppraTimer::IntervalCaps(const BlendShape& shape, double sa, double sb)
+// work(c, worker) for every chunk, on the workers where there are any.
+void ToppraTimer::ForChunks(const ChunkWork& work)
 {
-    EndCaps caps{kUnbounded, kUnbounded};
-    const auto bound = [&](double limit, double atStart, double atEnd) {
-        caps.atStart = std::min(caps.atStart, limit * atStart);
-        caps.atEnd = std::min(caps.atEnd, limit * atEnd);
-    };
-    const bool arc = shape.type == PathType::Arc;
-    const double pathLimit = m_settings.pathSpeed * m_settings.pathSpeed;
-    if (m_speedAxes.empty() && !(pathLimit < kUnbounded))
-        return caps;
-    if (!arc && !UseBezier(shape).capsMatter)
-        return caps;
-    const double* first = m_first.data();
-    const double* second = m_second.data();
-    if (!m_speedAxes.empty()) {
-        shape.Derivatives(sa, m_first.data(), nullptr);
-        shape.Derivatives(sb, m_second.data(), nullptr);
-        shape.MaxAbsTangent(sa, sb, m_largest.data());
+    if (!Parallel()) {
+        for (std::size_t c = 0; c < ChunkCount(); ++c)
+            work(c, 0);
+        return;
     }
-    // The arc's components are sinusoids: they exceed their chords by at most dphi^2 / 8.
-    const double turn = arc ? (sb - sa) / shape.radius : 0.0;
-    const double bulge = 0.125 * turn * turn;
-    for (const std::size_t i : m_speedAxes) {
-        const double wa = first[i], wb = second[i];
-        double atStart = 0.0, atEnd = 0.0;
-        SpeedFactors(std::fabs(wa) + bulge, std::fabs(wb) + bulge, m_largest[i], wa * wb > 0.0,
-                     atStart, atEnd);
-        const double limit = m_settings.axisVelocity[i] * m_settings.axisVelocity[i];
-        bound(limit, atStart, atEnd);
-    }
-    if (!(pathLimit < kUnbounded))
-        return caps;
-    if (arc) {
-        bound(pathLimit, 1.0, 1.0);
-        return caps;
-    }
-    // |w| is convex along the Bezier blend: below its chord.
-    const double normA = shape.SpeedFactor(sa);
-    const double normB = shape.SpeedFactor(sb);
-    double atStart = 0.0, atEnd = 0.0;
-    SpeedFactors(normA, normB, std::max(normA, normB), true, atStart, atEnd);
-    bound(pathLimit, atStart, atEnd);
-    return caps;
+    m_pool->Run(ChunkCount(), work);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The passes
 
-// Stages of the split grid backwards from the end: the controllable sets, into x (one value per
-// point of the split grid).
+namespace {
+
+// Equal to the bit: a stage given the same value gives the same result.
+bool Same(double a, double b)
+{
+    std::uint64_t bitsA = 0, bitsB = 0;
+    std::memcpy(&bitsA, &a, sizeof a);
+    std::memcpy(&bitsB, &b, sizeof b);
+    return bitsA == bitsB;
+}
+
+} // namespace
+
+// Coarse stage k backwards from x at its end: out[part] gets x at the start of each part, and
+// x at its start is returned. `right` holds the speed bounds of its last part and is left with
+// those of the part before it.
+double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd,
+                              double* out, EndCaps& right) const
+{
+    solver.ForgetLastPair();
+    double next = xEnd;
+    Stage stage = StageAt(k, m_split[k] - 1u);
+    for (std::size_t part = m_split[k]; part-- > 0;) {
+        const std::size_t point = m_offset[k] + part;
+        double xMax = right.atStart;
+        EndCaps left{kUnbounded, kUnbounded};
+        Stage before{};
+        if (point > 0) {
+            before = part > 0 ? StageAt(k, part - 1) : StageAt(k - 1, m_split[k - 1] - 1u);
+            left = CapsOf(path, solver, before);
+            xMax = std::min(xMax, left.atEnd);
+        }
+        const Element& element = path.At(stage.element);
+        if (element.kind == ElementKind::Line) {
+            const double rate =
+                LineRate(m_settings, path.Line().Direction(element.index), m_columns);
+            next = std::min(xMax, next + 2.0 * rate * element.length);
+        } else {
+            // Going backwards a stage's start is the end of the stage three parts before.
+            const BandKeys keys{point, point + 3, StageEndAt(k, part), part >= 3, false};
+            next = solver.StepBack(path.Blend(element), stage.sa, stage.sb, next, xMax, &keys);
+        }
+        out[part] = next;
+        right = left;
+        stage = before;
+    }
+    return next;
+}
+
+ToppraTimer::EndCaps ToppraTimer::LastCaps(const Path& path, StageSolver& solver,
+                                           std::size_t k) const
+{
+    return CapsOf(path, solver, StageAt(k, m_split[k] - 1u));
+}
+
+// Chunk c backwards from x at its end; with `untilMet`, only until a stage gives the x it had.
+void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
+                            std::vector<double>& x, bool untilMet) const
+{
+    const std::size_t first = m_chunks[c], last = m_chunks[c + 1];
+    solver.ForgetKeptBands();
+    EndCaps right = LastCaps(path, solver, last - 1);
+    double next = xEnd;
+    for (std::size_t k = last; k-- > first;) {
+        const double had = x[m_offset[k]];
+        next = BackStage(path, solver, k, next, x.data() + m_offset[k], right);
+        if (untilMet && Same(next, had))
+            return;
+    }
+}
+
+// Stages of the grid backwards from the end: the controllable sets, into x (one value per point
+// of the split grid). A chunk whose end is not solved yet starts from the bound there.
 void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
 {
-    ForgetKeptBands();
-    const std::size_t coarse = m_s.size() - 1;
-    x[m_offset[coarse]] = 0.0;
-    Stage stage = StageAt(coarse - 1, m_split[coarse - 1] - 1u);
-    EndCaps right = CapsOf(path, stage);
-    for (std::size_t k = coarse; k-- > 0;) {
-        for (std::size_t part = m_split[k]; part-- > 0;) {
-            const std::size_t point = m_offset[k] + part;
-            double xMax = right.atStart;
-            EndCaps left{kUnbounded, kUnbounded};
-            Stage before{};
-            if (point > 0) {
-                before = part > 0 ? StageAt(k, part - 1) : StageAt(k - 1, m_split[k - 1] - 1u);
-                left = CapsOf(path, before);
-                xMax = std::min(xMax, left.atEnd);
-            }
-            const Element& element = path.At(stage.element);
-            if (element.kind == ElementKind::Line) {
-                const double rate =
-                    LineRate(m_settings, path.Line().Direction(element.index), m_columns);
-                x[point] = std::min(xMax, x[point + 1] + 2.0 * rate * element.length);
-            } else {
-                // Going backwards a stage's start is the end of the stage three parts before.
-                const BandKeys keys{point, point + 3, StageEndAt(k, part), part >= 3, false};
-                x[point] =
-                    StepBack(path.Blend(element), stage.sa, stage.sb, x[point + 1], xMax, &keys);
-            }
-            right = left;
-            stage = before;
+    x[m_offset[m_s.size() - 1]] = 0.0;
+    const auto endOf = [&](std::size_t c) { return m_offset[m_chunks[c + 1]]; };
+    ForEachChunk(
+        true,
+        [&](std::size_t c, StageSolver& solver, bool exact) {
+            const double xEnd = exact ? x[endOf(c)] : BoundAt(path, solver, m_chunks[c + 1]);
+            if (!exact)
+                m_guess[c] = xEnd;
+            BackChunk(path, solver, c, xEnd, x, false);
+        },
+        [&](std::size_t c) {
+            if (Parallel() && c + 1 < ChunkCount() && !Same(x[endOf(c)], m_guess[c]))
+                BackChunk(path, *m_solvers[0], c, x[endOf(c)], x, true);
+        });
+}
+
+// Coarse stage k forwards from x at its start, as fast as the sets hi allow: hi[part] and
+// out[part] (which may be the same) are at the end of each of its parts. Returns x at its end.
+double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::size_t k,
+                                 double xStart, const double* hi, double* out) const
+{
+    double current = xStart;
+    for (std::size_t part = 0; part < m_split[k]; ++part) {
+        const std::size_t point = m_offset[k] + part;
+        const Stage stage = StageAt(k, part);
+        const Element& element = path.At(stage.element);
+        const double bound = hi[part];
+        if (element.kind == ElementKind::Line) {
+            const double rate =
+                LineRate(m_settings, path.Line().Direction(element.index), m_columns);
+            current = std::min(bound, current + 2.0 * rate * element.length);
+        } else {
+            // Going forwards a stage's end is the start of the stage three parts on.
+            const BandKeys keys{point, point + 3, StageEndAt(k, part), false,
+                                part + 3 < m_split[k]};
+            current = solver.StepForward(path.Blend(element), stage.sa, stage.sb, current, bound,
+                                         false, &keys);
         }
+        out[part] = current;
+    }
+    return current;
+}
+
+// Chunk c forwards from x at its start, over the sets in x, which it overwrites; the set at the
+// end of each coarse stage is kept in m_hiAt for MendForward.
+void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
+                               std::vector<double>& x)
+{
+    solver.ForgetKeptBands();
+    double current = xStart;
+    for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+        double* here = x.data() + m_offset[k] + 1;
+        m_hiAt[k] = x[m_offset[k + 1]];
+        current = ForwardStage(path, solver, k, current, here, here);
+    }
+}
+
+// Chunk c again from its true start, until a stage ends where it did; the rest then stands. The
+// sets inside each stage are worked out again from the one kept at its end.
+void ToppraTimer::MendForward(const Path& path, std::size_t c, std::vector<double>& x)
+{
+    StageSolver& solver = *m_solvers[0];
+    solver.ForgetKeptBands();
+    double current = x[m_offset[m_chunks[c]]];
+    for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+        m_sets.resize(m_split[k] + 1u);
+        m_sets[m_split[k]] = m_hiAt[k];
+        EndCaps right = LastCaps(path, solver, k);
+        BackStage(path, solver, k, m_hiAt[k], m_sets.data(), right);
+        const double had = x[m_offset[k + 1]];
+        current =
+            ForwardStage(path, solver, k, current, m_sets.data() + 1, x.data() + m_offset[k] + 1);
+        if (Same(current, had))
+            return;
+    }
+}
+
+// Overwrites the controllable sets in x with the solution, from rest at the start. A chunk
+// whose start is not solved yet starts from the set there (the fastest it could be).
+void ToppraTimer::Forward(const Path& path, std::vector<double>& x)
+{
+    x[0] = 0.0;
+    m_hiAt.resize(m_s.size() - 1);
+    if (Parallel()) {
+        // Taken before any chunk overwrites them.
+        m_guess.resize(ChunkCount());
+        for (std::size_t c = 0; c < ChunkCount(); ++c)
+            m_guess[c] = x[m_offset[m_chunks[c]]];
+    }
+    ForEachChunk(
+        false,
+        [&](std::size_t c, StageSolver& solver, bool exact) {
+            ForwardChunk(path, solver, c, exact ? x[m_offset[m_chunks[c]]] : m_guess[c], x);
+        },
+        [&](std::size_t c) {
+            if (Parallel() && c > 0 && !Same(x[m_offset[m_chunks[c]]], m_guess[c]))
+                MendForward(path, c, x);
+        });
+}
+
+// Coarse stage k: how fast its end can be reached from xStart at its start. `here` holds its
+// speed bounds and is left with those of the next stage.
+double ToppraTimer::ReachStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
+                               EndCaps& here) const
+{
+    double xMax = here.atEnd;
+    EndCaps next{kUnbounded, kUnbounded};
+    if (k + 2 < m_s.size()) {
+        next = CapsOf(path, solver, StageAt(k + 1, 0));
+        xMax = std::min(xMax, next.atStart);
+    }
+    here = next;
+    const Element& element = path.At(m_element[k]);
+    if (element.kind == ElementKind::Line) {
+        const double rate = LineRate(m_settings, path.Line().Direction(element.index), m_columns);
+        return std::min(xMax, xStart + 2.0 * rate * element.length);
+    }
+    solver.ForgetLastPair();
+    return solver.StepForward(path.Blend(element), m_s[k], StageEnd(path, k), xStart, xMax, true);
+}
+
+void ToppraTimer::ReachChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
+                             bool untilMet)
+{
+    const std::size_t first = m_chunks[c], last = m_chunks[c + 1];
+    EndCaps here = CapsOf(path, solver, StageAt(first, 0));
+    double current = xStart;
+    for (std::size_t k = first; k < last; ++k) {
+        const double had = m_reach[k + 1];
+        current = ReachStage(path, solver, k, current, here);
+        m_reach[k + 1] = current;
+        if (untilMet && Same(current, had))
+            return;
     }
 }
 
 // How fast each point of the coarse grid can be reached from rest at the start of the piece,
-// whatever follows.
+// whatever follows. A chunk whose start is not solved yet starts from the bound there.
 void ToppraTimer::Reach(const Path& path)
 {
-    const std::size_t points = m_s.size();
-    m_reach.resize(points);
+    m_reach.resize(m_s.size());
     m_reach[0] = 0.0;
-    EndCaps here = CapsOf(path, StageAt(0, 0));
-    for (std::size_t k = 0; k + 1 < points; ++k) {
-        double xMax = here.atEnd;
-        EndCaps next{kUnbounded, kUnbounded};
-        if (k + 2 < points) {
-            next = CapsOf(path, StageAt(k + 1, 0));
-            xMax = std::min(xMax, next.atStart);
-        }
-        const Element& element = path.At(m_element[k]);
-        if (element.kind == ElementKind::Line) {
-            const double rate =
-                LineRate(m_settings, path.Line().Direction(element.index), m_columns);
-            m_reach[k + 1] = std::min(xMax, m_reach[k] + 2.0 * rate * element.length);
-        } else {
-            m_reach[k + 1] =
-                StepForward(path.Blend(element), m_s[k], StageEnd(path, k), m_reach[k], xMax, true);
-        }
-        here = next;
-    }
+    ForEachChunk(
+        false,
+        [&](std::size_t c, StageSolver& solver, bool exact) {
+            const std::size_t first = m_chunks[c];
+            const double xStart = exact ? m_reach[first] : BoundAt(path, solver, first);
+            if (!exact)
+                m_guess[c] = xStart;
+            ReachChunk(path, solver, c, xStart, false);
+        },
+        [&](std::size_t c) {
+            const std::size_t first = m_chunks[c];
+            if (Parallel() && c > 0 && !Same(m_reach[first], m_guess[c]))
+                ReachChunk(path, *m_solvers[0], c, m_reach[first], true);
+        });
 }
 
-// Overwrites the controllable sets in x with the solution, from rest at the start; with a
-// timeline, appends each stage's motion to it as it goes and returns the piece's duration.
-double ToppraTimer::Forward(const Path& path, std::vector<double>& x, Timeline* timeline)
+// ---------------------------------------------------------------------------------------------
+// The motion
+
+// The most phases the timeline gets from coarse stages [from, to) of the solved grid: lines take
+// up to three, blend intervals one.
+std::size_t ToppraTimer::PhaseCount(const Path& path, std::size_t from, std::size_t to) const
 {
-    ForgetKeptBands();
-    if (timeline)
-        timeline->Reserve(timeline->Size() + x.size() + 2 * (m_s.size() / 8));
-    double total = 0.0;
-    x[0] = 0.0;
-    for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
-        for (std::size_t part = 0; part < m_split[k]; ++part) {
-            const std::size_t point = m_offset[k] + part;
-            const Stage stage = StageAt(k, part);
-            const Element& element = path.At(stage.element);
-            if (element.kind == ElementKind::Line) {
-                const double* direction = path.Line().Direction(element.index);
-                const double rate = LineRate(m_settings, direction, m_columns);
-                x[point + 1] = std::min(x[point + 1], x[point] + 2.0 * rate * element.length);
-                if (timeline)
-                    total += timeline->AddProfile(
-                        stage.element, 0.0, element.length, x[point], x[point + 1],
-                        LineSpeedCap(m_settings, direction, m_columns), rate);
-                continue;
-            }
-            // Going forwards a stage's end is the start of the stage three parts on.
-            const BandKeys keys{point, point + 3, StageEndAt(k, part), false,
-                                part + 3 < m_split[k]};
-            x[point + 1] = StepForward(path.Blend(element), stage.sa, stage.sb, x[point],
-                                       x[point + 1], false, &keys);
-            if (timeline)
-                total += timeline->AddUniform(stage.element, stage.sa, stage.sb - stage.sa,
-                                              x[point], x[point + 1]);
-        }
-    }
-    return total;
+    std::size_t phases = m_offset[to] - m_offset[from];
+    for (std::size_t k = from; k < to; ++k)
+        if (path.At(m_element[k]).kind == ElementKind::Line)
+            phases += 2;
+    return phases;
 }
 
-// The motion of the solved grid, stage by stage, appended to the timeline.
-double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const
+// The motion of coarse stages [from, to) of the solved grid, appended to the timeline; returns
+// its duration.
+double ToppraTimer::EmitStages(const Path& path, const std::vector<double>& x, std::size_t from,
+                               std::size_t to, Timeline& timeline) const
 {
-    // Lines take up to three phases, blend intervals one.
-    timeline.Reserve(timeline.Size() + x.size() + 2 * (m_s.size() / 8));
+    timeline.Reserve(timeline.Size() + PhaseCount(path, from, to));
     double total = 0.0;
-    for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
+    for (std::size_t k = from; k < to; ++k) {
         for (std::size_t part = 0; part < m_split[k]; ++part) {
             const std::size_t point = m_offset[k] + part;
             const Stage stage = StageAt(k, part);
@@ -711,293 +858,46 @@ double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timelin
     return total;
 }
 
-double ToppraTimer::StepBack(const BlendShape& shape, double sa, double sb, double hiEnd,
-                             double capStart, const BandKeys* keys)
+// The motion of the solved grid appended to the timeline; returns the piece's duration. A piece
+// of several chunks is written chunk by chunk, each with a clock of its own from 0 that the
+// timeline moves to where the chunk before it ends. With workers, each chunk's motion is worked
+// out twice: once to learn its size and duration, once to copy it to its place.
+double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timeline& timeline)
 {
-    if (!(sb > sa))
-        return std::min(hiEnd, capStart); // no stretch to move over
-    BuildBands(shape, sa, sb, capStart, keys);
-    AddReachBand(sb - sa, hiEnd);
-    return LargestFeasibleX();
-}
-
-// The trials and the reach may start above what the interval allows: with `lower` they start
-// from the largest x up to xStart from which the interval can be followed at all.
-double ToppraTimer::StepForward(const BlendShape& shape, double sa, double sb, double xStart,
-                                double hiEnd, bool lower, const BandKeys* keys)
-{
-    const double delta = sb - sa;
-    if (!(delta > 0.0))
-        return std::min(xStart, hiEnd);
-    BuildBands(shape, sa, sb, lower ? xStart : kUnbounded, keys);
-    AddReachBand(delta, hiEnd);
-    double least = 0.0, most = 0.0;
-    ControlRange(xStart, least, most);
-    if (lower && least > most) {
-        xStart = LargestFeasibleX();
-        ControlRange(xStart, least, most);
-    }
-    return std::clamp(xStart + 2.0 * delta * std::max(least, most), 0.0, hiEnd);
-}
-
-// ---------------------------------------------------------------------------------------------
-// One stage
-
-// The bands of axis i alone, for the cases where its term in u vanishes or all but does.
-// |c_i x(s) + w_i u| <= A_i for axis i at a point where x(s) = x + offset * u, as a band for u.
-void ToppraTimer::AddAxisBands(std::size_t i, const double* w, const double* c, double offset)
-{
-    const double limit = m_settings.axisAcceleration[i];
-    const double beta = c[i] * offset + w[i];
-    if (beta == 0.0) {
-        if (c[i] != 0.0)
-            m_xUpper = std::min(m_xUpper, limit / std::fabs(c[i]));
-        return;
-    }
-    if (std::fabs(beta) <= kNegligible) {
-        // The term in u all but vanishes here (an axis whose tangent component passes through
-        // zero); as a band it would divide rounding errors by almost nothing. Split the limit
-        // instead: |c x + beta u| <= |c| x + |beta| |u| with the turn within (1 - kShare) A and
-        // the rest within kShare A, which binds only for absurd u.
-        if (c[i] != 0.0)
-            m_xUpper = std::min(m_xUpper, (1.0 - kShare) * limit / std::fabs(c[i]));
-        const double half = kShare * limit / std::fabs(beta);
-        if (std::isfinite(half)) {
-            m_slope[m_count] = 0.0;
-            m_low[m_count] = -half;
-            m_high[m_count] = half;
-            ++m_count;
+    if (ChunkCount() < 2)
+        return EmitStages(path, x, 0, m_s.size() - 1, timeline);
+    timeline.Reserve(timeline.Size() + PhaseCount(path, 0, m_s.size() - 1));
+    m_parts.resize(m_solvers.size());
+    m_placed.resize(ChunkCount());
+    const auto emit = [&](std::size_t c, std::size_t worker) -> Timeline& {
+        Timeline& part = m_parts[worker];
+        part.Clear();
+        m_placed[c].total = EmitStages(path, x, m_chunks[c], m_chunks[c + 1], part);
+        return part;
+    };
+    double total = 0.0;
+    if (!Parallel()) {
+        for (std::size_t c = 0; c < ChunkCount(); ++c) {
+            timeline.Append(emit(c, 0));
+            total += m_placed[c].total;
         }
-        return;
+        return total;
     }
-    const double inverse = 1.0 / beta;
-    const double half = limit * std::fabs(inverse);
-    m_slope[m_count] = -c[i] * inverse;
-    m_low[m_count] = -half;
-    m_high[m_count] = half;
-    ++m_count;
-}
-
-// The bands of every axis at one point.
-void ToppraTimer::AddAccelerationBands(const double* w, const double* c, double offset)
-{
-    for (std::size_t i = 0; i < m_columns; ++i)
-        AddAxisBands(i, w, c, offset);
-}
-
-// What the passes keep of the Bezier blend they work on. On it dq/ds = u1 + c s with c = d2q/ds2
-// the same all along it. Any two axes i, j bound x without u: |c_i x + w_i u| <= A_i and
-// |c_j x + w_j u| <= A_j give |c_i w_j - c_j w_i| x <= A_i |w_j| + A_j |w_i|, and
-// c_i w_j - c_j w_i = c_i u1_j - c_j u1_i is the same all along the blend. Where that bound lies
-// below every speed limit on the blend, the speed limits cannot bind there.
-const ToppraTimer::BezierBlend& ToppraTimer::SwitchBezier(const BlendShape& shape)
-{
-    // Passes step back and forth between two neighbouring blends: keep the last two.
-    if (m_otherBezier.shape == &shape) {
-        std::swap(m_bezier, m_otherBezier);
-        m_tangentAtZero.swap(m_otherTangentAtZero);
-        m_bezierCurvature.swap(m_otherBezierCurvature);
-        return m_bezier;
+    ForChunks([&](std::size_t c, std::size_t worker) {
+        const Timeline& part = emit(c, worker);
+        m_placed[c].phases = part.Size();
+        m_placed[c].duration = part.EndTime();
+        m_placed[c].sound = part.IsSound();
+    });
+    for (Placed& placed : m_placed) {
+        placed.base = timeline.EndTime();
+        placed.at = timeline.Extend(placed.phases, placed.duration, placed.sound);
+        total += placed.total;
     }
-    std::swap(m_bezier, m_otherBezier);
-    m_tangentAtZero.swap(m_otherTangentAtZero);
-    m_bezierCurvature.swap(m_otherBezierCurvature);
-    m_bezier.shape = &shape;
-    shape.Derivatives(0.0, m_tangentAtZero.data(), m_bezierCurvature.data());
-    shape.MaxAbsTangent(0.0, shape.Length(), m_largest.data());
-    const double* u1 = m_tangentAtZero.data();
-    const double* c = m_bezierCurvature.data();
-    const double* limits = m_settings.axisAcceleration.data();
-    double bound = kUnbounded;
-    for (std::size_t i = 0; i < m_columns; ++i) {
-        for (std::size_t j = i + 1; j < m_columns; ++j) {
-            const double cross = std::fabs(c[i] * u1[j] - c[j] * u1[i]);
-            if (cross > 0.0)
-                bound =
-                    std::min(bound, (limits[i] * m_largest[j] + limits[j] * m_largest[i]) / cross);
-        }
-    }
-    // The bound itself is only as good as its rounding.
-    m_bezier.bound = std::min(kUnbounded, bound * (1.0 + 1e-12));
-    const double pathLimit = m_settings.pathSpeed * m_settings.pathSpeed;
-    m_bezier.capsMatter = pathLimit < kUnbounded && m_bezier.bound > pathLimit;
-    for (const std::size_t i : m_speedAxes)
-        if (m_largest[i] > 0.0 && m_bezier.bound * m_largest[i] * m_largest[i] >
-                                      m_settings.axisVelocity[i] * m_settings.axisVelocity[i])
-            m_bezier.capsMatter = true;
-    return m_bezier;
-}
-
-// AddAccelerationBands at s on the Bezier blend in use.
-void ToppraTimer::AddBezierBands(double at, std::size_t key, bool keep)
-{
-    const std::size_t first = m_count, n = m_columns;
-    double* slope = m_slope.data() + first;
-    double* low = m_low.data() + first;
-    double* high = m_high.data() + first;
-    m_count = first + n;
-    if (key != kNoKey) {
-        for (std::size_t r = 0; r < kKept; ++r) {
-            if (m_keptKey[r] != key)
-                continue;
-            const double* kept = m_kept.data() + 3 * n * r;
-            std::copy_n(kept, n, slope);
-            std::copy_n(kept + n, n, low);
-            std::copy_n(kept + 2 * n, n, high);
-            m_xUpper = std::min(m_xUpper, m_keptUpper[r]);
-            return;
-        }
-    }
-    const double* limits = m_settings.axisAcceleration.data();
-    const double* w0 = m_tangentAtZero.data();
-    const double* c = m_bezierCurvature.data();
-    // One band per axis in its own slot, without a branch; the rare axis whose term in u
-    // all but vanishes is redone the careful way.
-    double smallest = kUnbounded;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double beta = w0[i] + c[i] * at;
-        const double inverse = 1.0 / beta;
-        const double half = limits[i] * std::fabs(inverse);
-        slope[i] = -c[i] * inverse;
-        low[i] = -half;
-        high[i] = half;
-        smallest = std::min(smallest, std::fabs(beta));
-    }
-    const double upperBefore = m_xUpper;
-    m_xUpper = kUnbounded;
-    if (smallest <= kNegligible) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double beta = w0[i] + c[i] * at;
-            if (!(std::fabs(beta) <= kNegligible))
-                continue;
-            // Until AddAxisBands says otherwise the slot binds nothing.
-            slope[i] = 0.0;
-            low[i] = -kUnbounded;
-            high[i] = kUnbounded;
-            m_first[i] = beta;
-            const std::size_t count = m_count;
-            m_count = first + i;
-            AddAxisBands(i, m_first.data(), c, 0.0);
-            m_count = count;
-        }
-    }
-    if (keep) {
-        const std::size_t r = m_nextKept;
-        m_nextKept = (m_nextKept + 1) % kKept;
-        m_keptKey[r] = key;
-        m_keptUpper[r] = m_xUpper;
-        double* kept = m_kept.data() + 3 * n * r;
-        std::copy_n(slope, n, kept);
-        std::copy_n(low, n, kept + n);
-        std::copy_n(high, n, kept + 2 * n);
-    }
-    m_xUpper = std::min(upperBefore, m_xUpper);
-}
-
-void ToppraTimer::ForgetKeptBands()
-{
-    std::fill(std::begin(m_keptKey), std::end(m_keptKey), kNoKey);
-}
-
-void ToppraTimer::BuildBands(const BlendShape& shape, double sa, double sb, double xUpper,
-                             const BandKeys* keys)
-{
-    m_count = 0;
-    m_xUpper = xUpper;
-    const double delta = sb - sa;
-    if (shape.type == PathType::Bezier) {
-        // At the end the bands are those of c x(sb) + w(sb) u with x(sb) = x + 2 delta u: of
-        // the tangent at sb + 2 delta. On an evenly split stretch that is the point three parts
-        // on, whose bands a pass may have kept.
-        m_xUpper = std::min(m_xUpper, UseBezier(shape).bound);
-        if (keys) {
-            AddBezierBands(sa, keys->start, keys->keepStart);
-            AddBezierBands(keys->endAt, keys->end, keys->keepEnd);
-        } else {
-            AddBezierBands(sa, kNoKey, false);
-            AddBezierBands(sb + 2.0 * delta, kNoKey, false);
-        }
-        return;
-    }
-    for (const double at : {0.0, 0.5, 1.0}) {
-        shape.Derivatives(sa + at * delta, m_first.data(), m_curvature.data());
-        AddAccelerationBands(m_first.data(), m_curvature.data(), 2.0 * at * delta);
-    }
-}
-
-// The next point must land in its controllable set: 0 <= x + 2 delta u <= hiNext.
-void ToppraTimer::AddReachBand(double delta, double hiNext)
-{
-    const double inverse = 0.5 / delta;
-    m_slope[m_count] = -inverse;
-    m_low[m_count] = 0.0;
-    m_high[m_count] = hiNext * inverse;
-    ++m_count;
-}
-
-// The largest x in [0, m_xUpper] for which some u lies in every band. x = 0 always can (u = 0),
-// so the answer is the end of an interval starting at 0. Start from the top; while the highest
-// lower line passes the lowest upper line, that pair alone rules out every x above the point
-// where the two meet, so move there. Each pair is used at most once; in practice two or three
-// steps end it.
-double ToppraTimer::LargestFeasibleX() const
-{
-    double x = std::max(m_xUpper, 0.0);
-    const double* slope = m_slope.data();
-    const double* low = m_low.data();
-    const double* high = m_high.data();
-    const std::size_t count = m_count;
-    // The pair that ended the last search is, in neighbouring stages, usually the one that
-    // ends this one: its meeting point bounds every feasible x (a pair with slope_l > slope_h
-    // allows nothing above it), so the search may start there.
-    if (m_lastLowest < count && m_lastHighest < count) {
-        const double d = slope[m_lastLowest] - slope[m_lastHighest];
-        if (d > 0.0) {
-            const double meet = (high[m_lastHighest] - low[m_lastLowest]) / d;
-            if (meet >= 0.0 && meet < x)
-                x = meet;
-        }
-    }
-    for (std::size_t round = 0; round <= count * count; ++round) {
-        std::size_t lowest = 0, highest = 0;
-        double lower = slope[0] * x + low[0];
-        double upper = slope[0] * x + high[0];
-        for (std::size_t b = 1; b < count; ++b) {
-            const double base = slope[b] * x;
-            const double l = base + low[b], h = base + high[b];
-            const bool raises = l > lower, lowers = h < upper;
-            lower = raises ? l : lower;
-            lowest = raises ? b : lowest;
-            upper = lowers ? h : upper;
-            highest = lowers ? b : highest;
-        }
-        if (lower <= upper + 1e-12 * (std::fabs(lower) + std::fabs(upper)))
-            return x;
-        m_lastLowest = lowest;
-        m_lastHighest = highest;
-        // slope_l x + low_l <= slope_h x + high_h holds below the meeting point only.
-        const double d = slope[lowest] - slope[highest];
-        if (!(d > 0.0))
-            return 0.0;
-        const double next = (high[highest] - low[lowest]) / d;
-        if (!(next < x))
-            return x;
-        if (!(next > 0.0))
-            return 0.0;
-        x = next;
-    }
-    return x;
-}
-
-void ToppraTimer::ControlRange(double x, double& lower, double& upper) const
-{
-    lower = m_slope[0] * x + m_low[0];
-    upper = m_slope[0] * x + m_high[0];
-    for (std::size_t b = 1; b < m_count; ++b) {
-        const double base = m_slope[b] * x;
-        lower = std::max(lower, base + m_low[b]);
-        upper = std::min(upper, base + m_high[b]);
-    }
+    ForChunks([&](std::size_t c, std::size_t worker) {
+        timeline.Place(m_placed[c].at, emit(c, worker), m_placed[c].base);
+    });
+    return total;
 }
 
 } // namespace KMX

@@ -35,10 +35,24 @@
 // point of the split grid is one double; coarse points hold their element, s and a few bounds;
 // tangents and speed bounds are computed where they are used, and the arrays keep their
 // capacity from piece to piece.
+//
+// A long piece is solved on several threads (Settings::threads) with the same result, bit for
+// bit, as on one. Each pass runs over chunks of whole elements, all at once, each from a guess
+// of x where it takes over from the chunk before it in the pass (the bound there) while that
+// one is still being solved. A coarse stage's result depends only on the x it starts from (its
+// caches hold what the same arguments give), so once the chunk before is done the chunk is run
+// again from the true x, stage by stage, until a stage ends on the x it had: the rest of the
+// chunk stands. The passes forget a guess within a few stages, wherever a speed or curvature
+// bound rather than the neighbouring stage sets x. The motion of each chunk is timed from 0
+// and moved to where the chunk before it ends; the chunks depend on the grid alone.
 
 #include "PieceTimer.h"
 #include "Settings.h"
+#include "StageSolver.h"
+#include "WorkerPool.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace KMX {
@@ -57,19 +71,24 @@ public:
     static constexpr std::size_t kMaxBlendIntervals = 1u << 14;
     // Halvings of the grid towards a stop on a blend.
     static constexpr std::size_t kRestGrades = 16;
+    // Points of the grid a chunk of the passes holds at least (see above).
+    static constexpr std::size_t kChunkPoints = 1u << 15;
 
 private:
-    // The two bounds on x at the ends of one interval that keep every speed limit over it.
-    struct EndCaps
-    {
-        double atStart;
-        double atEnd;
-    };
+    using EndCaps = StageSolver::EndCaps;
+    using BandKeys = StageSolver::BandKeys;
     // One stage of the split grid: an element and the stretch of it.
     struct Stage
     {
         std::uint32_t element;
         double sa, sb;
+    };
+    // What trying a coarse stage split in two tells: about how much time it loses, and the
+    // least number of parts it needs.
+    struct Trial
+    {
+        double error;
+        std::uint16_t least;
     };
 
     static double Tolerance(const Settings& settings);
@@ -83,56 +102,60 @@ private:
                          bool toRest);
     void AppendReferenceGrid(const BlendShape& shape);
     bool Refine(const Path& path, std::size_t pieceShare);
-    double ErrorOf(const Path& path, std::size_t stage);
+    Trial TryStage(const Path& path, StageSolver& solver, std::size_t stage);
+    double ErrorOf(const Path& path, StageSolver& solver, std::size_t stage, bool& stuck);
     double StageTime(const Path& path, std::size_t stage, double xa, double xb) const;
     void SetRamps(const Path& path);
 
     void SetOffsets(const Path& path);
+    void SetChunks();
+    void StartWorkers();
     Stage StageAt(std::size_t coarse, std::size_t part) const;
     double StageEnd(const Path& path, std::size_t stage) const;
-    EndCaps CapsOf(const Path& path, const Stage& stage);
-    EndCaps IntervalCaps(const BlendShape& shape, double sa, double sb);
-    double PointCap(const BlendShape& shape, double s);
+    double StageEndAt(std::size_t coarse, std::size_t part) const;
+    EndCaps CapsOf(const Path& path, StageSolver& solver, const Stage& stage) const;
+
+    // The passes, chunk by chunk (see above).
+    using ChunkRun = std::function<void(std::size_t chunk, StageSolver& solver, bool exact)>;
+    using ChunkWork = std::function<void(std::size_t chunk, std::size_t worker)>;
+    bool Parallel() const;
+    std::size_t ChunkCount() const { return m_chunks.size() - 1; }
+    void ForEachChunk(bool backwards, const ChunkRun& run,
+                      const std::function<void(std::size_t)>& settle);
+    void ForChunks(const ChunkWork& work);
+    double BoundAt(const Path& path, StageSolver& solver, std::size_t coarse) const;
+    EndCaps LastCaps(const Path& path, StageSolver& solver, std::size_t coarse) const;
     void Backward(const Path& path, std::vector<double>& x);
     void Reach(const Path& path);
-    double Forward(const Path& path, std::vector<double>& x, Timeline* timeline = nullptr);
-    double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline) const;
-
-    // Bands a pass keeps for a later stage: by the point of the split grid they belong to.
-    static constexpr std::size_t kNoKey = std::size_t(-1);
-    struct BandKeys
-    {
-        std::size_t start, end;
-        double endAt;
-        bool keepStart, keepEnd;
-    };
-    void BuildBands(const BlendShape& shape, double sa, double sb, double xUpper,
-                    const BandKeys* keys = nullptr);
-    void ForgetKeptBands();
-    double StageEndAt(std::size_t coarse, std::size_t part) const;
-    void AddReachBand(double delta, double hiNext);
-    void AddAccelerationBands(const double* tangent, const double* curvature, double offset);
-    void AddBezierBands(double at, std::size_t key, bool keep);
-    void AddAxisBands(std::size_t axis, const double* tangent, const double* curvature,
-                      double offset);
-    double LargestFeasibleX() const;
-    void ControlRange(double x, double& lower, double& upper) const;
-    // One interval of a blend: the largest x at its start from which x at its end can stay in
-    // [0, hiEnd] (at most capStart), and the x reached at its end from xStart going as fast as
-    // it can (at most hiEnd).
-    double StepBack(const BlendShape& shape, double sa, double sb, double hiEnd, double capStart,
-                    const BandKeys* keys = nullptr);
-    double StepForward(const BlendShape& shape, double sa, double sb, double xStart, double hiEnd,
-                       bool lower = false, const BandKeys* keys = nullptr);
+    void Forward(const Path& path, std::vector<double>& x);
+    double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline);
+    // One coarse stage of each pass; `right` and `here` carry the speed bounds of the stage
+    // the pass moves on to.
+    double BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd, double* out,
+                     EndCaps& right) const;
+    double ForwardStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
+                        const double* hi, double* out) const;
+    double ReachStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
+                      EndCaps& here) const;
+    // Runs of them over chunk c: from a given value at its end (start), or again from the true
+    // one until it meets what the first run gave.
+    void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
+                   std::vector<double>& x, bool untilMet) const;
+    void ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
+                      std::vector<double>& x);
+    void MendForward(const Path& path, std::size_t c, std::vector<double>& x);
+    void ReachChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
+                    bool untilMet);
+    double EmitStages(const Path& path, const std::vector<double>& x, std::size_t from,
+                      std::size_t to, Timeline& timeline) const;
+    std::size_t PhaseCount(const Path& path, std::size_t from, std::size_t to) const;
 
     const Settings& m_settings;
     std::size_t m_columns = 0;
-    // Axes whose speed bound is tighter than the path speed (the others cannot be reached).
-    std::vector<std::size_t> m_speedAxes;
     std::size_t m_totalPoints = 0;
     // The budget: how many points the coarse grids of the whole path hold, and how many the
     // splitting may add to them.
-    bool m_prepared = false;
+    const Path* m_path = nullptr;
     double m_coarseTotal = 0.0;
     double m_extraBudget = 0.0;
     double m_tolerance = 0.0;
@@ -150,43 +173,31 @@ private:
     std::vector<std::uint16_t> m_split;
     std::vector<double> m_error;
     std::vector<double> m_rampAfter, m_rampBefore;
-    bool m_stuck = false;
     std::vector<std::uint16_t> m_least;
     std::vector<std::uint32_t> m_offset;
     std::vector<double> m_stageEnd, m_step; // per coarse stage: where it ends, its parts' length
     std::vector<double> m_fine;
     std::vector<double> m_grades;
+    // The chunks of the passes: the coarse stage each starts at, and the end.
+    std::vector<std::size_t> m_chunks;
 
-    // Bands slope x + low <= u <= slope x + high of the stage being solved.
-    std::vector<double> m_slope, m_low, m_high;
-    std::size_t m_count = 0;
-    double m_xUpper = 0.0;
-    // The pair of bands that ended the last search of LargestFeasibleX.
-    mutable std::size_t m_lastLowest = std::size_t(-1), m_lastHighest = std::size_t(-1);
-    std::vector<double> m_first, m_second, m_curvature, m_largest;
-    // The Bezier blend in use: its tangent at 0 and curvature, the bound on x that any two
-    // axes put on all of it, and whether a speed limit can bind on it at all.
-    struct BezierBlend
+    // Scratch of each worker and the workers (only once a piece needs them); per chunk, the
+    // guess it started from; per coarse stage, the set at its end while the forward pass
+    // overwrites them, and the sets inside a stage worked out again.
+    std::vector<std::unique_ptr<StageSolver>> m_solvers;
+    std::vector<StageSolver::BezierBound> m_bounds; // per blend of the path
+    std::unique_ptr<WorkerPool> m_pool;
+    std::vector<double> m_guess;
+    std::vector<double> m_hiAt, m_sets;
+    // Per worker the motion of a chunk; per chunk what it adds to the timeline and where.
+    std::vector<Timeline> m_parts;
+    struct Placed
     {
-        const BlendShape* shape = nullptr;
-        double bound = 0.0;
-        bool capsMatter = true;
+        std::size_t phases = 0, at = 0;
+        double duration = 0.0, base = 0.0, total = 0.0;
+        bool sound = true;
     };
-    const BezierBlend& UseBezier(const BlendShape& shape)
-    {
-        return m_bezier.shape == &shape ? m_bezier : SwitchBezier(shape);
-    }
-    const BezierBlend& SwitchBezier(const BlendShape& shape);
-    BezierBlend m_bezier, m_otherBezier;
-    std::vector<double> m_tangentAtZero, m_bezierCurvature;
-    std::vector<double> m_otherTangentAtZero, m_otherBezierCurvature;
-    // Bands kept for a later stage of the same pass: key, what they bound x to, and the slopes,
-    // lows and highs of each.
-    static constexpr std::size_t kKept = 4;
-    std::size_t m_keptKey[kKept];
-    double m_keptUpper[kKept] = {};
-    std::size_t m_nextKept = 0;
-    std::vector<double> m_kept;
+    std::vector<Placed> m_placed;
 };
 
 } // namespace KMX

@@ -18,6 +18,7 @@ void TrapezoidalTimer::Describe(const Path& path, const Piece& piece)
 {
     const std::size_t n = path.Columns();
     m_items.clear();
+    m_items.reserve(piece.lastElement - piece.firstElement);
     for (std::size_t e = piece.firstElement; e < piece.lastElement; ++e) {
         const Element& element = path.At(e);
         Item item;
@@ -131,7 +132,15 @@ double TrapezoidalTimer::ChooseShare(const Path& path, const Piece& piece)
 
 double TrapezoidalTimer::Duration(const Path& path, const Piece& piece)
 {
-    return ChooseShare(path, piece);
+    const double duration = ChooseShare(path, piece);
+    // A long piece's items (tens of bytes an element) are let go while the rest of it is
+    // timed: Time describes the piece again.
+    if (m_items.size() >= kKeptItems) {
+        std::vector<Item>().swap(m_items);
+        for (std::vector<double>* values : {&m_caps, &m_rates, &m_bounds})
+            std::vector<double>().swap(*values);
+    }
+    return duration;
 }
 
 double TrapezoidalTimer::Time(const Path& path, const Piece& piece, Timeline& timeline)

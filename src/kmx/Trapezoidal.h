@@ -30,6 +30,9 @@ public:
     double Duration(const Path& path, const Piece& piece);
 
 private:
+    // Items of more elements than this are not kept from Duration to Time.
+    static constexpr std::size_t kKeptItems = 1u << 16;
+
     struct Item
     {
         std::uint32_t element = 0;

@@ -77,7 +77,7 @@ TEST_F(ProgramRun, ARestartStartsTheProgramAgainAfterItLetGoOfItsGuard)
     // It ends by itself, as the report asks, and lets go of the guard.
     bool running = true;
     for (int round = 0; round < 1200 && running; ++round) {
-        running = SingleInstanceGuard(title).OtherInstanceRunning();
+        running = SingleInstanceGuard(SingleInstanceGuard::SessionKey(title)).OtherInstanceRunning();
         if (running)
             QThread::msleep(50);
     }

@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 using VESK::machineStatePreprocessing;
 
 namespace {
 
 const QString kHome = QStringLiteral("G1 X0 Y0 Z500 C0 A0 F7000");
+// An item's code that ends at depth, and the top of its lead-out.
+const QString depth = QStringLiteral("G1 X5 Y5 Z-10 C0 A0 F7000");
+const QString up = QStringLiteral("G1 X5 Y5 Z50 C0 A0 F7000");
 
 class Planner : public ::testing::Test
 {
@@ -32,6 +36,19 @@ protected:
     {
         return planner.Preprocess("head", "tail", chain, preAction, postAction, {}, {}, items, kept,
                                   nullptr);
+    }
+
+    // A run of items on T4 at 8000 rpm from the first item "a" on: its start, the approach, the
+    // body given, the stop, and the way from the exit given to the tail (with pre-launch the
+    // pre-action and post-action around it).
+    static QStringList RunOnT4(bool preLaunch, const QStringList& body, const QString& exit)
+    {
+        const QString to = preLaunch ? "TOs" : "TO";
+        QStringList run = preLaunch ? QStringList{"pre"} : QStringList{};
+        run += Ten("M33 S8000") + QStringList{"G4 P2", to + "[head|in a]"} + body + Ten("M35");
+        if (preLaunch)
+            run += "post";
+        return run + QStringList{to + "[" + exit + "|tail]"};
     }
 
     static QStringList LinesOf(const QString& program)
@@ -273,16 +290,17 @@ TEST_F(Planner, AToolChangeRetractsToTheHomeHeightAndApproachesFromAbove)
     b->leadIn = "G1 X9 Y8 Z-10 C1 A2 F7000\nin b";
     preAction.clear();
     postAction.clear();
-    EXPECT_EQ(Plan(*MarkedPlanner(true), {a, b}),
-              Program(Ten("M6 T3") + Ten("M3 S1000") + Ten("M19 S1000") +
-                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
-                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
-                      QStringList{"TO[out a|G1 X5 Y5 Z-20 C0 A0 F7000|G1 X5 Y5 Z500 C0 A0 F7000]"} +
-                      Ten("M6 T5") + Ten("M3 S1500") + Ten("M19 S1500") +
-                      QStringList{"G4 P2",
-                                  "TO[G1 X9 Y8 Z500 C1 A2 F7000|G1 X9 Y8 Z-10 C1 A2 F7000|in b]"} +
-                      Ten("M19 S1500") + QStringList{"cut b 1", "cut b 2"} + Ten("M5") +
-                      QStringList{"TOs[out b|tail]"}));
+    EXPECT_EQ(
+        Plan(*MarkedPlanner(true), {a, b}),
+        Program(
+            Ten("M6 T3") + Ten("M3 S1000") + Ten("M19 S1000") +
+            QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
+            QStringList{"cut a 1", "cut a 2", "TO[out a|G1 X5 Y5 Z-20 C0 A0 F7000]"} + Ten("M5") +
+            QStringList{"TO[G1 X5 Y5 Z-20 C0 A0 F7000|G1 X5 Y5 Z500 C0 A0 F7000]"} + Ten("M6 T5") +
+            Ten("M3 S1500") + Ten("M19 S1500") +
+            QStringList{"G4 P2", "TO[G1 X9 Y8 Z500 C1 A2 F7000|G1 X9 Y8 Z-10 C1 A2 F7000|in b]"} +
+            Ten("M19 S1500") + QStringList{"cut b 1", "cut b 2"} + Ten("M5") +
+            QStringList{"TOs[out b|tail]"}));
 }
 
 TEST_F(Planner, AfterAToolChangeAtTheStartEveryLeadInLineIsRaisedToTheHomeHeight)
@@ -319,16 +337,9 @@ TEST_F(Planner, ACurveAsTheLastItemIsCutWithItsSpindleTurningAndStopsIt)
     c->curve = true;
     for (bool preLaunch : {true, false}) {
         SCOPED_TRACE(preLaunch);
-        const QString to = preLaunch ? "TOs" : "TO";
-        QStringList expected = preLaunch ? QStringList{"pre"} : QStringList{};
-        expected += Ten("M33 S8000") +
-                    QStringList{"G4 P2", to + "[head|in a]", "cut a 1", "cut a 2",
-                                "TOs[out a|cut c 1|cut c 2]"} +
-                    Ten("M35");
-        if (preLaunch)
-            expected += "post";
-        expected += to + "[out c|tail]";
-        EXPECT_EQ(Plan(*MarkedPlanner(preLaunch), {a, c}), Program(expected));
+        EXPECT_EQ(Plan(*MarkedPlanner(preLaunch), {a, c}),
+                  Program(RunOnT4(preLaunch, {"cut a 1", "cut a 2", "TOs[out a|cut c 1|cut c 2]"},
+                                  "out c")));
     }
 }
 
@@ -374,10 +385,112 @@ TEST_F(Planner, AnItemAfterACurveOnAnotherSpindleIsStartedAndTheCurvesSpindleSto
     EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c, n}),
               Program(QStringList{"pre"} + Ten("M33 S8000") +
                       QStringList{"G4 P2", "TOs[head|in a]", "cut a 1", "cut a 2",
-                                  "TOs[out a|cut c 1|cut c 2|in n]"} +
-                      Ten("M35") + Ten("M13 S9000") + Ten("M16") + Ten("M16") +
-                      QStringList{"cut n 1", "cut n 2"} + Ten("M15") +
+                                  "TOs[out a|cut c 1|cut c 2]"} +
+                      Ten("M35") + Ten("M13 S9000") + Ten("M16") + QStringList{"TOs[out c|in n]"} +
+                      Ten("M16") + QStringList{"cut n 1", "cut n 2"} + Ten("M15") +
                       QStringList{"post", "TOs[out n|tail]"}));
+}
+
+// An item's code ends where it cuts last, in the material; the spindle stops only after the tool
+// has left along the lead-out, and the way on starts where the lead-out ended.
+TEST_F(Planner, ASpindleStopsOnlyAfterTheToolHasLeftAlongTheLeadOut)
+{
+    // The item that ends at depth ("deep") has its code end at Z-10 and its lead-out rise to Z50.
+    struct Spec
+    {
+        const char* tag;
+        int spindle;
+        int tool;
+        double rpm;
+        bool curve;
+        bool deep;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Spec> items;
+        QString stop;
+        QString after; // a command that follows the stop, or empty
+    };
+    const std::vector<Case> cases = {
+        {"next item on another spindle",
+         {{"a", 4, 1, 8000, false, true}, {"b", 2, 1, 9000, false, false}},
+         "M35",
+         ""},
+        {"last item", {{"a", 4, 1, 8000, false, true}}, "M35", ""},
+        {"tool change",
+         {{"a", 1, 3, 1000, false, true}, {"b", 1, 5, 1500, false, false}},
+         "M5",
+         "M6 T5"},
+        {"curve on another spindle after it",
+         {{"a", 4, 1, 8000, false, true}, {"c", 2, 1, 9000, true, false}},
+         "M35",
+         "M13 S9000"},
+        {"curve before an item on another spindle",
+         {{"a", 4, 1, 8000, false, false},
+          {"c", 4, 1, 8000, true, true},
+          {"n", 2, 1, 9000, false, false}},
+         "M35",
+         "M13 S9000"},
+        {"curve as the last item",
+         {{"a", 4, 1, 8000, false, false}, {"c", 4, 1, 8000, true, true}},
+         "M35",
+         ""},
+    };
+    for (const Case& c : cases) {
+        for (bool preLaunch : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (preLaunch ? " with pre-launch" : ""));
+            QVector<VESK::PostProcessorItem*> items;
+            for (const Spec& spec : c.items) {
+                PlainItem* item = Item(spec.tag, tools.Get(spec.spindle, spec.tool), spec.rpm);
+                item->curve = spec.curve;
+                if (spec.deep) {
+                    item->isoCode = QString("cut %1 1\n").arg(spec.tag) + depth + "\n";
+                    item->leadOut = depth + "\n" + up;
+                }
+                items.append(item);
+            }
+            const QStringList lines = LinesOf(Plan(*MarkedPlanner(preLaunch), items));
+            const int stop = lines.indexOf(c.stop);
+            ASSERT_GT(stop, 0);
+            // Out of the material along the whole lead-out, its corners kept, then the stop.
+            EXPECT_EQ(lines.at(stop - 1), "TO[" + depth + "|" + up + "]");
+            EXPECT_EQ(lines.mid(stop, 10), Ten(c.stop));
+            // The way on starts at the lead-out's end: no part of the lead-out runs twice.
+            int wayOn = stop + 10;
+            while (wayOn < lines.size() && !lines.at(wayOn).startsWith("TO"))
+                ++wayOn;
+            ASSERT_LT(wayOn, lines.size());
+            EXPECT_TRUE(lines.at(wayOn).startsWith("TO[" + up + "|") ||
+                        lines.at(wayOn).startsWith("TOs[" + up + "|"))
+                << lines.at(wayOn).toStdString();
+            EXPECT_EQ(lines.filter(depth).size(), 2); // the code's last line and the way out
+            EXPECT_EQ(lines.filter(up).size(), 2);    // the way out's end and the way on's start
+            // With pre-launch the next spindle may start during the item's code, before the stop.
+            if (!c.after.isEmpty() && (!preLaunch || c.after.startsWith("M6"))) {
+                EXPECT_GT(lines.indexOf(c.after), stop);
+            }
+            owned.clear();
+        }
+    }
+}
+
+TEST_F(Planner, ASpindleThatKeepsTurningRunsTheLeadOutAndTheWayOnAsOneMotion)
+{
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        const ToolData* tool = tools.Get(4, 1);
+        PlainItem* a = Item("a", tool, 8000);
+        a->isoCode = "cut a 1\n" + depth;
+        a->leadOut = depth + "\n" + up;
+        PlainItem* b = Item("b", tool, 8000);
+        const QString to = preLaunch ? "TOs" : "TO";
+        EXPECT_EQ(Plan(*MarkedPlanner(preLaunch), {a, b}),
+                  Program(RunOnT4(preLaunch,
+                                  {"cut a 1", depth, to + "[" + depth + "|" + up + "|in b]",
+                                   "cut b 1", "cut b 2"},
+                                  "out b")));
+    }
 }
 
 TEST_F(Planner, AnItemAfterACurveThatNeedsAnotherToolGetsItsToolChange)

@@ -125,20 +125,27 @@ TEST_P(RapidMovement, ReplacesLinearWordAndRemovesFeedOnRapidLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RapidMovement,
-    ::testing::Values(RuleCase{"RapidLineLeavesTheBlankBeforeTheFeed", "G1 X1 Y2 F7000",
-                               "G0 X1 Y2 "},
-                      RuleCase{"G01AndFeedJustAbove", "G01 X1 F7000.05", "G0 X1 "},
-                      RuleCase{"FeedJustBelow", "G1 X1 F6999.95", "G0 X1 "},
-                      RuleCase{"FeedMoveUnchanged", "G1 X1 F500", "G1 X1 F500"},
-                      RuleCase{"FeedTooFarAboveUnchanged", "G1 X1 F7000.2", "G1 X1 F7000.2"},
-                      RuleCase{"NegativeFeedNeverMatches", "G1 X1 F-7000", "G1 X1 F-7000"},
-                      RuleCase{"LineWithoutLinearWordUnchanged", "G0 X1 F7000", "G0 X1 F7000"},
-                      RuleCase{"G10IsNotALinearMove", "G10 L2 P1 X0 F7000", "G10 L2 P1 X0 F7000"},
-                      RuleCase{"G100IsNotALinearMove", "G100 X0 F7000", "G100 X0 F7000"},
-                      RuleCase{"OnlyTheG1WordOfAG17Line", "G17 G1 X1 F7000", "G17 G0 X1 "},
-                      RuleCase{"EveryFeedWordRemoved", "G1 X1 F7000 F7000", "G0 X1  "},
-                      RuleCase{"EmptyLinesDropped", lines({"G1 X1 F500", "", "G1 X2 F7000"}),
-                               lines({"G1 X1 F500", "G0 X2 "})}));
+    ::testing::Values(
+        RuleCase{"RapidLineLeavesTheBlankBeforeTheFeed", "G1 X1 Y2 F7000", "G0 X1 Y2 "},
+        RuleCase{"G01AndFeedJustAbove", "G01 X1 F7000.05", "G0 X1 "},
+        RuleCase{"FeedJustBelow", "G1 X1 F6999.95", "G0 X1 "},
+        RuleCase{"FeedMoveUnchanged", "G1 X1 F500", "G1 X1 F500"},
+        RuleCase{"FeedTooFarAboveUnchanged", "G1 X1 F7000.2", "G1 X1 F7000.2"},
+        RuleCase{"NegativeFeedNeverMatches", "G1 X1 F-7000", "G1 X1 F-7000"},
+        RuleCase{"LineWithoutLinearWordUnchanged", "G0 X1 F7000", "G0 X1 F7000"},
+        RuleCase{"G10IsNotALinearMove", "G10 L2 P1 X0 F7000", "G10 L2 P1 X0 F7000"},
+        RuleCase{"G100IsNotALinearMove", "G100 X0 F7000", "G100 X0 F7000"},
+        RuleCase{"OnlyTheG1WordOfAG17Line", "G17 G1 X1 F7000", "G17 G0 X1 "},
+        RuleCase{"EveryFeedWordRemoved", "G1 X1 F7000 F7000", "G0 X1  "},
+        RuleCase{"EmptyLinesDropped", lines({"G1 X1 F500", "", "G1 X2 F7000"}),
+                 lines({"G1 X1 F500", "G0 X2 "})},
+        // Lines of two chains merged side by side: each move keeps its own kind.
+        RuleCase{"OtherChainsFeedMoveStays", "G1 X1 F7000 G1 U2 F500", "G0 X1  G1 U2 F500"},
+        RuleCase{"OtherChainsRapidOnly", "G1 X1 F500 G1 U2 F7000", "G1 X1 F500 G0 U2 "},
+        RuleCase{"BothChainsRapid", "G1 X1 F7000 G1 U2 F7000", "G0 X1  G0 U2 "},
+        RuleCase{"MoveWithoutFeedKeepsItsMode", "G1 X1 G1 U2 F7000", "G1 X1 G0 U2 "},
+        RuleCase{"PrefixGoesWithTheFirstMove", "N10 G17 G01 X1 F500 G1 U2 F7000",
+                 "N10 G17 G01 X1 F500 G0 U2 "}));
 
 TEST(RapidMovementRule, FormsOfG1AndOneLetterWordsChangeNothing)
 {

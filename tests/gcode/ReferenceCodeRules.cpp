@@ -154,13 +154,27 @@ void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshol
     literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     QStringList lines = code.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& line : lines) {
-        const QRegularExpressionMatch feed = feedWord.match(line);
-        if (!line.contains(linearWord) || !feed.hasMatch())
-            continue;
-        if (std::abs(feed.captured(1).toDouble() - rapidThreshold) < 0.1) {
-            line.replace(linearWord, literal);
-            line.replace(feedWord, QString());
+        // One part per linear move (a line merging several chains' lines has several), each
+        // judged by its own first feed.
+        QList<int> starts;
+        for (auto it = linearWord.globalMatch(line); it.hasNext();) {
+            const int at = it.next().capturedStart();
+            starts.append(starts.isEmpty() ? 0 : at);
         }
+        if (starts.isEmpty())
+            continue;
+        starts.append(line.size());
+        QString rebuilt;
+        for (int p = 0; p + 1 < starts.size(); ++p) {
+            QString part = line.mid(starts[p], starts[p + 1] - starts[p]);
+            const QRegularExpressionMatch feed = feedWord.match(part);
+            if (feed.hasMatch() && std::abs(feed.captured(1).toDouble() - rapidThreshold) < 0.1) {
+                part.replace(linearWord, literal);
+                part.replace(feedWord, QString());
+            }
+            rebuilt += part;
+        }
+        line = rebuilt;
     }
     code = lines.join(QLatin1Char('\n'));
 }

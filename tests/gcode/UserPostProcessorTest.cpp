@@ -43,6 +43,19 @@ protected:
         return tops.back().get();
     }
 
+    // A MultiChain 1 segment of G54 with one group per (chain, code) pair, in this order.
+    static void SideBySide(WorkCoodinateSegment& segment,
+                           const std::vector<std::pair<QString, QString>>& groups)
+    {
+        segment.name = "G54";
+        segment.multiChain = 1;
+        for (const auto& [chain, code] : groups) {
+            segment.groups.push_back(std::make_unique<VESK::ChainGroup>());
+            segment.groups.back()->chain = chain;
+            segment.groups.back()->code = code;
+        }
+    }
+
     static QVector<VESK::PostProcessorTopItem*> Run(std::initializer_list<PlainTopItem*> list)
     {
         return QVector<VESK::PostProcessorTopItem*>(list.begin(), list.end());
@@ -141,6 +154,37 @@ TEST_F(PostProcessor, ChainsThatAskOneAxisForTwoPlacesAtOnceAreRefused)
     segment.groups.back()->code = "G1 X1 Y1 F500\nG1 X2 Y1.000 F500\n";
     EXPECT_EQ(post->InterleaveChainGroups(segment),
               "G1 X1 Y1 Z1 C0 A0 F500 G1 X1 Y1 F500\nG1 X2 Y1 Z1 C0 A0 F500 G1 X2 Y1.000 F500\n");
+}
+
+// The planner writes every command ten times. Side by side, one chain's repeats would alternate
+// with the other chain's lines (ten tool changes in the file); for a file each chain's repeat is
+// left out of its merged line, while play mode keeps every line.
+TEST_F(PostProcessor, InterleavingForAFileGivesEachChainsRepeatedLinesOnce)
+{
+    auto post = Make();
+    WorkCoodinateSegment segment;
+    SideBySide(segment, {{"P->Q", "M6 T2\nM6 T2\nM3 S1\nM3 S1\nG4 P2\nG4 P2\nG1 P1\n"},
+                         {"R->S", "M13 S2\nM13 S2\nG1 R1\nG1 R2\nG1 R2\nG1 R3\n"}});
+    EXPECT_EQ(post->InterleaveChainGroups(segment, true),
+              "M6 T2\nM13 S2\n\nM3 S1\nG1 R1\n\nG1 R2\nG4 P2\nG1 R3\nG1 P1\n");
+    EXPECT_EQ(post->InterleaveChainGroups(segment),
+              "M6 T2\nM13 S2\n\nM6 T2\nM13 S2\n\nM3 S1\nG1 R1\n\nM3 S1\nG1 R2\n\n"
+              "G4 P2 G1 R2\nG4 P2 G1 R3\nG1 P1\n");
+    EXPECT_TRUE(post->Refusal().isEmpty());
+}
+
+// A chain that stands still keeps its axes where they are: its repeated line is left out of the
+// file, but the other chain still may not move a shared axis away.
+TEST_F(PostProcessor, ARepeatedLineStillHoldsItsAxesForTheOtherChain)
+{
+    auto post = Make();
+    WorkCoodinateSegment segment;
+    SideBySide(segment, {{kChain, "G1 X1 Y1 Z1 C0 A0 F500\nG1 X1 Y1 Z1 C0 A0 F500\n"},
+                         {kSecond, "G1 X1 Y1 F500\nG1 X5 Y1 F500\n"}});
+    LogCapture log;
+    EXPECT_EQ(post->InterleaveChainGroups(segment, true), "");
+    EXPECT_TRUE(post->Refusal().contains("X->Y->W"));
+    EXPECT_TRUE(log.ContainsWarning("to two places on line 2"));
 }
 
 TEST_F(PostProcessor, TheTemplateIsAssembledAroundTheSegmentsCode)

@@ -2,6 +2,7 @@
 
 #include "KmxTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KmxTest {
@@ -143,6 +144,19 @@ std::vector<double> FamilyAccelerations(DenseFamily family)
     const std::vector<double> all{3000.0, 3000.0, 2500.0, 720.0, 720.0, 720.0};
     const std::size_t columns = DensePath(family, 1).front().size();
     return {all.begin(), all.begin() + std::ptrdiff_t(columns)};
+}
+
+Request FamilyRequest(DenseFamily family, double feed)
+{
+    Request request;
+    request.toleranceBlend = 0.5;
+    request.toleranceColinear = 0.01;
+    request.acceleration = FamilyAccelerations(family);
+    request.velocity = FamilyVelocities(family);
+    request.speed = feed / 60.0;
+    for (double& velocity : request.velocity)
+        velocity = std::min(velocity, request.speed);
+    return request;
 }
 
 } // namespace KmxTest

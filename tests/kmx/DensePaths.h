@@ -11,6 +11,7 @@
 //           degrees per step, each rotary axis up to 0.1 degrees per step.
 
 #include "Kinemaflux.h"
+#include "KmxTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -28,5 +29,8 @@ KMX::Waypoints DensePath(DenseFamily family, std::size_t rows);
 // accelerations (units per second squared).
 std::vector<double> FamilyVelocities(DenseFamily family);
 std::vector<double> FamilyAccelerations(DenseFamily family);
+// The request the G-code writer makes for "toppra" on a family at a feed (units per minute):
+// blend tolerance 0.5, collinear tolerance 0.01, each axis speed capped at the feed.
+Request FamilyRequest(DenseFamily family, double feed);
 
 } // namespace KmxTest

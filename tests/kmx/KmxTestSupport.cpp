@@ -490,15 +490,32 @@ Report CheckTrajectory(const KMX::SampledTrajectory& trajectory, const KMX::Wayp
     return Checker(trajectory, waypoints, request).Run();
 }
 
-std::shared_ptr<KMX::Trajectory> BuildRefined(const KMX::Waypoints& waypoints,
-                                              const Request& request, int refinement)
+namespace {
+
+std::shared_ptr<KMX::Trajectory> BuildWithGrid(const KMX::Waypoints& waypoints,
+                                               const Request& request, int refinement, bool even)
 {
     KMX::Settings settings;
     std::string error;
     if (!KMX::ParseOptions(request.ToOptions(), waypoints[0].size(), settings, error))
         return nullptr;
     settings.gridRefinement = refinement;
+    settings.evenGrid = even;
     return KMX::Plan(waypoints, settings, error);
+}
+
+} // namespace
+
+std::shared_ptr<KMX::Trajectory> BuildRefined(const KMX::Waypoints& waypoints,
+                                              const Request& request, int refinement)
+{
+    return BuildWithGrid(waypoints, request, refinement, false);
+}
+
+std::shared_ptr<KMX::Trajectory> BuildOnEvenGrid(const KMX::Waypoints& waypoints,
+                                                 const Request& request)
+{
+    return BuildWithGrid(waypoints, request, 1, true);
 }
 
 double DistanceToSegment(const double* p, const double* a, const double* b, std::size_t n)

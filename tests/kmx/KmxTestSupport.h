@@ -85,6 +85,10 @@ Report CheckTrajectory(const KMX::SampledTrajectory& trajectory, const KMX::Wayp
 // The same request through the planner with the solver's grid refined `refinement` times.
 std::shared_ptr<KMX::Trajectory> BuildRefined(const KMX::Waypoints& waypoints,
                                               const Request& request, int refinement);
+// The same request with the solver on its even grid at the request's step (a grid that depends
+// on the geometry and the step alone).
+std::shared_ptr<KMX::Trajectory> BuildOnEvenGrid(const KMX::Waypoints& waypoints,
+                                                 const Request& request);
 
 // Distance from point p to the segment a-b (n values each).
 double DistanceToSegment(const double* p, const double* a, const double* b, std::size_t n);

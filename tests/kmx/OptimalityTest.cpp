@@ -82,45 +82,77 @@ TEST_P(ByPathType, ReachabilityNeverSlowerThanTrapezoidalNeverSlowerThanStops)
     std::printf("smallest gain of reachability over trapezoidal %.3g\n", smallestGain);
 }
 
-// The trapezoidal algorithms time the path by its geometry alone: raising a limit only widens
-// every bound, never lengthening the result. The reachability solver's grid goes where the limits
-// make the speed change, so raising a limit may move it: the result may then come out longer by
-// no more than the grid's distance from a converged one (a few tenths of a percent).
+// Raises one limit of the request by a factor drawn from the path's seed: an axis speed, an axis
+// acceleration or the path speed (where there is none, every axis speed), in turn by `index`.
+void RaiseALimit(Request& request, std::uint64_t seed, int index)
+{
+    Random random(seed);
+    const double factor = random.LogUniform(1.01, 10.0);
+    const std::size_t axis = random.Index(request.velocity.size());
+    switch (index % 3) {
+    case 0:
+        request.velocity[axis] *= factor;
+        request.pathAcceleration *= factor;
+        break;
+    case 1:
+        request.acceleration[axis] *= factor;
+        request.speed *= factor;
+        break;
+    default:
+        if (request.speed > 0.0)
+            request.speed *= factor;
+        for (double& velocity : request.velocity)
+            velocity *= request.speed > 0.0 ? 1.0 : factor;
+        break;
+    }
+}
+
+using Builder = std::shared_ptr<KMX::Trajectory> (*)(const KMX::Waypoints&, const Request&);
+
+std::shared_ptr<KMX::Trajectory> BuildAsCalled(const KMX::Waypoints& waypoints,
+                                               const Request& request)
+{
+    return Build(waypoints, request);
+}
+
+// The largest relative lengthening over the corpus when one limit is raised, each path timed
+// before and after by `build`; failures above `slack` are reported with their seed.
+void ExpectRaisingNeverLengthens(const char* algorithm, const char* pathType, Builder build,
+                                 double slack)
+{
+    int index = 0;
+    for (const CorpusPath& path : ProgramCorpus()) {
+        Request request = ForAlgorithm(path, algorithm, pathType);
+        if (request.algorithm == "trapezoidal_constant_speed" && request.speed == 0.0)
+            request.speed = request.velocity[0];
+        const auto before = build(path.waypoints, request);
+        RaiseALimit(request, path.seed, index);
+        const auto after = build(path.waypoints, request);
+        ASSERT_TRUE(before && after) << algorithm << " seed " << path.seed;
+        EXPECT_LE(after->GetDuration(), before->GetDuration() * (1.0 + slack))
+            << algorithm << " seed " << path.seed << " case " << index % 3;
+        ++index;
+    }
+}
+
+// Raising a limit only widens every bound the timing sees: where the grid depends on the
+// geometry and the step alone (the trapezoidal algorithms, the reachability solver on its even
+// grid), the result never comes out longer, to rounding.
 TEST_P(ByPathType, RaisingALimitNeverMakesATrajectoryLonger)
 {
     for (const char* algorithm : kAlgorithms) {
-        const double slack = std::string(algorithm) == "toppra" ? 3e-3 : 1e-9;
-        int index = 0;
-        for (const CorpusPath& path : ProgramCorpus()) {
-            Request request = ForAlgorithm(path, algorithm, GetParam());
-            if (request.algorithm == "trapezoidal_constant_speed" && request.speed == 0.0)
-                request.speed = request.velocity[0];
-            const double before = Build(path.waypoints, request)->GetDuration();
-            Random random(path.seed);
-            const double factor = random.LogUniform(1.01, 10.0);
-            const std::size_t axis = random.Index(request.velocity.size());
-            switch (index++ % 3) {
-            case 0:
-                request.velocity[axis] *= factor;
-                request.pathAcceleration *= factor;
-                break;
-            case 1:
-                request.acceleration[axis] *= factor;
-                request.speed *= factor;
-                break;
-            default:
-                // The path speed where there is one, else every axis at once.
-                if (request.speed > 0.0)
-                    request.speed *= factor;
-                for (double& velocity : request.velocity)
-                    velocity *= request.speed > 0.0 ? 1.0 : factor;
-                break;
-            }
-            const double after = Build(path.waypoints, request)->GetDuration();
-            EXPECT_LE(after, before * (1.0 + slack))
-                << algorithm << " seed " << path.seed << " case " << (index - 1) % 3;
-        }
+        const bool toppra = std::string(algorithm) == "toppra";
+        ExpectRaisingNeverLengthens(algorithm, GetParam(),
+                                    toppra ? &BuildOnEvenGrid : &BuildAsCalled, 1e-9);
     }
+}
+
+// The reachability solver's lean grid goes where the limits make the speed change, so raising a
+// limit moves it: the result may then come out longer, by no more than the lean grid's distance
+// from a converged one (a few tenths of a percent, see above).
+TEST_P(ByPathType, RaisingALimitOnTheLeanGridCostsAtMostItsTolerance)
+{
+    ExpectRaisingNeverLengthens("toppra", GetParam(), &BuildAsCalled, 3e-3);
 }
 
 // The dense paths real programs hold, at test-friendly sizes, with the options the G-code writer
@@ -133,14 +165,7 @@ TEST(DensePaths, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
         const std::size_t rows = family == DenseFamily::Zigzag ? 600 : 2000;
         const KMX::Waypoints waypoints = DensePath(family, rows);
         for (const double feed : {6000.0, 60000.0}) {
-            Request request;
-            request.toleranceBlend = 0.5;
-            request.toleranceColinear = 0.01;
-            request.acceleration = FamilyAccelerations(family);
-            request.velocity = FamilyVelocities(family);
-            request.speed = feed / 60.0;
-            for (double& velocity : request.velocity)
-                velocity = std::min(velocity, request.speed);
+            const Request request = FamilyRequest(family, feed);
             const auto lean = BuildRefined(waypoints, request, 1);
             const auto refined = BuildRefined(waypoints, request, 16);
             ASSERT_TRUE(lean && refined) << FamilyName(family);
@@ -148,6 +173,27 @@ TEST(DensePaths, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
             EXPECT_LE(gap, 3e-3) << FamilyName(family) << " at F" << feed;
             EXPECT_GE(gap, -1e-9) << FamilyName(family) << " at F" << feed;
             std::printf("%s F%.0f: %.3g above the refined grid\n", FamilyName(family), feed, gap);
+        }
+    }
+}
+
+// The same on the dense families, every limit raised in turn by each factor, at F6000 and F60000.
+TEST(DensePaths, RaisingALimitNeverMakesATrajectoryLongerOnTheEvenGrid)
+{
+    for (const DenseFamily family : kDenseFamilies) {
+        const KMX::Waypoints waypoints = DensePath(family, 400);
+        for (const double feed : {6000.0, 60000.0}) {
+            const Request request = FamilyRequest(family, feed);
+            const auto before = BuildOnEvenGrid(waypoints, request);
+            ASSERT_TRUE(before) << FamilyName(family);
+            for (int index = 0; index < 12; ++index) {
+                Request raised = request;
+                RaiseALimit(raised, 4000 + std::uint64_t(index), index);
+                const auto after = BuildOnEvenGrid(waypoints, raised);
+                ASSERT_TRUE(after) << FamilyName(family);
+                EXPECT_LE(after->GetDuration(), before->GetDuration() * (1.0 + 1e-9))
+                    << FamilyName(family) << " at F" << feed << " case " << index;
+            }
         }
     }
 }

@@ -1,7 +1,8 @@
-// Whole jobs on the shipped sample machines, from ISO programs to the NC file, compared byte for
-// byte with the files under tests/data/ncoutput (each folder's README says what the job shows and
-// how its file was checked). The real converter, time-optimal resampling, machine-state planning,
-// post-processor templates and code rules run; only the file names and folders are the test's.
+// Whole jobs on the shipped sample machines (and on a twin-gantry machine of the test data), from
+// ISO programs to the NC file, compared byte for byte with the files under tests/data/ncoutput
+// (each folder's README says what the job shows and how its file was checked). The real converter,
+// time-optimal resampling, machine-state planning, post-processor templates and code rules run;
+// only the file names and folders are the test's.
 //
 // CORVANTA_UPDATE_GOLDEN=1 writes the files the program makes in place of the expected ones
 // (for a change that is meant to alter them; check the difference by hand before committing).
@@ -11,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "TempProgramFolder.h"
 #include "UserPostProcessor.h"
+#include "readConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +151,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "17.054"); // 8527 line feeds at 2 ms
+    EXPECT_EQ(machiningTime, "17.264"); // 8632 line feeds at 2 ms
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
@@ -190,6 +192,54 @@ TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests().front().text,
               ReadText(CaseFolder("twin_spindle_chains") + "/multichain1_refused.txt").trimmed());
+}
+
+// A twin-gantry router of our own (tests/data/ncoutput/twin_gantry_side_by_side): two gantries
+// over one table, chains X->Y->Z and U->V->W sharing no axis, so MultiChain 1 runs them side by
+// side. Gantry 1 faces a boss and chamfers an edge with another tool, gantry 2 drills two holes,
+// in this tree order; gantry 1's two items form one group.
+class TwinGantryJob : public NcOutputGolden
+{
+protected:
+    void MakeJob()
+    {
+        const QString source = CaseFolder(QStringLiteral("twin_gantry_side_by_side"));
+        for (const char* file : {"machine.xml", "table.stl", "carriage.stl", "head.stl"}) {
+            QFile model(source + "/" + file);
+            ASSERT_TRUE(model.open(QIODevice::ReadOnly)) << file;
+            folder.Write(QStringLiteral("twingantry/") + file, model.readAll());
+        }
+        ConfigReader::getInstance()->SetConfig(folder.FilePath("twingantry/machine.xml"));
+        ASSERT_TRUE(ConfigReader::getInstance()->IsValid());
+        hub = MotionNodeManager::getInstance();
+        tree = std::make_unique<TreeWidgetManager>();
+        QDir().mkpath(ProgramFolder::DocumentsPath());
+        ToolData* endMill = Tool(1, 1, 2, 12000, "Y->Z", 60);
+        ToolData* drill = Tool(2, 2, 1, 4000, "V->W", 70);
+        ToolData* chamfer = Tool(3, 1, 5, 15000, "Y->Z", 50);
+        UserTopItem* g54 = Top("G54");
+        ASSERT_NE(g54, nullptr);
+        AddIso(g54, "twin_gantry_side_by_side", "boss.iso", endMill);
+        AddIso(g54, "twin_gantry_side_by_side", "holes.iso", drill);
+        AddIso(g54, "twin_gantry_side_by_side", "chamfer.iso", chamfer);
+    }
+};
+
+TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
+{
+    QTemporaryDir settings;
+    UsePostProcessorWithMultiChain("1", settings.path());
+    ASSERT_NO_FATAL_FAILURE(MakeJob());
+    const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
+    Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
+    EXPECT_EQ(machiningTime, "10.128"); // 1266 line feeds at 8 ms
+    // Every command once, although each chain's program gives it ten times (M5 ends both of
+    // gantry 1's items).
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const char* command :
+         {"M6 T2", "M13 S4000", "M3 S12000", "M16", "M15", "M6 T5", "M3 S15000"})
+        EXPECT_EQ(lines.count(command), 1) << command;
+    EXPECT_EQ(lines.count("M5"), 2);
 }
 
 // Pre-launch on the twin-spindle machine whose two drilling spindles turn on their own (their

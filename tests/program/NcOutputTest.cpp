@@ -4,6 +4,7 @@
 #include "JobTreeTestSupport.h"
 
 #include "LanguageReader.h"
+#include "ParaReader.h"
 #include "PostProcessorConfigulation.h"
 #include "ProgramFolder.h"
 #include "UserPostProcessor.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
 
 namespace {
 
@@ -142,6 +145,62 @@ TEST_F(NcOutput, ThePlayedJobIsEveryTopItemsProgramInTreeOrder)
     EXPECT_EQ(player->Player().codeLines, program.split('\n', Qt::SkipEmptyParts));
     // Both top items start the spindle, ten times each.
     EXPECT_EQ(program.split('\n').count("M3 S10000"), 20);
+}
+
+// The post-processor file named in data.ini gives no template: one without "Configulation"
+// elements, one that is not there, one that is no XML. The tool bar, built once, warns once; no
+// template is chosen, so Generate NC refuses with the same warning and writes nothing.
+TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: no file
+    };
+    const Case cases[] = {
+        {"no templates",
+         "<?xml version=\"1.0\"?>\n<PostProcessor>\n    <Regulation MultiChain=\"0\"/>\n"
+         "    <PrePostActions/>\n</PostProcessor>\n"},
+        {"missing file", nullptr},
+        {"not XML", "%\nO1000\nG90 G17\nM30\n%\n"}};
+    QTemporaryDir files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A tool bar of an earlier case (or test) goes, so that the next one is built anew.
+        delete JobPostProcessor::Instance().GetToolBar();
+        const QString path = files.filePath(QString::number(&c - cases) + ".xml");
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        ASSERT_TRUE(ParaReader().Write("StatusPreProcessing/PostProcessor", path));
+        JobPostProcessor::Install(nullptr); // the file is read anew
+        prompts->Clear();
+
+        QToolBar* toolBar = JobPostProcessor::Instance().GetToolBar();
+        ASSERT_NE(toolBar, nullptr);
+        EXPECT_TRUE(toolBar->actions().isEmpty());
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        const RecordingPrompts::Asked warning = prompts->Requests().front();
+        EXPECT_EQ(warning.messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(warning.title, VESK::Tr("UserPostProcessor", "ErrorTitle"));
+        EXPECT_EQ(warning.text, VESK::Tr("UserPostProcessor", "NotDefinedErrorMsg"));
+        EXPECT_TRUE(warning.text.startsWith("Not defined user post processor."));
+        // Asked again, the tool bar is the same and says nothing more.
+        EXPECT_EQ(JobPostProcessor::Instance().GetToolBar(), toolBar);
+        EXPECT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_TRUE(JobPostProcessor::Instance().GetCurrentConfigulation().isNull());
+        EXPECT_TRUE(JobPostProcessor::Instance().GetCoordinateNames().isEmpty());
+
+        QLineEdit time;
+        EXPECT_EQ(tree->GenerateIsoCode(Project(), &time), "");
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests().back().text, warning.text);
+        EXPECT_FALSE(QFile::exists(OutputFile("part.nc")));
+        EXPECT_TRUE(time.text().isEmpty());
+    }
+    delete JobPostProcessor::Instance().GetToolBar();
 }
 
 } // namespace

@@ -274,7 +274,7 @@ TEST_F(ProjectSection, AnItemListLongerThanTheBoundIsReadUpToItWithAWarning)
 
     QJsonArray overLong;
     for (int i = 0; i < ProgramTreeKeys::kMaxItemsPerTopItem + 2; ++i)
-        overLong << QJsonObject{{"type", 1004}};
+        overLong << QJsonObject{{"type", 1001}};
     tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", overLong}}}}}}, false);
     EXPECT_EQ(Top()->childCount(), ProgramTreeKeys::kMaxItemsPerTopItem);
     EXPECT_TRUE(log.Contains("items of a top item"));

@@ -3,12 +3,14 @@
 #include "Axes.h"
 #include "AxisBase.h"
 #include "HubTestSupport.h"
+#include "UserFixture.h"
 #include "UserModelNode.h"
 #include "WorkCoordinateSystem.h"
 #include "userCoordinateSystem.h"
 
 #include <Inventor/nodes/SoTranslation.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSlider>
@@ -99,6 +101,56 @@ TEST_F(ProjectSection, ReadingTheSectionBackRestoresTransformsFixturesAndSystems
     EXPECT_EQ(hub->FindAxis("Y")->CollectFixtures().size(), 1);
     EXPECT_EQ(SystemNames("G54"), QStringList({Ucs(0), Ucs(1), Ucs(2)}));
     EXPECT_EQ(hub->GetUserCoordinateOffsets("G54").value(1), SbVec3f(1, 2, 3));
+    EXPECT_EQ(SystemNames("G55"), QStringList({Ucs(0)}));
+}
+
+// The fixture maker of the fixture layer, except that it cannot build the fixture of
+// vice.xml: a fixture file found by its type that still gives no fixture.
+SoNode* MakerRefusingTheVice(AxisBase* owner, const QString& path, const QJsonObject& entry)
+{
+    if (QFileInfo(path).fileName() == QLatin1String("vice.xml"))
+        return nullptr;
+    return UserFixture::MakeFromFile(owner, path, entry);
+}
+
+TEST_F(ProjectSection, AFixtureThatCannotBeRebuiltIsSkippedAndTheRestIsRead)
+{
+    folder.Write("automaticFixtures/plate.xml",
+                 "<config><clampNode><blockConfig/><clampConfig name=\"Plate\" "
+                 "type=\"PLATE\"/></clampNode></config>");
+    ASSERT_TRUE(hub->FindAxis("Y")->addFixture("automaticFixtures/vice.xml", 0));
+    ASSERT_TRUE(hub->FindAxis("Y")->addFixture("automaticFixtures/plate.xml", 0));
+    ASSERT_TRUE(hub->FindAxis("Table")->addFixture("automaticFixtures/plate.xml", 0));
+    hub->reciveAdjustmentString("G1 X12 Y-7 Z3.5");
+    hub->FindWorkCoordinateSystem("G54")->AddUserCoordinateSystem();
+    const QJsonObject section = hub->SaveToJson();
+    ASSERT_EQ(section.value("X->Y").toObject().size(), 3); // the transform and two fixtures
+
+    hub->reciveAdjustmentString("G1 X50 Y50 Z50");
+    hub->ResetMachine(true, false);
+    log.Clear();
+    prompts->Clear();
+    AxisBase::SetFixtureMaker(&MakerRefusingTheVice);
+    hub->LoadFromJson(QJsonDocument::fromJson(QJsonDocument(section).toJson()).object(), false);
+    UserFixture::InstallFixtureMaker();
+
+    EXPECT_TRUE(log.ContainsWarning("could not rebuild the fixture of"));
+    EXPECT_EQ(log.Count("could not rebuild the fixture of"), 1);
+    EXPECT_TRUE(log.ContainsWarning(folder.FilePath("automaticFixtures/vice.xml")));
+    // The file was found: the user is not told that its type is unknown.
+    EXPECT_TRUE(prompts->Requests().empty());
+    // Y keeps its other fixture, under the first free name; the table its own.
+    const QVector<SoNode*> onY = hub->FindAxis("Y")->CollectFixtures();
+    ASSERT_EQ(onY.size(), 1);
+    EXPECT_EQ(dynamic_cast<UserFixture*>(onY.first())->clamp->type, "PLATE");
+    EXPECT_STREQ(
+        onY.first()->getName().getString(),
+        (getUniquelyIdentifies::getInstance()->userFixtureNamePrefix + "0").toUtf8().constData());
+    EXPECT_EQ(hub->FindAxis("Table")->CollectFixtures().size(), 1);
+    EXPECT_NEAR(Value("X"), 12, 1e-4);
+    EXPECT_NEAR(Value("Y"), -7, 1e-4);
+    EXPECT_NEAR(Value("Z"), 3.5, 1e-4);
+    EXPECT_EQ(SystemNames("G54"), QStringList({Ucs(0), Ucs(1)}));
     EXPECT_EQ(SystemNames("G55"), QStringList({Ucs(0)}));
 }
 
