@@ -127,9 +127,9 @@ public:
     SbBox3f GetBoundingBox() const;
     // Checked rows only: whether the item's code passes a travel limit.
     bool IsOverLimited() const;
-    // Starts working out IsOverLimited's verdict of the present code on a thread of its own, so
-    // that it is ready, or nearly, when asked for: a job checks one item while it converts the
-    // next. Nothing for an unchecked row or a verdict already there.
+    // Starts working out IsOverLimited's verdict of the present code on a pooled thread, so that
+    // it is ready, or nearly, when asked for: a job checks one item while it converts the next.
+    // Nothing for an unchecked row or a verdict already there.
     void CheckLimitsAhead();
     // The limit column from IsOverLimited.
     void ShowLimitState();
