@@ -10,8 +10,9 @@
 //   (b) a job of 50 ISO items of 20,000 lines each under G54, written to a project file and read
 //       back from it, each item converted as it is read (load_50_ms);
 //   (c) the same job after its user coordinate system moved: every item regenerated
-//       (regenerate_50_ms), beside the 50 conversions alone, run one by one with the same inputs
-//       (conversions_50_ms);
+//       (regenerate_50_ms), beside the 50 conversions alone, run one by one afterwards with the
+//       same inputs (conversions_50_ms): both timed on a job that was converted once already, in
+//       the process the program sets up (large blocks kept in the heap);
 //   (d) the top item checked off and on again.
 // regenerations_per_action is the most items one of the actions (c) and (d) regenerated; each
 // should regenerate every item concerned once. Usage: bench_jobtree [--import-lines N]. Last line:
@@ -25,6 +26,7 @@
 #include "HubProcessObjects.h"
 #include "IsoCodeStringStruct.h"
 #include "IsoItem.h"
+#include "MemoryReuse.h"
 #include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
 #include "TempProgramFolder.h"
@@ -106,11 +108,13 @@ double conversionMs(const VESK::IsoItem& item)
         converter.SetTranslation(item.Translation);
         converter.SetOffset(item.Offset);
         converter.SetMirrorAngle(item.mirrorAngle);
+        converter.SetAuxiliaryAxis(item.TopAuxiliaryAxis());
         converter.SetTool(item.Tool);
         converter.SetAxisShift(item.axisShift);
         converter.SetUserVector(item.UserCoordi);
         converter.SetWorkCoordinateSystemName(item.WCSName);
         converter.SetReferenceAngle(item.GetReferenceAngle());
+        converter.SetPreviousWorkCode(item.WorkCode);
         converter.doIt(item.sourceCodeString);
         generated = !converter.GetIsoCode().isEmpty();
     }
@@ -134,6 +138,8 @@ bool allGenerated(UserTopItem* top)
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    MemoryReuse::KeepLargeBlocksInHeap();
     const int bigLines =
         BenchSupport::PositiveOption(argc, argv, "--import-lines", kImportLines);
     qInstallMessageHandler(BenchSupport::QuietLog);

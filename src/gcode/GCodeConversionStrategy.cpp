@@ -2,6 +2,7 @@
 
 #include "ArcInterpolation.h"
 #include "AuxiliaryAxis.h"
+#include "AxisValueRows.h"
 #include "ConverterMessages.h"
 #include "NumberFormat.h"
 #include "Transform.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 namespace HandleIsoCode {
@@ -41,6 +43,29 @@ QChar nickLetter(const ConfigReader& config, QChar name)
         qFatal("Error: Can't find the axis name");
     }
     return axis->nickName.isEmpty() ? name : axis->nickName.at(0);
+}
+
+// The parts one after the other in one text. It is written into memory when nothing else holds
+// that and it has room, without much more (an item's code before it regenerates: the new code
+// takes the pages the old one has, instead of new ones faulted in). New memory has room for a
+// little more, so that the next regeneration of a slightly longer code still fits.
+QString joinInto(QString memory, const QStringList& parts)
+{
+    qsizetype length = 0;
+    for (const QString& part : parts)
+        length += part.size();
+    if (length == 0)
+        return QString();
+    const qsizetype room = length + length / 64;
+    if (memory.isDetached() && memory.capacity() >= length && memory.capacity() <= 2 * room) {
+        memory.resize(0);
+    } else {
+        memory = QString();
+        memory.reserve(int(std::min(room, multiThreadedTimeOptimal::kMaxTextLength)));
+    }
+    for (const QString& part : parts)
+        memory.append(part);
+    return memory;
 }
 
 } // namespace
@@ -741,12 +766,16 @@ QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
 // each thread taking the next run not yet taken; every run's text is the same as on one
 // thread. One after the other, the first run without code ends the work.
 std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
-                                                  const AxisLimits& limits) const
+                                                  const AxisLimits& limits,
+                                                  std::vector<qsizetype>& lineFeeds) const
 {
     const QVector<QChar> letters = m_layout.ColumnLetters();
     std::vector<QString> parts(runs.size());
+    lineFeeds.assign(runs.size(), 0);
+    // Each run's lines are counted by the thread that wrote them, while they are at hand.
     const auto resample = [&](std::size_t r) {
         parts[r] = m_resampler(runs[r].rows, limits, runs[r].feed / 60, letters);
+        lineFeeds[r] = CountLineFeeds(parts[r]);
     };
     const std::size_t threads =
         m_resamplerThreadSafe ? std::min(std::size_t(m_resamplingThreads), runs.size()) : 1;
@@ -785,8 +814,10 @@ QString GCodeConverter::DoTrajectoryOptimization()
         problem = collectRuns(runs);
     QStringList parts; // joined once at the end: the code can be hundreds of megabytes
     if (problem.isEmpty()) {
-        std::vector<QString> texts = resampleRuns(runs, limits);
+        std::vector<qsizetype> lineFeeds;
+        std::vector<QString> texts = resampleRuns(runs, limits, lineFeeds);
         qsizetype length = 0;
+        m_isoCodeLineFeeds = std::accumulate(lineFeeds.begin(), lineFeeds.end(), qsizetype(0));
         for (std::size_t r = 0; r < runs.size() && problem.isEmpty(); ++r) {
             if (texts[r].isEmpty())
                 problem =
@@ -806,9 +837,10 @@ QString GCodeConverter::DoTrajectoryOptimization()
         // is the honest result.
         qWarning().noquote() << "Time-optimal resampling failed:" << problem;
         ConverterMessages::TimeOptimalFailed();
+        m_isoCodeLineFeeds = 0;
         return QString();
     }
-    return parts.join(QString());
+    return joinInto(std::move(m_isoCodeMemory), parts);
 }
 
 QString GCodeConverter::segmentRefusal(const WaypointList& segment, double feed) const
@@ -845,6 +877,7 @@ void GCodeConverter::clearTexts()
     m_leadOut.clear();
     m_workCode.clear();
     m_isoCode.clear();
+    m_isoCodeLineFeeds = 0;
 }
 
 void GCodeConverter::convert(const QString& text)
@@ -853,6 +886,10 @@ void GCodeConverter::convert(const QString& text)
     DoUserTransform();
     DoUserMirror();
     m_workCode = WaypointsToIsoCode(m_rows);
+    // Compared while the new text is at hand.
+    if (m_workCode == m_previousWorkCode)
+        m_workCode = m_previousWorkCode;
+    m_previousWorkCode = QString();
     if (m_tool) {
         const std::shared_ptr<TransformationOperator> tool =
             TransformationOperator::Create(m_config, m_tool, m_axisShift, m_userVector, m_chain,

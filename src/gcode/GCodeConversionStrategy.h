@@ -93,6 +93,12 @@ public:
     void SetWorkCoordinateSystemName(const QString& name) { m_coordinateSystemName = name; }
     void SetReferenceAngle(double degrees) { m_referenceAngle = degrees; }
     void SetLimits(const ConversionLimits& limits) { m_limits = limits; }
+    // Memory the time-optimal code may be written into: the code the item held before, which it
+    // lets go of. Taken when nothing else holds it and it has room for the new code.
+    void SetIsoCodeMemory(QString memory) { m_isoCodeMemory = std::move(memory); }
+    // The work code the item had. A new work code of the same text is that one: an unchanged
+    // text is held once, and comparing it with the text drawn from it finds the same buffer.
+    void SetPreviousWorkCode(const QString& code) { m_previousWorkCode = code; }
     // A resampler of the caller's; runs are then resampled one after the other on the calling
     // thread unless it is declared safe to call from several threads at once.
     void SetSegmentResampler(SegmentResampler resampler, bool threadSafe = false)
@@ -111,6 +117,8 @@ public:
     const QString& GetLeadOut() const { return m_leadOut; }
     const QString& GetWorkCode() const { return m_workCode; }
     const QString& GetIsoCode() const { return m_isoCode; }
+    // The line feeds in GetIsoCode, counted as its pieces were written.
+    qsizetype GetIsoCodeLineFeeds() const { return m_isoCodeLineFeeds; }
 
     // Only the reading of the program into waypoints (doIt's first steps, before transforms):
     // the number of rows. Throws ConversionError where doIt would report one.
@@ -158,7 +166,8 @@ private:
     QString refusal(const std::vector<double>& accelerations) const;
     struct Run;
     QString collectRuns(std::vector<Run>& runs) const;
-    std::vector<QString> resampleRuns(const std::vector<Run>& runs, const AxisLimits& limits) const;
+    std::vector<QString> resampleRuns(const std::vector<Run>& runs, const AxisLimits& limits,
+                                      std::vector<qsizetype>& lineFeeds) const;
     QString segmentRefusal(const WaypointList& segment, double feed) const;
     void clearTexts();
 
@@ -201,6 +210,9 @@ private:
     QString m_leadOut;
     QString m_workCode;
     QString m_isoCode;
+    qsizetype m_isoCodeLineFeeds = 0;
+    QString m_isoCodeMemory;
+    QString m_previousWorkCode;
 };
 
 } // namespace HandleIsoCode

@@ -1,10 +1,11 @@
-// The program entry: prepares the trajectory library, installs the log, loads the interface
-// texts, claims the single-instance guard, shows the splash, settles the machine description,
-// shows the main window, opens a project named on the command line and runs the event loop;
-// after it, starts the program again when an operation asked for a restart.
+// The program entry: keeps large blocks in the heap, prepares the trajectory library, installs
+// the log, loads the interface texts, claims the single-instance guard, shows the splash, settles
+// the machine description, shows the main window, opens a project named on the command line and
+// runs the event loop; after it, starts the program again when an operation asked for a restart.
 #include "Corvanta.h"
 #include "LanguageReader.h"
 #include "LogHandler.h"
+#include "MemoryReuse.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProgramRestart.h"
@@ -24,6 +25,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before the first allocation of any size that matters.
+    MemoryReuse::KeepLargeBlocksInHeap();
     // Project files carry Inventor text; Coin must never turn a node name met there into a
     // search for a shared library of that name. Set before anything can start Coin.
     qputenv("COIN_NO_SOTYPE_DYNLOAD", QByteArray("1"));

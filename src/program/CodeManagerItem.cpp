@@ -9,6 +9,7 @@
 #include "MotionNodeManager.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "TravelLimits.h"
 #include "UserTopItem.h"
 #include "readConfig.h"
 
@@ -129,6 +130,7 @@ CodeManagerItem::~CodeManagerItem()
 {
     JobServices::ItemGoing(this);
     UserTopItem::ForgetItem(this);
+    dropLimitVerdict();
     if (GetPathNode())
         ItemSceneLinks::DetachPathNode(this);
 }
@@ -189,7 +191,7 @@ void CodeManagerItem::SetCode(const QString& leadIn, const QString& leadOut,
     LeadOut = leadOut;
     IsoCode = isoCode;
     WorkCode = workCode;
-    m_limitVerdict = LimitVerdict();
+    dropLimitVerdict();
 }
 
 // ---- the check box ----------------------------------------------------------------------------
@@ -218,7 +220,7 @@ void CodeManagerItem::reactToCheckState()
     ItemSceneLinks::ShowPath(this, checked);
     paintBackground(checked ? kWhite : kYellow);
     if (checked)
-        showLimitState();
+        ShowLimitState();
     if (!top)
         return;
 
@@ -250,7 +252,7 @@ void CodeManagerItem::paintBackground(const QColor& colour)
         setBackground(column, brush);
 }
 
-void CodeManagerItem::showLimitState()
+void CodeManagerItem::ShowLimitState()
 {
     const bool over = IsOverLimited();
     setText(LimitColumn, itemText(over ? "OverLimited" : "InLimited"));
@@ -276,7 +278,15 @@ void CodeManagerItem::UpdateItemText()
     } else if (IsChecked()) {
         paintBackground(kWhite);
     }
-    showLimitState();
+    // While an action regenerates the top item's rows, the verdict is worked out beside the rows
+    // still to come and shown when the action ends; otherwise at once.
+    UserTopItem* top = TopItem();
+    if (top && top->IsRegenerating()) {
+        CheckLimitsAhead();
+        top->ShowLimitStateAtEnd(this);
+    } else {
+        ShowLimitState();
+    }
     if (ItemAuxiliaryAxis)
         setText(AuxiliaryAxisColumn, QStringLiteral("%1%2").arg(ItemAuxiliaryAxis->NickName).arg(
                                          ItemAuxiliaryAxis->Homing, 0, 'f', 3));
@@ -464,21 +474,53 @@ SbBox3f CodeManagerItem::GetBoundingBox() const
     return box;
 }
 
+bool CodeManagerItem::limitVerdictHolds() const
+{
+    const LimitVerdict& cached = m_limitVerdict;
+    return cached.valid && cached.chain == Chain && sameText(cached.leadIn, LeadIn) &&
+           sameText(cached.isoCode, IsoCode) && sameText(cached.leadOut, LeadOut);
+}
+
+void CodeManagerItem::dropLimitVerdict() const
+{
+    if (m_limitVerdict.job)
+        m_limitVerdict.job->Stop();
+    m_limitVerdict = LimitVerdict();
+}
+
+void CodeManagerItem::startLimitVerdict(bool ahead) const
+{
+    dropLimitVerdict();
+    LimitVerdict& cached = m_limitVerdict;
+    cached.chain = Chain;
+    cached.leadIn = LeadIn;
+    cached.isoCode = IsoCode;
+    cached.leadOut = LeadOut;
+    cached.valid = true;
+    cached.job = ItemSceneLinks::TravelLimitJobOf(Chain, {LeadIn, IsoCode, LeadOut});
+    if (ahead)
+        StartTravelLimitJob(cached.job);
+}
+
 bool CodeManagerItem::IsOverLimited() const
 {
     if (!IsChecked())
         return false;
+    if (!limitVerdictHolds())
+        startLimitVerdict(false);
     LimitVerdict& cached = m_limitVerdict;
-    if (!cached.valid || cached.chain != Chain || !sameText(cached.leadIn, LeadIn) ||
-        !sameText(cached.isoCode, IsoCode) || !sameText(cached.leadOut, LeadOut)) {
-        cached.chain = Chain;
-        cached.leadIn = LeadIn;
-        cached.isoCode = IsoCode;
-        cached.leadOut = LeadOut;
-        cached.over = ItemSceneLinks::ExceedsTravelLimits(Chain, {LeadIn, IsoCode, LeadOut});
-        cached.valid = true;
+    if (cached.job) {
+        cached.job->Finish();
+        cached.over = cached.job->Passed();
+        cached.job.reset();
     }
     return cached.over;
+}
+
+void CodeManagerItem::CheckLimitsAhead()
+{
+    if (IsChecked() && !limitVerdictHolds())
+        startLimitVerdict(true);
 }
 
 void CodeManagerItem::MapItemToNode()
@@ -508,12 +550,16 @@ SbMatrix CodeManagerItem::GetRotationMatrix() const
 
 void CodeManagerItem::UpdateTime()
 {
+    UpdateTimeFromLineFeeds(ItemCodeText::CountLineFeeds(IsoCode));
+}
+
+void CodeManagerItem::UpdateTimeFromLineFeeds(qsizetype isoCodeLineFeeds)
+{
     const interpolationParametersStruct* interpolation =
         ConfigReader::getInstance()->GetInterpolationParameters();
     const float period = interpolation ? float(interpolation->interpolationTime) * 0.001f : 0.0f;
     // The lines of LeadIn + "\n" + IsoCode + "\n" + LeadOut, counted without joining them.
-    const qsizetype feeds = ItemCodeText::CountLineFeeds(LeadIn) +
-                            ItemCodeText::CountLineFeeds(IsoCode) +
+    const qsizetype feeds = ItemCodeText::CountLineFeeds(LeadIn) + isoCodeLineFeeds +
                             ItemCodeText::CountLineFeeds(LeadOut) + 2;
     Time = double(period * float(feeds + 1));
 }

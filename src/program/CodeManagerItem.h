@@ -18,6 +18,7 @@
 class AuxiliaryAxis;
 class QAction;
 class QMenu;
+class TravelLimitJob;
 class ToolData;
 class UserTopItem;
 
@@ -82,6 +83,8 @@ public:
     virtual void WriteTo();
     // Time := the interpolation period times the line count of the item's code.
     virtual void UpdateTime();
+    // The same with the line feeds of IsoCode counted already (by the converter that wrote it).
+    void UpdateTimeFromLineFeeds(qsizetype isoCodeLineFeeds);
     // Generates LeadIn, LeadOut, IsoCode and WorkCode.
     virtual void doIt() = 0;
     // Shows the item in its editor.
@@ -124,6 +127,12 @@ public:
     SbBox3f GetBoundingBox() const;
     // Checked rows only: whether the item's code passes a travel limit.
     bool IsOverLimited() const;
+    // Starts working out IsOverLimited's verdict of the present code on a pooled thread, so that
+    // it is ready, or nearly, when asked for: a job checks one item while it converts the next.
+    // Nothing for an unchecked row or a verdict already there.
+    void CheckLimitsAhead();
+    // The limit column from IsOverLimited.
+    void ShowLimitState();
     void MapItemToNode();
 
     // ---- playing: the item's program for the code-line player -------------------------------
@@ -218,7 +227,6 @@ protected:
 private:
     void reactToCheckState();
     void paintBackground(const QColor& colour);
-    void showLimitState();
     QString entryPart(const QString& toolChange);
     QString exitPart();
 
@@ -231,13 +239,19 @@ private:
     bool m_diagnosticMenu = false;
     // The travel-limit verdict of the texts it was computed for. The cache holds copies of those
     // texts: while it does, a text whose data is still the same buffer cannot have changed, so
-    // comparing the buffers tells whether the verdict still holds.
+    // comparing the buffers tells whether the verdict still holds. A verdict being worked out
+    // (ahead, by a thread of the pool) is its job; when first asked for, the job is finished
+    // with the help of more threads and its verdict taken. A job let go of unfinished is stopped.
     struct LimitVerdict
     {
         QString chain, leadIn, isoCode, leadOut;
         bool over = false;
         bool valid = false;
+        std::shared_ptr<TravelLimitJob> job;
     };
+    bool limitVerdictHolds() const;
+    void startLimitVerdict(bool ahead) const;
+    void dropLimitVerdict() const;
     mutable LimitVerdict m_limitVerdict;
 };
 

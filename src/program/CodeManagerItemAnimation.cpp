@@ -12,6 +12,7 @@
 #include "readConfig.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -44,7 +45,14 @@ QRegularExpression fifthAxisWord(const QString& chain, QChar& letter)
     letter = ConfigReader::getInstance()->GetAxisMap(chain, false).value(5);
     if (letter.isNull())
         return QRegularExpression();
-    return QRegularExpression(QStringLiteral("%1(-?\\d*\\.?\\d+)").arg(letter));
+    // Made once per letter and shared: compiling the pattern costs more than searching a
+    // lead-out with it, and every item of a job asks for it when it regenerates.
+    static QHash<QChar, QRegularExpression> made;
+    auto pattern = made.find(letter);
+    if (pattern == made.end())
+        pattern = made.insert(
+            letter, QRegularExpression(QStringLiteral("%1(-?\\d*\\.?\\d+)").arg(letter)));
+    return *pattern;
 }
 
 } // namespace

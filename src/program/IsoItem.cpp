@@ -112,10 +112,14 @@ QJsonObject IsoItem::ToJsonObject() const
 void IsoItem::doIt()
 {
     // The old code goes first: a long program's texts are hundreds of megabytes, and the new
-    // ones reuse the memory instead of doubling it.
+    // ones reuse the memory instead of doubling it. The time-optimal code, the longest, is written
+    // into the old one's memory where it fits.
+    QString isoCodeMemory = std::move(IsoCode);
+    const QString previousWorkCode = WorkCode;
     SetCode(QString(), QString(), QString(), QString());
     UpdateUserCoordinate();
     const double reference = GetReferenceAngle();
+    qsizetype isoCodeLineFeeds = 0;
     {
         HandleIsoCode::GCodeConverter converter(Chain);
         converter.SetTranslation(Translation);
@@ -127,15 +131,18 @@ void IsoItem::doIt()
         converter.SetUserVector(UserCoordi);
         converter.SetWorkCoordinateSystemName(WCSName);
         converter.SetReferenceAngle(reference);
+        converter.SetIsoCodeMemory(std::move(isoCodeMemory));
+        converter.SetPreviousWorkCode(previousWorkCode);
         converter.doIt(sourceCodeString);
         SetCode(converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
                 converter.GetWorkCode());
+        isoCodeLineFeeds = converter.GetIsoCodeLineFeeds();
     }
     if (WorkCode.isEmpty()) {
         UpdateItemText();
         return;
     }
-    UpdateTime();
+    UpdateTimeFromLineFeeds(isoCodeLineFeeds);
     UpdateItemText();
     UpdateNeighbourCurveItems();
 }

@@ -56,8 +56,13 @@ void MapItemToNode(VESK::CodeManagerItem* item)
 void UpdatePathNode(VESK::CodeManagerItem* item)
 {
     trajNode* path = item->GetPathNode();
-    if (!path || drawnAsItIs(item))
+    if (!path)
         return;
+    if (drawnAsItIs(item)) {
+        // An equal text is held once: the note takes the item's, and lets its own copy go.
+        noteDrawn(item);
+        return;
+    }
     path->UpdateTrajectory();
     noteDrawn(item);
 }
@@ -95,13 +100,16 @@ void HighlightPath(VESK::CodeManagerItem* item, bool highlighted)
 
 bool ExceedsTravelLimits(const QString& chain, const QStringList& texts)
 {
+    const std::shared_ptr<TravelLimitJob> job = TravelLimitJobOf(chain, texts);
+    job->Finish();
+    return job->Passed();
+}
+
+std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts)
+{
     const ConfigReader& config = *ConfigReader::getInstance();
-    QVector<AxisLimit> limits = AxisLimitsOf(config, config.GetAxisMap(chain, false));
-    // The ranges carry over from text to text: the texts are read as one program.
-    for (const QString& text : texts)
-        if (ScanTravelLimits(limits, text))
-            return true;
-    return false;
+    return std::make_shared<TravelLimitJob>(
+        AxisLimitsOf(config, config.GetAxisMap(chain, false)), texts);
 }
 
 // ---- the code-line player ----------------------------------------------------------------------

@@ -3,8 +3,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TravelLimitJob;
 
 namespace VESK {
 class CodeManagerItem;
@@ -32,6 +34,9 @@ void HighlightPath(VESK::CodeManagerItem* item, bool highlighted);
 // True when some axis value of the texts, read for the chain, lies outside that axis's travel
 // limits. The texts are read as one program, one after the other.
 bool ExceedsTravelLimits(const QString& chain, const QStringList& texts);
+// The same verdict as a job any threads can work on, later: the chain's limits are read from the
+// machine description now, and the job holds the texts.
+std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts);
 
 // Loads a program into the code-line player the way every caller does it: the player is closed
 // when it is shown, given the text, beforeShow runs, and the player is shown.

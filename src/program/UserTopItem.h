@@ -128,6 +128,10 @@ public:
     void RequestRegenerationAgain(VESK::CodeManagerItem* item);
     // Every row after `after` (only the checked ones when onlyChecked), as RequestRegeneration.
     void RegenerateFollowers(VESK::CodeManagerItem* after, bool onlyChecked);
+    // Whether an action is running here (its regenerations are being collected or run).
+    bool IsRegenerating() const { return m_regeneration.depth > 0; }
+    // The item's limit column is shown once the running action's regenerations have run.
+    void ShowLimitStateAtEnd(VESK::CodeManagerItem* item);
     // How many items the last (or running) action regenerated.
     int LastActionRegenerations() const { return m_regeneration.count; }
     // Every regeneration of every top item since the program started.
@@ -141,6 +145,7 @@ public:
 private:
     VESK::CodeManagerItem* createItem(int type, int row, bool regenerate);
     void runPendingRegenerations();
+    void showPendingLimitStates();
 
     struct Regeneration
     {
@@ -151,6 +156,7 @@ private:
         QSet<VESK::CodeManagerItem*> done;
         QSet<VESK::CodeManagerItem*> again;     // to run once more after the row pass
         QSet<VESK::CodeManagerItem*> doneAgain; // ran once more already
+        QVector<VESK::CodeManagerItem*> limitStates; // limit columns to show at the end, in order
         int count = 0;
     };
 

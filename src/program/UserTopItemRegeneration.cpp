@@ -37,6 +37,8 @@ void UserTopItem::EndRegeneration()
 {
     if (m_regeneration.depth == 1 && !m_regeneration.running)
         runPendingRegenerations();
+    if (m_regeneration.depth == 1)
+        showPendingLimitStates();
     if (--m_regeneration.depth > 0)
         return;
     m_regeneration.requested.clear();
@@ -44,6 +46,7 @@ void UserTopItem::EndRegeneration()
     m_regeneration.done.clear();
     m_regeneration.again.clear();
     m_regeneration.doneAgain.clear();
+    m_regeneration.limitStates.clear();
     liveTopItems().remove(this);
 }
 
@@ -126,6 +129,19 @@ void UserTopItem::runPendingRegenerations()
     m_regeneration.running = false;
 }
 
+void UserTopItem::ShowLimitStateAtEnd(CodeManagerItem* item)
+{
+    if (item && !m_regeneration.limitStates.contains(item))
+        m_regeneration.limitStates.append(item);
+}
+
+void UserTopItem::showPendingLimitStates()
+{
+    // Taken one by one: an item that goes meanwhile leaves the list (ForgetItem).
+    while (!m_regeneration.limitStates.isEmpty())
+        m_regeneration.limitStates.takeFirst()->ShowLimitState();
+}
+
 qint64 UserTopItem::TotalRegenerations()
 {
     return totalRegenerations();
@@ -138,6 +154,7 @@ void UserTopItem::ForgetItem(CodeManagerItem* item)
         top->m_regeneration.done.remove(item);
         top->m_regeneration.again.remove(item);
         top->m_regeneration.doneAgain.remove(item);
+        top->m_regeneration.limitStates.removeAll(item);
         for (auto& follower : top->m_regeneration.followers)
             if (follower.first == item)
                 follower.first = nullptr;

@@ -661,6 +661,79 @@ TEST_F(ConverterTest, AChainThatNamesNoAxisGivesNoCode)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+TEST_F(ConverterTest, CountsTheLinesOfTheTimeOptimalCodeAsItIsWritten)
+{
+    // A CAM program: header, comments, rapids, several runs of feed, an arc, lower case.
+    const QString cam = QStringLiteral("%\nO0100 (POCKET)\nN10 G90 G54 G17\nN20 G0 X0 Y0 Z50\n"
+                                       "N30 G1 Z-2 F300 (PLUNGE)\nN40 X40 F1200\nN50 G2 X60 Y20 "
+                                       "R20\nn60 g1 y60 f900\nN70 X0\nN80 G0 Z50\nM30\n%\n");
+    Convert(cam);
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(converter->GetIsoCodeLineFeeds(), converter->GetIsoCode().count('\n'));
+    EXPECT_GT(converter->GetIsoCodeLineFeeds(), 0);
+
+    // A run that cannot be resampled leaves no code, and no lines.
+    failRun = true;
+    Convert(cam);
+    EXPECT_TRUE(converter->GetIsoCode().isEmpty());
+    EXPECT_EQ(converter->GetIsoCodeLineFeeds(), 0);
+}
+
+TEST_F(ConverterTest, TheCodeIsWrittenIntoMemoryGivenWhenNothingElseHoldsIt)
+{
+    const QString program = QStringLiteral("G0 X0 Z5\nG1 Z0 F200\nX30 F800\nY30\nG0 Z5\n");
+    Convert(program);
+    const QString expected = converter->GetIsoCode();
+    ASSERT_FALSE(expected.isEmpty());
+
+    // Memory only the converter is given: the code is written into it.
+    QString memory = expected + QStringLiteral("tail that the new code overwrites");
+    const QChar* room = memory.constData();
+    runs.clear(); // the recording resampler numbers its runs from here again
+    converter = MakeConverter(Chains::Five);
+    converter->SetIsoCodeMemory(std::move(memory));
+    converter->doIt(program);
+    EXPECT_EQ(converter->GetIsoCode(), expected);
+    EXPECT_EQ(converter->GetIsoCode().constData(), room);
+
+    // Memory held elsewhere as well is left as it is.
+    const QString shared = expected;
+    runs.clear();
+    converter = MakeConverter(Chains::Five);
+    converter->SetIsoCodeMemory(shared);
+    converter->doIt(program);
+    EXPECT_EQ(converter->GetIsoCode(), expected);
+    EXPECT_NE(converter->GetIsoCode().constData(), shared.constData());
+    EXPECT_EQ(shared, expected);
+
+    // Memory far larger than the code is not kept for it.
+    runs.clear();
+    converter = MakeConverter(Chains::Five);
+    converter->SetIsoCodeMemory(QString(100 * expected.size(), QLatin1Char('x')));
+    converter->doIt(program);
+    EXPECT_EQ(converter->GetIsoCode(), expected);
+    EXPECT_LT(converter->GetIsoCode().capacity(), 2 * expected.size());
+}
+
+TEST_F(ConverterTest, AnUnchangedWorkCodeIsTheTextGivenAsThePreviousOne)
+{
+    const QString program = QStringLiteral("G0 X0 Z5\nG1 Z0 F200\nX30 F800\nG0 Z5\n");
+    Convert(program);
+    const QString previous = converter->GetWorkCode();
+
+    converter = MakeConverter(Chains::Five);
+    converter->SetPreviousWorkCode(previous);
+    converter->doIt(program);
+    EXPECT_EQ(converter->GetWorkCode().constData(), previous.constData());
+
+    // Another program: its own text.
+    converter = MakeConverter(Chains::Five);
+    converter->SetPreviousWorkCode(previous);
+    converter->doIt(QStringLiteral("G0 X0 Z5\nG1 Z0 F200\nX31 F800\nG0 Z5\n"));
+    EXPECT_NE(converter->GetWorkCode(), previous);
+    EXPECT_TRUE(converter->GetWorkCode().contains(QStringLiteral("X31.000")));
+}
+
 using ConverterDeathTest = ConverterTest;
 
 TEST_F(ConverterDeathTest, ARotaryDirectionThatIsNotThreeNumbersEndsTheProgram)

@@ -168,3 +168,39 @@ TEST(NonEmptyLines, SkipsEmptyLinesAndBoundsWhatIsLeft)
     EXPECT_FALSE(lines.Next(line));
     EXPECT_EQ(lines.RemainingBound(), 0u);
 }
+
+// Runs of digits, points and minus signs in every arrangement, short and long, against the whole
+// conversion: the short reading takes exactly the runs it can read exactly, and the rest fall
+// through to the conversion.
+TEST(LeadingNumberRun, EveryRunReadsAsTheWholeConversion)
+{
+    std::mt19937 random(7);
+    const char units[] = "0123456789012345678901234567890123456789..-";
+    for (int round = 0; round < 200000; ++round) {
+        QString run;
+        const int length = 1 + int(random() % 22);
+        for (int i = 0; i < length; ++i)
+            run += QLatin1Char(units[random() % (sizeof units - 1)]);
+        const QString text = run + QStringLiteral(" Y1");
+        const std::optional<double> value = LeadingNumberRun(text);
+        const std::optional<double> expected = referenceNumber(text);
+        ASSERT_EQ(value.has_value(), expected.has_value()) << run.toStdString();
+        if (value) {
+            ASSERT_TRUE(sameBits(*value, *expected)) << run.toStdString() << ": " << *value;
+        }
+    }
+}
+
+// Line feeds are counted in blocks of 16-bit sums: texts around the block length, and texts of
+// nothing but line feeds, where a sum kept too long would wrap.
+TEST(CountLineFeeds, CountsAcrossBlocks)
+{
+    for (const qsizetype size : {0, 1, 65534, 65535, 65536, 131071, 3 * 65535 + 7}) {
+        const QString feeds(int(size), QLatin1Char('\n'));
+        EXPECT_EQ(CountLineFeeds(feeds), size) << size;
+        QString mixed;
+        for (qsizetype i = 0; i < size; ++i)
+            mixed += QLatin1Char(i % 3 == 0 ? '\n' : 'X');
+        EXPECT_EQ(CountLineFeeds(mixed), qsizetype(mixed.count(QLatin1Char('\n')))) << size;
+    }
+}

@@ -1,9 +1,13 @@
 // The travel-limit verdict of a program on a chain, without any window.
 #include "TravelLimits.h"
+#include "AxisValueRows.h"
 #include "LogCapture.h"
 #include "TestMachineXml.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -204,4 +208,120 @@ TEST_F(TravelLimitsTest, MalformedDirectionIsLoggedAndTheAxisStillChecked)
     EXPECT_TRUE(log.Contains("axis direction format error."));
     EXPECT_TRUE(check.overLimited);
     EXPECT_EQ(Axis(check, 'X').minimum, -500.0);
+}
+
+namespace {
+
+// The verdict read the plain way, as a reference: every line split off, every record's letter
+// searched for, its number read and compared with the limits in single precision.
+bool referenceVerdict(const QVector<AxisLimit>& limits, const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            for (const AxisLimit& limit : limits) {
+                const int at = line.indexOf(limit.letter);
+                if (at < 0)
+                    continue;
+                const std::optional<double> value = LeadingNumberRun(QStringView(line).mid(at + 1));
+                if (value && (limit.lower > double(float(*value)) ||
+                              double(float(*value)) > limit.upper))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+AxisLimit record(QChar letter, double lower, double upper)
+{
+    AxisLimit limit;
+    limit.letter = letter;
+    limit.lower = lower;
+    limit.upper = upper;
+    return limit;
+}
+
+// Lines as CAM systems and the resampling write them, all within +-100 on every letter, with
+// words of letters that are no axis, comments that name axis letters, empty and CR LF lines,
+// numbers of more digits than the short reading takes, and runs that are no number.
+QString withinLine(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<double> value(-100.0, 100.0);
+    const auto number = [&] { return QString::number(value(random), 'f', kind(random) % 4); };
+    switch (kind(random)) {
+    case 0: return QString();
+    case 1: return QStringLiteral("(MOVE X TO %1, Ä%2)").arg(number(), number());
+    case 2: return QStringLiteral("N%1 G1 X%2 Y%3 F1200\r").arg(kind(random)).arg(number(), number());
+    case 3: return QStringLiteral("G2 X%1 Y%2 I%3 J0 R5").arg(number(), number(), number());
+    case 4: return QStringLiteral("X-0000000000000000012.5 Z1.2.3 Ä-");
+    default:
+        return QStringLiteral("G1 X%1 Y%2 Z%3 C%4 A%5 Ä%6 F8000")
+            .arg(number(), number(), number(), number(), number(), number());
+    }
+}
+
+} // namespace
+
+// A range only grows, so a program passes a limit exactly when one of its values does: read in
+// pieces on several threads, each piece from empty ranges, the verdict is the reading's. Programs
+// long enough for many pieces, with at most one value beyond a limit, anywhere (the first line,
+// the last, around the places where pieces are cut), checked against the plain reading.
+TEST(TravelLimitJob, PiecesReadOnManyThreadsGiveTheVerdictOfThePlainReading)
+{
+    // Letters of axes as configured: a letter twice, and one that is not ASCII.
+    const QVector<AxisLimit> limits = {record('X', -100, 100), record('Y', -100, 100),
+                                       record('Z', -100, 100), record('C', -100, 100),
+                                       record('A', -100, 100), record(QChar(0xC4), -100, 100),
+                                       record('Z', -200, 100)};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 40; ++round) {
+        QStringList lines;
+        const int count = 1000 + int(random() % 9000);
+        for (int i = 0; i < count; ++i)
+            lines << withinLine(random);
+        if (round % 4 != 0) {
+            // One value beyond a limit, on one line, after the last word of the letter before it
+            // on that line would have been read.
+            const int at = round % 4 == 1 ? 0 : round % 4 == 2 ? count - 1 : int(random() % count);
+            const char* beyond[] = {"G1 X100.001", "G1 Y-100.5", "G1 Z-150", "G1 A250",
+                                    "(NOTE) \u00c4101", "G1 X10 C-100.0001"};
+            lines[at] = QString::fromUtf8(beyond[random() % 6]);
+        }
+        const QString program = lines.join(QLatin1Char('\n'));
+        const QStringList texts = {QStringLiteral("G0 X0 Y0"), program, QString()};
+        const bool expected = referenceVerdict(limits, texts);
+        EXPECT_EQ(expected, round % 4 != 0) << "round " << round;
+        for (const int threads : {1, 3, 8})
+            EXPECT_EQ(TravelLimitsPassed(limits, texts, threads), expected)
+                << "round " << round << ", " << threads << " threads";
+    }
+}
+
+TEST(TravelLimitJob, AJobWorkedOnAheadFinishesWithTheSameVerdict)
+{
+    const QVector<AxisLimit> limits = {record('X', 0, 3000), record('Z', -850, 0)};
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("G1 X%1 Z-%2 F3000").arg(i % 3000).arg(i % 800);
+    const QString within = lines.join(QLatin1Char('\n'));
+    lines[15000] = QStringLiteral("G1 X1500 Z0.5");
+    const QString beyond = lines.join(QLatin1Char('\n'));
+    for (const QString& program : {within, beyond}) {
+        const auto job = std::make_shared<TravelLimitJob>(limits, QStringList{program});
+        StartTravelLimitJob(job);
+        job->Finish();
+        EXPECT_EQ(job->Passed(), program == beyond);
+    }
+
+    // A job stopped while its thread reads it still finishes (its verdict is not wanted).
+    const auto stopped = std::make_shared<TravelLimitJob>(limits, QStringList{beyond});
+    StartTravelLimitJob(stopped);
+    stopped->Stop();
+    stopped->Finish();
+
+    // Nothing to read: within the limits.
+    TravelLimitJob empty(limits, {});
+    empty.Finish();
+    EXPECT_FALSE(empty.Passed());
 }

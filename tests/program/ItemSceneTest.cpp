@@ -143,6 +143,53 @@ TEST_F(ItemScene, ItemsShowWhetherTheirCodeStaysWithinTheTravelLimits)
     EXPECT_TRUE(tree->GetOverLimitedItems(Top()).isEmpty());
 }
 
+// A coordinate-system move regenerates every item; the verdicts are worked out beside the rows
+// still converting and shown when the move's regeneration ends: each follows its new code.
+TEST_F(ItemScene, TheLimitVerdictsFollowTheCodeWhenTheCoordinateSystemMoves)
+{
+    BuildSampleTree();
+    tool = Install(1, 3);
+    QVector<VESK::IsoItem*> items;
+    for (int i = 0; i < 3; ++i)
+        items << AddIso(QString::fromLatin1(kInside));
+    const auto shown = [&items] {
+        QStringList texts;
+        for (VESK::IsoItem* item : items)
+            texts << item->text(VESK::LimitColumn);
+        return texts;
+    };
+    const QString in = VESK::Tr("CodeManagerItem", "InLimited");
+    const QString over = VESK::Tr("CodeManagerItem", "OverLimited");
+    ASSERT_EQ(shown(), QStringList({in, in, in}));
+
+    // X runs to 3000: moved by 3000, every item passes it.
+    Ucs(0)->setTranslation(SbVec3f(3000, 0, 0));
+    EXPECT_EQ(shown(), QStringList({over, over, over}));
+    for (VESK::IsoItem* item : items)
+        EXPECT_TRUE(item->IsOverLimited());
+    EXPECT_EQ(tree->GetOverLimitedItems(Top()), (QVector<int>{0, 1, 2}));
+
+    Ucs(0)->setTranslation(SbVec3f(0, 0, 0));
+    EXPECT_EQ(shown(), QStringList({in, in, in}));
+    EXPECT_TRUE(tree->GetOverLimitedItems(Top()).isEmpty());
+}
+
+TEST_F(ItemScene, AnItemGoneBeforeItsActionEndsIsNotShownThen)
+{
+    BuildSampleTree();
+    tool = Install(1, 3);
+    VESK::IsoItem* going = AddIso(QString::fromLatin1(kInside));
+    VESK::IsoItem* staying = AddIso("G0 X100 Y100 Z300\nG1 X3500 F3000\nG0 Z300\n");
+    {
+        const RegenerationBatch action(Top());
+        going->doIt();
+        staying->doIt();
+        delete going;
+    }
+    EXPECT_EQ(Top()->childCount(), 1);
+    EXPECT_EQ(staying->text(VESK::LimitColumn), VESK::Tr("CodeManagerItem", "OverLimited"));
+}
+
 TEST_F(ItemScene, WithoutAMachineSceneAnItemHasNoPathAndSaysSo)
 {
     BuildSampleTree();

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool isNumberChar(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
-}
-
 std::optional<double> parseRun(const char* begin, const char* end)
 {
     double value = 0.0;
@@ -28,65 +23,20 @@ qsizetype findName(QStringView line, const QString& name)
     return line.indexOf(QStringView(name));
 }
 
-// Powers of ten up to 10^15 are exact doubles.
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr int kExactDigits = 15;
-
-// The common run, "-?digits[.digits]" with at most 15 digits, read without a copy: its digits form
-// an integer below 2^53 and its scale is an exact power of ten, so one division gives the
-// correctly rounded value, the same as std::from_chars. False for every other run.
-bool readShortDecimal(QStringView text, double& value)
-{
-    const qsizetype size = text.size();
-    qsizetype at = 0;
-    const bool negative = size > 0 && text[0] == QLatin1Char('-');
-    if (negative)
-        ++at;
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fractionDigits = -1; // -1 until the point
-    for (; at < size; ++at) {
-        const char16_t c = text[at].unicode();
-        if (c >= u'0' && c <= u'9') {
-            if (++digits > kExactDigits)
-                return false;
-            mantissa = mantissa * 10 + std::uint64_t(c - u'0');
-            if (fractionDigits >= 0)
-                ++fractionDigits;
-        } else if (c == u'.' && fractionDigits < 0) {
-            fractionDigits = 0;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0 || (at < size && isNumberChar(text[at].unicode())))
-        return false;
-    value = double(mantissa);
-    if (fractionDigits > 0)
-        value /= kPowersOfTen[fractionDigits];
-    if (negative)
-        value = -value;
-    return true;
-}
-
 } // namespace
 
 // std::from_chars is exact and ignores the process locale, which the application sets.
-std::optional<double> LeadingNumberRun(QStringView text)
+std::optional<double> NumberRuns::ReadLongRun(QStringView text)
 {
-    double value = 0.0;
-    if (readShortDecimal(text, value))
-        return value;
     char run[48];
     int length = 0;
     for (const QChar c : text) {
-        if (!isNumberChar(c.unicode()))
+        if (!NumberRuns::IsNumberChar(c.unicode()))
             break;
         if (length == int(sizeof run)) {
             std::string longRun(run, run + length);
             for (const QChar rest : text.mid(length)) {
-                if (!isNumberChar(rest.unicode()))
+                if (!NumberRuns::IsNumberChar(rest.unicode()))
                     break;
                 longRun += char(rest.unicode());
             }
@@ -120,12 +70,18 @@ std::size_t NonEmptyLines::RemainingBound() const
 
 qsizetype CountLineFeeds(QStringView text)
 {
+    constexpr qsizetype kBlock = 0xffff;
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
-    std::size_t count = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        count += units[i] == u'\n';
-    return qsizetype(count);
+    qsizetype count = 0;
+    for (qsizetype start = 0; start < size; start += kBlock) {
+        const qsizetype end = std::min(size, start + kBlock);
+        std::uint16_t block = 0;
+        for (qsizetype i = start; i < end; ++i)
+            block += std::uint16_t(units[i] == u'\n');
+        count += block;
+    }
+    return count;
 }
 
 AxisValueRows::AxisValueRows(const QStringList& names, QStringView code)

@@ -2,8 +2,16 @@
 #include <QChar>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVector>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class ConfigReader;
 
@@ -50,6 +58,53 @@ QVector<AxisLimit> AxisLimitsOf(const ConfigReader& config, const QMap<int, QCha
 // passes a limit ends the scan: later lines change nothing. Returns whether a limit was passed.
 // The ranges start empty.
 bool ScanTravelLimits(QVector<AxisLimit>& limits, QStringView programText);
+
+// Whether some axis value of the texts lies outside its axis's limits: the verdict of
+// ScanTravelLimits on each text, without the ranges. A range only grows, so it passes a limit
+// exactly when one of its values does: the texts are therefore read in pieces of whole lines,
+// each from empty ranges, by as many threads as take part, and the verdict stays the same. The
+// job holds the texts (shared, not copied) and the records' letters and limits; a thread that
+// works on it holds the job.
+class TravelLimitJob
+{
+public:
+    TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts);
+    TravelLimitJob(const TravelLimitJob&) = delete;
+    TravelLimitJob& operator=(const TravelLimitJob&) = delete;
+
+    // Reads the pieces no thread took yet, one after the other, until none is left, a limit was
+    // passed or the job was stopped. Any number of threads may run it at once.
+    void Work();
+    // Works on this thread and on up to threads - 1 more (0: one per processor core) until
+    // every piece was taken, then waits for the pieces other threads are still reading: the
+    // verdict is then final.
+    void Finish(int threads = 0);
+    // Whether a limit was passed (final once Finish returned).
+    bool Passed() const { return m_passed; }
+    // The verdict is no longer wanted: the threads working on the job leave it after the piece
+    // they read.
+    void Stop() { m_stopped = true; }
+
+private:
+    void pieceDone();
+
+    QVector<AxisLimit> m_limits; // with empty ranges
+    QStringList m_texts;
+    std::vector<QStringView> m_pieces;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<int> m_reading{0}; // threads between taking a piece and finishing it
+    std::atomic<bool> m_passed{false};
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+};
+
+// Sets a thread of the process's pool to work on the job, which it holds until it is done.
+void StartTravelLimitJob(const std::shared_ptr<TravelLimitJob>& job);
+
+// The verdict of TravelLimitJob on threads threads (0: one per processor core).
+bool TravelLimitsPassed(const QVector<AxisLimit>& limits, const QStringList& texts,
+                        int threads = 0);
 
 // The whole check of a program on a kinematic chain (its numerical axes without the id-6 axis),
 // with no window: what the NC output and the items ask when only the verdict is wanted.
