@@ -28,7 +28,15 @@ bool writeBytes(QSaveFile& file, const QByteArray& data)
         file.write(data.left(data.size() / 2));
         return false;
     }
-    return file.write(data) == data.size();
+    // In pieces: one write of a whole NC program (tens of megabytes) was seen to stall in the
+    // kernel for most of a second, where the same bytes in pieces go through at once.
+    constexpr qint64 kPiece = 1 << 20;
+    for (qint64 at = 0; at < data.size(); at += kPiece) {
+        const qint64 size = qMin(kPiece, qint64(data.size()) - at);
+        if (file.write(data.constData() + at, size) != size)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
