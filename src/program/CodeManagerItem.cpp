@@ -200,7 +200,10 @@ void CodeManagerItem::setData(int column, int role, const QVariant& value)
 {
     const Qt::CheckState before = checkState(CheckColumn);
     QTreeWidgetItem::setData(column, role, value);
-    if (role != Qt::CheckStateRole || Updating || column != CheckColumn)
+    if (role != Qt::CheckStateRole || column != CheckColumn)
+        return;
+    m_checked = checkState(CheckColumn) == Qt::Checked;
+    if (Updating)
         return;
     // Setting the state it already has changes nothing the code depends on.
     if (checkState(CheckColumn) == before)
@@ -426,13 +429,24 @@ void CodeManagerItem::UpdateUserCoordinate()
                      .value(UserCoordiSystemId, SbVec3f(0, 0, 0));
 }
 
+namespace {
+
+// Rows of the NC item kinds are code items (only CodeManagerItem makes rows of those types); the
+// look-back and look-ahead over every row of a long job read the type instead of casting.
+CodeManagerItem* asCodeItem(QTreeWidgetItem* row)
+{
+    return row && IsNcItemType(row->type()) ? static_cast<CodeManagerItem*>(row) : nullptr;
+}
+
+} // namespace
+
 CodeManagerItem* CodeManagerItem::GetPreviousItem() const
 {
     const QTreeWidgetItem* up = parent();
     if (!up)
         return nullptr;
     for (int row = up->indexOfChild(const_cast<CodeManagerItem*>(this)) - 1; row >= 0; --row) {
-        auto* item = dynamic_cast<CodeManagerItem*>(up->child(row));
+        CodeManagerItem* item = asCodeItem(up->child(row));
         if (item && item->IsChecked() && item->Chain == Chain)
             return item;
     }
@@ -448,7 +462,7 @@ CodeManagerItem* CodeManagerItem::GetNextItem() const
     if (row < 0)
         return nullptr;
     for (int next = row + 1; next < up->childCount(); ++next) {
-        auto* item = dynamic_cast<CodeManagerItem*>(up->child(next));
+        CodeManagerItem* item = asCodeItem(up->child(next));
         if (item && item->IsChecked() && item->Chain == Chain)
             return item;
     }

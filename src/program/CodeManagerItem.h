@@ -156,7 +156,10 @@ public:
 
     // The parent as a top item, or null.
     UserTopItem* TopItem() const;
-    bool IsChecked() const override { return checkState(CheckColumn) == Qt::Checked; }
+    // Kept beside the item's data by setData: the look-back for the item it follows asks every
+    // earlier row, and reading the state out of the row's data each time made loading a long job
+    // of failed (unchecked) items take quadratic time in that reading.
+    bool IsChecked() const override { return m_checked; }
     // The parent top item's auxiliary axis (none without a top item).
     std::shared_ptr<AuxiliaryAxis> TopAuxiliaryAxis() const;
     // The item's own tool record (the one Tool points to unless a library tool was taken).
@@ -237,6 +240,7 @@ private:
     std::unique_ptr<QMenu> ContextMenu;
     QList<QAction*> ContextActions;
     bool m_diagnosticMenu = false;
+    bool m_checked = false;
     // The travel-limit verdict of the texts it was computed for. The cache holds copies of those
     // texts: while it does, a text whose data is still the same buffer cannot have changed, so
     // comparing the buffers tells whether the verdict still holds. A verdict being worked out

@@ -7,6 +7,8 @@
 
 #include <QBrush>
 
+#include <functional>
+
 namespace {
 
 class Regeneration : public JobTreeTest
@@ -40,6 +42,31 @@ TEST_F(Regeneration, UncheckingARowRegeneratesItThenEveryCheckedRowBelowOnce)
 
     EXPECT_EQ(FakeItem::Log(), Names(items, {1, 2, 4}));
     EXPECT_EQ(top->LastActionRegenerations(), 3);
+}
+
+// A click in the check box reaches the item through the tree's model, not through setCheckState:
+// the item's own idea of being checked (and the look-back for the item it follows) must follow it.
+TEST_F(Regeneration, ACheckBoxClickedInTheTreeIsWhatTheItemsGoBy)
+{
+    const QVector<FakeItem*> items = AddFakes(top, 3);
+    QAbstractItemModel* model = tree->model();
+    // The model's index of a row, found from the row's place under its parents.
+    std::function<QModelIndex(QTreeWidgetItem*, int)> indexOf = [&](QTreeWidgetItem* item,
+                                                                    int column) {
+        QTreeWidgetItem* parent = item->parent();
+        const int row = parent ? parent->indexOfChild(item) : tree->indexOfTopLevelItem(item);
+        return model->index(row, column, parent ? indexOf(parent, 0) : QModelIndex());
+    };
+    const QModelIndex box = indexOf(items[1], VESK::CheckColumn);
+    ASSERT_TRUE(box.isValid());
+
+    ASSERT_TRUE(model->setData(box, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(items[1]->IsChecked());
+    EXPECT_EQ(items[2]->GetPreviousItem(), items[0]);
+
+    ASSERT_TRUE(model->setData(box, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(items[1]->IsChecked());
+    EXPECT_EQ(items[2]->GetPreviousItem(), items[1]);
 }
 
 TEST_F(Regeneration, CheckingARowRegeneratesOnlyTheCheckedRowsBelow)
