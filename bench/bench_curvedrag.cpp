@@ -12,6 +12,7 @@
 // Usage: bench_curvedrag [--moves N]. Last line: moves=<n> drag_ms_median=<x> drag_ms_max=<x>
 // drag_ms_median_2000=<x> drill_ms=<x> tenon_ms=<x>
 #include "BenchSupport.h"
+#include "SampleGantryJob.h"
 #include "CoinInit.h"
 #include "CurveItem.h"
 #include "DrillItem.h"
@@ -79,27 +80,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
     ScopedPrompts prompts;
-    SharedMethods::InitCoinDatabase();
-    TempProgramFolder folder({QStringLiteral("language"), QStringLiteral("data"),
-                              QStringLiteral("data.ini"), QStringLiteral("machineSample"),
-                              QStringLiteral("UserPostProcessor")});
-    ConfigReader::getInstance()->SetConfig(folder.FilePath("machineSample/GantryAC5.xml"));
-    if (!ConfigReader::getInstance()->IsValid()) {
-        std::fprintf(stderr, "the sample machine is not valid\n");
+    SampleGantryJob job([](ToolData& tool) { tool.Diameter = 10; });
+    if (!job.Valid())
         return 1;
-    }
-    MotionNodeManager::getInstance();
-    auto tree = std::make_unique<TreeWidgetManager>();
-    UserTopItem* top = tree->GetRoot()->FindUserTopItem("G54");
-    {
-        auto tool = std::make_unique<ToolData>();
-        tool->Index = 1;
-        tool->ToolNo = 3;
-        tool->Length = 120;
-        tool->Diameter = 10;
-        VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
-        library->InsertTool(std::move(tool), library->GetInstalledTopItem());
-    }
+    std::unique_ptr<TreeWidgetManager>& tree = job.tree;
+    UserTopItem* top = job.top;
 
     QElapsedTimer timer;
     top->AddDrillItem();

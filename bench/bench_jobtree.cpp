@@ -19,6 +19,7 @@
 // import_1e6_ms=<n> load_50_ms=<n> regenerate_50_ms=<n> conversions_50_ms=<n>
 // regenerations_per_action=<n>
 #include "BenchSupport.h"
+#include "SampleGantryJob.h"
 #include "CodeManagerItem.h"
 #include "CoinInit.h"
 #include "FiveAxisProgram.h"
@@ -147,26 +148,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
     ScopedPrompts prompts;
-    SharedMethods::InitCoinDatabase();
-    TempProgramFolder folder({QStringLiteral("language"), QStringLiteral("data"),
-                              QStringLiteral("data.ini"), QStringLiteral("machineSample"),
-                              QStringLiteral("UserPostProcessor")});
-    ConfigReader::getInstance()->SetConfig(folder.FilePath("machineSample/GantryAC5.xml"));
-    if (!ConfigReader::getInstance()->IsValid()) {
-        std::fprintf(stderr, "the sample machine is not valid\n");
+    SampleGantryJob job;
+    if (!job.Valid())
         return 1;
-    }
-    MotionNodeManager::getInstance();
-    auto tree = std::make_unique<TreeWidgetManager>();
-    UserTopItem* top = tree->GetRoot()->FindUserTopItem("G54");
-    {
-        auto tool = std::make_unique<ToolData>();
-        tool->Index = 1;
-        tool->ToolNo = 3;
-        tool->Length = 120;
-        VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
-        library->InsertTool(std::move(tool), library->GetInstalledTopItem());
-    }
+    TempProgramFolder& folder = job.folder;
+    std::unique_ptr<TreeWidgetManager>& tree = job.tree;
+    UserTopItem* top = job.top;
     ToolData* tool = VESK::ToolsManager::getInstance()->GetInstalledTools().first();
 
     // (a) One item of a million lines.

@@ -9,6 +9,7 @@
 // into the output folder. The item conversions before it are not timed.
 // Last line: lines=<time-optimal lines of the items> generate_ms=<n> lines_per_s=<n>
 #include "BenchSupport.h"
+#include "SampleGantryJob.h"
 #include "CodeManagerItem.h"
 #include "CoinInit.h"
 #include "FiveAxisProgram.h"
@@ -84,28 +85,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
     ScopedPrompts prompts;
-    SharedMethods::InitCoinDatabase();
-    TempProgramFolder folder({QStringLiteral("language"), QStringLiteral("data"),
-                              QStringLiteral("data.ini"), QStringLiteral("machineSample"),
-                              QStringLiteral("UserPostProcessor")});
-    ProgramFolder::SetDocumentsPath(folder.Path());
-    ConfigReader::getInstance()->SetConfig(folder.FilePath("machineSample/GantryAC5.xml"));
-    if (!ConfigReader::getInstance()->IsValid()) {
-        std::fprintf(stderr, "the sample machine is not valid\n");
+    SampleGantryJob job([](ToolData& tool) { tool.Rpm = 16000; });
+    if (!job.Valid())
         return 1;
-    }
-    MotionNodeManager::getInstance();
-    auto tree = std::make_unique<TreeWidgetManager>();
-    UserTopItem* top = tree->GetRoot()->FindUserTopItem("G54");
-    {
-        auto tool = std::make_unique<ToolData>();
-        tool->Index = 1;
-        tool->ToolNo = 3;
-        tool->Length = 120;
-        tool->Rpm = 16000;
-        VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
-        library->InsertTool(std::move(tool), library->GetInstalledTopItem());
-    }
+    TempProgramFolder& folder = job.folder;
+    std::unique_ptr<TreeWidgetManager>& tree = job.tree;
+    UserTopItem* top = job.top;
     const ToolData& tool = *VESK::ToolsManager::getInstance()->GetInstalledTools().first();
 
     // One item tells how many lines of time-optimal code a program line gives; the job's items
