@@ -245,6 +245,19 @@ QJsonObject UserTopItem::ToJsonObject() const
 void UserTopItem::Set(const QJsonObject& object)
 {
     RemoveAllItems();
+    readItems(object);
+    // The stored check state is set after each item is made (a curve is made whole only once
+    // the items after it are there), so an item that still has no code now has failed: it
+    // leaves the job as any failed item does, instead of standing checked without code.
+    for (int row = 0; row < childCount(); ++row) {
+        auto* item = dynamic_cast<CodeManagerItem*>(child(row));
+        if (item && item->IsChecked() && item->IsoCode.isEmpty())
+            item->UpdateItemText();
+    }
+}
+
+void UserTopItem::readItems(const QJsonObject& object)
+{
     const QVector<int> ids = GetUserCoordinateSystemIds();
     const RegenerationBatch batch(this);
     for (auto it = object.begin(); it != object.end(); ++it) {

@@ -143,6 +143,8 @@ public:
     void EndRegeneration();
 
 private:
+    // Makes the items of a stored top item, each generated as it is read.
+    void readItems(const QJsonObject& object);
     VESK::CodeManagerItem* createItem(int type, int row, bool regenerate);
     void runPendingRegenerations();
     void showPendingLimitStates();

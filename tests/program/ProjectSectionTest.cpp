@@ -104,6 +104,25 @@ TEST_F(ProjectSection, ASavedJobReadsBackToTheSameJob)
     EXPECT_EQ(Top("G55")->childCount(), 1);
 }
 
+// A stored item that no longer converts (here an arc given by its centre) tells the user and
+// leaves the job as any failed item does: unchecked, so the NC output never quietly lacks it.
+TEST_F(ProjectSection, AStoredCheckedItemThatFailsToConvertIsReadUnchecked)
+{
+    QJsonObject failing = Element("IsoItem_1", VESK::IsoItemType);
+    failing.insert("sourceCodeString", "G0 X10 Y10 Z5\nG1 Z-1 F200\nG2 X10 Y10 I5 J0 F600\n");
+    const QJsonArray items{Element("IsoItem_0", VESK::IsoItemType), failing};
+    tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}, false);
+
+    ASSERT_EQ(Top()->childCount(), 2);
+    auto* good = static_cast<VESK::CodeManagerItem*>(Top()->child(0));
+    auto* bad = static_cast<VESK::CodeManagerItem*>(Top()->child(1));
+    EXPECT_FALSE(good->IsoCode.isEmpty());
+    EXPECT_TRUE(good->IsChecked());
+    EXPECT_TRUE(bad->IsoCode.isEmpty());
+    EXPECT_FALSE(bad->IsChecked());
+    EXPECT_EQ(bad->checkState(VESK::CheckColumn), Qt::Unchecked);
+}
+
 TEST_F(ProjectSection, AnOlderSectionIsTheObjectOfTopItemsItself)
 {
     MakeJob();
