@@ -71,7 +71,15 @@ void ConversionError::SetLine(std::size_t number, const QString& text)
 
 QString ConversionError::ArcMessage()
 {
-    return QStringLiteral("给定半径无法生成经过两个点的圆弧");
+    return QStringLiteral("the arc cannot be made");
+}
+
+ConversionError ConversionError::NotANumberError(const QString& word)
+{
+    ConversionError error(Kind::NotANumber,
+                          QStringLiteral("the word %1 holds no number that can be read").arg(word));
+    error.m_word = word;
+    return error;
 }
 
 std::vector<SbVec3f> InterpolateArc(const SbVec3f& start, const SbVec3f& end, double radius,

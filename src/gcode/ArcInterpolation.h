@@ -15,8 +15,9 @@ class ConversionError : public std::runtime_error
 {
 public:
     enum class Kind {
-        Arc,          // an arc that cannot be built (see ArcReason)
-        TooManyPoints // a move or program that would make more points than the limits allow
+        Arc,           // an arc that cannot be built (see ArcReason)
+        TooManyPoints, // a move or program that would make more points than the limits allow
+        NotANumber     // a word whose number is none ("X1.5.5", "XNAN", "X1E400")
     };
 
     // Why an arc cannot be built.
@@ -29,6 +30,9 @@ public:
     };
 
     ConversionError(Kind kind, const QString& message);
+
+    // A word whose number cannot be read; word is its text as the line holds it.
+    static ConversionError NotANumberError(const QString& word);
 
     // An arc error; radius and chord are shown with the reasons that concern them, plane with
     // the plane's.
@@ -47,8 +51,11 @@ public:
     std::size_t LineNumber() const { return m_lineNumber; }
     const QString& LineText() const { return m_lineText; }
 
-    // The log text of an arc that cannot be built.
+    // The log text of an arc that cannot be built, in English whatever the interface's
+    // language (the log is read by whoever supports the user); the reason follows it.
     static QString ArcMessage();
+    // The word of a NotANumber error.
+    const QString& Word() const { return m_word; }
 
 private:
     Kind m_kind;
@@ -58,6 +65,7 @@ private:
     int m_plane = 17;
     std::size_t m_lineNumber = 0;
     QString m_lineText;
+    QString m_word;
 };
 
 // How far a chord may exceed the diameter and still count as a half circle: endpoints and radius

@@ -18,10 +18,12 @@ QString text(const char* key)
     return VESK::Tr(QStringLiteral("GCodeConverter"), QLatin1String(key));
 }
 
-// Why an arc could not be built: the key of the user's text, the text for the log (read by the
-// developers, in English) and the values both show.
+// Why an arc could not be built: the key of the message's first sentence (a radius that cannot
+// make the arc, or an arc that is not read at all), the key of the user's text for the reason,
+// the text for the log (read by the developers, in English) and the values both show.
 struct ArcReasonTexts
 {
+    const char* headline;
     const char* key;
     const char* log;
     QStringList values;
@@ -33,19 +35,37 @@ ArcReasonTexts arcReasonTexts(const ConversionError& error)
     const QString radius = QString::number(error.Radius());
     switch (error.GetArcReason()) {
     case Reason::NoRadius:
-        return {"ArcNoRadiusMsg", "no R word", {}};
+        return {"ArcNotReadMsg", "ArcNoRadiusMsg", "no R word", {}};
     case Reason::RadiusTooSmall:
-        return {"ArcRadiusTooSmallMsg",
+        return {"ArcErrorMsg",
+                "ArcRadiusTooSmallMsg",
                 "R%1 is too small for the chord %2",
                 {radius, QString::number(error.Chord())}};
     case Reason::NegativeRadius:
-        return {"ArcNegativeRadiusMsg", "negative R%1", {radius}};
+        return {"ArcErrorMsg", "ArcNegativeRadiusMsg", "negative R%1", {radius}};
     case Reason::Plane:
-        return {"ArcPlaneMsg", "an arc in plane G%1", {QString::number(error.Plane())}};
+        return {"ArcNotReadMsg",
+                "ArcPlaneMsg",
+                "an arc in plane G%1",
+                {QString::number(error.Plane())}};
     case Reason::None:
         break;
     }
-    return {nullptr, "", {}};
+    return {"ArcErrorMsg", nullptr, "", {}};
+}
+
+// The first sentence of the user's message.
+QString headline(const ConversionError& error, const ArcReasonTexts& reason)
+{
+    switch (error.GetKind()) {
+    case ConversionError::Kind::Arc:
+        return text(reason.headline);
+    case ConversionError::Kind::NotANumber:
+        return text("NotANumberMsg").arg(error.Word());
+    case ConversionError::Kind::TooManyPoints:
+        break;
+    }
+    return text("TooManyPointsErrorMsg").arg(QString::fromStdString(error.what()));
 }
 
 QString filled(QString pattern, const QStringList& values)
@@ -68,12 +88,11 @@ void ConversionFailed(const ConversionError& error)
         log += QStringLiteral(" (line %1: \"%2\")")
                    .arg(QString::number(error.LineNumber()), error.LineText());
     qWarning().noquote() << "G-code conversion stopped:" << log;
-    QString message = arc ? text("ArcErrorMsg")
-                          : text("TooManyPointsErrorMsg").arg(QString::fromStdString(error.what()));
+    QString message = headline(error, reason);
     if (error.LineNumber() > 0)
         message += QLatin1Char('\n') +
                    text("LineMsg").arg(QString::number(error.LineNumber()), error.LineText());
-    if (reason.key)
+    if (arc && reason.key)
         message += QLatin1Char('\n') + filled(text(reason.key), reason.values);
     Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
 }

@@ -80,8 +80,10 @@ GCodeConverter::GCodeConverter(const ConfigReader& config, const QString& chain)
       m_resamplingThreads(std::max(1, QThread::idealThreadCount()))
 {
     m_layout = WaypointLayout::ForChain(config, chain, QChar(), true);
-    for (const WaypointLayout::Axis& axis : m_layout.Axes())
+    for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
         m_nickLetters[axis.id] = nickLetter(config, axis.letter);
+        m_exponentIsWord = m_exponentIsWord || m_nickLetters[axis.id] == QLatin1Char('E');
+    }
     ResetAxis_1_2_3_Name();
 }
 
@@ -279,7 +281,19 @@ bool GCodeConverter::isArcTarget(const Scan::LineIndex& line) const
 
 bool GCodeConverter::GetWordValue(const Scan::LineIndex& line, QChar letter, double& value) const
 {
-    return !letter.isNull() && line.WordValue(letter, value);
+    if (letter.isNull())
+        return false;
+    switch (line.ReadWord(letter, value, m_exponentIsWord)) {
+    case Scan::LineIndex::Word::Number:
+        return true;
+    case Scan::LineIndex::Word::Absent:
+        return false;
+    case Scan::LineIndex::Word::NotANumber:
+        break;
+    }
+    // Reading "X1E400" as X1, or passing over "XNAN", moves the machine somewhere the program
+    // does not say; the program is refused where the word stands.
+    throw ConversionError::NotANumberError(line.WordText(letter).toString());
 }
 
 SbVec3f GCodeConverter::GetArcTarget(const Scan::LineIndex& line, const SbVec3f& start,

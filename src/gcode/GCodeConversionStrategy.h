@@ -178,6 +178,8 @@ private:
     // such axis): the first character of the axis's nickname, or U, V, W in a G16 user plane.
     QChar m_nickLetters[6];
     QChar m_letters[6];
+    // An axis of the machine is called E: "X1E5" is then two words, not a number in exponent form.
+    bool m_exponentIsWord = false;
     std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
     const ToolData* m_tool = nullptr;
     SbVec3f m_translation{0, 0, 0};

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace HandleIsoCode {
@@ -52,7 +53,9 @@ bool slowNumber(QStringView run, double& value)
 
 QStringView CleanLine(QStringView line, std::u16string& buffer)
 {
-    const qsizetype n = line.indexOf(QLatin1Char('N'));
+    qsizetype n = line.indexOf(QLatin1Char('N'));
+    while (n > 0 && line[n - 1].unicode() >= u'A' && line[n - 1].unicode() <= u'Z')
+        n = line.indexOf(QLatin1Char('N'), n + 1);
     if (n < 0)
         return trimmed(line);
     qsizetype after = n + 1;
@@ -192,6 +195,63 @@ bool LineIndex::WordValue(QChar letter, double& value) const
 {
     const qsizetype at = First(letter);
     return at >= 0 && ReadNumberRun(m_line, at + 1, value);
+}
+
+namespace {
+
+// Whether the text at from spells a value that is no number: "NAN" or "INF" ("INFINITY").
+bool spellsNoNumber(QStringView line, qsizetype from)
+{
+    const QStringView rest = line.mid(from, 3);
+    return rest == QLatin1String("NAN") || rest == QLatin1String("INF");
+}
+
+qsizetype numberRunEnd(QStringView line, qsizetype from)
+{
+    while (from < line.size() && IsNumberChar(line[from].unicode()))
+        ++from;
+    return from;
+}
+
+} // namespace
+
+LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIsWord) const
+{
+    const qsizetype at = First(letter);
+    if (at < 0)
+        return Word::Absent;
+    qsizetype from = at + 1;
+    const bool plus = from < m_line.size() && m_line[from] == QLatin1Char('+');
+    if (plus)
+        ++from;
+    const qsizetype end = numberRunEnd(m_line, from);
+    if (end == from) {
+        // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the old
+        // reading), unless a sign or a spelled value says a number was meant.
+        return plus || spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
+    }
+    double read = 0;
+    if ((plus && m_line[from] == QLatin1Char('-')) || !ReadNumberRun(m_line, from, read) ||
+        !std::isfinite(read))
+        return Word::NotANumber;
+    if (!exponentIsWord && end + 1 < m_line.size() && m_line[end] == QLatin1Char('E')) {
+        const char16_t next = m_line[end + 1].unicode();
+        if (IsNumberChar(next) || next == u'+')
+            return Word::NotANumber;
+    }
+    value = read;
+    return Word::Number;
+}
+
+QStringView LineIndex::WordText(QChar letter) const
+{
+    const qsizetype at = First(letter);
+    if (at < 0)
+        return QStringView();
+    qsizetype end = at + 1;
+    while (end < m_line.size() && end - at < 24 && !m_line[end].isSpace())
+        ++end;
+    return m_line.mid(at, end - at);
 }
 
 } // namespace Scan

@@ -24,9 +24,11 @@ inline bool IsNumberChar(char16_t c)
     return IsAsciiDigit(c) || c == u'.' || c == u'-';
 }
 
-// The line without its sequence number and surrounding white space: the first "N" and the ASCII
-// digits right after it are cut out (the pattern "N\d*", first match), then the text is trimmed as
-// QString::trimmed does. The result views line or buffer, which must outlive it.
+// The line without its sequence number and surrounding white space: the first "N" that does not
+// stand right after a capital letter, with the ASCII digits right after it, is cut out (the
+// pattern "N\d*"), then the text is trimmed as QString::trimmed does. An "N" after a letter is
+// part of a word ("XNAN", "XINF"), never a sequence number, and cutting it would turn a word that
+// is no number into another word. The result views line or buffer, which must outlive it.
 QStringView CleanLine(QStringView line, std::u16string& buffer);
 
 // The code of a line with its comments taken out, as the converter reads words from it: every
@@ -60,6 +62,22 @@ public:
     // The value of the word of that letter: the first occurrence of the letter (case-sensitive)
     // followed by a number run. False when the letter is absent or the run is no number.
     bool WordValue(QChar letter, double& value) const;
+
+    enum class Word {
+        Absent,    // the letter is not in the line, or no number follows it
+        Number,    // value holds the word's number
+        NotANumber // the letter is followed by something meant as a number that is none
+    };
+    // The word of that letter as the converter reads it: the first occurrence of the letter, an
+    // optional "+", then a number run. NotANumber for a run that does not convert ("1.5.5",
+    // "--5", "-", a value beyond a double), a sign without digits, a number in exponent form
+    // ("1E400", "2.5E-3": controls read no exponents; "E" is then taken as part of the number
+    // unless exponentIsWord, for machines with an axis E) and the spelled values "NAN" and
+    // "INF". A letter followed by anything else (a blank, another letter) is Absent, as before.
+    Word ReadWord(QChar letter, double& value, bool exponentIsWord = false) const;
+    // The text of the word of that letter, as a message shows it: from the letter up to the
+    // next blank, at most 24 characters. Empty when the letter is absent.
+    QStringView WordText(QChar letter) const;
 
     QStringView Line() const { return m_line; }
 

@@ -2,6 +2,9 @@
 
 #include "LanguageReader.h"
 #include "NumberFormat.h"
+#include "TempProgramFolder.h"
+
+#include <QFile>
 
 namespace {
 
@@ -123,4 +126,12 @@ QStringList ConverterFixture::Shown()
     for (const RecordingPrompts::Asked& asked : prompts->Requests())
         shown << asked.title + ": " + asked.text;
     return shown;
+}
+
+QString CamProgram(const QString& name)
+{
+    QFile file(TempProgramFolder::RepoRoot() + "/tests/data/camprograms/" + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+    const QByteArray bytes = file.readAll();
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }

@@ -67,5 +67,9 @@ protected:
     bool failRun = false; // the recording resampler returns nothing for the next run
 };
 
+// A program of tests/data/camprograms (CAM-style programs that show the converter's mends), with
+// its line ends as a file import leaves them.
+QString CamProgram(const QString& name);
+
 // The recording resampler's text for one run.
 QString RunText(const WaypointList& rows, double speed, const QVector<QChar>& letters, int number);

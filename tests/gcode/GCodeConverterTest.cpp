@@ -375,6 +375,13 @@ TEST_F(ConverterTest, AnArcThatCannotBeReadStopsTheConversionNamingItsLineAndRea
     for (const auto& c : cases) {
         prompts->Clear();
         log.Clear();
+        // The first sentence says what went wrong: a radius that cannot make the arc, or an arc
+        // that is not read at all (no radius given, another plane).
+        const bool notRead = QString(c.logged).contains("no R") || QString(c.logged).contains("plane");
+        const QString first = !notRead
+                                  ? QStringLiteral("The given radius cannot make an arc through "
+                                                   "the two points.")
+                                  : QStringLiteral("This arc cannot be read.");
         Convert(QStringLiteral("G0 X0 Y0 Z5\n\nG1 Z0 F100\n") + c.arc + "\nG2 X0 Y0 R1\nG0 Z50\n");
         EXPECT_TRUE(converter->GetLeadIn().isEmpty()) << c.arc;
         EXPECT_TRUE(converter->GetLeadOut().isEmpty());
@@ -383,17 +390,64 @@ TEST_F(ConverterTest, AnArcThatCannotBeReadStopsTheConversionNamingItsLineAndRea
         // The empty second line counts: the arc is on the fourth line of the text (the fifth
         // after a plane line of its own).
         const int line = QString(c.arc).contains('\n') ? 5 : 4;
-        EXPECT_EQ(Shown(), QStringList({QStringLiteral("Error: The given radius cannot make an "
-                                                       "arc through the two points.\nLine %1: %2\n")
+        EXPECT_EQ(Shown(), QStringList({QStringLiteral("Error: %1\nLine %2: %3\n")
+                                            .arg(first)
                                             .arg(line)
                                             .arg(c.line) +
                                         c.reason}))
             << c.arc;
-        EXPECT_TRUE(log.Contains(QStringLiteral("给定半径无法生成经过两个点的圆弧"))) << c.arc;
+        // The log is in English under an English interface.
+        EXPECT_TRUE(log.Contains(QStringLiteral("the arc cannot be made"))) << c.arc;
+        EXPECT_FALSE(log.Contains(QStringLiteral("给定半径"))) << c.arc;
         EXPECT_TRUE(log.Contains(c.logged)) << c.arc;
         EXPECT_TRUE(log.Contains(QStringLiteral("line %1").arg(line))) << c.arc;
     }
     EXPECT_TRUE(runs.empty());
+}
+
+// Words meant as numbers that are none ("X1e400" read as X1, "XNaN" passed over) would move the
+// machine where the program does not say: the conversion stops, naming the line and the word.
+TEST_F(ConverterTest, AWordWhoseNumberIsNoNumberStopsTheConversionNamingLineAndWord)
+{
+    const QString program = CamProgram("pocket_bad_number.nc");
+    ASSERT_TRUE(program.contains("X1e400"));
+    const struct
+    {
+        const char* written;
+        const char* word; // as the message names it
+    } cases[] = {
+        {"X1e400", "X1E400"}, {"XNaN", "XNAN"},     {"Xinf", "XINF"},
+        {"X1.5.5", "X1.5.5"}, {"X--5", "X--5"},     {"X2.5E-3", "X2.5E-3"},
+        {"X-", "X-"},         {"X60. F1e3", "F1E3"}, {"X60. F1.2.0", "F1.2.0"},
+    };
+    for (const auto& c : cases) {
+        prompts->Clear();
+        log.Clear();
+        QString text = program;
+        text.replace("X1e400", c.written);
+        Convert(text);
+        EXPECT_TRUE(converter->GetLeadIn().isEmpty()) << c.written;
+        EXPECT_TRUE(converter->GetWorkCode().isEmpty()) << c.written;
+        EXPECT_TRUE(converter->GetIsoCode().isEmpty()) << c.written;
+        EXPECT_EQ(Shown(),
+                  QStringList({QStringLiteral("Error: The word %1 holds no number that can be "
+                                              "read.\nLine 11: N80 %2 F1200")
+                                   .arg(c.word, c.written)}))
+            << c.written;
+        EXPECT_TRUE(log.Contains(QStringLiteral("the word %1 holds no number").arg(c.word)))
+            << c.written;
+        EXPECT_TRUE(log.Contains("line 11")) << c.written;
+    }
+    EXPECT_TRUE(runs.empty());
+}
+
+// A plus sign is a sign; a letter without a number stays no word, as before.
+TEST_F(ConverterTest, SignedAndSpacedWordsAreReadAsBefore)
+{
+    Convert("G0 X10 Y0 Z5\nG1 X+20. F100\nG1 X Y5\n");
+    EXPECT_EQ(Work(), QStringList({row5(10, 0, 5, 0, 0, 7000), row5(20, 0, 5, 0, 0, 100),
+                                   row5(20, 5, 5, 0, 0, 100)}));
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(ConverterTest, AVeryLongLineIsShownShortened)

@@ -17,7 +17,8 @@ namespace {
 // The reference readings: what the converter's words mean, written with regular expressions.
 QString referenceClean(QString line)
 {
-    static const QRegularExpression number(QStringLiteral("N\\d*"));
+    // An "N" right after a capital letter belongs to that word ("XNAN").
+    static const QRegularExpression number(QStringLiteral("(?<![A-Z])N\\d*"));
     const QRegularExpressionMatch match = number.match(line);
     if (match.hasMatch())
         line.remove(match.capturedStart(), match.capturedLength());
@@ -114,6 +115,51 @@ TEST(IsoLineScanner, WordValuesEqualTheWordPatternConvertedByQt)
             ASSERT_EQ(actual, expected) << qPrintable(line);
         }
     }
+}
+
+TEST(IsoLineScanner, AWordMeantAsANumberThatIsNoneIsToldFromAMissingWord)
+{
+    using Word = LineIndex::Word;
+    const struct
+    {
+        const char* line;
+        Word word;
+        double value;
+    } cases[] = {
+        {"G1 X12.5 Y3", Word::Number, 12.5},
+        {"G1 X-.5", Word::Number, -0.5},
+        {"G1 X+5.", Word::Number, 5},
+        {"G1 Y3", Word::Absent, 0},
+        {"G1 X Y3", Word::Absent, 0}, // a letter followed by a blank names no number
+        {"MAX", Word::Absent, 0},
+        {"G1 X1E400", Word::NotANumber, 0},
+        {"G1 X2.5E-3", Word::NotANumber, 0},
+        {"G1 X1E+2", Word::NotANumber, 0},
+        {"G1 XNAN", Word::NotANumber, 0},
+        {"G1 X-INF", Word::NotANumber, 0},
+        {"G1 XINF", Word::NotANumber, 0},
+        {"G1 X1.5.5", Word::NotANumber, 0},
+        {"G1 X--5", Word::NotANumber, 0},
+        {"G1 X5-3", Word::NotANumber, 0},
+        {"G1 X-", Word::NotANumber, 0},
+        {"G1 X+", Word::NotANumber, 0},
+        {"G1 X+-5", Word::NotANumber, 0},
+        {"G1 X1E", Word::Number, 1}, // an E that no digit follows is a word of its own
+    };
+    for (const auto& c : cases) {
+        const LineIndex index(QString::fromLatin1(c.line));
+        double value = 0;
+        EXPECT_EQ(index.ReadWord(QLatin1Char('X'), value), c.word) << c.line;
+        EXPECT_EQ(value, c.value) << c.line;
+    }
+    // Digits beyond a double, and on a machine with an axis E the exponent is a word.
+    const QString huge = "X1" + QString(400, '0');
+    double value = 0;
+    EXPECT_EQ(LineIndex(huge).ReadWord(QLatin1Char('X'), value), Word::NotANumber);
+    EXPECT_EQ(LineIndex(QStringLiteral("X1E5")).ReadWord(QLatin1Char('X'), value, true),
+              Word::Number);
+    EXPECT_EQ(LineIndex(QStringLiteral("G1 X1.5.5 Y2")).WordText(QLatin1Char('X')).toString(),
+              QStringLiteral("X1.5.5"));
 }
 
 TEST(IsoLineScanner, NumberRunsFollowQtsConversion)
