@@ -288,7 +288,9 @@ void IsoEditor::OpenSourceFile()
     if (path.isEmpty())
         return;
     QString content;
-    const IsoImportSections::ReadStatus status = IsoImportSections::ReadIsoText(path, &content);
+    QList<int> controlLines;
+    const IsoImportSections::ReadStatus status =
+        IsoImportSections::ReadIsoText(path, &content, &controlLines);
     if (status != IsoImportSections::ReadStatus::Read) {
         const bool tooLarge = status == IsoImportSections::ReadStatus::TooLarge;
         qWarning() << "The program file is not opened:" << path
@@ -303,6 +305,10 @@ void IsoEditor::OpenSourceFile()
     m_item->sourceCodeString = std::move(content);
     m_item->sourceCodeName = QFileInfo(path).fileName();
     m_fileName->setText(m_item->sourceCodeName);
+    if (!controlLines.isEmpty())
+        Prompts::Warning(this, editorText("Title"),
+                         editorText("ControlCharactersMsg") + QLatin1Char('\n') +
+                             IsoImportSections::ControlCharacterPlace(path, controlLines));
 }
 
 // ---- the buttons and fields ------------------------------------------------------------------

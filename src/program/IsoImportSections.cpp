@@ -3,9 +3,12 @@
 #include "ItemCodeText.h"
 #include "ToolData.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +56,38 @@ QString withoutEmptyLines(const QStringRef& part)
     return section;
 }
 
+// A character that is no part of a program text: the C0 controls but tab and line feed, DEL and
+// the C1 controls.
+bool isControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7f && c <= 0x9f);
+}
+
+// Takes the control characters out of text, in place; the lines (1 for the first) that held
+// them.
+QList<int> removeControlCharacters(QString& text)
+{
+    QList<int> lines;
+    const auto* begin = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* end = begin + text.size();
+    if (std::none_of(begin, end, isControl))
+        return lines;
+    QString kept;
+    kept.reserve(text.size());
+    int line = 1;
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c == u'\n')
+            ++line;
+        if (!isControl(*c)) {
+            kept.append(QChar(*c));
+        } else if (lines.isEmpty() || lines.last() != line) {
+            lines.append(line);
+        }
+    }
+    text = std::move(kept);
+    return lines;
+}
+
 bool isBlank(const QString& text)
 {
     for (const QChar c : text)
@@ -82,18 +117,36 @@ double Missing()
     return std::numeric_limits<double>::max();
 }
 
-ReadStatus ReadIsoText(const QString& path, QString* text)
+ReadStatus ReadIsoText(const QString& path, QString* text, QList<int>* controlLines)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadStatus::CannotOpen;
     if (file.size() > kLargestIsoFile)
         return ReadStatus::TooLarge;
-    QString read = QString::fromUtf8(file.readAll());
+    // Read by its size: the conversion of a byte array alone would stop at the first NUL and
+    // lose the rest of the program without a word.
+    const QByteArray bytes = file.readAll();
+    QString read = QString::fromUtf8(bytes.constData(), bytes.size());
     unifyLineEnds(read);
+    const QList<int> lines = removeControlCharacters(read);
+    if (!lines.isEmpty())
+        qWarning().noquote() << "Control characters are left out of the ISO file"
+                             << ControlCharacterPlace(path, lines);
+    if (controlLines)
+        *controlLines = lines;
     if (text)
         *text = std::move(read);
     return ReadStatus::Read;
+}
+
+QString ControlCharacterPlace(const QString& path, const QList<int>& lines)
+{
+    QStringList numbers;
+    for (const int line : lines)
+        numbers << QString::number(line);
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                        numbers.join(QStringLiteral(", ")));
 }
 
 QStringList SplitSections(const QString& content, const QString& separator)
@@ -111,16 +164,21 @@ QStringList SplitSections(const QString& content, const QString& separator)
         take(trimmed.midRef(0));
         return sections;
     }
-    int start = 0;
-    for (;;) {
-        const int found = trimmed.indexOf(separator, start, Qt::CaseSensitive);
-        if (found < 0) {
-            take(trimmed.midRef(start));
-            return sections;
+    int start = 0;  // where the present section begins
+    int line = 0;   // where the present line begins
+    while (line <= trimmed.size()) {
+        int end = trimmed.indexOf(QLatin1Char('\n'), line);
+        if (end < 0)
+            end = trimmed.size();
+        if (trimmed.midRef(line, end - line).trimmed() == separator) {
+            take(trimmed.midRef(start, line - start));
+            start = end + 1;
         }
-        take(trimmed.midRef(start, found - start));
-        start = found + separator.size();
+        line = end + 1;
     }
+    if (start < trimmed.size())
+        take(trimmed.midRef(start));
+    return sections;
 }
 
 double ReadKeyValue(const QString& line, const QString& key)

@@ -23,12 +23,21 @@ constexpr qint64 kLargestIsoFile = qint64(1) << 30;
 enum class ReadStatus { Read, CannotOpen, TooLarge };
 
 // The whole file as UTF-8 text with its line ends made line feeds ("\r\n" and a lone "\r").
-ReadStatus ReadIsoText(const QString& path, QString* text);
+// Control characters other than tab and the line ends (a NUL among them) are no part of a
+// program: they are left out, and the file and the lines that held them are named in a warning
+// in the log and in controlLines (1 for the first line), for the caller to tell the user. The
+// text after them is read all the same.
+ReadStatus ReadIsoText(const QString& path, QString* text, QList<int>* controlLines = nullptr);
 
-// The content cut at every occurrence of separator (case-sensitive; the separator itself is
-// left out), each section without its empty lines and with single line feeds. The content is
-// trimmed first; sections that hold nothing but white space are left out, so a leading, trailing
-// or doubled separator gives no empty section. An empty separator cuts nothing.
+// "path: lines 3, 7", as the warnings about left-out control characters name a file.
+QString ControlCharacterPlace(const QString& path, const QList<int>& lines);
+
+// The content cut at every line that holds the separator alone (blanks around it allowed, as
+// tape marks are written; case-sensitive; those lines are left out), each section without its
+// empty lines and with single line feeds. A separator inside a line or a comment
+// ("(STEPOVER 70%)") is text. The content is trimmed first; sections that hold nothing but
+// white space are left out, so a leading, trailing or doubled separator gives no empty section.
+// An empty separator cuts nothing.
 QStringList SplitSections(const QString& content, const QString& separator);
 
 // The number written right after key and an equals sign or a colon in the line

@@ -47,6 +47,7 @@ void importWholeFiles(UserTopItem* top)
     QList<IsoCodeStringStruct> pieces;
     for (const QString& path : paths) {
         QString text;
+        // Control characters left out are named in the log by the reading.
         const IsoImportSections::ReadStatus status = IsoImportSections::ReadIsoText(path, &text);
         if (status == IsoImportSections::ReadStatus::CannotOpen) {
             qWarning() << "The ISO file cannot be read and is left out:" << path;

@@ -160,14 +160,18 @@ void MultiImportIsoCode::ImportFiles()
         return;
     QStringList unreadable;
     QStringList tooLarge;
+    QStringList controls;
     // Hundreds of files: the tree is drawn once, when all are in.
     m_tree->setUpdatesEnabled(false);
     for (const QString& path : paths) {
-        const IsoImportSections::ReadStatus status = ReadIsoFile(path);
+        QList<int> controlLines;
+        const IsoImportSections::ReadStatus status = ReadIsoFile(path, &controlLines);
         if (status == IsoImportSections::ReadStatus::CannotOpen)
             unreadable.append(QDir::toNativeSeparators(path));
         else if (status == IsoImportSections::ReadStatus::TooLarge)
             tooLarge.append(QDir::toNativeSeparators(path));
+        if (!controlLines.isEmpty())
+            controls.append(IsoImportSections::ControlCharacterPlace(path, controlLines));
     }
     m_topItem->setExpanded(true);
     for (int column = 0; column < m_tree->columnCount(); ++column)
@@ -179,14 +183,19 @@ void MultiImportIsoCode::ImportFiles()
     if (!tooLarge.isEmpty())
         problems << text("FileTooLargeErrorMsg") + QLatin1Char('\n') +
                         tooLarge.join(QLatin1Char('\n'));
+    if (!controls.isEmpty())
+        problems << text("ControlCharactersMsg") + QLatin1Char('\n') +
+                        controls.join(QLatin1Char('\n'));
     if (!problems.isEmpty())
         Prompts::Warning(this, text("Title"), problems.join(QStringLiteral("\n\n")));
 }
 
-IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& path)
+IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& path,
+                                                              QList<int>* controlLines)
 {
     QString content;
-    const IsoImportSections::ReadStatus status = IsoImportSections::ReadIsoText(path, &content);
+    const IsoImportSections::ReadStatus status =
+        IsoImportSections::ReadIsoText(path, &content, controlLines);
     if (status != IsoImportSections::ReadStatus::Read) {
         qWarning() << "The ISO file is left out of the import:" << path
                    << (status == IsoImportSections::ReadStatus::TooLarge ? "it is too large"

@@ -29,10 +29,13 @@ public:
     explicit MultiImportIsoCode(const QVector<int>& ucsIds);
 
     // The import button: asks for files and reads each, in the order chosen. Files that cannot
-    // be read are left out and named in one warning.
+    // be read are left out, and the lines whose control characters were left out are named, in
+    // one warning.
     void ImportFiles();
-    // Reads one file and appends a row per section (none for an empty file).
-    IsoImportSections::ReadStatus ReadIsoFile(const QString& path);
+    // Reads one file and appends a row per section (none for an empty file). controlLines: the
+    // lines from which control characters were left out.
+    IsoImportSections::ReadStatus ReadIsoFile(const QString& path,
+                                              QList<int>* controlLines = nullptr);
     // The remove button: the selected sections go.
     void RemoveSelectedRows();
     // The sections in the order they stand.

@@ -5,6 +5,9 @@
 #include "TempProgramFolder.h"
 #include "ToolData.h"
 
+#include "LogCapture.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -38,19 +41,33 @@ TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySectionsOrLines)
          "%",
          {"(TD=10)\nG0 X1\nM30"}},
         {"leading separator gives no empty first section",
-         "%G0 X1\n%G0 X2",
+         "%\nG0 X1\n%\nG0 X2",
          "%",
          {"G0 X1", "G0 X2"}},
         {"two separators in a row give no empty section",
-         "G0 X1\n%%\nG0 X2",
+         "G0 X1\n%\n%\nG0 X2",
          "%",
          {"G0 X1", "G0 X2"}},
+        {"a separator with blanks around it on its line cuts", "G0 X1\n  %\t\nG0 X2", "%",
+         {"G0 X1", "G0 X2"}},
+        // Tape marks stand on lines of their own; inside a line or a comment the separator is
+        // text of the program.
+        {"a separator inside a comment is text",
+         "%\n(FACING - STEPOVER 70%)\nG1 Z-1 F300\nX130 (70% OF D50)\n%",
+         "%",
+         {"(FACING - STEPOVER 70%)\nG1 Z-1 F300\nX130 (70% OF D50)"}},
+        {"a separator at the start of a line of code is text",
+         "%G0 X1\n%G0 X2",
+         "%",
+         {"%G0 X1\n%G0 X2"}},
+        {"a doubled separator on its line is text", "G0 X1\n%%\nG0 X2", "%",
+         {"G0 X1\n%%\nG0 X2"}},
         {"separators on lines of their own with nothing between",
          "%\nG0 X1\n%\n%\n \n%\nG0 X2\n%",
          "%",
          {"G0 X1", "G0 X2"}},
         {"a longer separator is left out of the sections",
-         "G0 X1\n;NEXT\nG0 X2;NEXT",
+         "G0 X1\n;NEXT\nG0 X2\n;NEXT",
          ";NEXT",
          {"G0 X1", "G0 X2"}},
         {"the separator is case-sensitive", "G0 X1\nnext\nG0 X2", "NEXT", {"G0 X1\nnext\nG0 X2"}},
@@ -213,6 +230,53 @@ TEST(IsoImportFiles, ReadsATextWithItsLineEndsMadeLineFeeds)
     EXPECT_EQ(text, QString::fromUtf8("%\n(TD=10)\nG0 X1 (Fräsen)\n\nG0 X2\nM30\n%"));
     EXPECT_EQ(SplitSections(text, QStringLiteral("%")),
               QStringList{QString::fromUtf8("(TD=10)\nG0 X1 (Fräsen)\nG0 X2\nM30")});
+}
+
+QString camProgram(const char* name)
+{
+    return TempProgramFolder::RepoRoot() + "/tests/data/camprograms/" + name;
+}
+
+// "(FACING - STEPOVER 70%)" cut the program in two: the second item began with ")" and lost the
+// plunge.
+TEST(IsoImportFiles, ACamProgramWithTheSeparatorInItsCommentsIsOneSection)
+{
+    QString text;
+    ASSERT_EQ(IsoImportSections::ReadIsoText(camProgram("facing_percent_comment.nc"), &text),
+              IsoImportSections::ReadStatus::Read);
+    const QStringList sections = SplitSections(text, QStringLiteral("%"));
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_TRUE(sections[0].startsWith("O2004 (FACING - STEPOVER 70%)\n")) << qPrintable(sections[0]);
+    EXPECT_TRUE(sections[0].contains("N70 G1 Z-1. F300\n"));
+    EXPECT_TRUE(sections[0].endsWith("N130 M30"));
+}
+
+// A NUL byte ended the text where it stood: the program lost its cut and its spindle stop.
+TEST(IsoImportFiles, ControlCharactersAreLeftOutAndNamedAndTheRestIsRead)
+{
+    LogCapture log;
+    const QString path = camProgram("slot_nul_byte.nc");
+    QString text;
+    QList<int> lines;
+    ASSERT_EQ(IsoImportSections::ReadIsoText(path, &text, &lines),
+              IsoImportSections::ReadStatus::Read);
+    EXPECT_EQ(lines, QList<int>{3});
+    EXPECT_TRUE(text.contains("N10 G90 G54 G0 X0. Y0.\n")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("N60 X80. F900\nN70 G0 Z50.\nN80 M5\nN90 M30\n%"));
+    EXPECT_EQ(text.count('\n'), 12);
+    EXPECT_TRUE(log.Contains(QDir::toNativeSeparators(path) + ": 3")) << qPrintable(log.Messages().join(QLatin1Char('\n')));
+
+    // Other controls too, each line named once; tabs and every kind of line end stay.
+    TempProgramFolder folder;
+    const QString odd = folder.Write(QStringLiteral("cam/odd.NC"),
+                                     QByteArray("G0\tX1\x01\x02\r\nG1 X2\x1b F100\rG1 X3\x7f\n"
+                                                "M30 \xc2\x85\n"));
+    ASSERT_EQ(IsoImportSections::ReadIsoText(odd, &text, &lines),
+              IsoImportSections::ReadStatus::Read);
+    EXPECT_EQ(text, "G0\tX1\nG1 X2 F100\nG1 X3\nM30 \n");
+    EXPECT_EQ(lines, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(IsoImportSections::ControlCharacterPlace(odd, lines),
+              QDir::toNativeSeparators(odd) + ": 1, 2, 3, 4");
 }
 
 TEST(IsoImportFiles, AMissingOrOversizedFileIsNotRead)

@@ -11,6 +11,7 @@
 #include "ParaReader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -129,6 +130,25 @@ TEST_F(MultiImport, FilesThatCannotBeReadAreNamedAndLeftOut)
     EXPECT_TRUE(warning.text.startsWith(importText("ReadErrorMsg")));
     EXPECT_TRUE(warning.text.contains(missing));
     EXPECT_FALSE(warning.text.contains(good));
+}
+
+TEST_F(MultiImport, ControlCharactersAreLeftOutAndTheirLinesNamed)
+{
+    MultiImportIsoCode dialog({0});
+    QByteArray bytes = operation("TD=10", 0);
+    bytes.insert(bytes.indexOf("G90") + 3, '\0');
+    const QString withNul = folder.Write("cam/nul.NC", bytes);
+    ImportFiles(dialog, {withNul});
+    const QList<IsoCodeStringStruct> rows = dialog.Rows();
+    ASSERT_EQ(rows.size(), 1);
+    // The whole program, the control character left out.
+    EXPECT_EQ(rows[0].IsoCode,
+              "(TD=10)\nG90 G17\nG0 X0 Y10 Z50 C0 A0\nG1 Z2 F1200\nG1 X20 F3000\nG0 Z50\nM30");
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    const RecordingPrompts::Asked& warning = prompts->Requests().back();
+    EXPECT_EQ(warning.messageKind, Prompts::MessageKind::Warning);
+    EXPECT_TRUE(warning.text.startsWith(importText("ControlCharactersMsg")));
+    EXPECT_TRUE(warning.text.contains(QDir::toNativeSeparators(withNul) + ": 3"));
 }
 
 TEST_F(MultiImport, TheFileDialogStartsInTheDefaultFolderOrTheCurrentOne)
