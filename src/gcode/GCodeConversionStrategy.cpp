@@ -98,6 +98,15 @@ void GCodeConverter::SetAuxiliaryAxis(std::shared_ptr<AuxiliaryAxis> axis)
     // An auxiliary axis without a name still takes its column; it is written under a blank.
     const QChar column = m_auxiliaryAxis && letter.isNull() ? QChar(u' ') : letter;
     m_layout = WaypointLayout::ForChain(m_config, m_chain, column, true);
+    // Programs name the axis by its nickname's first letter, as the homing command does.
+    m_auxiliaryWord = QChar();
+    if (m_auxiliaryAxis) {
+        const QString& name =
+            m_auxiliaryAxis->NickName.isEmpty() ? m_auxiliaryAxis->Name : m_auxiliaryAxis->NickName;
+        if (!name.isEmpty())
+            m_auxiliaryWord = name.at(0);
+    }
+    m_exponentIsWord = m_exponentIsWord || m_auxiliaryWord == QLatin1Char('E');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,8 +126,11 @@ void GCodeConverter::resetState()
     m_savedRotary[0] = m_savedRotary[1] = 0;
     ResetAxis_1_2_3_Name();
     m_current.assign(std::size_t(m_layout.Width()), 0.0);
-    if (m_layout.AuxiliaryColumn() >= 0)
+    m_known.assign(std::size_t(m_layout.Width()), 0);
+    if (m_layout.AuxiliaryColumn() >= 0) {
         m_current[std::size_t(m_layout.AuxiliaryColumn())] = m_auxiliaryAxis->Current;
+        m_known[std::size_t(m_layout.AuxiliaryColumn())] = 1;
+    }
     m_current[std::size_t(m_layout.FeedColumn())] = m_rapidFeed;
     m_rows = WaypointTable(m_layout.Width());
 }
@@ -323,8 +335,13 @@ void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
             if (!GetWordValue(line, m_letters[axis.id], value))
                 continue;
             named = true;
-            double& column = m_current[std::size_t(m_layout.Column(axis.id))];
-            column = m_distanceMode == 91 ? column + value : value;
+            takeWord(m_layout.Column(axis.id), value);
+        }
+        // The auxiliary axis moves with the others when the program names it.
+        double value = 0;
+        if (m_layout.AuxiliaryColumn() >= 0 && GetWordValue(line, m_auxiliaryWord, value)) {
+            named = true;
+            takeWord(m_layout.AuxiliaryColumn(), value);
         }
         if (!named)
             return;
@@ -340,6 +357,7 @@ void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
     // Straight moves do not depend on the plane, but arcs are read in the X-Y plane only.
     if (m_plane != 17)
         throw ConversionError::ArcError(ConversionError::ArcReason::Plane, 0, 0, m_plane);
+    fixArcAxes(line);
     // An arc continues from the last row; the first motion of a program starts at the current
     // point.
     const std::vector<double> pattern =
@@ -380,8 +398,13 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
         SbVec3f world;
         m_userPlane.multVecMatrix(m_userPlanePosition, world);
         for (int id = 1; id <= 3; ++id) {
-            if (m_layout.Has(id))
-                row[std::size_t(m_layout.Column(id))] = world[id - 1];
+            const int column = m_layout.Column(id);
+            if (column < 0)
+                continue;
+            // A move in the user plane places X, Y and Z at once.
+            if (!m_known[std::size_t(column)])
+                learnAxis(column, world[id - 1]);
+            row[std::size_t(column)] = world[id - 1];
         }
         row[std::size_t(m_layout.FeedColumn())] = m_motionMode == 0 ? m_rapidFeed : m_feed;
         if (m_rows.Empty())
@@ -398,6 +421,39 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
                              m_limits.pointsPerMove),
               row.data(), &m_userPlane);
     m_userPlanePosition = target;
+}
+
+void GCodeConverter::takeWord(int column, double value)
+{
+    double& current = m_current[std::size_t(column)];
+    if (m_distanceMode == 91) {
+        // A step from a position the program has not stated ("G91 G28 Z0") leaves it unstated.
+        current += value;
+    } else if (!m_known[std::size_t(column)]) {
+        learnAxis(column, value);
+    } else {
+        current = value;
+    }
+}
+
+void GCodeConverter::learnAxis(int column, double value)
+{
+    for (std::size_t i = 0; i < m_rows.Rows(); ++i)
+        m_rows.Row(i)[column] = value;
+    m_current[std::size_t(column)] = value;
+    m_known[std::size_t(column)] = 1;
+}
+
+void GCodeConverter::fixArcAxes(const Scan::LineIndex& line)
+{
+    for (int id = 1; id <= 3; ++id) {
+        const int column = m_layout.Column(id);
+        if (column < 0 || m_known[std::size_t(column)])
+            continue;
+        double value = 0;
+        if (id <= 2 || GetWordValue(line, m_letters[id], value))
+            m_known[std::size_t(column)] = 1; // the arc starts where the axis stands, as before
+    }
 }
 
 void GCodeConverter::appendArc(const std::vector<SbVec3f>& points, const double* pattern,
@@ -455,10 +511,11 @@ void GCodeConverter::DensifyRotaryMove(const double* previous, const double* nex
     std::vector<double> row(next, next + width);
     row[std::size_t(m_layout.FeedColumn())] = m_motionMode != 0 ? m_feed : m_rapidFeed;
     const std::vector<double> from(previous, previous + width);
+    const int auxiliary = m_layout.AuxiliaryColumn();
     for (std::size_t i = 0; i <= n; ++i) {
         const double g = double(i) / double(n);
-        for (int id = 1; id <= 5; ++id) {
-            const int column = m_layout.Column(id);
+        for (int id = 1; id <= 6; ++id) {
+            const int column = id <= 5 ? m_layout.Column(id) : auxiliary;
             if (column >= 0)
                 row[std::size_t(column)] =
                     from[std::size_t(column)] + (next[column] - from[std::size_t(column)]) * g;

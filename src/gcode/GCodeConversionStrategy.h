@@ -148,6 +148,16 @@ private:
     // G0 to G3 in plane 17; straight moves in planes 18 and 19 as well.
     void moveInMachineAxes(const Scan::LineIndex& line);
     void moveInUserPlane(const Scan::LineIndex& line);
+    // Sets an axis word on the current point: absolute or incremental, the first absolute value
+    // of an axis the program has not given yet taken as its value from the start.
+    void takeWord(int column, double value);
+    // An axis the program has not given a value yet takes value on every row so far: the
+    // program's start is not program zero, it is wherever the axis first goes.
+    void learnAxis(int column, double value);
+    // Before an arc: an arc cannot be built from a start the program has not stated, so X and Y,
+    // and Z when the arc line names it, keep the value they have now (program zero for an arc
+    // that is a program's first move, as before); an unnamed Z stays open.
+    void fixArcAxes(const Scan::LineIndex& line);
     void appendArc(const std::vector<SbVec3f>& points, const double* pattern,
                    const SbMatrix* toWorld);
     void appendRow(const double* row);
@@ -204,6 +214,12 @@ private:
     SbVec3f m_userPlanePosition{0, 0, 0};
     double m_savedRotary[2] = {0, 0};
     std::vector<double> m_current;
+    // Per column: whether the program has given the axis a value yet (the auxiliary axis starts
+    // where it stands, so it is known from the start).
+    std::vector<char> m_known;
+    // The letter programs use for the auxiliary axis (the first character of its nickname), null
+    // without one.
+    QChar m_auxiliaryWord;
     std::u16string m_codeBuffer;
     std::u16string m_lineBuffer;
 

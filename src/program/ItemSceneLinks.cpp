@@ -108,8 +108,9 @@ bool ExceedsTravelLimits(const QString& chain, const QStringList& texts)
 std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts)
 {
     const ConfigReader& config = *ConfigReader::getInstance();
-    return std::make_shared<TravelLimitJob>(
-        AxisLimitsOf(config, config.GetAxisMap(chain, false)), texts);
+    // The chain's auxiliary axis (id 6) too: the program's words move it like the others.
+    return std::make_shared<TravelLimitJob>(AxisLimitsOf(config, config.GetAxisMap(chain, true)),
+                                            texts);
 }
 
 // ---- the code-line player ----------------------------------------------------------------------

@@ -56,7 +56,7 @@ TEST_F(ConverterEndToEnd, TimeOptimalCodeReadsBackInTheConvertersColumns)
     ASSERT_TRUE(auxiliary->SetupFromChain(Chains::FiveWithW));
     GCodeConverter converter(Chains::FiveWithW);
     converter.SetAuxiliaryAxis(auxiliary);
-    converter.doIt("G0 X0 Y0 Z50\nG1 Z0 F3000\nG2 X20 Y0 R10 C30\nG1 A12\nG0 Z50\n");
+    converter.doIt("G0 X0 Y0 Z50 C0 A0\nG1 Z0 F3000\nG2 X20 Y0 R10 C30\nG1 A12\nG0 Z50\n");
     const WaypointList rows =
         ExtractAxisValuesFromIsoCode(Chains::FiveWithW, converter.GetIsoCode(), auxiliary);
     ASSERT_GT(rows.size(), 10u);

@@ -70,7 +70,7 @@ TEST_F(ConverterTest, SequenceNumbersAreRemovedWhereverTheyStand)
 
 TEST_F(ConverterTest, SkippedLinesAddNothing)
 {
-    Convert("G0 X1\n;G0 X9\n//G0 X9\n%G0 X9\nG0 X#1=9\nG0 Y2\n");
+    Convert("G0 X1 Y0\n;G0 X9\n//G0 X9\n%G0 X9\nG0 X#1=9\nG0 Y2\n");
     EXPECT_EQ(Work(), QStringList({row5(1, 0, 0, 0, 0, 7000), row5(1, 2, 0, 0, 0, 7000)}));
 }
 
@@ -477,13 +477,13 @@ TEST_F(ConverterTest, IncrementalArcTargetsAddToTheStart)
 
 TEST_F(ConverterTest, ShortMovesWithLargeRotaryTurnsAreDensified)
 {
-    Convert("G1 X0 F100\nG1 X1 A30\n");
+    Convert("G1 X0 C0 A0 F100\nG1 X1 A30\n");
     EXPECT_EQ(Work().size(), 1 + 300);
     EXPECT_EQ(Work()[1], row5(1.0 / 300, 0, 0, 0, 0.1, 100));
-    Convert("G1 X0 F100\nG1 X20 A30\n");
+    Convert("G1 X0 C0 A0 F100\nG1 X20 A30\n");
     EXPECT_EQ(Work().size(), 2);
     // A rapid move is densified at the rapid feed; the first row repeats the start at that feed.
-    Convert("G1 X0 F100\nG0 C15\n");
+    Convert("G1 X0 C0 A0 F100\nG0 C15\n");
     EXPECT_EQ(Work().size(), 1 + 151);
     EXPECT_EQ(Work()[1], row5(0, 0, 0, 0, 0, 7000));
 }
@@ -604,7 +604,7 @@ TEST_F(ConverterTest, AChainWithAGapPutsTheFifthAxisInTheNextColumn)
 {
     converter = MakeConverter(Chains::FifthOnly);
     converter->SetReferenceAngle(-5);
-    converter->doIt("G0 X0 C99 A350\nG1 X1 A380 F100\nG0 Z9\n");
+    converter->doIt("G0 X0 Z0 C99 A350\nG1 X1 A380 F100\nG0 Z9\n");
     // No C column; A is the fourth column, densified (a 30 degree turn over 1 mm) and unwrapped.
     EXPECT_EQ(Work().first(), "G1 X0.000 Y0.000 Z0.000 A350.000 F7000");
     // The first densified row repeats the start at the cutting feed, so it stays.
@@ -627,8 +627,8 @@ TEST_F(ConverterTest, TheAuxiliaryAxisIsAColumnBeforeTheFeed)
     ASSERT_TRUE(auxiliary->SetupFromChain(config, Chains::FiveWithW));
     converter = MakeConverter(Chains::FiveWithW);
     converter->SetAuxiliaryAxis(auxiliary);
-    converter->doIt("G0 X1 W30\nG1 X3 F100\nG2 X13 Y0 R5\nG0 Z50\n");
-    // The program cannot move it: the column keeps the axis's current position.
+    converter->doIt("G0 X1 Y0 Z0 C0 A0\nG1 X3 F100\nG2 X13 Y0 R5\nG0 Z50\n");
+    // A program that does not name it leaves the column at the axis's current position.
     EXPECT_EQ(Work().first(), "G1 X1.000 Y0.000 Z0.000 C0.000 A0.000 W-50.000 F7000");
     EXPECT_EQ(Work().last(), "G1 X13.000 Y0.000 Z50.000 C0.000 A0.000 W-50.000 F7000");
     ASSERT_FALSE(runs.empty());
@@ -637,6 +637,75 @@ TEST_F(ConverterTest, TheAuxiliaryAxisIsAColumnBeforeTheFeed)
     // Every axis's largest speed, per second, the auxiliary axis's too.
     EXPECT_EQ(runs[0].maxVelocities, std::vector<double>(6, 20000.0 / 60.0));
     EXPECT_EQ(runs[0].rows.front().size(), 6u);
+}
+
+// The drilling unit's depth axis is its chain's auxiliary axis: its words move it as any chain
+// axis moves, absolute and incremental, at rapid and at feed (they were dropped, and the unit
+// passed over its holes where it stood).
+TEST_F(ConverterTest, TheAuxiliaryAxisMovesAsTheProgramSays)
+{
+    auto auxiliary = std::make_shared<AuxiliaryAxis>();
+    ASSERT_TRUE(auxiliary->SetupFromChain(config, Chains::Drill));
+    converter = MakeConverter(Chains::Drill);
+    converter->SetAuxiliaryAxis(auxiliary);
+    converter->doIt(CamProgram("drill_unit_w.nc"));
+    EXPECT_EQ(Work(), QStringList({"G1 X60.000 Y200.000 W-10.000 F7000",
+                                   "G1 X60.000 Y200.000 W-42.000 F800",
+                                   "G1 X60.000 Y200.000 W-10.000 F7000",
+                                   "G1 X90.000 Y200.000 W-10.000 F7000",
+                                   "G1 X90.000 Y200.000 W-42.000 F800",
+                                   "G1 X90.000 Y200.000 W-10.000 F7000"}));
+    // Each hole is a run at the drilling feed, W in the resampled rows with its own limits.
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].letters, (QVector<QChar>{'X', 'Y', 'W'}));
+    EXPECT_EQ(runs[0].speed, 800.0 / 60);
+    EXPECT_EQ(runs[0].rows, (WaypointList{{60, 200, -10}, {60, 200, -42}}));
+    EXPECT_EQ(runs[0].accelerations, (std::vector<double>{1000, 1100, 500}));
+    EXPECT_EQ(runs[2].rows, (WaypointList{{90, 200, -10}, {90, 200, -42}}));
+    EXPECT_EQ(Lines(converter->GetLeadOut()).last(), "G1 X90.000 Y200.000 W-10.000 F7000");
+    EXPECT_TRUE(Shown().isEmpty());
+
+    // A short move that turns a rotary axis moves the auxiliary axis along with the others.
+    converter = MakeConverter(Chains::FiveWithW);
+    converter->SetAuxiliaryAxis(auxiliary);
+    converter->doIt("G1 X0 Y0 Z0 C0 A0 W0 F100\nG1 X1 A20 W-20\n");
+    const QStringList work = Work();
+    ASSERT_GT(work.size(), 100);
+    EXPECT_EQ(work[work.size() / 2].section(' ', 6, 6), "W-10.000");
+}
+
+// CAM programs start with the tool somewhere above the part: "G0 X20. Y20." and then
+// "G43 H3 Z50.". An axis the program has not given yet takes its first value from later in the
+// program; program zero is no place the tool ever was.
+TEST_F(ConverterTest, AnAxisTheProgramHasNotGivenYetTakesItsFirstLaterValue)
+{
+    const struct
+    {
+        const char* program;
+        QStringList leadIn;
+    } cases[] = {
+        {"approach_after_g43.nc",
+         {row5(20, 20, 50, 0, 0, 7000), row5(20, 20, 3, 0, 0, 7000)}},
+        // "G91 G28 Z0" steps nowhere from a place the program has not stated.
+        {"home_then_approach.nc",
+         {row5(10, 20, 50, 0, 0, 7000), row5(10, 20, 5, 0, 0, 7000)}},
+    };
+    for (const auto& c : cases) {
+        Convert(CamProgram(c.program));
+        EXPECT_EQ(Lines(converter->GetLeadIn()), c.leadIn) << c.program;
+        // No row lies below the cut: the tool never dives to program zero on its way in.
+        for (const QString& line : Work())
+            EXPECT_FALSE(line.contains("Z0.000")) << c.program << ": " << qPrintable(line);
+        EXPECT_TRUE(Shown().isEmpty());
+    }
+    // Rotary axes too: the first A word places the start, no turn from 0 is made up.
+    Convert("G0 X0 Y0 Z50\nG0 C90 A30\nG1 Z0 F100\n");
+    EXPECT_EQ(Work().first(), row5(0, 0, 50, 90, 30, 7000));
+    // An axis the program never gives keeps program zero, as before; one given only by steps
+    // keeps its steps from there.
+    Convert("G0 X5 Y5\nG1 X10 F100\nG91 G1 Z-2\nZ-1\n");
+    EXPECT_EQ(Work(), QStringList({row5(5, 5, 0, 0, 0, 7000), row5(10, 5, 0, 0, 0, 100),
+                                   row5(10, 5, -2, 0, 0, 100), row5(10, 5, -3, 0, 0, 100)}));
 }
 
 TEST_F(ConverterTest, ProgramsUseTheNicknamesOfTheAxes)
@@ -665,7 +734,7 @@ TEST_F(ConverterTest, TheToolMovesThePathButNotThePlainCode)
 TEST_F(ConverterTest, LimitsStopHugeArcsAndTurnsWithAMessage)
 {
     for (const QString& program : {QStringLiteral("G1 X0 Y0 F100\nG3 X1800000000 Y0 R900000000\n"),
-                                   QStringLiteral("G1 X0 F100\nG1 A99999999999\n")}) {
+                                   QStringLiteral("G1 X0 A0 F100\nG1 A99999999999\n")}) {
         prompts->Clear();
         Convert(program);
         EXPECT_TRUE(converter->GetWorkCode().isEmpty()) << qPrintable(program);

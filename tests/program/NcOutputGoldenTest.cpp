@@ -194,6 +194,29 @@ TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused
               ReadText(CaseFolder("twin_spindle_chains") + "/multichain1_refused.txt").trimmed());
 }
 
+// The drilling unit's depth axis W is its chain's auxiliary axis; the program moves it, so its
+// travel (-300 to 0) is held like any other axis's: a hole drilled past it stops the NC output.
+TEST_F(TwinSpindleJob, TheDepthAxisOfTheDrillingUnitIsHeldToItsTravel)
+{
+    BuildOn("TwinSpindle.xml");
+    ToolData* drill = Tool(2, 2, 1, 6000, "Y->W", 80);
+    UserTopItem* g55 = Top("G55");
+    AddIso(g55, "twin_spindle_chains", "drill.iso", drill);
+    IsoCodeStringStruct deep;
+    deep.FileName = QStringLiteral("deep");
+    deep.IsoCode = QStringLiteral("%\n(DRILL 1 HOLE TOO DEEP)\nG90 G17\nG0 X60 Y200 W-20\n"
+                                  "G1 W-320 F800\nG0 W-20\nM30\n");
+    deep.ToolText = drill->GetDescription();
+    g55->InsertIsoItems({deep});
+    auto* within = static_cast<VESK::CodeManagerItem*>(g55->child(0));
+    auto* beyond = static_cast<VESK::CodeManagerItem*>(g55->child(1));
+    ASSERT_FALSE(beyond->IsoCode.isEmpty());
+    EXPECT_TRUE(beyond->IsoCode.contains("W-320.000"));
+    EXPECT_FALSE(within->IsOverLimited());
+    EXPECT_TRUE(beyond->IsOverLimited());
+    EXPECT_EQ(tree->GetOverLimitedItems(g55), QVector<int>{1});
+}
+
 // A twin-gantry router of our own (tests/data/ncoutput/twin_gantry_side_by_side): two gantries
 // over one table, chains X->Y->Z and U->V->W sharing no axis, so MultiChain 1 runs them side by
 // side. Gantry 1 faces a boss and chamfers an edge with another tool, gantry 2 drills two holes,
