@@ -74,6 +74,16 @@ QString ConversionError::ArcMessage()
     return QStringLiteral("the arc cannot be made");
 }
 
+ConversionError ConversionError::ChainError(const QString& chain, const QString& reason)
+{
+    ConversionError error(
+        Kind::Chain,
+        QStringLiteral("the tool tip cannot be placed on the chain %1: %2").arg(chain, reason));
+    error.m_word = chain;
+    error.m_reason = reason;
+    return error;
+}
+
 ConversionError ConversionError::NotANumberError(const QString& word)
 {
     ConversionError error(Kind::NotANumber,

@@ -17,7 +17,8 @@ public:
     enum class Kind {
         Arc,           // an arc that cannot be built (see ArcReason)
         TooManyPoints, // a move or program that would make more points than the limits allow
-        NotANumber     // a word whose number is none ("X1.5.5", "XNAN", "X1E400")
+        NotANumber,    // a word whose number is none ("X1.5.5", "XNAN", "X1E400")
+        Chain          // the tool tip cannot be placed on the program's points on the chain
     };
 
     // Why an arc cannot be built.
@@ -33,6 +34,8 @@ public:
 
     // A word whose number cannot be read; word is its text as the line holds it.
     static ConversionError NotANumberError(const QString& word);
+    // A chain whose axes the converter cannot solve for the tool tip, and why (in English).
+    static ConversionError ChainError(const QString& chain, const QString& reason);
 
     // An arc error; radius and chord are shown with the reasons that concern them, plane with
     // the plane's.
@@ -54,8 +57,10 @@ public:
     // The log text of an arc that cannot be built, in English whatever the interface's
     // language (the log is read by whoever supports the user); the reason follows it.
     static QString ArcMessage();
-    // The word of a NotANumber error.
+    // The word of a NotANumber error; the chain of a Chain error.
     const QString& Word() const { return m_word; }
+    // Why a Chain error's chain cannot be solved.
+    const QString& Reason() const { return m_reason; }
 
 private:
     Kind m_kind;
@@ -66,6 +71,7 @@ private:
     std::size_t m_lineNumber = 0;
     QString m_lineText;
     QString m_word;
+    QString m_reason;
 };
 
 // How far a chord may exceed the diameter and still count as a half circle: endpoints and radius

@@ -62,6 +62,8 @@ QString headline(const ConversionError& error, const ArcReasonTexts& reason)
         return text(reason.headline);
     case ConversionError::Kind::NotANumber:
         return text("NotANumberMsg").arg(error.Word());
+    case ConversionError::Kind::Chain:
+        return text("ChainNotSolvedMsg").arg(error.Word(), error.Reason());
     case ConversionError::Kind::TooManyPoints:
         break;
     }

@@ -3,8 +3,10 @@
 #include "ArcInterpolation.h"
 #include "AuxiliaryAxis.h"
 #include "AxisValueRows.h"
+#include "ChainKinematics.h"
 #include "ConverterMessages.h"
 #include "NumberFormat.h"
+#include "ToolData.h"
 #include "Transform.h"
 #include "multiThreadedTimeOptimal.h"
 #include "readConfig.h"
@@ -31,6 +33,10 @@ constexpr double kDensifyRotaryThreshold = 10.0;
 constexpr double kDensifyRotaryStep = 0.1;
 constexpr double kRapidTolerance = 0.1;
 constexpr float kPi = 3.1415927f;
+// How far the tool tip may leave the programmed line while a rotary axis turns, between two
+// machine positions the controller joins by a straight line. Half of what the NC file must hold
+// (0.02), leaving room for the resampling's own small deviations.
+constexpr double kTipTolerance = 0.01;
 // How much of a line an error message shows.
 constexpr qsizetype kShownLineLength = 80;
 
@@ -951,6 +957,183 @@ void GCodeConverter::clearTexts()
     m_isoCodeLineFeeds = 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The tool
+
+// How a row of program values (the tool tip at a point of the program, rotary axes as written)
+// becomes machine values, and where the tool tip of machine values stands in program
+// coordinates.
+class GCodeConverter::ToolPlacement
+{
+public:
+    virtual ~ToolPlacement() = default;
+    virtual void ToMachine(double* row) = 0;
+    virtual Eigen::Vector3d TipOf(const double* machineRow) = 0;
+};
+
+namespace {
+
+// Rotary axes on the tool's side: the tool and pivot offsets turned by them are added to the
+// point.
+class HeadPlacement : public GCodeConverter::ToolPlacement
+{
+public:
+    explicit HeadPlacement(std::shared_ptr<TransformationOperator> tool) : m_tool(std::move(tool))
+    {
+    }
+    void ToMachine(double* row) override { m_tool->TransformRow(row); }
+    Eigen::Vector3d TipOf(const double* machineRow) override
+    {
+        const SbVec3f tip = m_tool->TipOfMachineRow(machineRow);
+        return Eigen::Vector3d(tip[0], tip[1], tip[2]);
+    }
+
+private:
+    std::shared_ptr<TransformationOperator> m_tool;
+};
+
+// A rotary axis carries the work piece: the linear axes are solved through the machine's chains
+// so that the tool tip meets the point where the turned table has taken it.
+class ChainPlacement : public GCodeConverter::ToolPlacement
+{
+public:
+    ChainPlacement(std::unique_ptr<ChainKinematics> chain, const WaypointLayout& layout,
+                   double angleCorrection, QString chainText)
+        : m_chain(std::move(chain)), m_fifth(layout.Column(5)),
+          m_angleCorrection(angleCorrection), m_chainText(std::move(chainText))
+    {
+    }
+    void ToMachine(double* row) override
+    {
+        if (m_fifth >= 0)
+            row[m_fifth] -= m_angleCorrection;
+        if (!m_chain->Solve(row))
+            throw ConversionError::ChainError(
+                m_chainText, QStringLiteral("its linear axes cannot reach the point at these "
+                                            "rotary values"));
+    }
+    Eigen::Vector3d TipOf(const double* machineRow) override
+    {
+        return m_chain->TipInWork(machineRow);
+    }
+
+private:
+    std::unique_ptr<ChainKinematics> m_chain;
+    int m_fifth;
+    double m_angleCorrection;
+    QString m_chainText;
+};
+
+double distanceToSegment(const Eigen::Vector3d& p, const Eigen::Vector3d& a,
+                         const Eigen::Vector3d& b)
+{
+    const Eigen::Vector3d ab = b - a;
+    const double length = ab.squaredNorm();
+    const double t = length > 0 ? std::clamp((p - a).dot(ab) / length, 0.0, 1.0) : 0.0;
+    return (p - (a + t * ab)).norm();
+}
+
+} // namespace
+
+std::unique_ptr<GCodeConverter::ToolPlacement> GCodeConverter::makeToolPlacement() const
+{
+    std::shared_ptr<TransformationOperator> tool =
+        TransformationOperator::Create(m_config, m_tool, m_axisShift, m_userVector, m_chain,
+                                       m_coordinateSystemName, TransformationOperator::Forward);
+    if (!ChainKinematics::HasWorkSideRotary(m_config, m_layout, m_coordinateSystemName))
+        return std::make_unique<HeadPlacement>(std::move(tool));
+    QString problem;
+    std::unique_ptr<ChainKinematics> chain =
+        ChainKinematics::Make(m_config, m_layout, m_tool, tool->P, m_coordinateSystemName,
+                              m_userVector, &problem);
+    if (!chain)
+        throw ConversionError::ChainError(m_chain, problem);
+    const double correction = m_config.GetSpindleInitialization(m_tool->SpindleNo)[3];
+    return std::make_unique<ChainPlacement>(std::move(chain), m_layout, correction, m_chain);
+}
+
+std::size_t GCodeConverter::tipSteps(ToolPlacement& placement, const double* from,
+                                     const double* to, std::vector<double>& work) const
+{
+    const int width = m_rows.Width();
+    const Eigen::Vector3d a(from[m_layout.Column(1)], from[m_layout.Column(2)],
+                            from[m_layout.Column(3)]);
+    const Eigen::Vector3d b(to[m_layout.Column(1)], to[m_layout.Column(2)],
+                            to[m_layout.Column(3)]);
+    // The largest distance of the tip from the line, halfway between two machine positions,
+    // when the move is cut into n steps.
+    const auto deviation = [&](std::size_t n) {
+        work.resize(std::size_t(width) * 3);
+        double* previous = work.data();
+        double* next = previous + width;
+        double* middle = next + width;
+        std::copy(from, from + width, previous);
+        placement.ToMachine(previous);
+        double worst = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            const double g = double(i) / double(n);
+            for (int c = 0; c < width; ++c)
+                next[c] = from[c] + (to[c] - from[c]) * g;
+            placement.ToMachine(next);
+            for (int c = 0; c < width; ++c)
+                middle[c] = (previous[c] + next[c]) / 2;
+            worst = std::max(worst, distanceToSegment(placement.TipOf(middle), a, b));
+            std::swap(previous, next);
+        }
+        return worst;
+    };
+    double worst = deviation(1);
+    std::size_t n = 1;
+    // The deviation of a turn falls with the square of the number of steps.
+    for (int attempt = 0; worst > kTipTolerance && attempt < 8; ++attempt) {
+        const double more = std::ceil(double(n) * std::sqrt(worst / kTipTolerance) * 1.05);
+        if (!(more <= double(m_limits.pointsPerMove)))
+            throw ConversionError(ConversionError::Kind::TooManyPoints,
+                                  QStringLiteral("a turn that the tool tip follows in more than "
+                                                 "%1 steps")
+                                      .arg(m_limits.pointsPerMove));
+        n = std::max(n + 1, std::size_t(more));
+        worst = deviation(n);
+    }
+    return n;
+}
+
+void GCodeConverter::densifyRotaryTurns(ToolPlacement& placement)
+{
+    const int c4 = m_layout.Column(4);
+    const int c5 = m_layout.Column(5);
+    if ((c4 < 0 && c5 < 0) || m_rows.Rows() < 2 || !m_layout.Has(1) || !m_layout.Has(2) ||
+        !m_layout.Has(3))
+        return;
+    const int width = m_rows.Width();
+    const int feedColumn = m_layout.FeedColumn();
+    WaypointTable cut(width);
+    cut.Reserve(m_rows.Rows() + m_rows.Rows() / 8);
+    std::vector<double> work;
+    std::vector<double> row(std::size_t(width), 0.0);
+    cut.Append(m_rows.Row(0));
+    for (std::size_t i = 1; i < m_rows.Rows(); ++i) {
+        const double* from = m_rows.Row(i - 1);
+        const double* to = m_rows.Row(i);
+        const bool turns = (c4 >= 0 && from[c4] != to[c4]) || (c5 >= 0 && from[c5] != to[c5]);
+        const std::size_t n = turns ? tipSteps(placement, from, to, work) : 1;
+        for (std::size_t k = 1; k < n; ++k) {
+            const double g = double(k) / double(n);
+            for (int c = 0; c < width; ++c)
+                row[std::size_t(c)] = from[c] + (to[c] - from[c]) * g;
+            row[std::size_t(feedColumn)] = to[feedColumn];
+            if (cut.Rows() >= m_limits.waypoints)
+                throw ConversionError(ConversionError::Kind::TooManyPoints,
+                                      QStringLiteral("more than %1 way points")
+                                          .arg(m_limits.waypoints));
+            cut.Append(row.data());
+        }
+        cut.Append(to);
+    }
+    if (cut.Rows() != m_rows.Rows())
+        m_rows = std::move(cut);
+}
+
 void GCodeConverter::convert(const QString& text)
 {
     ParseWaypoints(text);
@@ -962,10 +1145,10 @@ void GCodeConverter::convert(const QString& text)
         m_workCode = m_previousWorkCode;
     m_previousWorkCode = QString();
     if (m_tool) {
-        const std::shared_ptr<TransformationOperator> tool =
-            TransformationOperator::Create(m_config, m_tool, m_axisShift, m_userVector, m_chain,
-                                           m_coordinateSystemName, TransformationOperator::Forward);
-        tool->TransformWaypoints(m_rows);
+        const std::unique_ptr<ToolPlacement> placement = makeToolPlacement();
+        densifyRotaryTurns(*placement);
+        for (std::size_t i = 0; i < m_rows.Rows(); ++i)
+            placement->ToMachine(m_rows.Row(i));
     }
     unwrapFifthAxis();
     m_leadIn = SplitLeadIn();

@@ -126,6 +126,9 @@ public:
     WaypointList GetWaypoints() const { return m_rows.ToList(); }
     const WaypointLayout& GetLayout() const { return m_layout; }
 
+    // How the tool tip of program values becomes machine values (see the conversion).
+    class ToolPlacement;
+
 private:
     void resetState();
     void convert(const QString& text);
@@ -162,6 +165,13 @@ private:
                    const SbMatrix* toWorld);
     void appendRow(const double* row);
     void DensifyRotaryMove(const double* previous, const double* next);
+    std::unique_ptr<ToolPlacement> makeToolPlacement() const;
+    // Cuts every move that turns a rotary axis into steps short enough that the tool tip, moved
+    // in a straight line between machine positions, stays within kTipTolerance of the
+    // programmed line.
+    void densifyRotaryTurns(ToolPlacement& placement);
+    std::size_t tipSteps(ToolPlacement& placement, const double* from, const double* to,
+                         std::vector<double>& work) const;
     void DoUserTransform();
     void DoUserMirror();
     SbVec3f RotaryDirection(int id) const;

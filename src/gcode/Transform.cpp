@@ -236,6 +236,21 @@ void TransformationOperator::transformRow(double* row)
         row[c5] -= sign * double(d->spindleInitialization[3]);
 }
 
+SbVec3f TransformationOperator::TipOfMachineRow(const double* row)
+{
+    const int c4 = d->layout.Column(4);
+    const int c5 = d->layout.Column(5);
+    const float axis4 = c4 >= 0 ? float(row[c4]) : 0.0f;
+    const float axis5 = c5 >= 0 ? float(row[c5] + double(d->spindleInitialization[3])) : 0.0f;
+    const SbVec3f offset = offsetFor(axis4, axis5);
+    SbVec3f tip(0, 0, 0);
+    for (int id = 1; id <= 3; ++id) {
+        if (d->layout.Has(id))
+            tip[id - 1] = float(row[d->layout.Column(id)] - double(offset[id - 1]));
+    }
+    return tip;
+}
+
 void TransformationOperator::TransformWaypoints(WaypointList& list)
 {
     const int needed = d->layout.AxisCount();

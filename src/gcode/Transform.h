@@ -57,6 +57,13 @@ public:
     void TransformWaypoints(WaypointList& list);
     void TransformWaypoints(WaypointTable& table);
 
+    // One row in the chain's column layout, as TransformWaypoints does it.
+    void TransformRow(double* row) { transformRow(row); }
+    // The tool tip of a row of machine values made by the forward transform: X, Y, Z less the
+    // offset of the row's rotary values (the fifth axis taken back by the spindle's angle
+    // correction first).
+    SbVec3f TipOfMachineRow(const double* row);
+
     int mode = Forward;
     SbVec3f P{0, 0, 0}; // the pivot vector: tool vector on its spindle plus the spindle offset
 

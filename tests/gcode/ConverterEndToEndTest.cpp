@@ -6,9 +6,16 @@
 
 #include "AuxiliaryAxis.h"
 #include "ExtractAxisValues.h"
+#include "ToolData.h"
+
+#include <Eigen/Geometry>
 
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 using HandleIsoCode::GCodeConverter;
 
@@ -153,4 +160,57 @@ TEST_F(ConverterEndToEnd, ResamplingOnSeveralThreadsGivesTheSameCodeBitForBit)
         EXPECT_TRUE(single.GetIsoCode() == several.GetIsoCode()) << algorithm;
     }
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A move that turns a rotary axis swings the tool tip off the programmed line when the machine
+// joins two positions by a straight line: the move is cut finely enough that the tip of every
+// line of the NC code stays within 0.02 of the line, whatever the move's length, turn and tool
+// (the short-move rule, which cuts turns of 10 degrees or more over 3 mm or less, stays).
+TEST_F(ConverterEndToEnd, TheToolTipStaysOnTheProgrammedLineWhileARotaryAxisTurns)
+{
+    const struct
+    {
+        double length;
+        const char* turn; // the rotary words of the move
+        float tool;
+    } cases[] = {
+        {10, "A20", 150}, {2.9, "A20", 150}, {10, "A20", 60},   {50, "A45", 100},
+        {0.5, "A5", 200}, {100, "A-90", 50}, {20, "C30", 150}, {30, "C-60 A25", 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("G1 X%1 %2 with a %3 mm tool").arg(c.length).arg(c.turn).arg(c.tool).toStdString());
+        ToolData tool;
+        tool.Length = c.tool;
+        GCodeConverter converter(Chains::Five);
+        converter.SetTool(&tool);
+        // The plunge and the move are runs of their own (their feeds differ), so no corner
+        // between two program lines is blended.
+        converter.doIt(QStringLiteral("G0 X0 Y0 Z50 C0 A0\nG1 Z0 F300\nG1 X%1 %2 F1000\nG0 Z50\n")
+                           .arg(c.length)
+                           .arg(c.turn));
+        const WaypointList program =
+            ExtractAxisValuesFromIsoCode(Chains::Five, converter.GetWorkCode(), nullptr);
+        const WaypointList lines =
+            ExtractAxisValuesFromIsoCode(Chains::Five, converter.GetIsoCode(), nullptr);
+        ASSERT_GT(lines.size(), 10u);
+        double worst = 0;
+        for (const WaypointRow& line : lines) {
+            // The test machine: no offsets but the tool, turned by A and then by C.
+            const Eigen::Vector3d toolVector =
+                Eigen::AngleAxisd(line[3] * M_PI / 180, Eigen::Vector3d::UnitZ()) *
+                Eigen::AngleAxisd(line[4] * M_PI / 180, Eigen::Vector3d::UnitX()) *
+                Eigen::Vector3d(0, 0, c.tool);
+            const Eigen::Vector3d tip = Eigen::Vector3d(line[0], line[1], line[2]) - toolVector;
+            double distance = std::numeric_limits<double>::max();
+            for (std::size_t i = 1; i < program.size(); ++i) {
+                const Eigen::Vector3d a(program[i - 1][0], program[i - 1][1], program[i - 1][2]);
+                const Eigen::Vector3d b(program[i][0], program[i][1], program[i][2]);
+                const double t = std::clamp((tip - a).dot(b - a) / (b - a).squaredNorm(), 0.0, 1.0);
+                distance = std::min(distance, (tip - (a + t * (b - a))).norm());
+            }
+            worst = std::max(worst, distance);
+        }
+        EXPECT_LT(worst, 0.02);
+        EXPECT_TRUE(Shown().isEmpty());
+    }
 }
