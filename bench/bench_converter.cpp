@@ -2,8 +2,8 @@
 // machine GantryAC5 with the shipped settings (programfolder/data.ini as in the sources, whose
 // algorithm it names): reading the program into waypoints alone, and the whole conversion
 // (transforms, lead-in and lead-out, time-optimal resampling through the trajectory library and
-// every text), with the runs of feed resampled on one thread and on all. Prints the counts and
-// rates, then the headline line:
+// every text, the turning moves cut for the 150 mm tool's tip), with the runs of feed resampled on
+// one thread and on all. Prints the counts and rates, then the headline line:
 //   algorithm=<n> parse_lines_per_s=<n> convert_lines_per_s=<n>
 #include "GCodeConversionStrategy.h"
 #include "ParaReader.h"
@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     ToolData tool;
     tool.Length = 150;
     QString isoCode;
+    std::size_t pathRows = 0;
     const auto convert = [&](int threads) {
         return best(Repeats, [&] {
             HandleIsoCode::GCodeConverter converter(config, chain);
@@ -160,6 +161,7 @@ int main(int argc, char** argv)
             converter.SetResamplingThreads(threads);
             converter.doIt(program);
             isoCode = converter.GetIsoCode();
+            pathRows = converter.GetWaypoints().size();
         });
     };
     const int threads = std::max(1, QThread::idealThreadCount());
@@ -170,8 +172,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the conversion gave no time-optimal code\n");
         return 1;
     }
-    std::printf("input_lines=%d\nwaypoints=%zu\noutput_lines=%lld\n", lines, waypoints,
-                outputLines);
+    // path_rows: the rows resampled, with the turning moves cut for the tool tip.
+    std::printf("input_lines=%d\nwaypoints=%zu\npath_rows=%zu\noutput_lines=%lld\n", lines,
+                waypoints, pathRows, outputLines);
     std::printf("parse_seconds=%.3f\nconvert_seconds=%.3f\n", parseSeconds, convertSeconds);
     std::printf("resampling_threads=1 convert_lines_per_s=%.0f\n", lines / oneThreadSeconds);
     std::printf("resampling_threads=%d convert_lines_per_s=%.0f\n", threads,

@@ -114,7 +114,7 @@ QStringView CodeText(QStringView line, std::u16string& buffer, QStringView& comm
     return QStringView(buffer.data(), qsizetype(buffer.size()));
 }
 
-bool ReadNumberRun(QStringView line, qsizetype from, double& value)
+bool ReadNumberRun(QStringView line, qsizetype from, double& value, qsizetype* runEnd)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -144,6 +144,8 @@ bool ReadNumberRun(QStringView line, qsizetype from, double& value)
         return false;
     if (count == 0)
         return false;
+    if (runEnd)
+        *runEnd = from + (c - begin);
     if (count > 15 || decimals > 15) {
         return slowNumber(QStringView(begin, c - begin), value);
     }
@@ -224,15 +226,17 @@ LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIs
     const bool plus = from < m_line.size() && m_line[from] == QLatin1Char('+');
     if (plus)
         ++from;
-    const qsizetype end = numberRunEnd(m_line, from);
-    if (end == from) {
+    double read = 0;
+    qsizetype end = from;
+    if (!ReadNumberRun(m_line, from, read, &end)) {
         // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the old
-        // reading), unless a sign or a spelled value says a number was meant.
+        // reading), unless a sign or a spelled value says a number was meant; a run that is no
+        // number ("1.5.5", "--5") never is one.
+        if (numberRunEnd(m_line, from) > from)
+            return Word::NotANumber;
         return plus || spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
     }
-    double read = 0;
-    if ((plus && m_line[from] == QLatin1Char('-')) || !ReadNumberRun(m_line, from, read) ||
-        !std::isfinite(read))
+    if ((plus && m_line[from] == QLatin1Char('-')) || !std::isfinite(read))
         return Word::NotANumber;
     if (!exponentIsWord && end + 1 < m_line.size() && m_line[end] == QLatin1Char('E')) {
         const char16_t next = m_line[end + 1].unicode();

@@ -42,7 +42,8 @@ QStringView CodeText(QStringView line, std::u16string& buffer, QStringView& comm
 
 // Reads a number run (pattern "[0-9.\-]*") starting at from and converts it as QString::toDouble
 // would. False when the run is empty or is no number; value is then left alone.
-bool ReadNumberRun(QStringView line, qsizetype from, double& value);
+// end, when given, is set to the first character after the run when it reads.
+bool ReadNumberRun(QStringView line, qsizetype from, double& value, qsizetype* end = nullptr);
 
 // Reads the ASCII digits starting at from as QString::toInt would: false when there are none or
 // the number overflows an int. end is set to the first character after the digits.
