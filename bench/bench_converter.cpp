@@ -38,8 +38,10 @@ void word(std::string& out, char letter, double value)
 
 // A finishing job as a five-axis CAM system writes it: per patch a rapid approach and plunge,
 // then zig-zag rows of short G1 moves with the head tilting slowly, a radius arc to turn at the
-// end of each row, a feed change now and then, and a retract.
-QString generateProgram(int lines)
+// end of each row, a feed change now and then, and a retract. With swinging, the head also
+// swings A by up to 1.6 degrees on every 0.5 mm move (a flank cut along a twisted wall), which
+// the 150 mm tool's tip only follows when those moves are cut finer.
+QString generateProgram(int lines, bool swinging = false)
 {
     std::string out;
     out.reserve(std::size_t(lines) * 48);
@@ -72,7 +74,9 @@ QString generateProgram(int lines)
                 const double z = 5 - 0.8 * std::sin((x - x0) * 0.05) * std::cos((y - y0) * 0.07);
                 if (step % 4 == 0)
                     c += 0.35;
-                if (step % 10 == 0)
+                if (swinging)
+                    a = 20 * std::sin(c * 0.02) + 8 * std::sin(step * 0.2);
+                else if (step % 10 == 0)
                     a = 20 * std::sin(c * 0.02);
                 std::string move = "G1";
                 word(move, 'X', x), word(move, 'Y', y), word(move, 'Z', z), word(move, 'C', c),
@@ -180,6 +184,27 @@ int main(int argc, char** argv)
     std::printf("resampling_threads=%d convert_lines_per_s=%.0f\n", threads,
                 lines / convertSeconds);
     std::printf("output_lines_per_s=%.0f\n", outputLines / convertSeconds);
+
+    // The same job with the head swinging on every move: what cutting the turns for the tool
+    // tip costs.
+    const QString swinging = generateProgram(ProgramLines, true);
+    std::size_t swingingWaypoints = 0;
+    {
+        HandleIsoCode::GCodeConverter converter(config, chain);
+        swingingWaypoints = converter.ParseWaypoints(swinging);
+    }
+    const double swingingSeconds = best(1, [&] {
+        HandleIsoCode::GCodeConverter converter(config, chain);
+        converter.SetTool(&tool);
+        converter.SetResamplingThreads(threads);
+        converter.doIt(swinging);
+        pathRows = converter.GetWaypoints().size();
+        isoCode = converter.GetIsoCode();
+    });
+    std::printf("swinging_waypoints=%zu swinging_path_rows=%zu swinging_output_lines=%lld "
+                "swinging_convert_lines_per_s=%.0f\n",
+                swingingWaypoints, pathRows, (long long)isoCode.count(QLatin1Char('\n')),
+                lines / swingingSeconds);
     std::printf("algorithm=%d parse_lines_per_s=%.0f convert_lines_per_s=%.0f\n", algorithm,
                 lines / parseSeconds, lines / convertSeconds);
     return 0;
