@@ -44,8 +44,7 @@ public:
 
     int Find(const QString& name) const { return m_index.value(name, -1); }
 
-    template <typename MakeNode>
-    int Resolve(const QString& name, MakeNode make)
+    template <typename MakeNode> int Resolve(const QString& name, MakeNode make)
     {
         const int known = Find(name);
         if (known >= 0)
@@ -157,11 +156,11 @@ std::unique_ptr<ChainKinematics> ChainKinematics::BuildTree(const ConfigReader& 
     return made;
 }
 
-std::unique_ptr<ChainKinematics>
-ChainKinematics::Make(const ConfigReader& config, const WaypointLayout& layout,
-                      const ToolData* tool, const SbVec3f& pivot,
-                      const QString& coordinateSystemName, const SbVec3f& userVector,
-                      QString* problem)
+std::unique_ptr<ChainKinematics> ChainKinematics::Make(const ConfigReader& config,
+                                                       const WaypointLayout& layout,
+                                                       const ToolData* tool, const SbVec3f& pivot,
+                                                       const QString& coordinateSystemName,
+                                                       const SbVec3f& userVector, QString* problem)
 {
     std::unique_ptr<ChainKinematics> made =
         BuildTree(config, layout, coordinateSystemName, userVector);

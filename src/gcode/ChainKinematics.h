@@ -33,10 +33,11 @@ public:
     // The kinematics of the item's chain (its waypoint layout) for the tool and the work
     // coordinate system's user coordinate system (userVector: its origin). Null with a reason in
     // problem when the machine description does not give what the solution needs.
-    static std::unique_ptr<ChainKinematics>
-    Make(const ConfigReader& config, const WaypointLayout& layout, const ToolData* tool,
-         const SbVec3f& pivot, const QString& coordinateSystemName, const SbVec3f& userVector,
-         QString* problem);
+    static std::unique_ptr<ChainKinematics> Make(const ConfigReader& config,
+                                                 const WaypointLayout& layout, const ToolData* tool,
+                                                 const SbVec3f& pivot,
+                                                 const QString& coordinateSystemName,
+                                                 const SbVec3f& userVector, QString* problem);
 
     // Whether a rotary axis of the layout carries the work piece rather than the tool.
     static bool HasWorkSideRotary(const ConfigReader& config, const WaypointLayout& layout,
@@ -62,10 +63,10 @@ private:
     struct Node
     {
         int parent = -1;
-        int type = 0;         // 0 linear, 1 rotary, 2 fixed or other
-        bool part = false;    // a machine part: its initialization counts unnegated
-        int column = -1;      // its layout column, -1 when the row does not hold its value
-        double value = 0;     // its value when no column holds it
+        int type = 0;      // 0 linear, 1 rotary, 2 fixed or other
+        bool part = false; // a machine part: its initialization counts unnegated
+        int column = -1;   // its layout column, -1 when the row does not hold its value
+        double value = 0;  // its value when no column holds it
         Eigen::Vector3d direction{0, 0, 1};
         Eigen::Vector3d initialization{0, 0, 0};
         Eigen::Vector3d shift{0, 0, 0}; // work coordinate systems hung on it
@@ -78,9 +79,9 @@ private:
     std::vector<Node> m_nodes;
     QHash<QString, int> m_names; // node name -> node, as the scene resolves names
     WaypointLayout m_layout;
-    int m_spindleAxis = -1;            // node carrying the tool's spindle; -1 for the root
-    Eigen::Vector3d m_tipOnAxis;       // the tool tip in the frame of that node
-    int m_frameAxis = -1;              // node carrying the work coordinate system; -1 for root
-    Eigen::Vector3d m_frameOffset;     // the user coordinate system's origin in that frame
-    int m_linear[3] = {-1, -1, -1};    // the nodes of the layout's axes 1 to 3
+    int m_spindleAxis = -1;         // node carrying the tool's spindle; -1 for the root
+    Eigen::Vector3d m_tipOnAxis;    // the tool tip in the frame of that node
+    int m_frameAxis = -1;           // node carrying the work coordinate system; -1 for root
+    Eigen::Vector3d m_frameOffset;  // the user coordinate system's origin in that frame
+    int m_linear[3] = {-1, -1, -1}; // the nodes of the layout's axes 1 to 3
 };

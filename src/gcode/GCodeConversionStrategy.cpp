@@ -999,8 +999,8 @@ class ChainPlacement : public GCodeConverter::ToolPlacement
 public:
     ChainPlacement(std::unique_ptr<ChainKinematics> chain, const WaypointLayout& layout,
                    double angleCorrection, QString chainText)
-        : m_chain(std::move(chain)), m_fifth(layout.Column(5)),
-          m_angleCorrection(angleCorrection), m_chainText(std::move(chainText))
+        : m_chain(std::move(chain)), m_fifth(layout.Column(5)), m_angleCorrection(angleCorrection),
+          m_chainText(std::move(chainText))
     {
     }
     void ToMachine(double* row) override
@@ -1043,23 +1043,21 @@ std::unique_ptr<GCodeConverter::ToolPlacement> GCodeConverter::makeToolPlacement
     if (!ChainKinematics::HasWorkSideRotary(m_config, m_layout, m_coordinateSystemName))
         return std::make_unique<HeadPlacement>(std::move(tool));
     QString problem;
-    std::unique_ptr<ChainKinematics> chain =
-        ChainKinematics::Make(m_config, m_layout, m_tool, tool->P, m_coordinateSystemName,
-                              m_userVector, &problem);
+    std::unique_ptr<ChainKinematics> chain = ChainKinematics::Make(
+        m_config, m_layout, m_tool, tool->P, m_coordinateSystemName, m_userVector, &problem);
     if (!chain)
         throw ConversionError::ChainError(m_chain, problem);
     const double correction = m_config.GetSpindleInitialization(m_tool->SpindleNo)[3];
     return std::make_unique<ChainPlacement>(std::move(chain), m_layout, correction, m_chain);
 }
 
-std::size_t GCodeConverter::tipSteps(ToolPlacement& placement, const double* from,
-                                     const double* to, std::vector<double>& work) const
+std::size_t GCodeConverter::tipSteps(ToolPlacement& placement, const double* from, const double* to,
+                                     std::vector<double>& work) const
 {
     const int width = m_rows.Width();
     const Eigen::Vector3d a(from[m_layout.Column(1)], from[m_layout.Column(2)],
                             from[m_layout.Column(3)]);
-    const Eigen::Vector3d b(to[m_layout.Column(1)], to[m_layout.Column(2)],
-                            to[m_layout.Column(3)]);
+    const Eigen::Vector3d b(to[m_layout.Column(1)], to[m_layout.Column(2)], to[m_layout.Column(3)]);
     // The largest distance of the tip from the line, halfway between two machine positions,
     // when the move is cut into n steps.
     const auto deviation = [&](std::size_t n) {
@@ -1123,9 +1121,9 @@ void GCodeConverter::densifyRotaryTurns(ToolPlacement& placement)
                 row[std::size_t(c)] = from[c] + (to[c] - from[c]) * g;
             row[std::size_t(feedColumn)] = to[feedColumn];
             if (cut.Rows() >= m_limits.waypoints)
-                throw ConversionError(ConversionError::Kind::TooManyPoints,
-                                      QStringLiteral("more than %1 way points")
-                                          .arg(m_limits.waypoints));
+                throw ConversionError(
+                    ConversionError::Kind::TooManyPoints,
+                    QStringLiteral("more than %1 way points").arg(m_limits.waypoints));
             cut.Append(row.data());
         }
         cut.Append(to);

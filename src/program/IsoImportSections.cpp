@@ -164,8 +164,8 @@ QStringList SplitSections(const QString& content, const QString& separator)
         take(trimmed.midRef(0));
         return sections;
     }
-    int start = 0;  // where the present section begins
-    int line = 0;   // where the present line begins
+    int start = 0; // where the present section begins
+    int line = 0;  // where the present line begins
     while (line <= trimmed.size()) {
         int end = trimmed.indexOf(QLatin1Char('\n'), line);
         if (end < 0)

@@ -174,11 +174,15 @@ TEST_F(ConverterEndToEnd, TheToolTipStaysOnTheProgrammedLineWhileARotaryAxisTurn
         const char* turn; // the rotary words of the move
         float tool;
     } cases[] = {
-        {10, "A20", 150}, {2.9, "A20", 150}, {10, "A20", 60},   {50, "A45", 100},
+        {10, "A20", 150}, {2.9, "A20", 150}, {10, "A20", 60},  {50, "A45", 100},
         {0.5, "A5", 200}, {100, "A-90", 50}, {20, "C30", 150}, {30, "C-60 A25", 120},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("G1 X%1 %2 with a %3 mm tool").arg(c.length).arg(c.turn).arg(c.tool).toStdString());
+        SCOPED_TRACE(QStringLiteral("G1 X%1 %2 with a %3 mm tool")
+                         .arg(c.length)
+                         .arg(c.turn)
+                         .arg(c.tool)
+                         .toStdString());
         ToolData tool;
         tool.Length = c.tool;
         GCodeConverter converter(Chains::Five);

@@ -377,7 +377,8 @@ TEST_F(ConverterTest, AnArcThatCannotBeReadStopsTheConversionNamingItsLineAndRea
         log.Clear();
         // The first sentence says what went wrong: a radius that cannot make the arc, or an arc
         // that is not read at all (no radius given, another plane).
-        const bool notRead = QString(c.logged).contains("no R") || QString(c.logged).contains("plane");
+        const bool notRead =
+            QString(c.logged).contains("no R") || QString(c.logged).contains("plane");
         const QString first = !notRead
                                   ? QStringLiteral("The given radius cannot make an arc through "
                                                    "the two points.")
@@ -390,11 +391,10 @@ TEST_F(ConverterTest, AnArcThatCannotBeReadStopsTheConversionNamingItsLineAndRea
         // The empty second line counts: the arc is on the fourth line of the text (the fifth
         // after a plane line of its own).
         const int line = QString(c.arc).contains('\n') ? 5 : 4;
-        EXPECT_EQ(Shown(), QStringList({QStringLiteral("Error: %1\nLine %2: %3\n")
-                                            .arg(first)
-                                            .arg(line)
-                                            .arg(c.line) +
-                                        c.reason}))
+        EXPECT_EQ(Shown(),
+                  QStringList(
+                      {QStringLiteral("Error: %1\nLine %2: %3\n").arg(first).arg(line).arg(c.line) +
+                       c.reason}))
             << c.arc;
         // The log is in English under an English interface.
         EXPECT_TRUE(log.Contains(QStringLiteral("the arc cannot be made"))) << c.arc;
@@ -416,8 +416,8 @@ TEST_F(ConverterTest, AWordWhoseNumberIsNoNumberStopsTheConversionNamingLineAndW
         const char* written;
         const char* word; // as the message names it
     } cases[] = {
-        {"X1e400", "X1E400"}, {"XNaN", "XNAN"},     {"Xinf", "XINF"},
-        {"X1.5.5", "X1.5.5"}, {"X--5", "X--5"},     {"X2.5E-3", "X2.5E-3"},
+        {"X1e400", "X1E400"}, {"XNaN", "XNAN"},      {"Xinf", "XINF"},
+        {"X1.5.5", "X1.5.5"}, {"X--5", "X--5"},      {"X2.5E-3", "X2.5E-3"},
         {"X-", "X-"},         {"X60. F1e3", "F1E3"}, {"X60. F1.2.0", "F1.2.0"},
     };
     for (const auto& c : cases) {
@@ -649,12 +649,11 @@ TEST_F(ConverterTest, TheAuxiliaryAxisMovesAsTheProgramSays)
     converter = MakeConverter(Chains::Drill);
     converter->SetAuxiliaryAxis(auxiliary);
     converter->doIt(CamProgram("drill_unit_w.nc"));
-    EXPECT_EQ(Work(), QStringList({"G1 X60.000 Y200.000 W-10.000 F7000",
-                                   "G1 X60.000 Y200.000 W-42.000 F800",
-                                   "G1 X60.000 Y200.000 W-10.000 F7000",
-                                   "G1 X90.000 Y200.000 W-10.000 F7000",
-                                   "G1 X90.000 Y200.000 W-42.000 F800",
-                                   "G1 X90.000 Y200.000 W-10.000 F7000"}));
+    EXPECT_EQ(
+        Work(),
+        QStringList({"G1 X60.000 Y200.000 W-10.000 F7000", "G1 X60.000 Y200.000 W-42.000 F800",
+                     "G1 X60.000 Y200.000 W-10.000 F7000", "G1 X90.000 Y200.000 W-10.000 F7000",
+                     "G1 X90.000 Y200.000 W-42.000 F800", "G1 X90.000 Y200.000 W-10.000 F7000"}));
     // Each hole is a run at the drilling feed, W in the resampled rows with its own limits.
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].letters, (QVector<QChar>{'X', 'Y', 'W'}));
@@ -684,11 +683,9 @@ TEST_F(ConverterTest, AnAxisTheProgramHasNotGivenYetTakesItsFirstLaterValue)
         const char* program;
         QStringList leadIn;
     } cases[] = {
-        {"approach_after_g43.nc",
-         {row5(20, 20, 50, 0, 0, 7000), row5(20, 20, 3, 0, 0, 7000)}},
+        {"approach_after_g43.nc", {row5(20, 20, 50, 0, 0, 7000), row5(20, 20, 3, 0, 0, 7000)}},
         // "G91 G28 Z0" steps nowhere from a place the program has not stated.
-        {"home_then_approach.nc",
-         {row5(10, 20, 50, 0, 0, 7000), row5(10, 20, 5, 0, 0, 7000)}},
+        {"home_then_approach.nc", {row5(10, 20, 50, 0, 0, 7000), row5(10, 20, 5, 0, 0, 7000)}},
     };
     for (const auto& c : cases) {
         Convert(CamProgram(c.program));

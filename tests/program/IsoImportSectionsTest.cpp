@@ -48,7 +48,9 @@ TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySectionsOrLines)
          "G0 X1\n%\n%\nG0 X2",
          "%",
          {"G0 X1", "G0 X2"}},
-        {"a separator with blanks around it on its line cuts", "G0 X1\n  %\t\nG0 X2", "%",
+        {"a separator with blanks around it on its line cuts",
+         "G0 X1\n  %\t\nG0 X2",
+         "%",
          {"G0 X1", "G0 X2"}},
         // Tape marks stand on lines of their own; inside a line or a comment the separator is
         // text of the program.
@@ -60,8 +62,7 @@ TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySectionsOrLines)
          "%G0 X1\n%G0 X2",
          "%",
          {"%G0 X1\n%G0 X2"}},
-        {"a doubled separator on its line is text", "G0 X1\n%%\nG0 X2", "%",
-         {"G0 X1\n%%\nG0 X2"}},
+        {"a doubled separator on its line is text", "G0 X1\n%%\nG0 X2", "%", {"G0 X1\n%%\nG0 X2"}},
         {"separators on lines of their own with nothing between",
          "%\nG0 X1\n%\n%\n \n%\nG0 X2\n%",
          "%",
@@ -246,7 +247,8 @@ TEST(IsoImportFiles, ACamProgramWithTheSeparatorInItsCommentsIsOneSection)
               IsoImportSections::ReadStatus::Read);
     const QStringList sections = SplitSections(text, QStringLiteral("%"));
     ASSERT_EQ(sections.size(), 1);
-    EXPECT_TRUE(sections[0].startsWith("O2004 (FACING - STEPOVER 70%)\n")) << qPrintable(sections[0]);
+    EXPECT_TRUE(sections[0].startsWith("O2004 (FACING - STEPOVER 70%)\n"))
+        << qPrintable(sections[0]);
     EXPECT_TRUE(sections[0].contains("N70 G1 Z-1. F300\n"));
     EXPECT_TRUE(sections[0].endsWith("N130 M30"));
 }
@@ -264,7 +266,8 @@ TEST(IsoImportFiles, ControlCharactersAreLeftOutAndNamedAndTheRestIsRead)
     EXPECT_TRUE(text.contains("N10 G90 G54 G0 X0. Y0.\n")) << qPrintable(text);
     EXPECT_TRUE(text.contains("N60 X80. F900\nN70 G0 Z50.\nN80 M5\nN90 M30\n%"));
     EXPECT_EQ(text.count('\n'), 12);
-    EXPECT_TRUE(log.Contains(QDir::toNativeSeparators(path) + ": 3")) << qPrintable(log.Messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(log.Contains(QDir::toNativeSeparators(path) + ": 3"))
+        << qPrintable(log.Messages().join(QLatin1Char('\n')));
 
     // Other controls too, each line named once; tabs and every kind of line end stay.
     TempProgramFolder folder;

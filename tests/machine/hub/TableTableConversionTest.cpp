@@ -76,9 +76,8 @@ protected:
     {
         auto converter = std::make_unique<GCodeConverter>(kChain);
         converter->SetSegmentResampler(
-            [](const WaypointList&, const HandleIsoCode::AxisLimits&, double, const QVector<QChar>&) {
-                return QStringLiteral("G1\n");
-            });
+            [](const WaypointList&, const HandleIsoCode::AxisLimits&, double,
+               const QVector<QChar>&) { return QStringLiteral("G1\n"); });
         converter->SetTool(&tool);
         converter->SetWorkCoordinateSystemName("G54");
         converter->SetUserVector(kUserOrigin);
