@@ -173,16 +173,23 @@ TEST_F(ConverterEndToEnd, TheToolTipStaysOnTheProgrammedLineWhileARotaryAxisTurn
         double length;
         const char* turn; // the rotary words of the move
         float tool;
+        float spindle = 0; // how far the spindle's nose stands below the fifth axis
     } cases[] = {
-        {10, "A20", 150}, {2.9, "A20", 150}, {10, "A20", 60},  {50, "A45", 100},
-        {0.5, "A5", 200}, {100, "A-90", 50}, {20, "C30", 150}, {30, "C-60 A25", 120},
+        {10, "A20", 150},        {2.9, "A20", 150}, {10, "A20", 60},   {50, "A45", 100},
+        {0.5, "A5", 200},        {100, "A-90", 50}, {20, "C30", 150},  {30, "C-60 A25", 120},
+        // A gantry head's pivot: 400 from the tip (6 mm off the line before).
+        {10, "A20", 150, 250},   {2.9, "A20", 150, 250},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("G1 X%1 %2 with a %3 mm tool")
+        SCOPED_TRACE(QStringLiteral("G1 X%1 %2 with a %3 mm tool %4 below the pivot")
                          .arg(c.length)
                          .arg(c.turn)
                          .arg(c.tool)
+                         .arg(c.spindle)
                          .toStdString());
+        ConfigReader::getInstance()->SetConfig(folder.Write(
+            "global.xml",
+            ConverterMachineXml({{"T1/initialization", QStringLiteral("0 0 %1 0").arg(c.spindle)}})));
         ToolData tool;
         tool.Length = c.tool;
         GCodeConverter converter(Chains::Five);
@@ -199,11 +206,12 @@ TEST_F(ConverterEndToEnd, TheToolTipStaysOnTheProgrammedLineWhileARotaryAxisTurn
         ASSERT_GT(lines.size(), 10u);
         double worst = 0;
         for (const WaypointRow& line : lines) {
-            // The test machine: no offsets but the tool, turned by A and then by C.
+            // The test machine: no offsets but the tool and the spindle's, turned by A and then
+            // by C.
             const Eigen::Vector3d toolVector =
                 Eigen::AngleAxisd(line[3] * M_PI / 180, Eigen::Vector3d::UnitZ()) *
                 Eigen::AngleAxisd(line[4] * M_PI / 180, Eigen::Vector3d::UnitX()) *
-                Eigen::Vector3d(0, 0, c.tool);
+                Eigen::Vector3d(0, 0, c.tool + c.spindle);
             const Eigen::Vector3d tip = Eigen::Vector3d(line[0], line[1], line[2]) - toolVector;
             double distance = std::numeric_limits<double>::max();
             for (std::size_t i = 1; i < program.size(); ++i) {
