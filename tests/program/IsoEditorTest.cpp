@@ -205,6 +205,24 @@ TEST_F(IsoEditors, AFileThatCannotBeReadIsNamedAndChangesNothing)
     EXPECT_EQ(editor->SourceEdit()->toPlainText(), program);
 }
 
+// A NUL byte ended the program where it stood; the whole file is read, the NUL left out and its
+// line named.
+TEST_F(IsoEditors, AFileWithControlCharactersIsReadWholeAndTheirLinesNamed)
+{
+    editor->SetItem(item);
+    const QString path =
+        folder.Write("cam/slot.NC", QByteArray("%\nG0 X5 Y5\x00 Z50\nG1 Z0 F500\x07\nM30\n%", 33));
+    prompts->AnswerText(path);
+    editor->OpenSourceFile();
+    EXPECT_EQ(item->sourceCodeString, "%\nG0 X5 Y5 Z50\nG1 Z0 F500\nM30\n%");
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests().back().messageKind, Prompts::MessageKind::Warning);
+    EXPECT_TRUE(prompts->Requests().back().text.startsWith(
+        VESK::Tr("IsoEditor", "ControlCharactersMsg")));
+    EXPECT_TRUE(prompts->Requests().back().text.endsWith("slot.NC: 2, 3"))
+        << qPrintable(prompts->Requests().back().text);
+}
+
 TEST_F(IsoEditors, TheSpeedFieldIsRewrittenAsItIsTyped)
 {
     editor->SetItem(item);
