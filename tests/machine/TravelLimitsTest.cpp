@@ -161,7 +161,7 @@ TEST_F(TravelLimitsTest, RecordsFollowTheChainInAxisIdOrder)
         {"X->Y->Z->C->A", "XYZCA"},
         {"A->C->Z->Y->X", "XYZCA"},
         {"X->Q->Y", "XY"},     // Q names no axis
-        {"X->Y->Z->U", "XYZ"}, // the id-6 axis is not checked
+        {"X->Y->Z->U", "XYZU"}, // the id-6 axis too: a chain's auxiliary axis moves
         {"x->y->z", ""},       // lower case names nothing
         {"Spindle->Z", "Z"},   // node names between the letters are ignored
     };

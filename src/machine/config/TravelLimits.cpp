@@ -299,7 +299,7 @@ TravelLimitCheck CheckTravelLimits(const ConfigReader& config, const QString& ki
                                    QStringView programText)
 {
     TravelLimitCheck check;
-    check.limits = AxisLimitsOf(config, config.GetAxisMap(kinematicChain, false));
+    check.limits = AxisLimitsOf(config, config.GetAxisMap(kinematicChain, true));
     check.overLimited = ScanTravelLimits(check.limits, programText);
     return check;
 }

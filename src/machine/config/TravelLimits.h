@@ -106,7 +106,8 @@ void StartTravelLimitJob(const std::shared_ptr<TravelLimitJob>& job);
 bool TravelLimitsPassed(const QVector<AxisLimit>& limits, const QStringList& texts,
                         int threads = 0);
 
-// The whole check of a program on a kinematic chain (its numerical axes without the id-6 axis),
-// with no window: what the NC output and the items ask when only the verdict is wanted.
+// The whole check of a program on a kinematic chain (its numerical axes, the id-6 axis among
+// them: a chain's auxiliary axis moves as the program's words say), with no window: what the NC
+// output and the items ask when only the verdict is wanted.
 TravelLimitCheck CheckTravelLimits(const ConfigReader& config, const QString& kinematicChain,
                                    QStringView programText);

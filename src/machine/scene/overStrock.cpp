@@ -56,7 +56,8 @@ overStrock::overStrock(const QString& kinematicChain, const QString& programText
     setWindowTitle(QStringLiteral("LimitedChecker"));
     setWindowIcon(QIcon(QStringLiteral(":/Icon/limited.png")));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
-    axisMap = ConfigReader::getInstance()->GetAxisMap(kinematicChain, false);
+    // The chain's auxiliary axis (id 6) too, as the items' verdict has it.
+    axisMap = ConfigReader::getInstance()->GetAxisMap(kinematicChain, true);
     initialAxisLimits(axisMap);
     rowLayout = new QVBoxLayout(this);
     titleRow = new AxisTitle(this);

@@ -20,13 +20,15 @@ QString limitedAxis(const QString& name, const QString& lower, const QString& up
                                  {"id", QString::number(id)}});
 }
 
-// X and Y around 0, Z entirely above 0.
+// X and Y around 0, Z entirely above 0, and a depth axis W (id 6, a chain's auxiliary axis)
+// below 0.
 QByteArray machineXml()
 {
     return TestMachineXml()
         .Set("numericalAxis", "<numericalAxis>" + limitedAxis("X", "-100", "100", 1) +
                                   limitedAxis("Y", "-1e7", "1e7", 2) +
-                                  limitedAxis("Z", "100", "600", 3) + "</numericalAxis>")
+                                  limitedAxis("Z", "100", "600", 3) +
+                                  limitedAxis("W", "-300", "0", 6) + "</numericalAxis>")
         .Bytes();
 }
 
@@ -144,6 +146,24 @@ TEST_F(TravelLimitWindow, TheWindowAgreesWithTheCheckWithoutWidgets)
             EXPECT_EQ(window.limits[i].maximum, check.limits[i].maximum) << program;
         }
     }
+}
+
+// A drilling chain's depth axis is its auxiliary axis, moved by the program's words: its range is
+// held and shown like the others'.
+TEST_F(TravelLimitWindow, TheAuxiliaryAxisOfAChainIsCheckedAndShown)
+{
+    const QString program = "G1 X10 Y5 W-20\nG1 W-320\nG1 W-20";
+    overStrock window("X->Y->W", program);
+    const QVector<AxisWidget*> rows = window.Rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2]->letterLabel->text(), QStringLiteral("W"));
+    expectShown(rows[2]->minimumLabel, "-320", kRed);
+    expectShown(rows[2]->maximumLabel, "-20", kGreen);
+    EXPECT_TRUE(window.overLimited);
+    EXPECT_TRUE(CheckTravelLimits(*ConfigReader::getInstance(), "X->Y->W", program).overLimited);
+    EXPECT_FALSE(CheckTravelLimits(*ConfigReader::getInstance(), "X->Y->W",
+                                   QStringLiteral("G1 W-20\nG1 W-280"))
+                     .overLimited);
 }
 
 TEST_F(TravelLimitWindow, CheckingAgainReplacesTheRowsAndKeepsTheVerdict)
