@@ -196,9 +196,9 @@ TEST_F(ConverterEndToEnd, TheToolTipStaysOnTheProgrammedLineWhileARotaryAxisTurn
         converter.SetTool(&tool);
         // The plunge and the move are runs of their own (their feeds differ), so no corner
         // between two program lines is blended.
-        converter.doIt(QStringLiteral("G0 X0 Y0 Z50 C0 A0\nG1 Z0 F300\nG1 X%1 %2 F1000\nG0 Z50\n")
-                           .arg(c.length)
-                           .arg(c.turn));
+        QString text = CamProgram("swing_a20.nc");
+        text.replace("X10. A20.", QStringLiteral("X%1 %2").arg(c.length).arg(c.turn));
+        converter.doIt(text);
         const WaypointList program =
             ExtractAxisValuesFromIsoCode(Chains::Five, converter.GetWorkCode(), nullptr);
         const WaypointList lines =
