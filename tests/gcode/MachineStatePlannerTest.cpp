@@ -282,6 +282,41 @@ TEST_F(Planner, AToolChangeStopsEverySpindle)
                 Ten("M15") + QStringList{"TO[out e|tail]"}));
 }
 
+// A spindle kept turning through a short item for the item after it is stopped all the same when
+// that short item changes the tool on it: no tool is changed in a turning spindle.
+TEST_F(Planner, ASpindleIsStoppedBeforeAToolChangeOnItEvenWhenAnItemAfterNeedsItAgain)
+{
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        const ToolData* rougher = tools.Get(1, 3);
+        PlainItem* a = Item("a", rougher, 1000);
+        PlainItem* b = Item("b", tools.Get(1, 5), 1000); // short: two lines
+        PlainItem* c = Item("c", rougher, 1000);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(preLaunch), {a, b, c}));
+        const int change = lines.indexOf("M6 T5");
+        ASSERT_GT(change, 0);
+        const int stop = lines.lastIndexOf("M5", change);
+        EXPECT_GT(stop, lines.indexOf("cut a 2"));
+        EXPECT_EQ(lines.mid(stop - 9, 10), Ten("M5"));
+        owned.clear();
+    }
+}
+
+// The next item's spindle is started early only when it is another spindle: an item on the same
+// spindle with another tool number (a spindle without tool changer) at another speed is started
+// after the cut, not in the middle of it.
+TEST_F(Planner, APreStartNeverChangesTheSpeedOfTheSpindleStillCutting)
+{
+    PlainItem* a = Item("a", tools.Get(4, 1), 8000, 6000);
+    PlainItem* b = Item("b", tools.Get(4, 2), 9000);
+    const QStringList lines = LinesOf(Plan(*MarkedPlanner(true, 10), {a, b}));
+    const int start = lines.indexOf("M33 S9000");
+    ASSERT_GT(start, 0);
+    EXPECT_GT(start, lines.indexOf("cut a 6000"));
+    EXPECT_GT(start, lines.indexOf("M35"));
+    EXPECT_EQ(lines.count("M33 S9000"), 10);
+}
+
 TEST_F(Planner, AToolChangeRetractsToTheHomeHeightAndApproachesFromAbove)
 {
     PlainItem* a = Item("a", tools.Get(1, 3), 1000);

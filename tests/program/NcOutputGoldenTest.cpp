@@ -176,6 +176,7 @@ TEST_F(TwinSpindleJob, ChainsOneAfterTheOther)
 {
     MakeJob();
     Expect("twin_spindle_chains", "Otwin.nc", Generate("twin.vesk", "HeaderM30", "Otwin.nc"));
+    EXPECT_EQ(machiningTime, "24.692"); // 6173 line feeds at 4 ms
 }
 
 TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused)
@@ -262,6 +263,7 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     AddIso(g55, "pre_launch", "drill.iso", first);
     AddIso(g55, "pre_launch", "drill2.iso", second);
     Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
+    EXPECT_EQ(machiningTime, "16.260"); // 4065 line feeds at 4 ms
 }
 
 } // namespace

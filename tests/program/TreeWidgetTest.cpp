@@ -6,6 +6,7 @@
 #include "WorkCoordinateSystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
@@ -310,8 +311,15 @@ TEST_F(TreeWidget, OverLimitedItemsOfTheFirstTopItemStopTheOutput)
 
 TEST_F(TreeWidget, AnOutputNameThatLeavesTheOutputFolderIsRefused)
 {
+    // The output folder lies inside a folder of the test's own, so that the file a refused name
+    // would have written is looked for there, not in the temporary folder other runs share.
+    QTemporaryDir sandbox;
+    const QString outputDir = sandbox.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(outputDir));
     for (const char* prefix : {"../", "sub/", "..\\x"}) {
-        FakePostProcessor* post = InstallPostProcessor(QLatin1String(prefix), ".nc");
+        auto fake = std::make_unique<FakePostProcessor>(outputDir, QLatin1String(prefix), ".nc");
+        FakePostProcessor* post = fake.get();
+        JobPostProcessor::Install(std::move(fake));
         post->names = QStringList{"G54"};
         post->code = "G1 X1\n";
         prompts->Clear();
@@ -321,7 +329,8 @@ TEST_F(TreeWidget, AnOutputNameThatLeavesTheOutputFolderIsRefused)
         EXPECT_EQ(prompts->Requests().front().messageKind, Prompts::MessageKind::Warning);
         EXPECT_TRUE(time.text().isEmpty());
     }
-    EXPECT_FALSE(QFile::exists(output.filePath("../part.nc")));
+    EXPECT_FALSE(QFile::exists(sandbox.filePath("part.nc")));
+    EXPECT_FALSE(QFile::exists(sandbox.filePath("out/sub/part.nc")));
 }
 
 TEST_F(TreeWidget, AnOutputFileThatCannotBeWrittenIsReported)
