@@ -172,6 +172,7 @@ QString UserPostProcessor::GenerateIsoCode(const QVector<PostProcessorTopItem*>&
     std::vector<std::unique_ptr<WorkCoodinateSegment>> segments = BuildSegments(topItems);
     const std::shared_ptr<machineStatePreprocessing> planner =
         m_plannerFactory ? m_plannerFactory() : machineStatePreprocessing::Create();
+    planner->SetWritingFile(!playMode);
     ProcessSegments(segments, *planner);
     const QString text = m_refusal.isEmpty() ? AssembleTemplate(segments) : QString();
     // The top items are the job tree's: nothing of them is kept after the run.
@@ -212,6 +213,14 @@ void UserPostProcessor::ProcessSegments(
             m_lastSegment ? QMap<QString, const ToolData*>() : CollectNextTools(*segments[i + 1]);
         for (const std::unique_ptr<ChainGroup>& group : segment.groups)
             ProcessChainGroup(*group, planner, nextTools, segment.auxiliaryAxis);
+        if (!planner.UnwritableSpeeds().empty()) {
+            const machineStatePreprocessing::UnwritableSpeed& speed =
+                planner.UnwritableSpeeds().front();
+            m_refusal = Tr(QStringLiteral("UserPostProcessor"),
+                           QStringLiteral("CounterClockwiseErrorMsg"))
+                            .arg(speed.spindle, QString::number(speed.speed, 'g', 6), speed.start);
+            break;
+        }
         if (segment.multiChain == 0)
             segment.code = JoinChainGroups(segment);
         else if (segment.multiChain == 1)

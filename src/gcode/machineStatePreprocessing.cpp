@@ -8,6 +8,7 @@
 #include "readConfig.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -93,6 +94,7 @@ machineStatePreprocessing::machineStatePreprocessing(const ConfigReader& config)
         state.range = spindle->range;
         state.coaxial = spindle->coaxial;
         state.parent = spindle->parent;
+        state.reversible = spindle->reverseString == QLatin1String("true");
         state.number = SpindleNumber(spindle->name);
         m_spindles.emplace(state.name, state);
     }
@@ -242,10 +244,41 @@ bool machineStatePreprocessing::keptOnSameSpindle(const itemStruct& item) const
     return false;
 }
 
-QString machineStatePreprocessing::startLine(const SpindlePlanState& state) const
+QString machineStatePreprocessing::CounterClockwiseStart(const QString& start)
+{
+    static const QRegularExpression spindleWord(QStringLiteral("M(0?)([34])(?![0-9])"));
+    const QRegularExpressionMatch match = spindleWord.match(start);
+    if (!match.hasMatch())
+        return QString();
+    const QString turned = QStringLiteral("M") + match.captured(1) +
+                           (match.captured(2) == QLatin1String("3") ? QLatin1Char('4')
+                                                                    : QLatin1Char('3'));
+    QString command = start;
+    return command.replace(match.capturedStart(), match.capturedLength(), turned);
+}
+
+// The speed as the S word takes it: in a file always positive (the direction is in the start
+// command), for the player signed.
+QString machineStatePreprocessing::speedWord(double speed) const
+{
+    return speedText(m_writingFile ? std::fabs(speed) : speed);
+}
+
+QString machineStatePreprocessing::startLine(const SpindlePlanState& state)
 {
     QString line = state.startCommand;
-    return line.replace(QLatin1Char('#'), speedText(state.speed));
+    if (m_writingFile && state.speed < 0) {
+        line = state.reversible ? CounterClockwiseStart(state.startCommand) : QString();
+        if (line.isEmpty()) {
+            qWarning() << "The spindle" << state.name << "cannot be started counter-clockwise at"
+                       << state.speed << "rpm: its start" << state.startCommand
+                       << (state.reversible ? "has no counter-clockwise form"
+                                            : "may not turn in reverse");
+            m_unwritableSpeeds.push_back({state.name, state.speed, state.startCommand});
+            line = state.startCommand;
+        }
+    }
+    return line.replace(QLatin1Char('#'), speedWord(state.speed));
 }
 
 // A check command that holds "#" asks for the speed: it is written with the speed in every
@@ -253,7 +286,7 @@ QString machineStatePreprocessing::startLine(const SpindlePlanState& state) cons
 QString machineStatePreprocessing::checkLine(const SpindlePlanState& state) const
 {
     QString line = state.checkCommand;
-    return line.replace(QLatin1Char('#'), speedText(state.speed));
+    return line.replace(QLatin1Char('#'), speedWord(state.speed));
 }
 
 QString machineStatePreprocessing::timeOptimal(const QString& code, bool smoothing) const

@@ -42,6 +42,7 @@ struct SpindlePlanState
     QString coaxial;
     QString parent;
     int number = 0;
+    bool reversible = false; // may turn counter-clockwise (the spindle's reverseString is "true")
     int currentToolNumber = -1; // -1: no tool known
     double speed = 0;
     const ToolData* currentTool = nullptr;
@@ -96,6 +97,23 @@ public:
     void SetSettings(const Settings* settings);
     void SetTimeOptimizer(TimeOptimizer optimizer);
 
+    // For a file the controller runs (not for the code-line player, which reads the signed speed
+    // of the start command): a counter-clockwise (negative) speed is written as the spindle's
+    // counter-clockwise start with a positive S, and every S is positive.
+    void SetWritingFile(bool writingFile) { m_writingFile = writingFile; }
+    // A counter-clockwise speed the file cannot hold: the spindle may not turn counter-clockwise or
+    // its start names no M word with a known counter-clockwise form. Collected over the run.
+    struct UnwritableSpeed
+    {
+        QString spindle;
+        double speed = 0;
+        QString start;
+    };
+    const std::vector<UnwritableSpeed>& UnwritableSpeeds() const { return m_unwritableSpeeds; }
+    // The start command with its spindle word turned counter-clockwise (M3 -> M4, M03 -> M04, and
+    // back); empty when its first M word has no such form.
+    static QString CounterClockwiseStart(const QString& start);
+
     // The interpolation period times the number of line feeds, in milliseconds.
     qint64 EstimateIsoCodeTime(const QString& code) const;
 
@@ -124,8 +142,9 @@ private:
     bool isLast(int index) const { return index == int(m_items.size()) - 1; }
     bool isCurve(int index) const;
     bool needsToolChange(const itemStruct& item) const;
-    QString startLine(const SpindlePlanState& state) const;
+    QString startLine(const SpindlePlanState& state);
     QString checkLine(const SpindlePlanState& state) const;
+    QString speedWord(double speed) const;
     void copyToCoaxial(const SpindlePlanState& state);
     bool keptOnSameSpindle(const itemStruct& item) const;
 
@@ -170,6 +189,8 @@ private:
     std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
     std::unique_ptr<Settings> m_settings;
     TimeOptimizer m_timeOptimizer;
+    bool m_writingFile = false;
+    std::vector<UnwritableSpeed> m_unwritableSpeeds;
 };
 
 } // namespace VESK

@@ -143,6 +143,73 @@ TEST_F(Planner, CommandsHoldTheSpeedAndTheToolNumberInPlaceOfTheirHash)
     EXPECT_FALSE(lines.join('\n').contains('#'));
 }
 
+// A controller takes the direction from the start command and the speed as a positive S; the
+// code-line player reads the signed speed of the start command itself.
+TEST_F(Planner, ACounterClockwiseSpeedIsWrittenToAFileAsTheCounterClockwiseStart)
+{
+    PlainItem* a = Item("a", tools.Get(1, 7), -3000);
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        auto file = MarkedPlanner(preLaunch);
+        file->SetWritingFile(true);
+        const QStringList lines = LinesOf(Plan(*file, {a}));
+        EXPECT_EQ(lines.count("M4 S3000"), 10);
+        EXPECT_GE(lines.count("M19 S3000"), 10);
+        EXPECT_TRUE(lines.filter("S-").isEmpty()) << lines.filter("S-").join(" / ").toStdString();
+        EXPECT_TRUE(file->UnwritableSpeeds().empty());
+        const QStringList played = LinesOf(Plan(*MarkedPlanner(preLaunch), {a}));
+        EXPECT_EQ(played.count("M3 S-3000"), 10);
+    }
+}
+
+TEST_F(Planner, TheCounterClockwiseStartTurnsTheSpindleWordOnly)
+{
+    struct Case
+    {
+        QString start;
+        QString turned;
+    };
+    for (const Case& c : {Case{"M3 S#", "M4 S#"}, Case{"M03 S#", "M04 S#"}, Case{"M4 S#", "M3 S#"},
+                          Case{"S# M3", "S# M4"}, Case{"M8 M3 S#", "M8 M4 S#"},
+                          Case{"M13 S#", ""}, Case{"M30 S#", ""}, Case{"S#", ""}}) {
+        EXPECT_EQ(machineStatePreprocessing::CounterClockwiseStart(c.start), c.turned)
+            << c.start.toStdString();
+    }
+}
+
+// No negative S reaches a file: a spindle without a counter-clockwise start (a start whose M word
+// has no known reverse, or a spindle that may not turn in reverse) is reported instead.
+TEST_F(Planner, ACounterClockwiseSpeedWithoutACounterClockwiseStartIsReported)
+{
+    struct Case
+    {
+        int spindle;
+        bool reversible;
+    };
+    for (const Case& c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.spindle);
+        QString xml = QString::fromUtf8(PlannerMachine::Xml().Bytes());
+        if (!c.reversible)
+            xml.replace("<reverseString>true</reverseString>", "<reverseString>false</reverseString>");
+        ConfigReader config;
+        config.SetConfigContent(xml.toUtf8(), "reverse.xml");
+        machineStatePreprocessing planner(config);
+        machineStatePreprocessing::Settings settings;
+        planner.SetSettings(&settings);
+        planner.SetTimeOptimizer(
+            [](const QString& code, const QString&, const std::shared_ptr<AuxiliaryAxis>&,
+               bool smoothing) { return MarkedTimeOptimal(code, smoothing); });
+        planner.SetWritingFile(true);
+        PlainItem* a = Item("a", tools.Get(c.spindle, 1), -4000);
+        LogCapture log;
+        Plan(planner, {a});
+        ASSERT_FALSE(planner.UnwritableSpeeds().empty());
+        EXPECT_EQ(planner.UnwritableSpeeds().front().spindle, QString("T%1").arg(c.spindle));
+        EXPECT_EQ(planner.UnwritableSpeeds().front().speed, -4000);
+        EXPECT_TRUE(log.ContainsWarning("cannot be started counter-clockwise"));
+    }
+}
+
 TEST_F(Planner, TheNextSpindleStartsThePreLaunchTimeBeforeTheItemsEnd)
 {
     // 10 s at 2 ms a line: 5000 lines before the end of the item's code.

@@ -320,6 +320,25 @@ TEST_F(PostProcessor, ASpindleIsKeptTurningOnlyForTheNextSegmentsFirstCheckedIte
     EXPECT_EQ(play.section("\n\n", 1, 1).count("M35"), 10);
 }
 
+TEST_F(PostProcessor, AFileNeverHoldsANegativeSpindleSpeed)
+{
+    PlainTopItem* g54 = Top("G54");
+    g54->Add("a", tools.Get(1, 7), -3000);
+    auto post = Make();
+    post->SetCurrentTemplate("T");
+    const QStringList file = post->GenerateIsoCode(Run({g54}), false).split('\n');
+    EXPECT_EQ(file.count("M4 S3000"), 1);
+    EXPECT_TRUE(file.filter("S-").isEmpty());
+    EXPECT_EQ(post->GenerateIsoCode(Run({g54}), true).split('\n').count("M3 S-3000"), 10);
+
+    // A spindle whose start has no counter-clockwise form: no program, and the user is told why.
+    g54->Add("b", tools.Get(2, 1), -4000);
+    EXPECT_EQ(post->GenerateIsoCode(Run({g54}), false), "");
+    EXPECT_TRUE(post->Refusal().contains("T2")) << post->Refusal().toStdString();
+    EXPECT_TRUE(post->Refusal().contains("-4000"));
+    EXPECT_FALSE(post->GenerateIsoCode(Run({g54}), true).isEmpty()); // the player shows it
+}
+
 TEST_F(PostProcessor, ATopItemWithoutItemsGivesAnEmptySegment)
 {
     PlainTopItem* g54 = Top("G54");
