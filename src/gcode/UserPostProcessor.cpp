@@ -1,6 +1,7 @@
 #include "UserPostProcessor.h"
 
 #include "AxisValueRows.h"
+#include "DwellCommand.h"
 #include "ExtractAxisValues.h"
 #include "LanguageReader.h"
 #include "SharedMethods.h"
@@ -43,6 +44,29 @@ QMap<QChar, double> axisWords(const QString& line, const QString& letters)
             words.insert(letter, *value);
     }
     return words;
+}
+
+// Chains side by side that all dwell on one line wait together: the longest of their dwells is
+// the line's wait (two dwell words on one line would leave the controller to pick one).
+void keepTheLongestDwell(QStringList& parts)
+{
+    if (parts.size() < 2)
+        return;
+    const ConfigReader& config = *ConfigReader::getInstance();
+    const DwellCommand dwell(config.GetUserCommand() ? config.GetUserCommand()->delay : QString());
+    double longest = -1;
+    QString kept;
+    for (const QString& part : parts) {
+        qsizetype end = 0;
+        const std::optional<double> seconds = dwell.SecondsAtStart(part, &end);
+        if (!seconds || end != part.size())
+            return;
+        if (*seconds > longest) {
+            longest = *seconds;
+            kept = part;
+        }
+    }
+    parts = QStringList{kept};
 }
 
 } // namespace
@@ -413,6 +437,8 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
         }
         if (parts.isEmpty())
             continue; // every chain repeats its line before (file mode)
+        if (fileMode)
+            keepTheLongestDwell(parts);
         code += MergeChainLines(parts);
         code += QLatin1Char('\n');
     }

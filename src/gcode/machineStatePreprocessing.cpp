@@ -1,6 +1,7 @@
 #include "machineStatePreprocessing.h"
 
 #include "AxisValueRows.h"
+#include "DwellCommand.h"
 #include "ParaReader.h"
 #include "SharedMethods.h"
 #include "ToolData.h"
@@ -137,6 +138,7 @@ QString machineStatePreprocessing::Preprocess(
     m_keptTools = keptTools;
     m_auxiliaryAxis = auxiliaryAxis;
     m_homeCode = m_config.GetHomePositionCode(chain);
+    m_dwell = DwellCommand(dwellCommand());
     m_items.clear();
     for (const PostProcessorItem* item : items) {
         if (!item || !item->IsChecked())
@@ -299,6 +301,19 @@ QString machineStatePreprocessing::dwellCommand() const
     return m_config.GetUserCommand() ? m_config.GetUserCommand()->delay : QString();
 }
 
+// A spindle must reach its speed before it cuts: the planned dwells are its waiting time, so a
+// file gets their whole time in one line (the code rules would leave one of ten equal lines).
+QString machineStatePreprocessing::dwellLines(int count) const
+{
+    return m_dwell.Lines(count, m_writingFile);
+}
+
+QString machineStatePreprocessing::startThenDwell(const itemStruct& item)
+{
+    const QString start = spindleStartBlock(item, 1);
+    return start.isEmpty() ? dwellLines(1) : start;
+}
+
 double machineStatePreprocessing::homeOfThirdAxis() const
 {
     const QChar letter = m_config.GetAxisMap(m_chain, false).value(3);
@@ -373,7 +388,9 @@ QString machineStatePreprocessing::InsertPreLaunch(const QString& code, const QS
 
 // ---- building blocks -------------------------------------------------------------------------
 
-QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item)
+// The start of the item's spindle and the dwells after it: ten after a speed jump, and the
+// dwellsAfter its caller asks for. Nothing when the spindle turns at the item's speed already.
+QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item, int dwellsAfter)
 {
     SpindlePlanState* state = stateOf(item);
     if (!state)
@@ -390,8 +407,8 @@ QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item)
     state->speed = item.rpm;
     QString block = tenTimes(startLine(*state));
     block += tenTimes(checkLine(*state));
-    if (std::fabs(oldSpeed - item.rpm) > m_speedJump)
-        block += tenTimes(dwellCommand());
+    const int jumpDwells = std::fabs(oldSpeed - item.rpm) > m_speedJump ? 10 : 0;
+    block += dwellLines(jumpDwells + dwellsAfter);
     copyToCoaxial(*state);
     return block;
 }
@@ -501,8 +518,7 @@ QString machineStatePreprocessing::toolChangeWithMoves(int previousIndex, const 
     SharedMethods::ReplaceSpecifyAxis(m_homeCode, raised, m_chain, {3});
     append(block, timeOptimal(wayOnFrom(previousIndex, exit) + QLatin1Char('\n') + raised, false));
     append(block, toolChangeBlock(item));
-    append(block, spindleStartBlock(item));
-    append(block, dwellCommand());
+    append(block, startThenDwell(item));
     QString approach = m_homeCode;
     QList<int> ids;
     const QMap<int, QChar> axes = m_config.GetAxisMap(m_chain, false);
@@ -629,7 +645,6 @@ QString machineStatePreprocessing::planWithPreLaunch()
     // Items run to millions of lines: the program grows once instead of copying itself as it does.
     program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
     const QChar feed = QLatin1Char('\n');
-    const QString dwell = dwellCommand();
     append(program, m_preAction);
     const QString toolChange = initialToolChange();
     append(program, toolChange);
@@ -638,17 +653,17 @@ QString machineStatePreprocessing::planWithPreLaunch()
             continue;
         const itemStruct& item = m_items[std::size_t(i)];
         if (i == 0) {
-            QString start = spindleStartBlock(item);
+            QString start = spindleStartBlock(item, 1);
             // The first item always starts its spindle.
             if (start.isEmpty()) {
-                if (const SpindlePlanState* state = stateOf(item))
+                if (SpindlePlanState* state = stateOf(item))
                     start = tenTimes(startLine(*state));
                 else
                     qWarning() << "spindle is nullptr: no spindle of the machine has the number"
                                << (item.tool ? item.tool->SpindleNo : -1);
+                start += dwellLines(1);
             }
             append(program, start);
-            append(program, dwell);
             const QString preStart = preStartNextBlock(i);
             append(program, firstApproach(item, toolChange, false));
             append(program, spindleCheckBlock(item));
@@ -685,7 +700,6 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
     // Items run to millions of lines: the program grows once instead of copying itself as it does.
     program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
     const QChar feed = QLatin1Char('\n');
-    const QString dwell = dwellCommand();
     const QString toolChange = initialToolChange();
     append(program, toolChange);
     for (int i = 0; i < int(m_items.size()); ++i) {
@@ -693,8 +707,7 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
             continue;
         const itemStruct& item = m_items[std::size_t(i)];
         if (i == 0) {
-            append(program, spindleStartBlock(item));
-            append(program, dwell);
+            append(program, startThenDwell(item));
             append(program, firstApproach(item, toolChange, true));
         } else {
             const itemStruct& previous = m_items[std::size_t(i) - 1];
@@ -703,15 +716,10 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
                 append(program,
                        timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + m_homeCode, false));
                 append(program, toolChangeBlock(item));
-                append(program, spindleStartBlock(item));
-                append(program, dwell);
+                append(program, startThenDwell(item));
                 append(program, timeOptimal(m_homeCode + feed + item.leadIn, false));
             } else {
-                const QString start = spindleStartBlock(item);
-                if (!start.isEmpty()) {
-                    append(program, start);
-                    append(program, dwell);
-                }
+                append(program, spindleStartBlock(item, 1));
                 if (!joined)
                     append(program,
                            timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + item.leadIn,

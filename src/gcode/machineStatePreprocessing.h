@@ -1,4 +1,5 @@
 #pragma once
+#include "DwellCommand.h"
 #include "PostProcessorConfigulation.h"
 #include "PostProcessorInput.h"
 
@@ -148,7 +149,9 @@ private:
     void copyToCoaxial(const SpindlePlanState& state);
     bool keptOnSameSpindle(const itemStruct& item) const;
 
-    QString spindleStartBlock(const itemStruct& item);
+    QString spindleStartBlock(const itemStruct& item, int dwellsAfter = 0);
+    // The start and one dwell after it; the dwell alone when the spindle needs no start.
+    QString startThenDwell(const itemStruct& item);
     QString spindleCheckBlock(const itemStruct& item);
     QString spindleStopBlock(int index);
     QString preStartNextBlock(int index);
@@ -165,6 +168,8 @@ private:
     QString timeOptimal(const QString& code, bool smoothing) const;
     // The machine's dwell command (the user command "delay").
     QString dwellCommand() const;
+    // count dwells: in a file one line of their summed time, else count lines.
+    QString dwellLines(int count) const;
     double homeOfThirdAxis() const;
 
     const ConfigReader& m_config;
@@ -185,6 +190,7 @@ private:
     QString m_preAction;
     QString m_postAction;
     QString m_homeCode;
+    DwellCommand m_dwell;
     KeptTools m_keptTools;
     std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
     std::unique_ptr<Settings> m_settings;

@@ -3,6 +3,7 @@
 // play and file mode, the header and tail of a group and the spindles kept from segment to
 // segment. The time optimisation is a marker of the text it was given.
 #include "UserPostProcessor.h"
+#include "DwellCommand.h"
 #include "LogCapture.h"
 #include "PlannerTestSupport.h"
 #include "QtPrinters.h"
@@ -173,6 +174,17 @@ TEST_F(PostProcessor, InterleavingForAFileGivesEachChainsRepeatedLinesOnce)
     EXPECT_TRUE(post->Refusal().isEmpty());
 }
 
+// Chains that dwell on the same line wait together: the file holds the longest wait once; a
+// dwell beside another chain's move is left as the merge makes it.
+TEST_F(PostProcessor, ChainsDwellingSideBySideWaitTheLongestOfTheirDwells)
+{
+    auto post = Make();
+    WorkCoodinateSegment segment;
+    SideBySide(segment, {{"P->Q", "G4 P2\nG4 P22\nG4 P2\n"}, {"R->S", "G4 P20\nG4 P2\nG1 R1\n"}});
+    EXPECT_EQ(post->InterleaveChainGroups(segment, true), "G4 P20\nG4 P22\nG4 P2 G1 R1\n");
+    EXPECT_EQ(post->InterleaveChainGroups(segment), "G4 P2 G4 P20\nG4 P22 G4 P2\nG4 P2 G1 R1\n");
+}
+
 // A chain that stands still keeps its axes where they are: its repeated line is left out of the
 // file, but the other chain still may not move a shared axis away.
 TEST_F(PostProcessor, ARepeatedLineStillHoldsItsAxesForTheOtherChain)
@@ -337,6 +349,36 @@ TEST_F(PostProcessor, AFileNeverHoldsANegativeSpindleSpeed)
     EXPECT_TRUE(post->Refusal().contains("T2")) << post->Refusal().toStdString();
     EXPECT_TRUE(post->Refusal().contains("-4000"));
     EXPECT_FALSE(post->GenerateIsoCode(Run({g54}), true).isEmpty()); // the player shows it
+}
+
+// The planner's dwells are the time a spindle needs to reach its speed: the file waits all of it,
+// in one line per wait, where the code rules would have left one of ten equal lines.
+TEST_F(PostProcessor, AFileWaitsTheWholePlannedDwellTime)
+{
+    for (bool preLaunch : {false, true}) {
+        SCOPED_TRACE(preLaunch);
+        tops.clear();
+        PlainTopItem* g54 = Top("G54");
+        const ToolData* tool = tools.Get(4, 1);
+        g54->Add("a", tool, 1000);
+        g54->Add("b", tool, 12000); // a jump of more than 10001 rpm: ten dwells more
+        auto post = Make("<Regulation/>", "<Configulation Name=\"T\"><Coordinate>G54</Coordinate>"
+                                          "</Configulation>", preLaunch);
+        post->SetCurrentTemplate("T");
+        const DwellCommand dwell("G4 P2");
+        double planned = 0;
+        for (const QString& line : post->GenerateIsoCode(Run({g54}), true).split('\n'))
+            planned += dwell.SecondsAtStart(line).value_or(0);
+        const QStringList file = post->GenerateIsoCode(Run({g54}), false).split('\n');
+        double written = 0;
+        for (const QString& line : file)
+            written += dwell.SecondsAtStart(line).value_or(0);
+        EXPECT_EQ(planned, preLaunch ? 22 : 24); // the first start, then the jump's ten and one
+        EXPECT_EQ(written, planned);
+        const int jump = file.indexOf("M33 S12000");
+        ASSERT_GT(jump, 0);
+        EXPECT_EQ(file.at(jump + 1), preLaunch ? "G4 P20" : "G4 P22");
+    }
 }
 
 TEST_F(PostProcessor, ATopItemWithoutItemsGivesAnEmptySegment)
