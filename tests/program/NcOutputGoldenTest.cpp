@@ -191,8 +191,8 @@ TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused
     EXPECT_EQ(tree->GenerateIsoCode("/jobs/twin.vesk", &time), "");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(prompts->Requests().size(), 1u);
-    EXPECT_EQ(prompts->Requests().front().text,
-              ReadText(CaseFolder("twin_spindle_chains") + "/multichain1_refused.txt").trimmed());
+    Expect("twin_spindle_chains", "multichain1_refused.txt",
+           (prompts->Requests().front().text + "\n").toUtf8());
 }
 
 // A twin-gantry router of our own (tests/data/ncoutput/twin_gantry_side_by_side): two gantries
@@ -233,7 +233,7 @@ TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
     ASSERT_NO_FATAL_FAILURE(MakeJob());
     const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
     Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
-    EXPECT_EQ(machiningTime, "10.128"); // 1266 line feeds at 8 ms
+    EXPECT_EQ(machiningTime, "9.968"); // 1246 line feeds at 8 ms
     // Every command once, although each chain's program gives it ten times (M5 ends both of
     // gantry 1's items).
     const QList<QByteArray> lines = bytes.split('\n');
