@@ -197,6 +197,7 @@ QString UserPostProcessor::GenerateIsoCode(const QVector<PostProcessorTopItem*>&
     const std::shared_ptr<machineStatePreprocessing> planner =
         m_plannerFactory ? m_plannerFactory() : machineStatePreprocessing::Create();
     planner->SetWritingFile(!playMode);
+    planner->SetGroupsInSequence(m_configulation->multiChain != 1);
     ProcessSegments(segments, *planner);
     const QString text = m_refusal.isEmpty() ? AssembleTemplate(segments) : QString();
     // The top items are the job tree's: nothing of them is kept after the run.
@@ -295,6 +296,11 @@ void UserPostProcessor::ProcessChainGroup(ChainGroup& group, machineStatePreproc
                                     group.items, nextTools, auxiliaryAxis);
 }
 
+// A group enters where its own first checked item begins and leaves where its own last one ends.
+// The top item's record keeps the first and last lines of the chain over all its items: a chain
+// that comes back after another one (A, B, A) would otherwise enter at the first group's start
+// and leave from the last group's end, down into the work before going up. Without a record the
+// group has no entry and exit moves at all.
 void UserPostProcessor::BuildEntryExitMotion(ChainGroup& group) const
 {
     QString header;
@@ -303,10 +309,39 @@ void UserPostProcessor::BuildEntryExitMotion(ChainGroup& group) const
     QString itemTail;
     GetUserHeaderTail(group.chain, header, tail);
     GetItemHeaderTail(group.chain, itemHeader, itemTail);
+    HeaderTailLines record;
+    if (findHeaderTail(group.chain, record))
+        groupItemLines(group, itemHeader, itemTail);
     group.header = SharedMethods::AppendStagedAxisMoves(header, itemHeader, group.chain,
                                                         StageLists(m_configulation->entrySequence));
     group.tail = SharedMethods::AppendStagedAxisMoves(itemTail, tail, group.chain,
                                                       StageLists(m_configulation->exitSequence));
+}
+
+// The first line of the group's first checked item's lead-in and the last line of its last
+// checked item's lead-out, where it has them.
+void UserPostProcessor::groupItemLines(const ChainGroup& group, QString& itemHeader,
+                                       QString& itemTail)
+{
+    const PostProcessorItem* first = nullptr;
+    const PostProcessorItem* last = nullptr;
+    for (const PostProcessorItem* item : group.items) {
+        if (!item->IsChecked())
+            continue;
+        if (!first)
+            first = item;
+        last = item;
+    }
+    if (first) {
+        const QStringList lines = first->GetLeadIn().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            itemHeader = lines.first();
+    }
+    if (last) {
+        const QStringList lines = last->GetLeadOut().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            itemTail = lines.last();
+    }
 }
 
 bool UserPostProcessor::findHeaderTail(const QString& chain, HeaderTailLines& lines) const

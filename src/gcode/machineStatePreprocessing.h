@@ -79,8 +79,9 @@ public:
     explicit machineStatePreprocessing(const ConfigReader& config);
 
     // Plans one chain group: stores the texts, takes the checked items in order, reads the
-    // pre-launch settings and returns the program (empty without a checked item). The entry and
-    // exit stages are taken for completeness; the header and tail already hold their moves.
+    // pre-launch settings and returns the program (empty without a checked item). The header and
+    // tail already hold their staged moves; the entry and exit stages order the moves to and
+    // from every tool change.
     QString Preprocess(const QString& header, const QString& tail, const QString& chain,
                        const QString& preAction, const QString& postAction,
                        const AxisStages& entrySequence, const AxisStages& exitSequence,
@@ -102,6 +103,10 @@ public:
     // of the start command): a counter-clockwise (negative) speed is written as the spindle's
     // counter-clockwise start with a positive S, and every S is positive.
     void SetWritingFile(bool writingFile) { m_writingFile = writingFile; }
+    // Whether the groups of a run follow one another (MultiChain 0, the default) or run side by
+    // side: a group's first motion starts where the group before it ended, or where its own
+    // chain's group before it ended.
+    void SetGroupsInSequence(bool inSequence) { m_groupsInSequence = inSequence; }
     // A counter-clockwise speed the file cannot hold: the spindle may not turn counter-clockwise or
     // its start names no M word with a known counter-clockwise form. Collected over the run.
     struct UnwritableSpeed
@@ -127,6 +132,15 @@ public:
     // line lasts one interpolation period), or after the last line when the code is shorter.
     // Empty lines are dropped; the result ends with a line feed.
     QString InsertPreLaunch(const QString& code, const QString& block) const;
+
+    // The lines of a move from one motion line to another by stages: from, then for every stage
+    // from with the axes of that stage and of the stages before it moved to to's words, then to
+    // (which also brings the axes no stage names), a line equal to the one before left out;
+    // joined by line feeds. The group's auxiliary axis, which no stage names, goes to its place
+    // with the first stage when auxiliaryFirst is set (on the way in, before anything is
+    // lowered). For the chain and auxiliary axis of the last Preprocess.
+    QString StagedWay(const QString& from, const QString& to, const QList<QList<int>>& stages,
+                      bool auxiliaryFirst = false) const;
 
     const std::map<QString, SpindlePlanState>& SpindleStates() const { return m_spindles; }
     // Running spindles, a coaxial pair counted once.
@@ -157,8 +171,13 @@ private:
     QString preStartNextBlock(int index);
     QString toolChangeBlock(const itemStruct& item);
     QString initialToolChange();
+    QString toolChangePosition(int index) const;
+    QList<QList<int>> chainStages(const AxisStages& stages, bool exit) const;
+    QString leaveForToolChange(int index, QString& program);
+    QString approachFrom(const QString& position, const QString& path) const;
     QString toolChangeWithMoves(int previousIndex, const itemStruct& item);
-    QString firstApproach(const itemStruct& item, const QString& toolChange, bool raiseEveryLine);
+    QString fromPreviousGroup(const QString& entry) const;
+    QString firstApproach(const itemStruct& item, const QString& toolChange);
     QString itemCode(int index);
     void handleFollowingCurve(int index, bool preLaunch, QString& program);
     void endOfItem(int index, bool preLaunch, QString& program);
@@ -170,7 +189,6 @@ private:
     QString dwellCommand() const;
     // count dwells: in a file one line of their summed time, else count lines.
     QString dwellLines(int count) const;
-    double homeOfThirdAxis() const;
 
     const ConfigReader& m_config;
     std::map<QString, SpindlePlanState> m_spindles;
@@ -183,6 +201,13 @@ private:
     double m_speedJump = 10001.0;
     QString m_result;
     double m_preLaunchTime = 0;
+    bool m_preLaunch = false;
+    QList<QList<int>> m_entryStages;
+    QList<QList<int>> m_exitStages;
+    // The last position of the run's previous group, and per chain of its own previous group.
+    QString m_lastEnd;
+    QMap<QString, QString> m_chainEnds;
+    bool m_groupsInSequence = true;
     qsizetype m_codeSize = 0; // the items' code, for the program's first allocation
     QString m_header;
     QString m_tail;

@@ -273,17 +273,68 @@ TEST_F(PostProcessor, WithoutAChosenTemplateTheFileModeGivesNothing)
 TEST_F(PostProcessor, AGroupEntersThroughTheStagedHeaderAndLeavesThroughTheTail)
 {
     PlainTopItem* g54 = Top("G54");
-    g54->Add("a", tools.Get(4, 1), 8000);
+    PlainItem* a = g54->Add("a", tools.Get(4, 1), 8000);
+    a->leadIn = "G1 X10 Y20 Z30 C40 A50 F7000\nin a";
+    a->leadOut = "out a\nG1 X11 Y21 Z31 C41 A51 F7000";
     g54->records.insert(kChain, {"G1 X0 Y0 Z500 C0 A0 F7000", "G1 X1 Y1 Z500 C0 A0 F7000",
                                  "G1 X10 Y20 Z30 C40 A50 F7000", "G1 X11 Y21 Z31 C41 A51 F7000"});
     auto post = Make("<Regulation EntrySequence=\"4->5;1->2;3\" ExitSequence=\"3;4->5;1->2\"/>");
     const QStringList lines = post->GenerateIsoCode(Run({g54}), true).split('\n');
     EXPECT_TRUE(lines.contains("TO[G1 X0 Y0 Z500 C0 A0 F7000|G1 X0 Y0 Z500 C40 A50 F7000|"
-                               "G1 X10 Y20 Z500 C40 A50 F7000|G1 X10 Y20 Z30 C40 A50 F7000|in a]"));
-    EXPECT_TRUE(lines.contains("TO[out a|G1 X11 Y21 Z31 C41 A51 F7000|G1 X11 Y21 Z500 C41 A51 "
-                               "F7000|G1 X11 Y21 Z500 C0 A0 F7000|G1 X1 Y1 Z500 C0 A0 F7000]"));
+                               "G1 X10 Y20 Z500 C40 A50 F7000|G1 X10 Y20 Z30 C40 A50 F7000|"
+                               "G1 X10 Y20 Z30 C40 A50 F7000|in a]"));
+    EXPECT_TRUE(lines.contains("TO[G1 X11 Y21 Z31 C41 A51 F7000|G1 X11 Y21 Z31 C41 A51 F7000|"
+                               "G1 X11 Y21 Z500 C41 A51 F7000|G1 X11 Y21 Z500 C0 A0 F7000|"
+                               "G1 X1 Y1 Z500 C0 A0 F7000]"));
 }
 
+// A chain that comes back after another chain (A, B, A) forms two groups: each enters where its
+// own first item begins and leaves from where its own last item ends. The top item's record holds
+// the chain's first and last lines over all its items, which sent the first group's exit down to
+// the second group's end before it rose.
+TEST_F(PostProcessor, EachGroupOfAChainEntersAndLeavesAtItsOwnItems)
+{
+    PlainTopItem* g54 = Top("G54");
+    const QStringList ends = {"G1 X10 Y10 Z20 C0 A0 F7000", "G1 X11 Y11 Z40 C0 A0 F7000",
+                              "G1 X30 Y30 Z25 C0 A0 F7000", "G1 X31 Y31 Z45 C0 A0 F7000"};
+    PlainItem* a = g54->Add("a", tools.Get(4, 1), 8000);
+    a->leadIn = ends[0];
+    a->leadOut = ends[1];
+    g54->Add("b", tools.Get(2, 1), 9000, 2, kSecond);
+    PlainItem* c = g54->Add("c", tools.Get(4, 1), 8000);
+    c->leadIn = ends[2];
+    c->leadOut = ends[3];
+    const QString home = "G1 X0 Y0 Z500 C0 A0 F7000";
+    g54->records.insert(kChain, {home, home, ends[0], ends[3]});
+    auto post = Make("<Regulation EntrySequence=\"1->2;3\" ExitSequence=\"3;1->2\"/>");
+    const QStringList lines = post->GenerateIsoCode(Run({g54}), true).split('\n');
+    EXPECT_TRUE(lines.contains("TO[" + ends[1] + "|" + ends[1] + "|G1 X11 Y11 Z500 C0 A0 F7000|" +
+                               home + "]"))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("TO[" + home + "|G1 X30 Y30 Z500 C0 A0 F7000|" + ends[2] + "|" +
+                               ends[2] + "]"))
+        << lines.join("\n").toStdString();
+}
+
+// Where one group of a chain ends and the chain's next group of the run begins elsewhere (a tail
+// and the next top item's header set apart), the next group's first motion starts at the end of
+// the one before: no move of the job is left a jump of one line.
+TEST_F(PostProcessor, AGroupStartsWhereTheChainsGroupBeforeItEnded)
+{
+    const QString home = "G1 X0 Y0 Z500 C0 A0 F7000";
+    const QString parked = "G1 X100 Y0 Z500 C0 A0 F7000";
+    PlainTopItem* g54 = Top("G54");
+    g54->Add("a", tools.Get(4, 1), 8000);
+    g54->records.insert(kChain, {home, parked, "in a", "out a"});
+    PlainTopItem* g55 = Top("G55");
+    g55->Add("b", tools.Get(4, 1), 8000);
+    g55->records.insert(kChain, {home, home, "in b", "out b"});
+    auto post = Make();
+    const QStringList lines = post->GenerateIsoCode(Run({g54, g55}), true).split('\n');
+    EXPECT_TRUE(lines.contains("TO[out a|out a|" + parked + "]"));
+    EXPECT_TRUE(lines.contains("TO[" + parked + "|" + home + "|in b|in b]"))
+        << lines.join("\n").toStdString();
+}
 TEST_F(PostProcessor, ChainsGetTheirOwnPreAndPostActions)
 {
     actions = "<PrePostActions><Chain Name=\" X->Y->W \"><PreAction><Item>G98</Item></PreAction>"

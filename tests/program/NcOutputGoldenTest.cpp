@@ -7,6 +7,7 @@
 // CORVANTA_UPDATE_GOLDEN=1 writes the files the program makes in place of the expected ones
 // (for a change that is meant to alter them; check the difference by hand before committing).
 #include "JobTreeTestSupport.h"
+#include "NcFileJudge.h"
 
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -89,7 +90,11 @@ protected:
             return QByteArray();
         }
         machiningTime = time.text();
-        return written.readAll();
+        const QByteArray bytes = written.readAll();
+        verdict = NcFileJudge(*ConfigReader::getInstance(), vertical).Judge(QString::fromUtf8(bytes));
+        for (const QString& finding : verdict.findings)
+            ADD_FAILURE() << fileName.toStdString() << ": " << finding.toStdString();
+        return bytes;
     }
 
     // Compares with the case's expected file, or writes it when asked to.
@@ -125,6 +130,10 @@ protected:
     }
 
     QString machiningTime;
+    // The judge's letter of the axis that lifts the tool (none for chains side by side) and its
+    // verdict on the last file written.
+    QString vertical = QStringLiteral("Z");
+    NcFileJudge::Verdict verdict;
 };
 
 // The shipped post-processor file with MultiChain set to the value given, as the one in use.
@@ -231,6 +240,7 @@ TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
     QTemporaryDir settings;
     UsePostProcessorWithMultiChain("1", settings.path());
     ASSERT_NO_FATAL_FAILURE(MakeJob());
+    vertical.clear(); // two chains side by side: each has its own way up and down
     const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
     Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
     EXPECT_EQ(machiningTime, "9.968"); // 1246 line feeds at 8 ms
@@ -264,6 +274,24 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     AddIso(g55, "pre_launch", "drill2.iso", second);
     Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
     EXPECT_EQ(machiningTime, "16.260"); // 4065 line feeds at 4 ms
+}
+
+// A job as a CAM system writes it for the sample gantry (tests/data/ncoutput/cam_job): two
+// operations with two tools in G54 (a face mill, then a left-hand end mill turning
+// counter-clockwise) and a chamfer in G55 with a third tool, through the shipped template
+// "HeaderM30" and the shipped planner (no pre-launch).
+TEST_F(NcOutputGolden, CamJobOfSeveralToolsAndCoordinateSystems)
+{
+    BuildOn("GantryAC5.xml");
+    ToolData* face = Tool(1, 1, 1, 6000, "A", 60);
+    ToolData* pocket = Tool(2, 1, 2, -9000, "A", 75);
+    ToolData* chamfer = Tool(3, 1, 5, 9000, "A", 70);
+    AddIso(Top("G54"), "cam_job", "face.nc", face);
+    AddIso(Top("G54"), "cam_job", "pocket.nc", pocket);
+    AddIso(Top("G55"), "cam_job", "chamfer.nc", chamfer);
+    const QByteArray bytes = Generate("cam.vesk", "HeaderM30", "Ocam.nc");
+    Expect("cam_job", "Ocam.nc", bytes);
+    EXPECT_EQ(verdict.toolChanges, 3);
 }
 
 } // namespace
