@@ -160,7 +160,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "17.264"); // 8632 line feeds at 2 ms
+    EXPECT_EQ(machiningTime, "21.514"); // 10757 line feeds at 2 ms
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
@@ -185,7 +185,7 @@ TEST_F(TwinSpindleJob, ChainsOneAfterTheOther)
 {
     MakeJob();
     Expect("twin_spindle_chains", "Otwin.nc", Generate("twin.vesk", "HeaderM30", "Otwin.nc"));
-    EXPECT_EQ(machiningTime, "24.692"); // 6173 line feeds at 4 ms
+    EXPECT_EQ(machiningTime, "31.016"); // 7754 line feeds at 4 ms
 }
 
 TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused)
@@ -243,7 +243,7 @@ TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
     vertical.clear(); // two chains side by side: each has its own way up and down
     const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
     Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
-    EXPECT_EQ(machiningTime, "9.968"); // 1246 line feeds at 8 ms
+    EXPECT_EQ(machiningTime, "10.992"); // 1374 line feeds at 8 ms
     // Every command once, although each chain's program gives it ten times (M5 ends both of
     // gantry 1's items).
     const QList<QByteArray> lines = bytes.split('\n');
@@ -273,7 +273,7 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     AddIso(g55, "pre_launch", "drill.iso", first);
     AddIso(g55, "pre_launch", "drill2.iso", second);
     Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
-    EXPECT_EQ(machiningTime, "16.260"); // 4065 line feeds at 4 ms
+    EXPECT_EQ(machiningTime, "19.524"); // 4881 line feeds at 4 ms
 }
 
 // A job as a CAM system writes it for the sample gantry (tests/data/ncoutput/cam_job): two
