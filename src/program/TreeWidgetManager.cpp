@@ -2,12 +2,12 @@
 
 #include "AtomicFile.h"
 #include "CodeManagerItem.h"
-#include "ItemCodeText.h"
 #include "ItemSceneLinks.h"
 #include "JobPostProcessor.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
 #include "PostProcessorConfigulation.h"
+#include "ProgramTime.h"
 #include "ProgramTreeKeys.h"
 #include "Prompts.h"
 #include "SharedMethods.h"
@@ -188,12 +188,9 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
         return QString();
     }
     Prompts::Information(this, title, generateText("Sucessful").arg(path));
-    const interpolationParametersStruct* interpolation =
-        ConfigReader::getInstance()->GetInterpolationParameters();
-    const double period = interpolation ? interpolation->interpolationTime : 0;
     if (timeField)
-        timeField->setText(
-            QString::number(period * double(ItemCodeText::CountLineFeeds(code)) / 1000.0, 'f', 3));
+        timeField->setText(QString::number(
+            ProgramTime(*ConfigReader::getInstance()).Seconds(code), 'f', 3));
     return code;
 }
 

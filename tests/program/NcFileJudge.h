@@ -107,16 +107,14 @@ public:
                 way.clear();
                 continue;
             }
-            if (const std::optional<double> dwell = dwellSeconds(line)) {
+            // A dwell waits its time; side by side the other chain's move on its line runs too.
+            if (const std::optional<double> dwell = dwellSeconds(line))
                 verdict.seconds += *dwell;
-                continue;
-            }
             const QStringList gWords = lineWords.values(QLatin1Char('G'));
-            const QString g = gWords.isEmpty() ? QString() : gWords.last(); // values(): newest first
-            if (g == QLatin1String("G0") || g == QLatin1String("G00"))
-                feedMode = false;
-            else if (g == QLatin1String("G1") || g == QLatin1String("G01"))
+            if (gWords.contains(QLatin1String("G1")) || gWords.contains(QLatin1String("G01")))
                 feedMode = true;
+            else if (gWords.contains(QLatin1String("G0")) || gWords.contains(QLatin1String("G00")))
+                feedMode = false;
             QMap<QChar, double> moved = position;
             bool motion = false;
             for (auto axis = m_axes.begin(); axis != m_axes.end(); ++axis) {

@@ -94,6 +94,8 @@ protected:
         verdict = NcFileJudge(*ConfigReader::getInstance(), vertical).Judge(QString::fromUtf8(bytes));
         for (const QString& finding : verdict.findings)
             ADD_FAILURE() << fileName.toStdString() << ": " << finding.toStdString();
+        // The time shown is the file's own, summed line by line by the judge.
+        EXPECT_NEAR(machiningTime.toDouble(), verdict.seconds, 0.0015) << fileName.toStdString();
         return bytes;
     }
 
@@ -160,7 +162,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "21.514"); // 10757 line feeds at 2 ms
+    EXPECT_EQ(machiningTime, "65.482"); // its motion lines at 2 ms each and two dwells of 22 s
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
@@ -185,7 +187,7 @@ TEST_F(TwinSpindleJob, ChainsOneAfterTheOther)
 {
     MakeJob();
     Expect("twin_spindle_chains", "Otwin.nc", Generate("twin.vesk", "HeaderM30", "Otwin.nc"));
-    EXPECT_EQ(machiningTime, "31.016"); // 7754 line feeds at 4 ms
+    EXPECT_EQ(machiningTime, "76.944");
 }
 
 TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused)
@@ -243,7 +245,7 @@ TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
     vertical.clear(); // two chains side by side: each has its own way up and down
     const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
     Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
-    EXPECT_EQ(machiningTime, "10.992"); // 1374 line feeds at 8 ms
+    EXPECT_EQ(machiningTime, "54.864");
     // Every command once, although each chain's program gives it ten times (M5 ends both of
     // gantry 1's items).
     const QList<QByteArray> lines = bytes.split('\n');
@@ -273,7 +275,7 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     AddIso(g55, "pre_launch", "drill.iso", first);
     AddIso(g55, "pre_launch", "drill2.iso", second);
     Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
-    EXPECT_EQ(machiningTime, "19.524"); // 4881 line feeds at 4 ms
+    EXPECT_EQ(machiningTime, "43.436");
 }
 
 // A job as a CAM system writes it for the sample gantry (tests/data/ncoutput/cam_job): two
@@ -292,6 +294,7 @@ TEST_F(NcOutputGolden, CamJobOfSeveralToolsAndCoordinateSystems)
     const QByteArray bytes = Generate("cam.vesk", "HeaderM30", "Ocam.nc");
     Expect("cam_job", "Ocam.nc", bytes);
     EXPECT_EQ(verdict.toolChanges, 3);
+    EXPECT_EQ(machiningTime, "60.096");
 }
 
 } // namespace
