@@ -3,6 +3,7 @@
 #include "AuxiliaryAxis.h"
 #include "AxisValueRows.h"
 #include "DwellCommand.h"
+#include "MemoryReuse.h"
 #include "ParaReader.h"
 #include "SharedMethods.h"
 #include "ToolData.h"
@@ -760,13 +761,19 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
 
 // ---- the two planners ------------------------------------------------------------------------
 
+// Items run to millions of lines: the program grows once instead of copying itself as it does.
+void machineStatePreprocessing::reserveProgram(QString& program) const
+{
+    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    MemoryReuse::PreferHugePages(program.constData(), qsizetype(program.capacity()) * 2);
+}
+
 QString machineStatePreprocessing::planWithPreLaunch()
 {
     QString program;
     if (m_items.empty())
         return program;
-    // Items run to millions of lines: the program grows once instead of copying itself as it does.
-    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    reserveProgram(program);
     const QChar feed = QLatin1Char('\n');
     append(program, m_preAction);
     const QString toolChange = initialToolChange();
@@ -820,8 +827,7 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
     QString program;
     if (m_items.empty())
         return program;
-    // Items run to millions of lines: the program grows once instead of copying itself as it does.
-    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    reserveProgram(program);
     const QChar feed = QLatin1Char('\n');
     const QString toolChange = initialToolChange();
     append(program, toolChange);

@@ -150,6 +150,7 @@ public:
 private:
     QString planWithPreLaunch();
     QString planWithoutPreLaunch();
+    void reserveProgram(QString& program) const;
 
     SpindlePlanState* stateOf(const ToolData* tool);
     const SpindlePlanState* stateOf(const ToolData* tool) const;

@@ -258,7 +258,7 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
     QString unsafeName;
     const QString path = postProcessor.Configulation().OutputFilePath(
         postProcessor.GetCurrentConfigulation(), projectPath, &unsafeName);
-    if (path.isEmpty() || !AtomicFile::Write(path, code.toUtf8())) {
+    if (path.isEmpty() || !AtomicFile::WriteUtf8(path, code)) {
         Prompts::Warning(this, title, unsafeName.isEmpty() ? generateText("ErrorMsg") : unsafeName);
         return QString();
     }
