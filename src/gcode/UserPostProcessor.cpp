@@ -241,9 +241,9 @@ void UserPostProcessor::ProcessSegments(
         if (!planner.UnwritableSpeeds().empty()) {
             const machineStatePreprocessing::UnwritableSpeed& speed =
                 planner.UnwritableSpeeds().front();
-            m_refusal = Tr(QStringLiteral("UserPostProcessor"),
-                           QStringLiteral("CounterClockwiseErrorMsg"))
-                            .arg(speed.spindle, QString::number(speed.speed, 'g', 6), speed.start);
+            m_refusal =
+                Tr(QStringLiteral("UserPostProcessor"), QStringLiteral("CounterClockwiseErrorMsg"))
+                    .arg(speed.spindle, QString::number(speed.speed, 'g', 6), speed.start);
             break;
         }
         if (segment.multiChain == 0)

@@ -161,9 +161,9 @@ void machineStatePreprocessing::SetTimeOptimizer(TimeOptimizer optimizer)
 
 QString machineStatePreprocessing::Preprocess(
     const QString& header, const QString& tail, const QString& chain, const QString& preAction,
-    const QString& postAction, const AxisStages& entrySequence,
-    const AxisStages& exitSequence, const QVector<PostProcessorItem*>& items,
-    const KeptTools& keptTools, const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
+    const QString& postAction, const AxisStages& entrySequence, const AxisStages& exitSequence,
+    const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
+    const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
 {
     m_header = header;
     m_tail = tail;
@@ -294,9 +294,9 @@ QString machineStatePreprocessing::CounterClockwiseStart(const QString& start)
     const QRegularExpressionMatch match = spindleWord.match(start);
     if (!match.hasMatch())
         return QString();
-    const QString turned = QStringLiteral("M") + match.captured(1) +
-                           (match.captured(2) == QLatin1String("3") ? QLatin1Char('4')
-                                                                    : QLatin1Char('3'));
+    const QString turned =
+        QStringLiteral("M") + match.captured(1) +
+        (match.captured(2) == QLatin1String("3") ? QLatin1Char('4') : QLatin1Char('3'));
     QString command = start;
     return command.replace(match.capturedStart(), match.capturedLength(), turned);
 }
@@ -605,10 +605,9 @@ QString machineStatePreprocessing::leaveForToolChange(int index, QString& progra
 {
     const QString exit = exitOf(m_items[std::size_t(index)]);
     const QString position = toolChangePosition(index);
-    append(program,
-           timeOptimal(continued(wayOnFrom(index, exit),
-                                 StagedWay(lastLine(exit), position, m_exitStages)),
-                       false));
+    append(program, timeOptimal(continued(wayOnFrom(index, exit),
+                                          StagedWay(lastLine(exit), position, m_exitStages)),
+                                false));
     return position;
 }
 

@@ -110,10 +110,10 @@ bool acceptLeftOutItems(QWidget* parent, const QVector<UserTopItem*>& tops)
         return false;
     }
     return failed.isEmpty() ||
-           Prompts::Question(parent, title,
-                             generateText("FailedItemsQuestion").arg(failed.join(QLatin1Char('\n'))),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+           Prompts::Question(
+               parent, title,
+               generateText("FailedItemsQuestion").arg(failed.join(QLatin1Char('\n'))),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 // Every item over a travel limit, named with the axis and the limit it passes first.
@@ -251,8 +251,9 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
     }
     const QStringList overLimited = overLimitedItems(tops);
     if (!overLimited.isEmpty()) {
-        Prompts::Warning(this, title,
-                         generateText("OverLimitErrorMsg").arg(overLimited.join(QLatin1Char('\n'))));
+        Prompts::Warning(
+            this, title,
+            generateText("OverLimitErrorMsg").arg(overLimited.join(QLatin1Char('\n'))));
         return QString();
     }
     QString unsafeName;
@@ -264,8 +265,8 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
     }
     Prompts::Information(this, title, generateText("Sucessful").arg(path));
     if (timeField)
-        timeField->setText(QString::number(
-            ProgramTime(*ConfigReader::getInstance()).Seconds(code), 'f', 3));
+        timeField->setText(
+            QString::number(ProgramTime(*ConfigReader::getInstance()).Seconds(code), 'f', 3));
     return code;
 }
 

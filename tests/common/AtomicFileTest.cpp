@@ -64,8 +64,8 @@ TEST(AtomicFile, ATextIsWrittenAsUtf8InPieces)
     const QString clef = QString::fromUcs4(U"\U0001D11E"); // two UTF-16 units
     for (int before : {65535, 65534, 65536, 0}) {
         SCOPED_TRACE(before);
-        const QString text = QString(before, QLatin1Char('a')) + clef + QStringLiteral("G1 X1 \u00e4\n") +
-                             QString(70000, QChar(0x4e2d));
+        const QString text = QString(before, QLatin1Char('a')) + clef +
+                             QStringLiteral("G1 X1 \u00e4\n") + QString(70000, QChar(0x4e2d));
         ASSERT_TRUE(AtomicFile::WriteUtf8(path, text));
         EXPECT_EQ(readAll(path), text.toUtf8());
     }

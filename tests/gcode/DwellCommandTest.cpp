@@ -16,13 +16,12 @@ TEST(DwellCommand, ItsTimeIsTheNumberAfterAnAddressAtItsEnd)
         double seconds;
         QString elevenInAFile;
     };
-    for (const Case& c : {Case{"G4 P2", true, 2, "G4 P22\n"},
-                          Case{" G04 X1.5 ", true, 1.5, "G04 X16.5\n"},
-                          Case{"(DLY,2)", true, 2, "(DLY,22)\n"},
-                          Case{"G4 P0.25", true, 0.25, "G4 P2.75\n"},
-                          Case{"G4", false, 0, QString("G4\n").repeated(11)},
-                          Case{"M00", false, 0, QString("M00\n").repeated(11)},
-                          Case{"G4 P.5", false, 0, QString("G4 P.5\n").repeated(11)}}) {
+    for (const Case& c :
+         {Case{"G4 P2", true, 2, "G4 P22\n"}, Case{" G04 X1.5 ", true, 1.5, "G04 X16.5\n"},
+          Case{"(DLY,2)", true, 2, "(DLY,22)\n"}, Case{"G4 P0.25", true, 0.25, "G4 P2.75\n"},
+          Case{"G4", false, 0, QString("G4\n").repeated(11)},
+          Case{"M00", false, 0, QString("M00\n").repeated(11)},
+          Case{"G4 P.5", false, 0, QString("G4 P.5\n").repeated(11)}}) {
         SCOPED_TRACE(c.command.toStdString());
         const DwellCommand dwell(c.command);
         EXPECT_EQ(dwell.HasTime(), c.hasTime);

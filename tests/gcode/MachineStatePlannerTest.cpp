@@ -179,8 +179,8 @@ TEST_F(Planner, TheCounterClockwiseStartTurnsTheSpindleWordOnly)
         QString turned;
     };
     for (const Case& c : {Case{"M3 S#", "M4 S#"}, Case{"M03 S#", "M04 S#"}, Case{"M4 S#", "M3 S#"},
-                          Case{"S# M3", "S# M4"}, Case{"M8 M3 S#", "M8 M4 S#"},
-                          Case{"M13 S#", ""}, Case{"M30 S#", ""}, Case{"S#", ""}}) {
+                          Case{"S# M3", "S# M4"}, Case{"M8 M3 S#", "M8 M4 S#"}, Case{"M13 S#", ""},
+                          Case{"M30 S#", ""}, Case{"S#", ""}}) {
         EXPECT_EQ(machineStatePreprocessing::CounterClockwiseStart(c.start), c.turned)
             << c.start.toStdString();
     }
@@ -199,15 +199,16 @@ TEST_F(Planner, ACounterClockwiseSpeedWithoutACounterClockwiseStartIsReported)
         SCOPED_TRACE(c.spindle);
         QString xml = QString::fromUtf8(PlannerMachine::Xml().Bytes());
         if (!c.reversible)
-            xml.replace("<reverseString>true</reverseString>", "<reverseString>false</reverseString>");
+            xml.replace("<reverseString>true</reverseString>",
+                        "<reverseString>false</reverseString>");
         ConfigReader config;
         config.SetConfigContent(xml.toUtf8(), "reverse.xml");
         machineStatePreprocessing planner(config);
         machineStatePreprocessing::Settings settings;
         planner.SetSettings(&settings);
-        planner.SetTimeOptimizer(
-            [](const QString& code, const QString&, const std::shared_ptr<AuxiliaryAxis>&,
-               bool smoothing) { return MarkedTimeOptimal(code, smoothing); });
+        planner.SetTimeOptimizer([](const QString& code, const QString&,
+                                    const std::shared_ptr<AuxiliaryAxis>&,
+                                    bool smoothing) { return MarkedTimeOptimal(code, smoothing); });
         planner.SetWritingFile(true);
         PlainItem* a = Item("a", tools.Get(c.spindle, 1), -4000);
         LogCapture log;
@@ -415,8 +416,8 @@ TEST_F(Planner, AToolChangeLeavesUpFirstAndArrivesDownLast)
         {false, false, "TO[" + out + "|" + Line(5, 5, 500) + "|" + kHome + "]",
          "TO[" + kHome + "|" + Line(9, 8, 500, 1, 2) + "|" + in + "|in b]"},
         {true, true, "TO[" + out + "|" + Line(5, 5, 500) + "]",
-         "TO[" + Line(5, 5, 500) + "|" + Line(5, 5, 500, 1, 2) + "|" + Line(9, 8, 500, 1, 2) +
-             "|" + in + "|in b]"},
+         "TO[" + Line(5, 5, 500) + "|" + Line(5, 5, 500, 1, 2) + "|" + Line(9, 8, 500, 1, 2) + "|" +
+             in + "|in b]"},
         {true, false, "TO[" + out + "|" + Line(5, 5, 500) + "]",
          "TO[" + Line(5, 5, 500) + "|" + Line(9, 8, 500, 1, 2) + "|" + in + "|in b]"},
     };

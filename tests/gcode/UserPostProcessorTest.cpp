@@ -413,8 +413,10 @@ TEST_F(PostProcessor, AFileWaitsTheWholePlannedDwellTime)
         const ToolData* tool = tools.Get(4, 1);
         g54->Add("a", tool, 1000);
         g54->Add("b", tool, 12000); // a jump of more than 10001 rpm: ten dwells more
-        auto post = Make("<Regulation/>", "<Configulation Name=\"T\"><Coordinate>G54</Coordinate>"
-                                          "</Configulation>", preLaunch);
+        auto post = Make("<Regulation/>",
+                         "<Configulation Name=\"T\"><Coordinate>G54</Coordinate>"
+                         "</Configulation>",
+                         preLaunch);
         post->SetCurrentTemplate("T");
         const DwellCommand dwell("G4 P2");
         double planned = 0;

@@ -57,8 +57,8 @@ public:
                 m_toolChanges.insert(change, spindle->name);
         }
         // A dwell line: the dwell command with another number at its end.
-        const QString dwell = config.GetUserCommand() ? config.GetUserCommand()->delay.trimmed()
-                                                      : QString();
+        const QString dwell =
+            config.GetUserCommand() ? config.GetUserCommand()->delay.trimmed() : QString();
         const QRegularExpressionMatch time =
             QRegularExpression(QStringLiteral("(\\d+(\\.\\d+)?)\\)?$")).match(dwell);
         if (time.hasMatch())
@@ -72,25 +72,25 @@ public:
         QMap<QChar, double> position;
         QMap<QString, QString> running; // spindle -> its start line
         bool feedMode = false;
-        std::vector<Row> way; // the motion since the last M word
-        bool arriving = false;  // on the way in from a tool change
+        std::vector<Row> way;    // the motion since the last M word
+        bool arriving = false;   // on the way in from a tool change
         double arrivingFrom = 0; // the height of that tool change (NaN: the first line's)
         for (int index = 0; index < lines.size(); ++index) {
             const QString line = lines[index].trimmed();
             const int number = index + 1;
             if (line.contains(QLatin1String("S-")))
-                verdict.findings << QStringLiteral("line %1: negative speed: %2").arg(number).arg(line);
+                verdict.findings
+                    << QStringLiteral("line %1: negative speed: %2").arg(number).arg(line);
             const QMultiMap<QChar, QString> lineWords = words(line);
             const QStringList mWords = lineWords.values(QLatin1Char('M'));
             if (!mWords.isEmpty()) {
                 for (const QString& m : mWords)
                     spindleCommand(m, line, number, running, verdict);
-                const bool change = std::any_of(mWords.begin(), mWords.end(),
-                                                [this](const QString& m) {
-                                                    return m_toolChanges.contains(m);
-                                                });
-                const bool end = mWords.contains(QLatin1String("M30")) ||
-                                 mWords.contains(QLatin1String("M2"));
+                const bool change =
+                    std::any_of(mWords.begin(), mWords.end(),
+                                [this](const QString& m) { return m_toolChanges.contains(m); });
+                const bool end =
+                    mWords.contains(QLatin1String("M30")) || mWords.contains(QLatin1String("M2"));
                 if (change || end) {
                     if (!m_vertical.isEmpty())
                         judgeWayOut(way, number, verdict);
@@ -102,7 +102,9 @@ public:
                         arrivingFrom = position.contains(z) ? position.value(z) : std::nan("");
                     }
                     if (end && !running.isEmpty())
-                        verdict.findings << QStringLiteral("line %1: the program ends with a spindle turning").arg(number);
+                        verdict.findings
+                            << QStringLiteral("line %1: the program ends with a spindle turning")
+                                   .arg(number);
                 }
                 way.clear();
                 continue;
@@ -126,8 +128,11 @@ public:
                 moved.insert(axis.key(), value);
                 if (value < axis->lower - 1e-6 || value > axis->upper + 1e-6)
                     verdict.findings << QStringLiteral("line %1: %2 %3 outside %4..%5")
-                                            .arg(number).arg(axis.key()).arg(value)
-                                            .arg(axis->lower).arg(axis->upper);
+                                            .arg(number)
+                                            .arg(axis.key())
+                                            .arg(value)
+                                            .arg(axis->lower)
+                                            .arg(axis->upper);
             }
             if (!motion)
                 continue;
@@ -140,12 +145,17 @@ public:
                 const double share = step / (axis->perSecond * m_period);
                 verdict.slowestLine = std::max(verdict.slowestLine, share);
                 if (step > axis->perSecond * m_period * 1.01 + 0.002)
-                    verdict.findings << QStringLiteral("line %1: %2 moves %3 in one period, %4 times its limit")
-                                            .arg(number).arg(axis.key()).arg(step).arg(share, 0, 'f', 1);
+                    verdict.findings
+                        << QStringLiteral("line %1: %2 moves %3 in one period, %4 times its limit")
+                               .arg(number)
+                               .arg(axis.key())
+                               .arg(step)
+                               .arg(share, 0, 'f', 1);
             }
             verdict.seconds += lineSeconds;
             if (feedMode && running.isEmpty())
-                verdict.findings << QStringLiteral("line %1: cuts with no spindle turning").arg(number);
+                verdict.findings
+                    << QStringLiteral("line %1: cuts with no spindle turning").arg(number);
             way.push_back({number, position, moved, feedMode});
             if (arriving && !m_vertical.isEmpty() && feedMode) {
                 judgeWayIn(way, arrivingFrom, verdict);
@@ -177,7 +187,8 @@ private:
     // The words of a line by letter (a letter that ends a longer name is no word).
     static QMultiMap<QChar, QString> words(const QString& line)
     {
-        static const QRegularExpression word(QStringLiteral("(?<![A-Za-z])([A-Z])-?\\d+(\\.\\d+)?"));
+        static const QRegularExpression word(
+            QStringLiteral("(?<![A-Za-z])([A-Z])-?\\d+(\\.\\d+)?"));
         QMultiMap<QChar, QString> found;
         for (auto it = word.globalMatch(line); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
@@ -205,17 +216,21 @@ private:
         if (m_starts.contains(m)) {
             const QString spindle = m_starts.value(m);
             if (running.value(spindle) == line)
-                verdict.findings << QStringLiteral("line %1: %2 started again").arg(number).arg(spindle);
+                verdict.findings
+                    << QStringLiteral("line %1: %2 started again").arg(number).arg(spindle);
             running.insert(spindle, line);
         } else if (m_stops.contains(m)) {
             const QString spindle = m_stops.value(m);
             if (running.remove(spindle) == 0)
-                verdict.findings << QStringLiteral("line %1: %2 stopped but not turning").arg(number).arg(spindle);
+                verdict.findings << QStringLiteral("line %1: %2 stopped but not turning")
+                                        .arg(number)
+                                        .arg(spindle);
         } else if (m_toolChanges.contains(m)) {
             for (const QString& spindle : m_toolChanges.values(m))
                 if (running.contains(spindle))
                     verdict.findings << QStringLiteral("line %1: tool changed while %2 turns")
-                                            .arg(number).arg(spindle);
+                                            .arg(number)
+                                            .arg(spindle);
         }
     }
 
@@ -241,9 +256,13 @@ private:
             if (row.to.value(z) >= top - kCorner)
                 break;
             if (horizontal(way.front().from, row.to) > kCorner) {
-                verdict.findings << QStringLiteral("line %1: leaving for line %2 sideways at %3 %4, "
-                                                   "below the height %5")
-                                        .arg(row.number).arg(number).arg(z).arg(row.to.value(z))
+                verdict.findings << QStringLiteral(
+                                        "line %1: leaving for line %2 sideways at %3 %4, "
+                                        "below the height %5")
+                                        .arg(row.number)
+                                        .arg(number)
+                                        .arg(z)
+                                        .arg(row.to.value(z))
                                         .arg(top);
                 return;
             }
@@ -271,7 +290,10 @@ private:
             if (horizontal(start->from, row.to) > kCorner) {
                 verdict.findings << QStringLiteral("line %1: arriving sideways at %2 %3 from the "
                                                    "tool change at %4")
-                                        .arg(row.number).arg(z).arg(height).arg(top);
+                                        .arg(row.number)
+                                        .arg(z)
+                                        .arg(height)
+                                        .arg(top);
                 return;
             }
         }
@@ -280,8 +302,8 @@ private:
     QString m_vertical;
     QMap<QChar, Axis> m_axes;
     double m_period = 0;
-    QMap<QString, QString> m_starts; // start M word -> spindle
-    QMap<QString, QString> m_stops;  // stop command -> spindle
+    QMap<QString, QString> m_starts;           // start M word -> spindle
+    QMap<QString, QString> m_stops;            // stop command -> spindle
     QMultiMap<QString, QString> m_toolChanges; // tool-change M word -> its spindles
-    QString m_dwellPrefix; // the dwell command up to its time ("G4 P")
+    QString m_dwellPrefix;                     // the dwell command up to its time ("G4 P")
 };

@@ -91,7 +91,8 @@ protected:
         }
         machiningTime = time.text();
         const QByteArray bytes = written.readAll();
-        verdict = NcFileJudge(*ConfigReader::getInstance(), vertical).Judge(QString::fromUtf8(bytes));
+        verdict =
+            NcFileJudge(*ConfigReader::getInstance(), vertical).Judge(QString::fromUtf8(bytes));
         for (const QString& finding : verdict.findings)
             ADD_FAILURE() << fileName.toStdString() << ": " << finding.toStdString();
         // The time shown is the file's own, summed line by line by the judge.

@@ -101,8 +101,8 @@ TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
     EXPECT_EQ(lines.count("M5"), 1);
     EXPECT_LT(lines.indexOf("M3 S10000"), lines.indexOf("M5"));
     // The time of the file's own lines, summed apart from the program.
-    EXPECT_NEAR(time.text().toDouble(), NcFileJudge(*ConfigReader::getInstance()).Judge(code).seconds,
-                0.0015);
+    EXPECT_NEAR(time.text().toDouble(),
+                NcFileJudge(*ConfigReader::getInstance()).Judge(code).seconds, 0.0015);
     EXPECT_GT(time.text().toDouble(), 2.0); // the dwell after the start alone takes 2 s
 }
 

@@ -322,8 +322,9 @@ TEST_F(TreeWidget, OverLimitedItemsAreNamedWithTheAxisAndTheLimitTheyPass)
     const QString y = "Y reaches -1200.5, below its lower limit -1000";
     EXPECT_EQ(prompts->Requests().front().text,
               "These items pass a travel limit of the machine, so no NC output was written:\n"
-              "G55 item 1 \"Iso\": " + x + "\nG55 item 3 \"Iso\": " + y +
-                  "\nG54 item 1 \"Iso\": " + x + "\nG54 item 3 \"Iso\": " + y);
+              "G55 item 1 \"Iso\": " +
+                  x + "\nG55 item 3 \"Iso\": " + y + "\nG54 item 1 \"Iso\": " + x +
+                  "\nG54 item 3 \"Iso\": " + y);
     EXPECT_FALSE(QFile::exists(output.filePath("Opart.nc")));
 }
 
@@ -347,8 +348,8 @@ TEST_F(TreeWidget, FailedItemsAreNamedAndTheUserDecidesWhetherToGoOn)
         ASSERT_GE(prompts->Requests().size(), 1u);
         const RecordingPrompts::Asked& asked = prompts->Requests().front();
         EXPECT_EQ(asked.messageKind, Prompts::MessageKind::Question);
-        EXPECT_EQ(asked.text, VESK::Tr("Corvanta", "GenerateIsoCode", "FailedItemsQuestion")
-                                  .arg(failed));
+        EXPECT_EQ(asked.text,
+                  VESK::Tr("Corvanta", "GenerateIsoCode", "FailedItemsQuestion").arg(failed));
         EXPECT_EQ(code.isEmpty(), answer == QMessageBox::No);
         EXPECT_EQ(QFile::exists(output.filePath("Opart.nc")), answer == QMessageBox::Yes);
         EXPECT_EQ(prompts->Requests().size(), answer == QMessageBox::Yes ? 2u : 1u);
@@ -396,7 +397,8 @@ TEST_F(TreeWidget, AFailedItemShowsNoTravelLimitVerdict)
     item->fails = true;
     item->doIt();
     EXPECT_EQ(item->text(VESK::LimitColumn), "");
-    EXPECT_EQ(item->background(VESK::LimitColumn).color(), item->background(VESK::NameColumn).color());
+    EXPECT_EQ(item->background(VESK::LimitColumn).color(),
+              item->background(VESK::NameColumn).color());
     EXPECT_NE(item->background(VESK::LimitColumn).color(), QColor(Qt::green));
 }
 TEST_F(TreeWidget, AnOutputNameThatLeavesTheOutputFolderIsRefused)
