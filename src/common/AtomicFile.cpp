@@ -39,9 +39,27 @@ bool writeBytes(QSaveFile& file, const QByteArray& data)
     return true;
 }
 
-} // namespace
+// Writes the text as UTF-8 in pieces; the injected failure stops half-way. A piece never ends
+// between the two halves of a surrogate pair.
+bool writeUtf8(QSaveFile& file, QStringView text)
+{
+    const bool failing = failsAt(FailureForTesting::Step::Write);
+    const qsizetype end = failing ? text.size() / 2 : text.size();
+    constexpr qsizetype kPiece = 1 << 16;
+    for (qsizetype at = 0; at < end;) {
+        qsizetype size = qMin(kPiece, end - at);
+        if (size > 1 && at + size < text.size() && text[at + size - 1].isHighSurrogate())
+            --size;
+        const QByteArray bytes = text.mid(at, size).toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return false;
+        at += size;
+    }
+    return !failing;
+}
 
-bool Write(const QString& path, const QByteArray& data, QString* error)
+// Opens the temporary file, lets write fill it and puts it in place of the target.
+bool writeFile(const QString& path, QString* error, const std::function<bool(QSaveFile&)>& write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -49,7 +67,7 @@ bool Write(const QString& path, const QByteArray& data, QString* error)
             *error = file.errorString();
         return false;
     }
-    if (!writeBytes(file, data)) {
+    if (!write(file)) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
@@ -65,6 +83,18 @@ bool Write(const QString& path, const QByteArray& data, QString* error)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Write(const QString& path, const QByteArray& data, QString* error)
+{
+    return writeFile(path, error, [&data](QSaveFile& file) { return writeBytes(file, data); });
+}
+
+bool WriteUtf8(const QString& path, QStringView text, QString* error)
+{
+    return writeFile(path, error, [text](QSaveFile& file) { return writeUtf8(file, text); });
 }
 
 QString KeepBackup(const QString& path)

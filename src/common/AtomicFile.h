@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -12,6 +13,9 @@ namespace AtomicFile {
 // Writes data to path atomically. On failure returns false and, when error is given, a
 // human-readable reason.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
+// The same with a text written as UTF-8, converted a piece at a time as it goes out: an NC
+// program of a million lines needs no second copy of itself in memory.
+bool WriteUtf8(const QString& path, QStringView text, QString* error = nullptr);
 
 // The function that does the writing of Write. Tests install one that fails, to show what a
 // failed write leaves behind (they run as root, so a read-only file never refuses); an empty

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 
 // How the C library's allocator treats the large blocks the job is made of. An item's texts are
 // megabytes each and are replaced whole whenever it regenerates; the old ones go first, so that
@@ -13,5 +14,12 @@ namespace MemoryReuse {
 // heap's end is kept up to a few of them. Called once, first thing in the program; does
 // nothing on a C library without these settings.
 void KeepLargeBlocksInHeap();
+
+// Asks the system to back a large buffer that is about to be written (hundreds of megabytes of
+// NC output) with huge pages where it can: the buffer is faulted in 2 MiB at a time instead of
+// 4 KiB, and on some virtual machines each fault costs as much as writing several pages. Only
+// the whole 2 MiB blocks inside the range are affected; nothing happens for a small range or on a
+// system without transparent huge pages.
+void PreferHugePages(const void* data, qsizetype bytes);
 
 } // namespace MemoryReuse

@@ -1,5 +1,6 @@
 #include "PostProcessorCodeRules.h"
 
+#include "MemoryReuse.h"
 #include "PostProcessorConfigulation.h"
 
 #include <QVarLengthArray>
@@ -271,8 +272,12 @@ private:
             throw std::bad_alloc();
         const qsizetype capacity =
             m_capacity == 0 ? needed : std::max<qsizetype>(needed, m_capacity + m_capacity / 4);
+        // A buffer shared with the text a rule reads is given up, not copied: it is written anew.
+        if (!m_out.isDetached() && m_size == 0)
+            m_out = QString();
         m_out.resize(int(std::min(capacity, MaxSize)));
         m_data = reinterpret_cast<char16_t*>(m_out.data());
+        MemoryReuse::PreferHugePages(m_data + m_size, (m_out.size() - m_size) * 2);
         m_capacity = m_out.size();
     }
 

@@ -1,6 +1,7 @@
 #include "UserPostProcessor.h"
 
 #include "AxisValueRows.h"
+#include "DwellCommand.h"
 #include "ExtractAxisValues.h"
 #include "LanguageReader.h"
 #include "SharedMethods.h"
@@ -43,6 +44,29 @@ QMap<QChar, double> axisWords(const QString& line, const QString& letters)
             words.insert(letter, *value);
     }
     return words;
+}
+
+// Chains side by side that all dwell on one line wait together: the longest of their dwells is
+// the line's wait (two dwell words on one line would leave the controller to pick one).
+void keepTheLongestDwell(QStringList& parts)
+{
+    if (parts.size() < 2)
+        return;
+    const ConfigReader& config = *ConfigReader::getInstance();
+    const DwellCommand dwell(config.GetUserCommand() ? config.GetUserCommand()->delay : QString());
+    double longest = -1;
+    QString kept;
+    for (const QString& part : parts) {
+        qsizetype end = 0;
+        const std::optional<double> seconds = dwell.SecondsAtStart(part, &end);
+        if (!seconds || end != part.size())
+            return;
+        if (*seconds > longest) {
+            longest = *seconds;
+            kept = part;
+        }
+    }
+    parts = QStringList{kept};
 }
 
 } // namespace
@@ -172,6 +196,8 @@ QString UserPostProcessor::GenerateIsoCode(const QVector<PostProcessorTopItem*>&
     std::vector<std::unique_ptr<WorkCoodinateSegment>> segments = BuildSegments(topItems);
     const std::shared_ptr<machineStatePreprocessing> planner =
         m_plannerFactory ? m_plannerFactory() : machineStatePreprocessing::Create();
+    planner->SetWritingFile(!playMode);
+    planner->SetGroupsInSequence(m_configulation->multiChain != 1);
     ProcessSegments(segments, *planner);
     const QString text = m_refusal.isEmpty() ? AssembleTemplate(segments) : QString();
     // The top items are the job tree's: nothing of them is kept after the run.
@@ -212,6 +238,14 @@ void UserPostProcessor::ProcessSegments(
             m_lastSegment ? QMap<QString, const ToolData*>() : CollectNextTools(*segments[i + 1]);
         for (const std::unique_ptr<ChainGroup>& group : segment.groups)
             ProcessChainGroup(*group, planner, nextTools, segment.auxiliaryAxis);
+        if (!planner.UnwritableSpeeds().empty()) {
+            const machineStatePreprocessing::UnwritableSpeed& speed =
+                planner.UnwritableSpeeds().front();
+            m_refusal =
+                Tr(QStringLiteral("UserPostProcessor"), QStringLiteral("CounterClockwiseErrorMsg"))
+                    .arg(speed.spindle, QString::number(speed.speed, 'g', 6), speed.start);
+            break;
+        }
         if (segment.multiChain == 0)
             segment.code = JoinChainGroups(segment);
         else if (segment.multiChain == 1)
@@ -262,6 +296,11 @@ void UserPostProcessor::ProcessChainGroup(ChainGroup& group, machineStatePreproc
                                     group.items, nextTools, auxiliaryAxis);
 }
 
+// A group enters where its own first checked item begins and leaves where its own last one ends.
+// The top item's record keeps the first and last lines of the chain over all its items: a chain
+// that comes back after another one (A, B, A) would otherwise enter at the first group's start
+// and leave from the last group's end, down into the work before going up. Without a record the
+// group has no entry and exit moves at all.
 void UserPostProcessor::BuildEntryExitMotion(ChainGroup& group) const
 {
     QString header;
@@ -270,10 +309,39 @@ void UserPostProcessor::BuildEntryExitMotion(ChainGroup& group) const
     QString itemTail;
     GetUserHeaderTail(group.chain, header, tail);
     GetItemHeaderTail(group.chain, itemHeader, itemTail);
+    HeaderTailLines record;
+    if (findHeaderTail(group.chain, record))
+        groupItemLines(group, itemHeader, itemTail);
     group.header = SharedMethods::AppendStagedAxisMoves(header, itemHeader, group.chain,
                                                         StageLists(m_configulation->entrySequence));
     group.tail = SharedMethods::AppendStagedAxisMoves(itemTail, tail, group.chain,
                                                       StageLists(m_configulation->exitSequence));
+}
+
+// The first line of the group's first checked item's lead-in and the last line of its last
+// checked item's lead-out, where it has them.
+void UserPostProcessor::groupItemLines(const ChainGroup& group, QString& itemHeader,
+                                       QString& itemTail)
+{
+    const PostProcessorItem* first = nullptr;
+    const PostProcessorItem* last = nullptr;
+    for (const PostProcessorItem* item : group.items) {
+        if (!item->IsChecked())
+            continue;
+        if (!first)
+            first = item;
+        last = item;
+    }
+    if (first) {
+        const QStringList lines = first->GetLeadIn().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            itemHeader = lines.first();
+    }
+    if (last) {
+        const QStringList lines = last->GetLeadOut().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            itemTail = lines.last();
+    }
 }
 
 bool UserPostProcessor::findHeaderTail(const QString& chain, HeaderTailLines& lines) const
@@ -404,6 +472,8 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
         }
         if (parts.isEmpty())
             continue; // every chain repeats its line before (file mode)
+        if (fileMode)
+            keepTheLongestDwell(parts);
         code += MergeChainLines(parts);
         code += QLatin1Char('\n');
     }

@@ -141,6 +141,7 @@ private:
                            const QMap<QString, const ToolData*>& nextTools,
                            const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis);
     void BuildEntryExitMotion(ChainGroup& group) const;
+    static void groupItemLines(const ChainGroup& group, QString& itemHeader, QString& itemTail);
     // The first record of the chain among the run's top items of the current segment's name.
     bool findHeaderTail(const QString& chain, HeaderTailLines& lines) const;
     QString

@@ -1,6 +1,9 @@
 #include "machineStatePreprocessing.h"
 
+#include "AuxiliaryAxis.h"
 #include "AxisValueRows.h"
+#include "DwellCommand.h"
+#include "MemoryReuse.h"
 #include "ParaReader.h"
 #include "SharedMethods.h"
 #include "ToolData.h"
@@ -8,6 +11,7 @@
 #include "readConfig.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -68,6 +72,39 @@ QString withoutEmptyLines(const QString& text)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
 }
 
+// The word of the letter in source replaces the one in line, or is added to it.
+void takeWord(const QString& source, QString& line, const QString& letter)
+{
+    const QRegularExpression word(QRegularExpression::escape(letter) +
+                                  QStringLiteral("-?\\d+(\\.\\d+)?"));
+    const QRegularExpressionMatch taken = word.match(source);
+    if (!taken.hasMatch())
+        return;
+    const QRegularExpressionMatch there = word.match(line);
+    if (there.hasMatch())
+        line.replace(there.capturedStart(), there.capturedLength(), taken.captured(0));
+    else
+        line += QLatin1Char(' ') + taken.captured(0);
+}
+
+// One motion of a text and the text that follows it, the position where they meet written once.
+QString continued(const QString& text, const QString& more)
+{
+    const QString joint = lastLine(text);
+    if (!joint.isEmpty() && joint == firstLine(more)) {
+        const int after = more.indexOf(QLatin1Char('\n'), more.indexOf(joint) + joint.size());
+        return after < 0 ? text : text + more.mid(after);
+    }
+    return text + QLatin1Char('\n') + more;
+}
+
+// Where an item leaves its work: its lead-out, or the last line of its code when it has none (a
+// curve item).
+QString exitOf(const itemStruct& item)
+{
+    return item.leadOut.isEmpty() ? lastLine(item.isoCode) : item.leadOut;
+}
+
 // An item's time-optimal code is counted as long when it runs more than five minutes: the spindle
 // of the item before it is stopped rather than kept turning meanwhile.
 constexpr qint64 kShortItemMs = 300000;
@@ -93,6 +130,7 @@ machineStatePreprocessing::machineStatePreprocessing(const ConfigReader& config)
         state.range = spindle->range;
         state.coaxial = spindle->coaxial;
         state.parent = spindle->parent;
+        state.reversible = spindle->reverseString == QLatin1String("true");
         state.number = SpindleNumber(spindle->name);
         m_spindles.emplace(state.name, state);
     }
@@ -123,9 +161,9 @@ void machineStatePreprocessing::SetTimeOptimizer(TimeOptimizer optimizer)
 
 QString machineStatePreprocessing::Preprocess(
     const QString& header, const QString& tail, const QString& chain, const QString& preAction,
-    const QString& postAction, const AxisStages& /*entrySequence*/,
-    const AxisStages& /*exitSequence*/, const QVector<PostProcessorItem*>& items,
-    const KeptTools& keptTools, const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
+    const QString& postAction, const AxisStages& entrySequence, const AxisStages& exitSequence,
+    const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
+    const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
 {
     m_header = header;
     m_tail = tail;
@@ -135,6 +173,9 @@ QString machineStatePreprocessing::Preprocess(
     m_keptTools = keptTools;
     m_auxiliaryAxis = auxiliaryAxis;
     m_homeCode = m_config.GetHomePositionCode(chain);
+    m_dwell = DwellCommand(dwellCommand());
+    m_entryStages = chainStages(entrySequence, false);
+    m_exitStages = chainStages(exitSequence, true);
     m_items.clear();
     for (const PostProcessorItem* item : items) {
         if (!item || !item->IsChecked())
@@ -158,7 +199,12 @@ QString machineStatePreprocessing::Preprocess(
     const Settings settings = m_settings ? *m_settings : Settings::Read();
     // A negative time would put the start after the item's end.
     m_preLaunchTime = std::max(0.0, settings.preLaunchTime);
-    m_result = settings.preLaunch ? planWithPreLaunch() : planWithoutPreLaunch();
+    m_preLaunch = settings.preLaunch;
+    m_result = m_preLaunch ? planWithPreLaunch() : planWithoutPreLaunch();
+    if (!m_items.empty()) {
+        m_lastEnd = lastLine(m_tail.isEmpty() ? exitOf(m_items.back()) : m_tail);
+        m_chainEnds.insert(m_chain, m_lastEnd);
+    }
     return m_result;
 }
 
@@ -242,10 +288,41 @@ bool machineStatePreprocessing::keptOnSameSpindle(const itemStruct& item) const
     return false;
 }
 
-QString machineStatePreprocessing::startLine(const SpindlePlanState& state) const
+QString machineStatePreprocessing::CounterClockwiseStart(const QString& start)
+{
+    static const QRegularExpression spindleWord(QStringLiteral("M(0?)([34])(?![0-9])"));
+    const QRegularExpressionMatch match = spindleWord.match(start);
+    if (!match.hasMatch())
+        return QString();
+    const QString turned =
+        QStringLiteral("M") + match.captured(1) +
+        (match.captured(2) == QLatin1String("3") ? QLatin1Char('4') : QLatin1Char('3'));
+    QString command = start;
+    return command.replace(match.capturedStart(), match.capturedLength(), turned);
+}
+
+// The speed as the S word takes it: in a file always positive (the direction is in the start
+// command), for the player signed.
+QString machineStatePreprocessing::speedWord(double speed) const
+{
+    return speedText(m_writingFile ? std::fabs(speed) : speed);
+}
+
+QString machineStatePreprocessing::startLine(const SpindlePlanState& state)
 {
     QString line = state.startCommand;
-    return line.replace(QLatin1Char('#'), speedText(state.speed));
+    if (m_writingFile && state.speed < 0) {
+        line = state.reversible ? CounterClockwiseStart(state.startCommand) : QString();
+        if (line.isEmpty()) {
+            qWarning() << "The spindle" << state.name << "cannot be started counter-clockwise at"
+                       << state.speed << "rpm: its start" << state.startCommand
+                       << (state.reversible ? "has no counter-clockwise form"
+                                            : "may not turn in reverse");
+            m_unwritableSpeeds.push_back({state.name, state.speed, state.startCommand});
+            line = state.startCommand;
+        }
+    }
+    return line.replace(QLatin1Char('#'), speedWord(state.speed));
 }
 
 // A check command that holds "#" asks for the speed: it is written with the speed in every
@@ -253,7 +330,7 @@ QString machineStatePreprocessing::startLine(const SpindlePlanState& state) cons
 QString machineStatePreprocessing::checkLine(const SpindlePlanState& state) const
 {
     QString line = state.checkCommand;
-    return line.replace(QLatin1Char('#'), speedText(state.speed));
+    return line.replace(QLatin1Char('#'), speedWord(state.speed));
 }
 
 QString machineStatePreprocessing::timeOptimal(const QString& code, bool smoothing) const
@@ -266,11 +343,17 @@ QString machineStatePreprocessing::dwellCommand() const
     return m_config.GetUserCommand() ? m_config.GetUserCommand()->delay : QString();
 }
 
-double machineStatePreprocessing::homeOfThirdAxis() const
+// A spindle must reach its speed before it cuts: the planned dwells are its waiting time, so a
+// file gets their whole time in one line (the code rules would leave one of ten equal lines).
+QString machineStatePreprocessing::dwellLines(int count) const
 {
-    const QChar letter = m_config.GetAxisMap(m_chain, false).value(3);
-    const numericalAxisStruct* axis = letter.isNull() ? nullptr : m_config.GetNumericalAxis(letter);
-    return axis ? axis->homePosition.toDouble() : 0.0;
+    return m_dwell.Lines(count, m_writingFile);
+}
+
+QString machineStatePreprocessing::startThenDwell(const itemStruct& item)
+{
+    const QString start = spindleStartBlock(item, 1);
+    return start.isEmpty() ? dwellLines(1) : start;
 }
 
 QString machineStatePreprocessing::ModifyAxisPosition(const QString& text, int axisId,
@@ -340,7 +423,9 @@ QString machineStatePreprocessing::InsertPreLaunch(const QString& code, const QS
 
 // ---- building blocks -------------------------------------------------------------------------
 
-QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item)
+// The start of the item's spindle and the dwells after it: ten after a speed jump, and the
+// dwellsAfter its caller asks for. Nothing when the spindle turns at the item's speed already.
+QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item, int dwellsAfter)
 {
     SpindlePlanState* state = stateOf(item);
     if (!state)
@@ -357,8 +442,8 @@ QString machineStatePreprocessing::spindleStartBlock(const itemStruct& item)
     state->speed = item.rpm;
     QString block = tenTimes(startLine(*state));
     block += tenTimes(checkLine(*state));
-    if (std::fabs(oldSpeed - item.rpm) > m_speedJump)
-        block += tenTimes(dwellCommand());
+    const int jumpDwells = std::fabs(oldSpeed - item.rpm) > m_speedJump ? 10 : 0;
+    block += dwellLines(jumpDwells + dwellsAfter);
     copyToCoaxial(*state);
     return block;
 }
@@ -453,51 +538,136 @@ QString machineStatePreprocessing::initialToolChange()
     return QString();
 }
 
-// Where an item leaves its work: its lead-out, or the last line of its code when it has none (a
-// curve item).
-static QString exitOf(const itemStruct& item)
+// Where the spindle changes its tool once the item at index has left: without pre-launch at the
+// chain's home line, with pre-launch straight above the item's exit at the home height of the
+// chain's third axis.
+QString machineStatePreprocessing::toolChangePosition(int index) const
 {
-    return item.leadOut.isEmpty() ? lastLine(item.isoCode) : item.leadOut;
+    if (!m_preLaunch)
+        return m_homeCode;
+    QString raised = lastLine(exitOf(m_items[std::size_t(index)]));
+    SharedMethods::ReplaceSpecifyAxis(m_homeCode, raised, m_chain, {3});
+    return raised;
+}
+
+// The stages of a move, with only the axes of the chain (empty stages dropped). A tool change
+// never moves the head diagonally through the work area: without stages in the post-processor
+// file, its way out raises the third axis first and its way in lowers it last.
+QList<QList<int>> machineStatePreprocessing::chainStages(const AxisStages& stages, bool exit) const
+{
+    const QMap<int, QChar> axes = m_config.GetAxisMap(m_chain, false);
+    QList<QList<int>> kept;
+    for (const QVector<int>& stage : stages) {
+        QList<int> ids;
+        for (int id : stage)
+            if (axes.contains(id) && !ids.contains(id))
+                ids.append(id);
+        if (!ids.isEmpty())
+            kept.append(ids);
+    }
+    if (!kept.isEmpty())
+        return kept;
+    QList<int> others;
+    for (int id : axes.keys())
+        if (id != 3)
+            others.append(id);
+    kept = exit ? QList<QList<int>>{{3}, others} : QList<QList<int>>{others, {3}};
+    kept.removeAll(QList<int>());
+    if (!axes.contains(3))
+        kept.removeAll(QList<int>{3});
+    return kept;
+}
+
+QString machineStatePreprocessing::StagedWay(const QString& from, const QString& to,
+                                             const QList<QList<int>>& stages,
+                                             bool auxiliaryFirst) const
+{
+    QStringList lines{from};
+    QList<int> ids;
+    const QString auxiliary = m_auxiliaryAxis ? m_auxiliaryAxis->Name.left(1) : QString();
+    for (const QList<int>& stage : stages) {
+        ids += stage;
+        QString line = from;
+        SharedMethods::ReplaceSpecifyAxis(to, line, m_chain, ids);
+        if (auxiliaryFirst && !auxiliary.isEmpty())
+            takeWord(to, line, auxiliary);
+        if (line != lines.last())
+            lines.append(line);
+    }
+    if (to != lines.last())
+        lines.append(to);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The way from the item at index to its tool change: the rest of its exit, then up and over to the
+// tool-change position by the exit stages, as one motion. Returns the position.
+QString machineStatePreprocessing::leaveForToolChange(int index, QString& program)
+{
+    const QString exit = exitOf(m_items[std::size_t(index)]);
+    const QString position = toolChangePosition(index);
+    append(program, timeOptimal(continued(wayOnFrom(index, exit),
+                                          StagedWay(lastLine(exit), position, m_exitStages)),
+                                false));
+    return position;
+}
+
+// The way from the tool-change position down to the first line of path by the entry stages,
+// followed by path, as one motion (corners kept).
+QString machineStatePreprocessing::approachFrom(const QString& position, const QString& path) const
+{
+    const QString first = firstLine(path);
+    return timeOptimal(
+        continued(StagedWay(position, first.isEmpty() ? position : first, m_entryStages, true),
+                  path),
+        false);
 }
 
 QString machineStatePreprocessing::toolChangeWithMoves(int previousIndex, const itemStruct& item)
 {
     QString block;
-    const QString exit = exitOf(m_items[std::size_t(previousIndex)]);
-    QString raised = lastLine(exit);
-    SharedMethods::ReplaceSpecifyAxis(m_homeCode, raised, m_chain, {3});
-    append(block, timeOptimal(wayOnFrom(previousIndex, exit) + QLatin1Char('\n') + raised, false));
+    const QString position = leaveForToolChange(previousIndex, block);
     append(block, toolChangeBlock(item));
-    append(block, spindleStartBlock(item));
-    append(block, dwellCommand());
-    QString approach = m_homeCode;
-    QList<int> ids;
-    const QMap<int, QChar> axes = m_config.GetAxisMap(m_chain, false);
-    for (int id : {1, 2, 4, 5, 6})
-        if (axes.contains(id))
-            ids.append(id);
-    SharedMethods::ReplaceSpecifyAxis(firstLine(item.leadIn), approach, m_chain, ids);
-    append(block, timeOptimal(approach + QLatin1Char('\n') + item.leadIn, false));
+    append(block, startThenDwell(item));
+    append(block, approachFrom(position, item.leadIn));
     return block;
 }
 
-// The way to the first item: from the group's header, or, after a tool change at the start, down
-// from the lead-in's first line (every line, without pre-launch) raised to the home height of the
-// chain's third axis. An item without lead-in is approached from the header.
-QString machineStatePreprocessing::firstApproach(const itemStruct& item, const QString& toolChange,
-                                                 bool raiseEveryLine)
+// Where the group before this one left the machine, when this group's entry starts elsewhere:
+// the entry's first line with every axis of the chain that the group before named taken from its
+// last line (the groups of one top item run one after the other and share axes: the drilling
+// unit's chain and the head's), so the group's first motion begins there and no move of the run
+// is a jump. Groups side by side run at the same time: only the chain's own group before counts.
+QString machineStatePreprocessing::fromPreviousGroup(const QString& entry) const
 {
-    const bool smoothing = !raiseEveryLine;
-    if (toolChange.isEmpty())
-        return timeOptimal(m_header + QLatin1Char('\n') + item.leadIn, smoothing);
+    const QString end = m_groupsInSequence ? m_lastEnd : m_chainEnds.value(m_chain);
+    const QString start = firstLine(entry);
+    if (end.isEmpty() || start.isEmpty())
+        return QString();
+    QString from = start;
+    for (const QChar letter : m_config.GetAxisMap(m_chain, false))
+        takeWord(end, from, QString(letter));
+    if (m_auxiliaryAxis)
+        takeWord(end, from, m_auxiliaryAxis->Name.left(1));
+    return from == start ? QString() : from + QLatin1Char('\n');
+}
+
+// The way to the first item: from the group's header, through the staged entry moves it holds,
+// into the lead-in. After a tool change at the start the entry stages bring the new tool down
+// last even when the post-processor file names none. An item without lead-in is approached from
+// the header.
+QString machineStatePreprocessing::firstApproach(const itemStruct& item, const QString& toolChange)
+{
     const QString first = firstLine(item.leadIn);
-    if (first.isEmpty()) {
+    const QString before = fromPreviousGroup(m_header);
+    if (!toolChange.isEmpty() && first.isEmpty())
         qWarning() << "not contain lead in: the first item is approached from the header";
-        return timeOptimal(m_header + QLatin1Char('\n') + item.leadIn, smoothing);
-    }
-    const QString raised =
-        ModifyAxisPosition(raiseEveryLine ? item.leadIn : first, 3, homeOfThirdAxis());
-    return timeOptimal(raised + QLatin1Char('\n') + item.leadIn, smoothing);
+    if (toolChange.isEmpty() || first.isEmpty())
+        return timeOptimal(before + m_header + QLatin1Char('\n') + item.leadIn, m_preLaunch);
+    const QString header = firstLine(m_header);
+    return timeOptimal(
+        before + continued(StagedWay(header.isEmpty() ? first : header, first, m_entryStages, true),
+                           item.leadIn),
+        false);
 }
 
 QString machineStatePreprocessing::itemCode(int index)
@@ -555,21 +725,23 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
     const itemStruct& curve = m_items[std::size_t(curveIndex)];
     const QChar feed = QLatin1Char('\n');
 
-    bool toolChanged = false;
+    // With another tool the curve starts from its first point, reached from the tool change by
+    // the entry stages; otherwise it runs on from the item's lead-out.
+    QString from = wayOnFrom(index, current.leadOut);
     if (needsToolChange(curve)) {
-        append(program, timeOptimal(wayOnFrom(index, current.leadOut) + feed + m_header,
-                                    isLast(curveIndex)));
+        const QString position = leaveForToolChange(index, program);
         append(program, toolChangeBlock(curve));
-        toolChanged = true;
+        append(program, spindleStartBlock(curve));
+        if (preLaunch && !isLast(curveIndex))
+            append(program, preStartNextBlock(curveIndex));
+        from = firstLine(curve.isoCode);
+        append(program, approachFrom(position, from));
+    } else {
+        append(program, spindleStartBlock(curve));
     }
-    append(program, spindleStartBlock(curve));
-    if (toolChanged && preLaunch && !isLast(curveIndex))
-        append(program, preStartNextBlock(curveIndex));
-    // After a tool change the machine stands at the header's end: the curve starts from there.
-    const QString from = toolChanged ? lastLine(m_header) : wayOnFrom(index, current.leadOut);
 
     if (isLast(curveIndex)) {
-        append(program, timeOptimal(from + feed + curve.isoCode, true));
+        append(program, timeOptimal(continued(from, curve.isoCode), true));
         endOfItem(curveIndex, preLaunch, program);
         return;
     }
@@ -580,23 +752,28 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
     const QString stop = spindleStopBlock(curveIndex);
     const bool joinNext = stop.isEmpty() && !needsToolChange(next);
     m_joinedByCurve[std::size_t(nextIndex)] = joinNext;
-    const QString path =
-        joinNext ? from + feed + curve.isoCode + feed + next.leadIn : from + feed + curve.isoCode;
+    const QString cut = continued(from, curve.isoCode);
+    const QString path = joinNext ? cut + feed + next.leadIn : cut;
     append(program, timeOptimal(path, true));
     leaveAndStop(curveIndex, stop, program);
 }
 
 // ---- the two planners ------------------------------------------------------------------------
 
+// Items run to millions of lines: the program grows once instead of copying itself as it does.
+void machineStatePreprocessing::reserveProgram(QString& program) const
+{
+    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    MemoryReuse::PreferHugePages(program.constData(), qsizetype(program.capacity()) * 2);
+}
+
 QString machineStatePreprocessing::planWithPreLaunch()
 {
     QString program;
     if (m_items.empty())
         return program;
-    // Items run to millions of lines: the program grows once instead of copying itself as it does.
-    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    reserveProgram(program);
     const QChar feed = QLatin1Char('\n');
-    const QString dwell = dwellCommand();
     append(program, m_preAction);
     const QString toolChange = initialToolChange();
     append(program, toolChange);
@@ -605,19 +782,19 @@ QString machineStatePreprocessing::planWithPreLaunch()
             continue;
         const itemStruct& item = m_items[std::size_t(i)];
         if (i == 0) {
-            QString start = spindleStartBlock(item);
+            QString start = spindleStartBlock(item, 1);
             // The first item always starts its spindle.
             if (start.isEmpty()) {
-                if (const SpindlePlanState* state = stateOf(item))
+                if (SpindlePlanState* state = stateOf(item))
                     start = tenTimes(startLine(*state));
                 else
                     qWarning() << "spindle is nullptr: no spindle of the machine has the number"
                                << (item.tool ? item.tool->SpindleNo : -1);
+                start += dwellLines(1);
             }
             append(program, start);
-            append(program, dwell);
             const QString preStart = preStartNextBlock(i);
-            append(program, firstApproach(item, toolChange, false));
+            append(program, firstApproach(item, toolChange));
             append(program, spindleCheckBlock(item));
             append(program,
                    preStart.isEmpty() ? item.isoCode : InsertPreLaunch(item.isoCode, preStart));
@@ -649,10 +826,8 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
     QString program;
     if (m_items.empty())
         return program;
-    // Items run to millions of lines: the program grows once instead of copying itself as it does.
-    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
+    reserveProgram(program);
     const QChar feed = QLatin1Char('\n');
-    const QString dwell = dwellCommand();
     const QString toolChange = initialToolChange();
     append(program, toolChange);
     for (int i = 0; i < int(m_items.size()); ++i) {
@@ -660,25 +835,15 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
             continue;
         const itemStruct& item = m_items[std::size_t(i)];
         if (i == 0) {
-            append(program, spindleStartBlock(item));
-            append(program, dwell);
-            append(program, firstApproach(item, toolChange, true));
+            append(program, startThenDwell(item));
+            append(program, firstApproach(item, toolChange));
         } else {
             const itemStruct& previous = m_items[std::size_t(i) - 1];
             const bool joined = m_joinedByCurve[std::size_t(i)];
             if (!joined && needsToolChange(item)) {
-                append(program,
-                       timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + m_homeCode, false));
-                append(program, toolChangeBlock(item));
-                append(program, spindleStartBlock(item));
-                append(program, dwell);
-                append(program, timeOptimal(m_homeCode + feed + item.leadIn, false));
+                append(program, toolChangeWithMoves(i - 1, item));
             } else {
-                const QString start = spindleStartBlock(item);
-                if (!start.isEmpty()) {
-                    append(program, start);
-                    append(program, dwell);
-                }
+                append(program, spindleStartBlock(item, 1));
                 if (!joined)
                     append(program,
                            timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + item.leadIn,

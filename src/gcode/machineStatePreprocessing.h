@@ -1,4 +1,5 @@
 #pragma once
+#include "DwellCommand.h"
 #include "PostProcessorConfigulation.h"
 #include "PostProcessorInput.h"
 
@@ -42,6 +43,7 @@ struct SpindlePlanState
     QString coaxial;
     QString parent;
     int number = 0;
+    bool reversible = false; // may turn counter-clockwise (the spindle's reverseString is "true")
     int currentToolNumber = -1; // -1: no tool known
     double speed = 0;
     const ToolData* currentTool = nullptr;
@@ -77,8 +79,9 @@ public:
     explicit machineStatePreprocessing(const ConfigReader& config);
 
     // Plans one chain group: stores the texts, takes the checked items in order, reads the
-    // pre-launch settings and returns the program (empty without a checked item). The entry and
-    // exit stages are taken for completeness; the header and tail already hold their moves.
+    // pre-launch settings and returns the program (empty without a checked item). The header and
+    // tail already hold their staged moves; the entry and exit stages order the moves to and
+    // from every tool change.
     QString Preprocess(const QString& header, const QString& tail, const QString& chain,
                        const QString& preAction, const QString& postAction,
                        const AxisStages& entrySequence, const AxisStages& exitSequence,
@@ -96,6 +99,27 @@ public:
     void SetSettings(const Settings* settings);
     void SetTimeOptimizer(TimeOptimizer optimizer);
 
+    // For a file the controller runs (not for the code-line player, which reads the signed speed
+    // of the start command): a counter-clockwise (negative) speed is written as the spindle's
+    // counter-clockwise start with a positive S, and every S is positive.
+    void SetWritingFile(bool writingFile) { m_writingFile = writingFile; }
+    // Whether the groups of a run follow one another (MultiChain 0, the default) or run side by
+    // side: a group's first motion starts where the group before it ended, or where its own
+    // chain's group before it ended.
+    void SetGroupsInSequence(bool inSequence) { m_groupsInSequence = inSequence; }
+    // A counter-clockwise speed the file cannot hold: the spindle may not turn counter-clockwise or
+    // its start names no M word with a known counter-clockwise form. Collected over the run.
+    struct UnwritableSpeed
+    {
+        QString spindle;
+        double speed = 0;
+        QString start;
+    };
+    const std::vector<UnwritableSpeed>& UnwritableSpeeds() const { return m_unwritableSpeeds; }
+    // The start command with its spindle word turned counter-clockwise (M3 -> M4, M03 -> M04, and
+    // back); empty when its first M word has no such form.
+    static QString CounterClockwiseStart(const QString& start);
+
     // The interpolation period times the number of line feeds, in milliseconds.
     qint64 EstimateIsoCodeTime(const QString& code) const;
 
@@ -109,6 +133,15 @@ public:
     // Empty lines are dropped; the result ends with a line feed.
     QString InsertPreLaunch(const QString& code, const QString& block) const;
 
+    // The lines of a move from one motion line to another by stages: from, then for every stage
+    // from with the axes of that stage and of the stages before it moved to to's words, then to
+    // (which also brings the axes no stage names), a line equal to the one before left out;
+    // joined by line feeds. The group's auxiliary axis, which no stage names, goes to its place
+    // with the first stage when auxiliaryFirst is set (on the way in, before anything is
+    // lowered). For the chain and auxiliary axis of the last Preprocess.
+    QString StagedWay(const QString& from, const QString& to, const QList<QList<int>>& stages,
+                      bool auxiliaryFirst = false) const;
+
     const std::map<QString, SpindlePlanState>& SpindleStates() const { return m_spindles; }
     // Running spindles, a coaxial pair counted once.
     int CountRunningSpindles() const;
@@ -117,6 +150,7 @@ public:
 private:
     QString planWithPreLaunch();
     QString planWithoutPreLaunch();
+    void reserveProgram(QString& program) const;
 
     SpindlePlanState* stateOf(const ToolData* tool);
     const SpindlePlanState* stateOf(const ToolData* tool) const;
@@ -124,19 +158,27 @@ private:
     bool isLast(int index) const { return index == int(m_items.size()) - 1; }
     bool isCurve(int index) const;
     bool needsToolChange(const itemStruct& item) const;
-    QString startLine(const SpindlePlanState& state) const;
+    QString startLine(const SpindlePlanState& state);
     QString checkLine(const SpindlePlanState& state) const;
+    QString speedWord(double speed) const;
     void copyToCoaxial(const SpindlePlanState& state);
     bool keptOnSameSpindle(const itemStruct& item) const;
 
-    QString spindleStartBlock(const itemStruct& item);
+    QString spindleStartBlock(const itemStruct& item, int dwellsAfter = 0);
+    // The start and one dwell after it; the dwell alone when the spindle needs no start.
+    QString startThenDwell(const itemStruct& item);
     QString spindleCheckBlock(const itemStruct& item);
     QString spindleStopBlock(int index);
     QString preStartNextBlock(int index);
     QString toolChangeBlock(const itemStruct& item);
     QString initialToolChange();
+    QString toolChangePosition(int index) const;
+    QList<QList<int>> chainStages(const AxisStages& stages, bool exit) const;
+    QString leaveForToolChange(int index, QString& program);
+    QString approachFrom(const QString& position, const QString& path) const;
     QString toolChangeWithMoves(int previousIndex, const itemStruct& item);
-    QString firstApproach(const itemStruct& item, const QString& toolChange, bool raiseEveryLine);
+    QString fromPreviousGroup(const QString& entry) const;
+    QString firstApproach(const itemStruct& item, const QString& toolChange);
     QString itemCode(int index);
     void handleFollowingCurve(int index, bool preLaunch, QString& program);
     void endOfItem(int index, bool preLaunch, QString& program);
@@ -146,7 +188,8 @@ private:
     QString timeOptimal(const QString& code, bool smoothing) const;
     // The machine's dwell command (the user command "delay").
     QString dwellCommand() const;
-    double homeOfThirdAxis() const;
+    // count dwells: in a file one line of their summed time, else count lines.
+    QString dwellLines(int count) const;
 
     const ConfigReader& m_config;
     std::map<QString, SpindlePlanState> m_spindles;
@@ -159,6 +202,13 @@ private:
     double m_speedJump = 10001.0;
     QString m_result;
     double m_preLaunchTime = 0;
+    bool m_preLaunch = false;
+    QList<QList<int>> m_entryStages;
+    QList<QList<int>> m_exitStages;
+    // The last position of the run's previous group, and per chain of its own previous group.
+    QString m_lastEnd;
+    QMap<QString, QString> m_chainEnds;
+    bool m_groupsInSequence = true;
     qsizetype m_codeSize = 0; // the items' code, for the program's first allocation
     QString m_header;
     QString m_tail;
@@ -166,10 +216,13 @@ private:
     QString m_preAction;
     QString m_postAction;
     QString m_homeCode;
+    DwellCommand m_dwell;
     KeptTools m_keptTools;
     std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
     std::unique_ptr<Settings> m_settings;
     TimeOptimizer m_timeOptimizer;
+    bool m_writingFile = false;
+    std::vector<UnwritableSpeed> m_unwritableSpeeds;
 };
 
 } // namespace VESK

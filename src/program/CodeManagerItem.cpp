@@ -257,6 +257,11 @@ void CodeManagerItem::paintBackground(const QColor& colour)
 
 void CodeManagerItem::ShowLimitState()
 {
+    // An item without code has no verdict: its row stays red without a word in the column.
+    if (IsFailed()) {
+        setText(LimitColumn, QString());
+        return;
+    }
     const bool over = IsOverLimited();
     setText(LimitColumn, itemText(over ? "OverLimited" : "InLimited"));
     setBackground(LimitColumn, QBrush(over ? kRed : kGreen));
@@ -529,6 +534,11 @@ bool CodeManagerItem::IsOverLimited() const
         cached.job.reset();
     }
     return cached.over;
+}
+
+std::optional<AxisLimit> CodeManagerItem::PassedTravelLimit() const
+{
+    return ItemSceneLinks::PassedTravelLimit(Chain, {LeadIn, IsoCode, LeadOut});
 }
 
 void CodeManagerItem::CheckLimitsAhead()

@@ -3,6 +3,7 @@
 #include "JobPathItem.h"
 #include "PostProcessorInput.h"
 #include "ToolObserver.h"
+#include "TravelLimits.h"
 
 #include <Inventor/SbBox3f.h>
 #include <Inventor/SbLinear.h>
@@ -14,6 +15,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class AuxiliaryAxis;
 class QAction;
@@ -127,6 +129,11 @@ public:
     SbBox3f GetBoundingBox() const;
     // Checked rows only: whether the item's code passes a travel limit.
     bool IsOverLimited() const;
+    // The axis whose travel limit the item's code passes first, and how far; none when it keeps
+    // them all.
+    std::optional<AxisLimit> PassedTravelLimit() const;
+    // An item whose code could not be made: it is left out of the job (unchecked, red).
+    bool IsFailed() const { return IsoCode.isEmpty(); }
     // Starts working out IsOverLimited's verdict of the present code on a pooled thread, so that
     // it is ready, or nearly, when asked for: a job checks one item while it converts the next.
     // Nothing for an unchecked row or a verdict already there.

@@ -2,8 +2,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "TravelLimits.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class TravelLimitJob;
@@ -37,6 +40,9 @@ bool ExceedsTravelLimits(const QString& chain, const QStringList& texts);
 // The same verdict as a job any threads can work on, later: the chain's limits are read from the
 // machine description now, and the job holds the texts.
 std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts);
+// The first axis whose travel limit the texts pass, read as one program, with the range found up
+// to the line that passes it; none when every value lies within its axis's limits.
+std::optional<AxisLimit> PassedTravelLimit(const QString& chain, const QStringList& texts);
 
 // Loads a program into the code-line player the way every caller does it: the player is closed
 // when it is shown, given the text, beforeShow runs, and the player is shown.

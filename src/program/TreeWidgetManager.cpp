@@ -2,12 +2,12 @@
 
 #include "AtomicFile.h"
 #include "CodeManagerItem.h"
-#include "ItemCodeText.h"
 #include "ItemSceneLinks.h"
 #include "JobPostProcessor.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
 #include "PostProcessorConfigulation.h"
+#include "ProgramTime.h"
 #include "ProgramTreeKeys.h"
 #include "Prompts.h"
 #include "SharedMethods.h"
@@ -60,6 +60,83 @@ QPoint fittedMenuPosition(const QPoint& cursor, const QSize& size)
     position.setX(qMax(area.left(), qMin(position.x(), area.right() + 1 - size.width())));
     position.setY(qMax(area.top(), qMin(position.y(), area.bottom() + 1 - size.height())));
     return position;
+}
+
+// An item as the tree shows it: its top item, its place among the top item's rows (from 1) and
+// the text of its name column.
+QString itemLabel(const UserTopItem* top, int row)
+{
+    return generateText("ItemLabel")
+        .arg(top->GetWorkCoordinateSystemName())
+        .arg(row + 1)
+        .arg(top->child(row)->text(VESK::NameColumn));
+}
+
+// The items of the top items that could not make their code, one label a line.
+QStringList failedItems(const QVector<UserTopItem*>& tops)
+{
+    QStringList labels;
+    for (const UserTopItem* top : tops)
+        for (int row = 0; row < top->childCount(); ++row) {
+            const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
+            if (item && item->IsFailed())
+                labels.append(itemLabel(top, row));
+        }
+    return labels;
+}
+
+bool somethingToCut(const QVector<UserTopItem*>& tops)
+{
+    for (const UserTopItem* top : tops)
+        for (int row = 0; row < top->childCount(); ++row) {
+            const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
+            if (item && item->IsChecked() && !item->IsFailed())
+                return true;
+        }
+    return false;
+}
+
+// A failed item is never left out of the file without a word: the user reads which ones and
+// decides; a job with nothing left to cut writes no file at all.
+bool acceptLeftOutItems(QWidget* parent, const QVector<UserTopItem*>& tops)
+{
+    const QString title = generateText("Title");
+    const QStringList failed = failedItems(tops);
+    if (!somethingToCut(tops)) {
+        QString text = generateText("NothingToCutErrorMsg");
+        if (!failed.isEmpty())
+            text += generateText("FailedItemsList").arg(failed.join(QLatin1Char('\n')));
+        Prompts::Warning(parent, title, text);
+        return false;
+    }
+    return failed.isEmpty() ||
+           Prompts::Question(
+               parent, title,
+               generateText("FailedItemsQuestion").arg(failed.join(QLatin1Char('\n'))),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Every item over a travel limit, named with the axis and the limit it passes first.
+QStringList overLimitedItems(const QVector<UserTopItem*>& tops)
+{
+    QStringList lines;
+    for (const UserTopItem* top : tops)
+        for (int row = 0; row < top->childCount(); ++row) {
+            const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
+            if (!item || !item->IsOverLimited())
+                continue;
+            const std::optional<AxisLimit> passed = item->PassedTravelLimit();
+            if (!passed) {
+                lines.append(itemLabel(top, row));
+                continue;
+            }
+            const bool below = passed->BelowLower();
+            lines.append(generateText(below ? "BelowLowerLimit" : "AboveUpperLimit")
+                             .arg(itemLabel(top, row), QString(passed->letter))
+                             .arg(below ? passed->minimum : passed->maximum, 0, 'g', 10)
+                             .arg(below ? passed->lower : passed->upper, 0, 'g', 10));
+        }
+    return lines;
 }
 
 bool movesWithItsTopItem(int type)
@@ -163,6 +240,8 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
         top->UpdateHeaderTail();
         tops.append(top);
     }
+    if (!acceptLeftOutItems(this, tops))
+        return QString();
     const QString code = postProcessor.GenerateIsoCode(tops, false);
     const QString title = generateText("Title");
     const QString refusal = postProcessor.Refusal();
@@ -170,30 +249,24 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
         Prompts::Warning(this, title, refusal);
         return QString();
     }
-    for (UserTopItem* top : tops) {
-        const QVector<int> rows = GetOverLimitedItems(top);
-        if (rows.isEmpty())
-            continue;
-        QString text = top->GetWorkCoordinateSystemName() + QStringLiteral(" Item:");
-        for (int row : rows)
-            text += QStringLiteral("%1 ").arg(row);
-        Prompts::Warning(this, title, text + QStringLiteral("\nover limited."));
+    const QStringList overLimited = overLimitedItems(tops);
+    if (!overLimited.isEmpty()) {
+        Prompts::Warning(
+            this, title,
+            generateText("OverLimitErrorMsg").arg(overLimited.join(QLatin1Char('\n'))));
         return QString();
     }
     QString unsafeName;
     const QString path = postProcessor.Configulation().OutputFilePath(
         postProcessor.GetCurrentConfigulation(), projectPath, &unsafeName);
-    if (path.isEmpty() || !AtomicFile::Write(path, code.toUtf8())) {
+    if (path.isEmpty() || !AtomicFile::WriteUtf8(path, code)) {
         Prompts::Warning(this, title, unsafeName.isEmpty() ? generateText("ErrorMsg") : unsafeName);
         return QString();
     }
     Prompts::Information(this, title, generateText("Sucessful").arg(path));
-    const interpolationParametersStruct* interpolation =
-        ConfigReader::getInstance()->GetInterpolationParameters();
-    const double period = interpolation ? interpolation->interpolationTime : 0;
     if (timeField)
         timeField->setText(
-            QString::number(period * double(ItemCodeText::CountLineFeeds(code)) / 1000.0, 'f', 3));
+            QString::number(ProgramTime(*ConfigReader::getInstance()).Seconds(code), 'f', 3));
     return code;
 }
 

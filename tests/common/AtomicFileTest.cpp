@@ -55,6 +55,24 @@ TEST(AtomicFile, BackupsNeverOverwriteEarlierBackups)
     EXPECT_TRUE(AtomicFile::KeepBackup(dir.filePath("absent")).isEmpty());
 }
 
+// A text goes out as UTF-8 a piece at a time; characters of two UTF-16 units are never cut where
+// one piece ends, and the bytes are those of the whole text converted at once.
+TEST(AtomicFile, ATextIsWrittenAsUtf8InPieces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Opart.nc");
+    const QString clef = QString::fromUcs4(U"\U0001D11E"); // two UTF-16 units
+    for (int before : {65535, 65534, 65536, 0}) {
+        SCOPED_TRACE(before);
+        const QString text = QString(before, QLatin1Char('a')) + clef +
+                             QStringLiteral("G1 X1 \u00e4\n") + QString(70000, QChar(0x4e2d));
+        ASSERT_TRUE(AtomicFile::WriteUtf8(path, text));
+        EXPECT_EQ(readAll(path), text.toUtf8());
+    }
+    ASSERT_TRUE(AtomicFile::WriteUtf8(path, QString()));
+    EXPECT_EQ(readAll(path), QByteArray());
+}
+
 // Tests run as root, for whom no write ever fails: the failures are injected where a full disk or
 // a lost share would strike, while the bytes go out and when the file is put in place. A plain
 // truncating write would have destroyed the previous content at the first byte.
@@ -83,6 +101,12 @@ TEST(AtomicFile, PreviousFileSurvivesAWriteThatFailsPartWay)
             EXPECT_FALSE(AtomicFile::Write(dir.filePath("new.vesk"), "half"));
         }
         EXPECT_FALSE(QFile::exists(dir.filePath("new.vesk")));
+        {
+            AtomicFile::FailureForTesting failure(step);
+            EXPECT_FALSE(AtomicFile::WriteUtf8(path, QString(200000, QLatin1Char('x'))));
+            EXPECT_EQ(failure.Failures(), 1);
+        }
+        EXPECT_EQ(readAll(path), QByteArray("the user's work"));
         EXPECT_TRUE(AtomicFile::Write(path, "later")) << "writes succeed again afterwards";
     }
 }

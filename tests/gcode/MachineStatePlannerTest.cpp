@@ -34,8 +34,14 @@ protected:
                  const machineStatePreprocessing::KeptTools& kept = {},
                  const QString& chain = QString::fromLatin1(PlannerMachine::kChain))
     {
-        return planner.Preprocess("head", "tail", chain, preAction, postAction, {}, {}, items, kept,
-                                  nullptr);
+        return planner.Preprocess(header, "tail", chain, preAction, postAction, entry, exit, items,
+                                  kept, nullptr);
+    }
+
+    // A motion line of the chain X->Y->Z->C->A at the rapid feed.
+    static QString Line(double x, double y, double z, double c = 0, double a = 0)
+    {
+        return QString("G1 X%1 Y%2 Z%3 C%4 A%5 F7000").arg(x).arg(y).arg(z).arg(c).arg(a);
     }
 
     // A run of items on T4 at 8000 rpm from the first item "a" on: its start, the approach, the
@@ -61,6 +67,9 @@ protected:
     std::deque<std::unique_ptr<PlainItem>> owned;
     QString preAction = "pre\n";
     QString postAction = "post\n";
+    QString header = "head";
+    VESK::AxisStages entry;
+    VESK::AxisStages exit;
 };
 
 TEST_F(Planner, NoCheckedItemGivesNothing)
@@ -141,6 +150,74 @@ TEST_F(Planner, CommandsHoldTheSpeedAndTheToolNumberInPlaceOfTheirHash)
     // The check command after the start and again before the cut, with the speed.
     EXPECT_EQ(lines.count("M19 S2500"), 20);
     EXPECT_FALSE(lines.join('\n').contains('#'));
+}
+
+// A controller takes the direction from the start command and the speed as a positive S; the
+// code-line player reads the signed speed of the start command itself.
+TEST_F(Planner, ACounterClockwiseSpeedIsWrittenToAFileAsTheCounterClockwiseStart)
+{
+    PlainItem* a = Item("a", tools.Get(1, 7), -3000);
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        auto file = MarkedPlanner(preLaunch);
+        file->SetWritingFile(true);
+        const QStringList lines = LinesOf(Plan(*file, {a}));
+        EXPECT_EQ(lines.count("M4 S3000"), 10);
+        EXPECT_GE(lines.count("M19 S3000"), 10);
+        EXPECT_TRUE(lines.filter("S-").isEmpty()) << lines.filter("S-").join(" / ").toStdString();
+        EXPECT_TRUE(file->UnwritableSpeeds().empty());
+        const QStringList played = LinesOf(Plan(*MarkedPlanner(preLaunch), {a}));
+        EXPECT_EQ(played.count("M3 S-3000"), 10);
+    }
+}
+
+TEST_F(Planner, TheCounterClockwiseStartTurnsTheSpindleWordOnly)
+{
+    struct Case
+    {
+        QString start;
+        QString turned;
+    };
+    for (const Case& c : {Case{"M3 S#", "M4 S#"}, Case{"M03 S#", "M04 S#"}, Case{"M4 S#", "M3 S#"},
+                          Case{"S# M3", "S# M4"}, Case{"M8 M3 S#", "M8 M4 S#"}, Case{"M13 S#", ""},
+                          Case{"M30 S#", ""}, Case{"S#", ""}}) {
+        EXPECT_EQ(machineStatePreprocessing::CounterClockwiseStart(c.start), c.turned)
+            << c.start.toStdString();
+    }
+}
+
+// No negative S reaches a file: a spindle without a counter-clockwise start (a start whose M word
+// has no known reverse, or a spindle that may not turn in reverse) is reported instead.
+TEST_F(Planner, ACounterClockwiseSpeedWithoutACounterClockwiseStartIsReported)
+{
+    struct Case
+    {
+        int spindle;
+        bool reversible;
+    };
+    for (const Case& c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.spindle);
+        QString xml = QString::fromUtf8(PlannerMachine::Xml().Bytes());
+        if (!c.reversible)
+            xml.replace("<reverseString>true</reverseString>",
+                        "<reverseString>false</reverseString>");
+        ConfigReader config;
+        config.SetConfigContent(xml.toUtf8(), "reverse.xml");
+        machineStatePreprocessing planner(config);
+        machineStatePreprocessing::Settings settings;
+        planner.SetSettings(&settings);
+        planner.SetTimeOptimizer([](const QString& code, const QString&,
+                                    const std::shared_ptr<AuxiliaryAxis>&,
+                                    bool smoothing) { return MarkedTimeOptimal(code, smoothing); });
+        planner.SetWritingFile(true);
+        PlainItem* a = Item("a", tools.Get(c.spindle, 1), -4000);
+        LogCapture log;
+        Plan(planner, {a});
+        ASSERT_FALSE(planner.UnwritableSpeeds().empty());
+        EXPECT_EQ(planner.UnwritableSpeeds().front().spindle, QString("T%1").arg(c.spindle));
+        EXPECT_EQ(planner.UnwritableSpeeds().front().speed, -4000);
+        EXPECT_TRUE(log.ContainsWarning("cannot be started counter-clockwise"));
+    }
 }
 
 TEST_F(Planner, TheNextSpindleStartsThePreLaunchTimeBeforeTheItemsEnd)
@@ -272,7 +349,7 @@ TEST_F(Planner, AToolChangeStopsEverySpindle)
     EXPECT_EQ(
         Plan(*MarkedPlanner(false), {a, b, c, d, e}),
         Program(Ten("M6 T3") + t2Start +
-                QStringList{"G4 P2", "TO[in a|in a]", "cut a 1", "cut a 2"} + t1Start +
+                QStringList{"G4 P2", "TO[head|in a]", "cut a 1", "cut a 2"} + t1Start +
                 QStringList{"G4 P2", "TO[out a|in b]", "cut b 1", "cut b 2"} + Ten("M5") +
                 QStringList{"TO[out b|in c]", "cut c 1", "cut c 2", "TO[out c|" + kHome + "]"} +
                 Ten("M6 T5") + t1Start +
@@ -282,39 +359,107 @@ TEST_F(Planner, AToolChangeStopsEverySpindle)
                 Ten("M15") + QStringList{"TO[out e|tail]"}));
 }
 
-TEST_F(Planner, AToolChangeRetractsToTheHomeHeightAndApproachesFromAbove)
+// A spindle kept turning through a short item for the item after it is stopped all the same when
+// that short item changes the tool on it: no tool is changed in a turning spindle.
+TEST_F(Planner, ASpindleIsStoppedBeforeAToolChangeOnItEvenWhenAnItemAfterNeedsItAgain)
 {
-    PlainItem* a = Item("a", tools.Get(1, 3), 1000);
-    a->leadOut = "out a\nG1 X5 Y5 Z-20 C0 A0 F7000";
-    PlainItem* b = Item("b", tools.Get(1, 5), 1500);
-    b->leadIn = "G1 X9 Y8 Z-10 C1 A2 F7000\nin b";
+    for (bool preLaunch : {true, false}) {
+        SCOPED_TRACE(preLaunch);
+        const ToolData* rougher = tools.Get(1, 3);
+        PlainItem* a = Item("a", rougher, 1000);
+        PlainItem* b = Item("b", tools.Get(1, 5), 1000); // short: two lines
+        PlainItem* c = Item("c", rougher, 1000);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(preLaunch), {a, b, c}));
+        const int change = lines.indexOf("M6 T5");
+        ASSERT_GT(change, 0);
+        const int stop = lines.lastIndexOf("M5", change);
+        EXPECT_GT(stop, lines.indexOf("cut a 2"));
+        EXPECT_EQ(lines.mid(stop - 9, 10), Ten("M5"));
+        owned.clear();
+    }
+}
+
+// The next item's spindle is started early only when it is another spindle: an item on the same
+// spindle with another tool number (a spindle without tool changer) at another speed is started
+// after the cut, not in the middle of it.
+TEST_F(Planner, APreStartNeverChangesTheSpeedOfTheSpindleStillCutting)
+{
+    PlainItem* a = Item("a", tools.Get(4, 1), 8000, 6000);
+    PlainItem* b = Item("b", tools.Get(4, 2), 9000);
+    const QStringList lines = LinesOf(Plan(*MarkedPlanner(true, 10), {a, b}));
+    const int start = lines.indexOf("M33 S9000");
+    ASSERT_GT(start, 0);
+    EXPECT_GT(start, lines.indexOf("cut a 6000"));
+    EXPECT_GT(start, lines.indexOf("M35"));
+    EXPECT_EQ(lines.count("M33 S9000"), 10);
+}
+
+// A tool change between two items never moves the head diagonally through the work area: the
+// way out raises it first (the exit stages) and the way in lowers it last (the entry stages),
+// without stages in the post-processor file too. Without pre-launch the tool is changed at the
+// home line, with pre-launch straight above the exit at the home height.
+TEST_F(Planner, AToolChangeLeavesUpFirstAndArrivesDownLast)
+{
+    const QString out = Line(5, 5, -20);
+    const QString in = Line(9, 8, -10, 1, 2);
+    struct Case
+    {
+        bool preLaunch;
+        bool stages; // the shipped file's 3;4->5;1->2 and 4->5;1->2;3, or none
+        QString exit;
+        QString approach;
+    };
+    const std::vector<Case> cases = {
+        {false, true, "TO[" + out + "|" + Line(5, 5, 500) + "|" + kHome + "]",
+         "TO[" + kHome + "|" + Line(0, 0, 500, 1, 2) + "|" + Line(9, 8, 500, 1, 2) + "|" + in +
+             "|in b]"},
+        {false, false, "TO[" + out + "|" + Line(5, 5, 500) + "|" + kHome + "]",
+         "TO[" + kHome + "|" + Line(9, 8, 500, 1, 2) + "|" + in + "|in b]"},
+        {true, true, "TO[" + out + "|" + Line(5, 5, 500) + "]",
+         "TO[" + Line(5, 5, 500) + "|" + Line(5, 5, 500, 1, 2) + "|" + Line(9, 8, 500, 1, 2) + "|" +
+             in + "|in b]"},
+        {true, false, "TO[" + out + "|" + Line(5, 5, 500) + "]",
+         "TO[" + Line(5, 5, 500) + "|" + Line(9, 8, 500, 1, 2) + "|" + in + "|in b]"},
+    };
     preAction.clear();
     postAction.clear();
-    EXPECT_EQ(
-        Plan(*MarkedPlanner(true), {a, b}),
-        Program(
-            Ten("M6 T3") + Ten("M3 S1000") + Ten("M19 S1000") +
-            QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
-            QStringList{"cut a 1", "cut a 2", "TO[out a|G1 X5 Y5 Z-20 C0 A0 F7000]"} + Ten("M5") +
-            QStringList{"TO[G1 X5 Y5 Z-20 C0 A0 F7000|G1 X5 Y5 Z500 C0 A0 F7000]"} + Ten("M6 T5") +
-            Ten("M3 S1500") + Ten("M19 S1500") +
-            QStringList{"G4 P2", "TO[G1 X9 Y8 Z500 C1 A2 F7000|G1 X9 Y8 Z-10 C1 A2 F7000|in b]"} +
-            Ten("M19 S1500") + QStringList{"cut b 1", "cut b 2"} + Ten("M5") +
-            QStringList{"TOs[out b|tail]"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.preLaunch ? "pre-launch" : "without") +
+                     (c.stages ? ", stages" : ", no stages"));
+        entry = c.stages ? VESK::AxisStages{{4, 5}, {1, 2}, {3}} : VESK::AxisStages{};
+        exit = c.stages ? VESK::AxisStages{{3}, {4, 5}, {1, 2}} : VESK::AxisStages{};
+        PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+        a->leadOut = "out a\n" + out;
+        PlainItem* b = Item("b", tools.Get(1, 5), 1500);
+        b->leadIn = in + "\nin b";
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(c.preLaunch), {a, b}));
+        const int stop = lines.indexOf("M5");
+        ASSERT_GT(stop, 0);
+        EXPECT_EQ(lines.at(stop - 1), "TO[out a|" + out + "]"); // out of the material first
+        EXPECT_EQ(lines.at(stop + 10), c.exit);
+        EXPECT_EQ(lines.mid(stop + 11, 10), Ten("M6 T5"));
+        const int approach = lines.indexOf("G4 P2", stop) + 1;
+        ASSERT_GT(approach, stop);
+        EXPECT_EQ(lines.at(approach), c.approach);
+        owned.clear();
+    }
 }
-
-TEST_F(Planner, AfterAToolChangeAtTheStartEveryLeadInLineIsRaisedToTheHomeHeight)
+// The first item after a tool change at the start is reached from the group's header by the
+// entry stages, whatever its lead-in does: its lines are not raised one by one, which dropped the
+// tool diagonally from the last raised line to the first.
+TEST_F(Planner, AfterAToolChangeAtTheStartTheFirstItemIsReachedByTheEntryStages)
 {
     PlainItem* a = Item("a", tools.Get(1, 3), 1000);
-    a->leadIn = "G1 X1 Y1 Z-5 C0 A0 F7000\nG1 X1 Y1 Z-9 C0 A0 F7000";
-    const QStringList lines = LinesOf(Plan(*MarkedPlanner(false), {a}));
-    EXPECT_TRUE(lines.contains("TO[G1 X1 Y1 Z500.000 C0 A0 F7000|G1 X1 Y1 Z500.000 C0 A0 F7000|"
-                               "G1 X1 Y1 Z-5 C0 A0 F7000|G1 X1 Y1 Z-9 C0 A0 F7000]"));
-    const QStringList raised = LinesOf(Plan(*MarkedPlanner(true), {a}));
-    EXPECT_TRUE(raised.contains(
-        "TOs[G1 X1 Y1 Z500.000 C0 A0 F7000|G1 X1 Y1 Z-5 C0 A0 F7000|G1 X1 Y1 Z-9 C0 A0 F7000]"));
+    a->leadIn = Line(1, 1, 300) + "\n" + Line(1, 1, 250) + "\n" + Line(1, 60, 250);
+    header = kHome;
+    for (bool preLaunch : {false, true}) {
+        SCOPED_TRACE(preLaunch);
+        const QStringList lines = LinesOf(Plan(*MarkedPlanner(preLaunch), {a}));
+        EXPECT_TRUE(lines.contains("TO[" + kHome + "|" + Line(1, 1, 500) + "|" + Line(1, 1, 300) +
+                                   "|" + Line(1, 1, 250) + "|" + Line(1, 60, 250) + "]"))
+            << lines.join("\n").toStdString();
+    }
 }
-
 TEST_F(Planner, ACurveJoinsTheItemBeforeItToTheItemAfterIt)
 {
     const ToolData* tool = tools.Get(4, 1);
@@ -343,23 +488,27 @@ TEST_F(Planner, ACurveAsTheLastItemIsCutWithItsSpindleTurningAndStopsIt)
     }
 }
 
-TEST_F(Planner, ACurveWithAnotherToolIsCutAfterItsToolChangeFromTheHeader)
+TEST_F(Planner, ACurveWithAnotherToolIsReachedFromItsToolChangeByTheStages)
 {
     PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+    a->leadOut = Line(5, 5, 50);
     PlainItem* c = Item("c", tools.Get(1, 5), 1000);
     c->curve = true;
+    c->isoCode = Line(7, 7, 10) + "\n" + Line(8, 8, 10) + "\n";
     PlainItem* n = Item("n", tools.Get(1, 5), 1000);
     const QStringList start = Ten("M3 S1000") + Ten("M19 S1000");
     EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c, n}),
               Program(QStringList{"pre"} + Ten("M6 T3") + start +
-                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
+                      QStringList{"G4 P2", "TO[head|in a]"} + Ten("M19 S1000") +
                       QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
-                      QStringList{"TO[out a|head]"} + Ten("M6 T5") + start +
-                      QStringList{"TOs[head|cut c 1|cut c 2|in n]"} + Ten("M19 S1000") +
-                      QStringList{"cut n 1", "cut n 2"} + Ten("M5") +
+                      QStringList{"TO[" + Line(5, 5, 50) + "|" + Line(5, 5, 500) + "]"} +
+                      Ten("M6 T5") + start +
+                      QStringList{"TO[" + Line(5, 5, 500) + "|" + Line(7, 7, 500) + "|" +
+                                      Line(7, 7, 10) + "]",
+                                  "TOs[" + Line(7, 7, 10) + "|" + Line(8, 8, 10) + "|in n]"} +
+                      Ten("M19 S1000") + QStringList{"cut n 1", "cut n 2"} + Ten("M5") +
                       QStringList{"post", "TOs[out n|tail]"}));
 }
-
 TEST_F(Planner, ALastCurveWithAnotherToolIsStartedCutAndStopped)
 {
     PlainItem* a = Item("a", tools.Get(1, 3), 1000);
@@ -368,13 +517,12 @@ TEST_F(Planner, ALastCurveWithAnotherToolIsStartedCutAndStopped)
     const QStringList start = Ten("M3 S1000") + Ten("M19 S1000");
     EXPECT_EQ(Plan(*MarkedPlanner(true), {a, c}),
               Program(QStringList{"pre"} + Ten("M6 T3") + start +
-                      QStringList{"G4 P2", "TOs[in a|in a]"} + Ten("M19 S1000") +
-                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") +
-                      QStringList{"TOs[out a|head]"} + Ten("M6 T5") + start +
-                      QStringList{"TOs[head|cut c 1|cut c 2]"} + Ten("M5") +
+                      QStringList{"G4 P2", "TO[head|in a]"} + Ten("M19 S1000") +
+                      QStringList{"cut a 1", "cut a 2"} + Ten("M5") + QStringList{"TO[out a]"} +
+                      Ten("M6 T5") + start +
+                      QStringList{"TO[out a|cut c 1]", "TOs[cut c 1|cut c 2]"} + Ten("M5") +
                       QStringList{"post", "TOs[out c|tail]"}));
 }
-
 TEST_F(Planner, AnItemAfterACurveOnAnotherSpindleIsStartedAndTheCurvesSpindleStopped)
 {
     const ToolData* tool = tools.Get(4, 1);

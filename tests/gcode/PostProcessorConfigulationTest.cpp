@@ -390,5 +390,17 @@ TEST(ShippedPostProcessor, DataIniNamesItAndItReadsWithoutComplaint)
         EXPECT_FALSE(icon.isNull()) << pattern[2].toStdString();
         EXPECT_FALSE(configulation.OutputFilePath(element, "/projects/job.vesk").isEmpty());
         EXPECT_FALSE(element.firstChildElement("Coordinate").isNull());
+        // Every template ends the program after the last code it places: a controller given a
+        // program without an end runs on into whatever its memory holds next.
+        bool ended = false;
+        for (QDomElement child = element.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            const QString text = child.text().trimmed();
+            if (child.tagName() == "Coordinate")
+                ended = false;
+            else if (text == "M30" || text == "M2" || text == "M02")
+                ended = true;
+        }
+        EXPECT_TRUE(ended) << pattern[0].toStdString();
     }
 }

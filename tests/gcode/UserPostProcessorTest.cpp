@@ -3,6 +3,7 @@
 // play and file mode, the header and tail of a group and the spindles kept from segment to
 // segment. The time optimisation is a marker of the text it was given.
 #include "UserPostProcessor.h"
+#include "DwellCommand.h"
 #include "LogCapture.h"
 #include "PlannerTestSupport.h"
 #include "QtPrinters.h"
@@ -173,6 +174,17 @@ TEST_F(PostProcessor, InterleavingForAFileGivesEachChainsRepeatedLinesOnce)
     EXPECT_TRUE(post->Refusal().isEmpty());
 }
 
+// Chains that dwell on the same line wait together: the file holds the longest wait once; a
+// dwell beside another chain's move is left as the merge makes it.
+TEST_F(PostProcessor, ChainsDwellingSideBySideWaitTheLongestOfTheirDwells)
+{
+    auto post = Make();
+    WorkCoodinateSegment segment;
+    SideBySide(segment, {{"P->Q", "G4 P2\nG4 P22\nG4 P2\n"}, {"R->S", "G4 P20\nG4 P2\nG1 R1\n"}});
+    EXPECT_EQ(post->InterleaveChainGroups(segment, true), "G4 P20\nG4 P22\nG4 P2 G1 R1\n");
+    EXPECT_EQ(post->InterleaveChainGroups(segment), "G4 P2 G4 P20\nG4 P22 G4 P2\nG4 P2 G1 R1\n");
+}
+
 // A chain that stands still keeps its axes where they are: its repeated line is left out of the
 // file, but the other chain still may not move a shared axis away.
 TEST_F(PostProcessor, ARepeatedLineStillHoldsItsAxesForTheOtherChain)
@@ -261,17 +273,68 @@ TEST_F(PostProcessor, WithoutAChosenTemplateTheFileModeGivesNothing)
 TEST_F(PostProcessor, AGroupEntersThroughTheStagedHeaderAndLeavesThroughTheTail)
 {
     PlainTopItem* g54 = Top("G54");
-    g54->Add("a", tools.Get(4, 1), 8000);
+    PlainItem* a = g54->Add("a", tools.Get(4, 1), 8000);
+    a->leadIn = "G1 X10 Y20 Z30 C40 A50 F7000\nin a";
+    a->leadOut = "out a\nG1 X11 Y21 Z31 C41 A51 F7000";
     g54->records.insert(kChain, {"G1 X0 Y0 Z500 C0 A0 F7000", "G1 X1 Y1 Z500 C0 A0 F7000",
                                  "G1 X10 Y20 Z30 C40 A50 F7000", "G1 X11 Y21 Z31 C41 A51 F7000"});
     auto post = Make("<Regulation EntrySequence=\"4->5;1->2;3\" ExitSequence=\"3;4->5;1->2\"/>");
     const QStringList lines = post->GenerateIsoCode(Run({g54}), true).split('\n');
     EXPECT_TRUE(lines.contains("TO[G1 X0 Y0 Z500 C0 A0 F7000|G1 X0 Y0 Z500 C40 A50 F7000|"
-                               "G1 X10 Y20 Z500 C40 A50 F7000|G1 X10 Y20 Z30 C40 A50 F7000|in a]"));
-    EXPECT_TRUE(lines.contains("TO[out a|G1 X11 Y21 Z31 C41 A51 F7000|G1 X11 Y21 Z500 C41 A51 "
-                               "F7000|G1 X11 Y21 Z500 C0 A0 F7000|G1 X1 Y1 Z500 C0 A0 F7000]"));
+                               "G1 X10 Y20 Z500 C40 A50 F7000|G1 X10 Y20 Z30 C40 A50 F7000|"
+                               "G1 X10 Y20 Z30 C40 A50 F7000|in a]"));
+    EXPECT_TRUE(lines.contains("TO[G1 X11 Y21 Z31 C41 A51 F7000|G1 X11 Y21 Z31 C41 A51 F7000|"
+                               "G1 X11 Y21 Z500 C41 A51 F7000|G1 X11 Y21 Z500 C0 A0 F7000|"
+                               "G1 X1 Y1 Z500 C0 A0 F7000]"));
 }
 
+// A chain that comes back after another chain (A, B, A) forms two groups: each enters where its
+// own first item begins and leaves from where its own last item ends. The top item's record holds
+// the chain's first and last lines over all its items, which sent the first group's exit down to
+// the second group's end before it rose.
+TEST_F(PostProcessor, EachGroupOfAChainEntersAndLeavesAtItsOwnItems)
+{
+    PlainTopItem* g54 = Top("G54");
+    const QStringList ends = {"G1 X10 Y10 Z20 C0 A0 F7000", "G1 X11 Y11 Z40 C0 A0 F7000",
+                              "G1 X30 Y30 Z25 C0 A0 F7000", "G1 X31 Y31 Z45 C0 A0 F7000"};
+    PlainItem* a = g54->Add("a", tools.Get(4, 1), 8000);
+    a->leadIn = ends[0];
+    a->leadOut = ends[1];
+    g54->Add("b", tools.Get(2, 1), 9000, 2, kSecond);
+    PlainItem* c = g54->Add("c", tools.Get(4, 1), 8000);
+    c->leadIn = ends[2];
+    c->leadOut = ends[3];
+    const QString home = "G1 X0 Y0 Z500 C0 A0 F7000";
+    g54->records.insert(kChain, {home, home, ends[0], ends[3]});
+    auto post = Make("<Regulation EntrySequence=\"1->2;3\" ExitSequence=\"3;1->2\"/>");
+    const QStringList lines = post->GenerateIsoCode(Run({g54}), true).split('\n');
+    EXPECT_TRUE(lines.contains("TO[" + ends[1] + "|" + ends[1] + "|G1 X11 Y11 Z500 C0 A0 F7000|" +
+                               home + "]"))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("TO[" + home + "|G1 X30 Y30 Z500 C0 A0 F7000|" + ends[2] + "|" +
+                               ends[2] + "]"))
+        << lines.join("\n").toStdString();
+}
+
+// Where one group of a chain ends and the chain's next group of the run begins elsewhere (a tail
+// and the next top item's header set apart), the next group's first motion starts at the end of
+// the one before: no move of the job is left a jump of one line.
+TEST_F(PostProcessor, AGroupStartsWhereTheChainsGroupBeforeItEnded)
+{
+    const QString home = "G1 X0 Y0 Z500 C0 A0 F7000";
+    const QString parked = "G1 X100 Y0 Z500 C0 A0 F7000";
+    PlainTopItem* g54 = Top("G54");
+    g54->Add("a", tools.Get(4, 1), 8000);
+    g54->records.insert(kChain, {home, parked, "in a", "out a"});
+    PlainTopItem* g55 = Top("G55");
+    g55->Add("b", tools.Get(4, 1), 8000);
+    g55->records.insert(kChain, {home, home, "in b", "out b"});
+    auto post = Make();
+    const QStringList lines = post->GenerateIsoCode(Run({g54, g55}), true).split('\n');
+    EXPECT_TRUE(lines.contains("TO[out a|out a|" + parked + "]"));
+    EXPECT_TRUE(lines.contains("TO[" + parked + "|" + home + "|in b|in b]"))
+        << lines.join("\n").toStdString();
+}
 TEST_F(PostProcessor, ChainsGetTheirOwnPreAndPostActions)
 {
     actions = "<PrePostActions><Chain Name=\" X->Y->W \"><PreAction><Item>G98</Item></PreAction>"
@@ -318,6 +381,57 @@ TEST_F(PostProcessor, ASpindleIsKeptTurningOnlyForTheNextSegmentsFirstCheckedIte
     auto post = Make("<Regulation/>", "<Configulation Name=\"T\"/>", true);
     const QString play = post->GenerateIsoCode(Run({g54, g55}), true);
     EXPECT_EQ(play.section("\n\n", 1, 1).count("M35"), 10);
+}
+
+TEST_F(PostProcessor, AFileNeverHoldsANegativeSpindleSpeed)
+{
+    PlainTopItem* g54 = Top("G54");
+    g54->Add("a", tools.Get(1, 7), -3000);
+    auto post = Make();
+    post->SetCurrentTemplate("T");
+    const QStringList file = post->GenerateIsoCode(Run({g54}), false).split('\n');
+    EXPECT_EQ(file.count("M4 S3000"), 1);
+    EXPECT_TRUE(file.filter("S-").isEmpty());
+    EXPECT_EQ(post->GenerateIsoCode(Run({g54}), true).split('\n').count("M3 S-3000"), 10);
+
+    // A spindle whose start has no counter-clockwise form: no program, and the user is told why.
+    g54->Add("b", tools.Get(2, 1), -4000);
+    EXPECT_EQ(post->GenerateIsoCode(Run({g54}), false), "");
+    EXPECT_TRUE(post->Refusal().contains("T2")) << post->Refusal().toStdString();
+    EXPECT_TRUE(post->Refusal().contains("-4000"));
+    EXPECT_FALSE(post->GenerateIsoCode(Run({g54}), true).isEmpty()); // the player shows it
+}
+
+// The planner's dwells are the time a spindle needs to reach its speed: the file waits all of it,
+// in one line per wait, where the code rules would have left one of ten equal lines.
+TEST_F(PostProcessor, AFileWaitsTheWholePlannedDwellTime)
+{
+    for (bool preLaunch : {false, true}) {
+        SCOPED_TRACE(preLaunch);
+        tops.clear();
+        PlainTopItem* g54 = Top("G54");
+        const ToolData* tool = tools.Get(4, 1);
+        g54->Add("a", tool, 1000);
+        g54->Add("b", tool, 12000); // a jump of more than 10001 rpm: ten dwells more
+        auto post = Make("<Regulation/>",
+                         "<Configulation Name=\"T\"><Coordinate>G54</Coordinate>"
+                         "</Configulation>",
+                         preLaunch);
+        post->SetCurrentTemplate("T");
+        const DwellCommand dwell("G4 P2");
+        double planned = 0;
+        for (const QString& line : post->GenerateIsoCode(Run({g54}), true).split('\n'))
+            planned += dwell.SecondsAtStart(line).value_or(0);
+        const QStringList file = post->GenerateIsoCode(Run({g54}), false).split('\n');
+        double written = 0;
+        for (const QString& line : file)
+            written += dwell.SecondsAtStart(line).value_or(0);
+        EXPECT_EQ(planned, preLaunch ? 22 : 24); // the first start, then the jump's ten and one
+        EXPECT_EQ(written, planned);
+        const int jump = file.indexOf("M33 S12000");
+        ASSERT_GT(jump, 0);
+        EXPECT_EQ(file.at(jump + 1), preLaunch ? "G4 P20" : "G4 P22");
+    }
 }
 
 TEST_F(PostProcessor, ATopItemWithoutItemsGivesAnEmptySegment)

@@ -7,6 +7,7 @@
 // CORVANTA_UPDATE_GOLDEN=1 writes the files the program makes in place of the expected ones
 // (for a change that is meant to alter them; check the difference by hand before committing).
 #include "JobTreeTestSupport.h"
+#include "NcFileJudge.h"
 
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -89,7 +90,14 @@ protected:
             return QByteArray();
         }
         machiningTime = time.text();
-        return written.readAll();
+        const QByteArray bytes = written.readAll();
+        verdict =
+            NcFileJudge(*ConfigReader::getInstance(), vertical).Judge(QString::fromUtf8(bytes));
+        for (const QString& finding : verdict.findings)
+            ADD_FAILURE() << fileName.toStdString() << ": " << finding.toStdString();
+        // The time shown is the file's own, summed line by line by the judge.
+        EXPECT_NEAR(machiningTime.toDouble(), verdict.seconds, 0.0015) << fileName.toStdString();
+        return bytes;
     }
 
     // Compares with the case's expected file, or writes it when asked to.
@@ -125,6 +133,10 @@ protected:
     }
 
     QString machiningTime;
+    // The judge's letter of the axis that lifts the tool (none for chains side by side) and its
+    // verdict on the last file written.
+    QString vertical = QStringLiteral("Z");
+    NcFileJudge::Verdict verdict;
 };
 
 // The shipped post-processor file with MultiChain set to the value given, as the one in use.
@@ -151,7 +163,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "17.264"); // 8632 line feeds at 2 ms
+    EXPECT_EQ(machiningTime, "65.482"); // its motion lines at 2 ms each and two dwells of 22 s
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
@@ -176,6 +188,7 @@ TEST_F(TwinSpindleJob, ChainsOneAfterTheOther)
 {
     MakeJob();
     Expect("twin_spindle_chains", "Otwin.nc", Generate("twin.vesk", "HeaderM30", "Otwin.nc"));
+    EXPECT_EQ(machiningTime, "76.944");
 }
 
 TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused)
@@ -190,8 +203,8 @@ TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused
     EXPECT_EQ(tree->GenerateIsoCode("/jobs/twin.vesk", &time), "");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(prompts->Requests().size(), 1u);
-    EXPECT_EQ(prompts->Requests().front().text,
-              ReadText(CaseFolder("twin_spindle_chains") + "/multichain1_refused.txt").trimmed());
+    Expect("twin_spindle_chains", "multichain1_refused.txt",
+           (prompts->Requests().front().text + "\n").toUtf8());
 }
 
 // The drilling unit's depth axis W is its chain's auxiliary axis; the program moves it, so its
@@ -253,9 +266,10 @@ TEST_F(TwinGantryJob, ChainsWithoutASharedAxisRunSideBySide)
     QTemporaryDir settings;
     UsePostProcessorWithMultiChain("1", settings.path());
     ASSERT_NO_FATAL_FAILURE(MakeJob());
+    vertical.clear(); // two chains side by side: each has its own way up and down
     const QByteArray bytes = Generate("gantries.vesk", "HeaderM30", "Ogantries.nc");
     Expect("twin_gantry_side_by_side", "Ogantries.nc", bytes);
-    EXPECT_EQ(machiningTime, "10.128"); // 1266 line feeds at 8 ms
+    EXPECT_EQ(machiningTime, "54.864");
     // Every command once, although each chain's program gives it ten times (M5 ends both of
     // gantry 1's items).
     const QList<QByteArray> lines = bytes.split('\n');
@@ -285,6 +299,26 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     AddIso(g55, "pre_launch", "drill.iso", first);
     AddIso(g55, "pre_launch", "drill2.iso", second);
     Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
+    EXPECT_EQ(machiningTime, "43.436");
+}
+
+// A job as a CAM system writes it for the sample gantry (tests/data/ncoutput/cam_job): two
+// operations with two tools in G54 (a face mill, then a left-hand end mill turning
+// counter-clockwise) and a chamfer in G55 with a third tool, through the shipped template
+// "HeaderM30" and the shipped planner (no pre-launch).
+TEST_F(NcOutputGolden, CamJobOfSeveralToolsAndCoordinateSystems)
+{
+    BuildOn("GantryAC5.xml");
+    ToolData* face = Tool(1, 1, 1, 6000, "A", 60);
+    ToolData* pocket = Tool(2, 1, 2, -9000, "A", 75);
+    ToolData* chamfer = Tool(3, 1, 5, 9000, "A", 70);
+    AddIso(Top("G54"), "cam_job", "face.nc", face);
+    AddIso(Top("G54"), "cam_job", "pocket.nc", pocket);
+    AddIso(Top("G55"), "cam_job", "chamfer.nc", chamfer);
+    const QByteArray bytes = Generate("cam.vesk", "HeaderM30", "Ocam.nc");
+    Expect("cam_job", "Ocam.nc", bytes);
+    EXPECT_EQ(verdict.toolChanges, 3);
+    EXPECT_EQ(machiningTime, "60.096");
 }
 
 } // namespace

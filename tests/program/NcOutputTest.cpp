@@ -2,6 +2,7 @@
 // the file in the documents folder, the refusals (no chosen template, chains that cannot run side
 // by side) and the whole job in the code-line player.
 #include "JobTreeTestSupport.h"
+#include "NcFileJudge.h"
 
 #include "LanguageReader.h"
 #include "ParaReader.h"
@@ -99,7 +100,10 @@ TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
     EXPECT_EQ(lines.count("M3 S10000"), 1);
     EXPECT_EQ(lines.count("M5"), 1);
     EXPECT_LT(lines.indexOf("M3 S10000"), lines.indexOf("M5"));
-    EXPECT_EQ(time.text(), QString::number(2 * code.count('\n') / 1000.0, 'f', 3));
+    // The time of the file's own lines, summed apart from the program.
+    EXPECT_NEAR(time.text().toDouble(),
+                NcFileJudge(*ConfigReader::getInstance()).Judge(code).seconds, 0.0015);
+    EXPECT_GT(time.text().toDouble(), 2.0); // the dwell after the start alone takes 2 s
 }
 
 TEST_F(NcOutput, ChainsThatCannotRunSideBySideAreRefused)

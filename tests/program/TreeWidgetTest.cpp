@@ -6,6 +6,7 @@
 #include "WorkCoordinateSystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
@@ -70,8 +71,19 @@ protected:
         return raw;
     }
 
+    // A checked item with code in the top item: the job has something to cut.
+    FakeItem* AddCuttingItem(UserTopItem* top, bool fails = false)
+    {
+        FakeItem* item = AddFake(top);
+        item->SetTool(tool ? tool : (tool = Install(1, 3)), false);
+        item->fails = fails;
+        item->doIt();
+        return item;
+    }
+
     RecordingEditor editor;
     QTemporaryDir output;
+    ToolData* tool = nullptr;
 };
 
 TEST_F(TreeWidget, ColumnsComeFromTheHeaderTextAndOnlyTopItemsTakeDrops)
@@ -272,6 +284,7 @@ TEST_F(TreeWidget, TheOutputFileIsNamedAfterTheTemplateAndTheProject)
     FakePostProcessor* post = InstallPostProcessor("O", ".nc");
     post->names = QStringList{"G99", "G54"};
     post->code = QString("G1 X1\n").repeated(999) + "M30";
+    AddCuttingItem(Top());
     QLineEdit time;
     const QString code = tree->GenerateIsoCode("/projects/part.A.vesk", &time);
     EXPECT_EQ(code, post->code);
@@ -286,32 +299,120 @@ TEST_F(TreeWidget, TheOutputFileIsNamedAfterTheTemplateAndTheProject)
     EXPECT_TRUE(prompts->Requests().front().text.contains(output.filePath("Opart.nc")));
 }
 
-TEST_F(TreeWidget, OverLimitedItemsOfTheFirstTopItemStopTheOutput)
+// The refusal names each item over a limit as the tree shows it, with the axis, how far it goes
+// and the limit it passes.
+TEST_F(TreeWidget, OverLimitedItemsAreNamedWithTheAxisAndTheLimitTheyPass)
 {
     FakePostProcessor* post = InstallPostProcessor("O", ".nc");
     post->names = QStringList{"G55", "G54"};
     post->code = "G1 X1\n";
-    ToolData* tool = Install(1, 3);
     for (UserTopItem* top : {Top("G54"), Top("G55")}) {
         for (int row = 0; row < 3; ++row) {
-            FakeItem* item = AddFake(top);
-            item->SetTool(tool, false);
-            item->doIt();
-            if (row != 1)
+            FakeItem* item = AddCuttingItem(top);
+            if (row == 0)
                 item->IsoCode = "G1 X5000 Y0 Z0\n"; // beyond X's 1000
+            if (row == 2)
+                item->IsoCode = "G1 X0 Y0 Z0\nG1 X0 Y-1200.5 Z0\n"; // below Y's -1000
         }
     }
     QLineEdit time;
     EXPECT_TRUE(tree->GenerateIsoCode("/projects/part.vesk", &time).isEmpty());
     ASSERT_EQ(prompts->Requests().size(), 1u);
-    EXPECT_EQ(prompts->Requests().front().text, "G55 Item:0 2 \nover limited.");
+    const QString x = "X reaches 5000, above its upper limit 1000";
+    const QString y = "Y reaches -1200.5, below its lower limit -1000";
+    EXPECT_EQ(prompts->Requests().front().text,
+              "These items pass a travel limit of the machine, so no NC output was written:\n"
+              "G55 item 1 \"Iso\": " +
+                  x + "\nG55 item 3 \"Iso\": " + y + "\nG54 item 1 \"Iso\": " + x +
+                  "\nG54 item 3 \"Iso\": " + y);
     EXPECT_FALSE(QFile::exists(output.filePath("Opart.nc")));
 }
 
+// A failed item is never left out without a word: Generate names it and asks; a job left with
+// nothing to cut is refused and writes no file.
+TEST_F(TreeWidget, FailedItemsAreNamedAndTheUserDecidesWhetherToGoOn)
+{
+    FakePostProcessor* post = InstallPostProcessor("O", ".nc");
+    post->names = QStringList{"G54", "G55"};
+    post->code = "G1 X1\n";
+    AddCuttingItem(Top());
+    AddCuttingItem(Top(), true);
+    AddCuttingItem(Top("G55"), true);
+    const QString failed = "G54 item 2 \"Iso\"\nG55 item 1 \"Iso\"";
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer);
+        prompts->Clear();
+        prompts->AnswerButton(answer);
+        QLineEdit time;
+        const QString code = tree->GenerateIsoCode("/projects/part.vesk", &time);
+        ASSERT_GE(prompts->Requests().size(), 1u);
+        const RecordingPrompts::Asked& asked = prompts->Requests().front();
+        EXPECT_EQ(asked.messageKind, Prompts::MessageKind::Question);
+        EXPECT_EQ(asked.text,
+                  VESK::Tr("Corvanta", "GenerateIsoCode", "FailedItemsQuestion").arg(failed));
+        EXPECT_EQ(code.isEmpty(), answer == QMessageBox::No);
+        EXPECT_EQ(QFile::exists(output.filePath("Opart.nc")), answer == QMessageBox::Yes);
+        EXPECT_EQ(prompts->Requests().size(), answer == QMessageBox::Yes ? 2u : 1u);
+    }
+}
+
+TEST_F(TreeWidget, AJobWithNothingLeftToCutWritesNoFile)
+{
+    FakePostProcessor* post = InstallPostProcessor("O", ".nc");
+    post->names = QStringList{"G54"};
+    post->code = "G1 X1\n";
+    struct Case
+    {
+        const char* name;
+        bool failing; // the one item fails, or it is only unchecked
+        QString failed;
+    };
+    for (const Case& c : {Case{"only item failed", true, "G54 item 1 \"Iso\""},
+                          Case{"only item unchecked", false, ""}}) {
+        SCOPED_TRACE(c.name);
+        Top()->RemoveAllItems();
+        FakeItem* item = AddCuttingItem(Top(), c.failing);
+        item->setCheckState(VESK::CheckColumn, Qt::Unchecked);
+        prompts->Clear();
+        QLineEdit time;
+        EXPECT_TRUE(tree->GenerateIsoCode("/projects/part.vesk", &time).isEmpty());
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        const RecordingPrompts::Asked& asked = prompts->Requests().front();
+        EXPECT_EQ(asked.messageKind, Prompts::MessageKind::Warning);
+        QString text = VESK::Tr("Corvanta", "GenerateIsoCode", "NothingToCutErrorMsg");
+        if (c.failing)
+            text += VESK::Tr("Corvanta", "GenerateIsoCode", "FailedItemsList").arg(c.failed);
+        EXPECT_EQ(asked.text, text);
+        EXPECT_FALSE(QFile::exists(output.filePath("Opart.nc")));
+        EXPECT_TRUE(time.text().isEmpty());
+    }
+}
+
+// A failed item has no code and so no verdict on its travel limits: its row stays red without
+// one, where it used to read "In limits" in green.
+TEST_F(TreeWidget, AFailedItemShowsNoTravelLimitVerdict)
+{
+    FakeItem* item = AddCuttingItem(Top());
+    EXPECT_EQ(item->text(VESK::LimitColumn), VESK::Tr("CodeManagerItem", "InLimited"));
+    item->fails = true;
+    item->doIt();
+    EXPECT_EQ(item->text(VESK::LimitColumn), "");
+    EXPECT_EQ(item->background(VESK::LimitColumn).color(),
+              item->background(VESK::NameColumn).color());
+    EXPECT_NE(item->background(VESK::LimitColumn).color(), QColor(Qt::green));
+}
 TEST_F(TreeWidget, AnOutputNameThatLeavesTheOutputFolderIsRefused)
 {
+    // The output folder lies inside a folder of the test's own, so that the file a refused name
+    // would have written is looked for there, not in the temporary folder other runs share.
+    QTemporaryDir sandbox;
+    const QString outputDir = sandbox.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(outputDir));
+    AddCuttingItem(Top());
     for (const char* prefix : {"../", "sub/", "..\\x"}) {
-        FakePostProcessor* post = InstallPostProcessor(QLatin1String(prefix), ".nc");
+        auto fake = std::make_unique<FakePostProcessor>(outputDir, QLatin1String(prefix), ".nc");
+        FakePostProcessor* post = fake.get();
+        JobPostProcessor::Install(std::move(fake));
         post->names = QStringList{"G54"};
         post->code = "G1 X1\n";
         prompts->Clear();
@@ -321,11 +422,13 @@ TEST_F(TreeWidget, AnOutputNameThatLeavesTheOutputFolderIsRefused)
         EXPECT_EQ(prompts->Requests().front().messageKind, Prompts::MessageKind::Warning);
         EXPECT_TRUE(time.text().isEmpty());
     }
-    EXPECT_FALSE(QFile::exists(output.filePath("../part.nc")));
+    EXPECT_FALSE(QFile::exists(sandbox.filePath("part.nc")));
+    EXPECT_FALSE(QFile::exists(sandbox.filePath("out/sub/part.nc")));
 }
 
 TEST_F(TreeWidget, AnOutputFileThatCannotBeWrittenIsReported)
 {
+    AddCuttingItem(Top());
     auto fake = std::make_unique<FakePostProcessor>(output.filePath("missing/folder"), "O", ".nc");
     fake->names = QStringList{"G54"};
     fake->code = "G1 X1\n";

@@ -1,0 +1,19 @@
+%
+O3002
+(POCKET 40X30 - END MILL D16, LEFT-HAND CUTTER, SPINDLE REVERSE)
+n10 g90 g17 g21
+n20 g54
+n30 t2 m6
+n40 s9000 m4
+n50 g43 h2 z300. m8
+n60 g0 x400. y300.
+n70 z252.
+n80 g1 z244. f600. ; plunge
+n90 x420. f1800.
+n100 y315.
+n110 x400.
+n120 y300.
+n130 g0 z300.
+n140 m9
+n150 m30
+%
