@@ -133,10 +133,11 @@ void GCodeConverter::resetState()
     ResetAxis_1_2_3_Name();
     m_current.assign(std::size_t(m_layout.Width()), 0.0);
     m_known.assign(std::size_t(m_layout.Width()), 0);
-    if (m_layout.AuxiliaryColumn() >= 0) {
+    // The auxiliary axis stands where its record says until the program names it; its first word
+    // then places it from the start, as any axis without a value yet (a drilling unit comes to its
+    // first hole at the program's clearance, not at the end of its travel).
+    if (m_layout.AuxiliaryColumn() >= 0)
         m_current[std::size_t(m_layout.AuxiliaryColumn())] = m_auxiliaryAxis->Current;
-        m_known[std::size_t(m_layout.AuxiliaryColumn())] = 1;
-    }
     m_current[std::size_t(m_layout.FeedColumn())] = m_rapidFeed;
     m_rows = WaypointTable(m_layout.Width());
 }

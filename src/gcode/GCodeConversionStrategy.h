@@ -224,8 +224,8 @@ private:
     SbVec3f m_userPlanePosition{0, 0, 0};
     double m_savedRotary[2] = {0, 0};
     std::vector<double> m_current;
-    // Per column: whether the program has given the axis a value yet (the auxiliary axis starts
-    // where it stands, so it is known from the start).
+    // Per column: whether the program has given the axis a value yet (the auxiliary axis stands
+    // at its record's position meanwhile; a program that never names it keeps it there).
     std::vector<char> m_known;
     // The letter programs use for the auxiliary axis (the first character of its nickname), null
     // without one.

@@ -673,6 +673,34 @@ TEST_F(ConverterTest, TheAuxiliaryAxisMovesAsTheProgramSays)
     EXPECT_EQ(work[work.size() / 2].section(' ', 6, 6), "W-10.000");
 }
 
+// The drilling unit comes to its first hole where the program first puts its depth axis (the
+// clearance), not at the axis's lower limit where the record starts it: the approach no longer
+// runs to the bottom of the travel at the hole and climbs back to the clearance. A program that
+// never names the axis keeps it where the record stands.
+TEST_F(ConverterTest, TheAuxiliaryAxisStartsAtTheProgramsFirstWordForIt)
+{
+    auto auxiliary = std::make_shared<AuxiliaryAxis>();
+    ASSERT_TRUE(auxiliary->SetupFromChain(config, Chains::Drill));
+    const struct
+    {
+        QString program;
+        QStringList leadIn;
+    } cases[] = {
+        {CamProgram("drill_unit_w.nc"), {"G1 X60.000 Y200.000 W-10.000 F7000"}},
+        // Over the hole first, then down to the clearance: the unit stays at it all the way.
+        {"G90 G0 X60 Y200\nG0 W-10\nG1 W-42 F800\nG0 W-10\n",
+         {"G1 X60.000 Y200.000 W-10.000 F7000"}},
+        {"G0 X60 Y200\nG1 X70 F800\n", {"G1 X60.000 Y200.000 W-50.000 F7000"}},
+    };
+    for (const auto& c : cases) {
+        converter = MakeConverter(Chains::Drill);
+        converter->SetAuxiliaryAxis(auxiliary);
+        converter->doIt(c.program);
+        EXPECT_EQ(Lines(converter->GetLeadIn()), c.leadIn) << qPrintable(c.program);
+        EXPECT_TRUE(Shown().isEmpty());
+    }
+}
+
 // CAM programs start with the tool somewhere above the part: "G0 X20. Y20." and then
 // "G43 H3 Z50.". An axis the program has not given yet takes its first value from later in the
 // program; program zero is no place the tool ever was.
