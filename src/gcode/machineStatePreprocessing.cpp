@@ -4,6 +4,7 @@
 #include "AxisValueRows.h"
 #include "DwellCommand.h"
 #include "MemoryReuse.h"
+#include "NumberFormat.h"
 #include "ParaReader.h"
 #include "SharedMethods.h"
 #include "ToolData.h"
@@ -202,7 +203,7 @@ QString machineStatePreprocessing::Preprocess(
     m_preLaunch = settings.preLaunch;
     m_result = m_preLaunch ? planWithPreLaunch() : planWithoutPreLaunch();
     if (!m_items.empty()) {
-        m_lastEnd = lastLine(m_tail.isEmpty() ? exitOf(m_items.back()) : m_tail);
+        m_lastEnd = lastLine(m_tail.isEmpty() ? exitOf(m_items.back()) : groupTail());
         m_chainEnds.insert(m_chain, m_lastEnd);
     }
     return m_result;
@@ -579,24 +580,70 @@ QList<QList<int>> machineStatePreprocessing::chainStages(const AxisStages& stage
 }
 
 QString machineStatePreprocessing::StagedWay(const QString& from, const QString& to,
-                                             const QList<QList<int>>& stages,
-                                             bool auxiliaryFirst) const
+                                             const QList<QList<int>>& stages, bool arriving) const
 {
     QStringList lines{from};
     QList<int> ids;
-    const QString auxiliary = m_auxiliaryAxis ? m_auxiliaryAxis->Name.left(1) : QString();
     for (const QList<int>& stage : stages) {
         ids += stage;
         QString line = from;
         SharedMethods::ReplaceSpecifyAxis(to, line, m_chain, ids);
-        if (auxiliaryFirst && !auxiliary.isEmpty())
-            takeWord(to, line, auxiliary);
         if (line != lines.last())
             lines.append(line);
     }
     if (to != lines.last())
         lines.append(to);
-    return lines.join(QLatin1Char('\n'));
+    return AuxiliaryHomeOnTheWay(lines, arriving);
+}
+
+bool machineStatePreprocessing::namesAuxiliary(const QString& line) const
+{
+    if (!m_auxiliaryAxis || m_auxiliaryAxis->Name.isEmpty())
+        return false;
+    const QRegularExpression word(QRegularExpression::escape(m_auxiliaryAxis->Name.left(1)) +
+                                  QStringLiteral("-?\\d"));
+    return word.match(line).hasMatch();
+}
+
+// The line with the auxiliary axis at its home, its word added when the line names none.
+QString machineStatePreprocessing::auxiliaryAtHome(const QString& line) const
+{
+    if (!m_auxiliaryAxis || m_auxiliaryAxis->Name.isEmpty() || line.isEmpty())
+        return line;
+    const QString letter = m_auxiliaryAxis->Name.left(1);
+    QString homed = line;
+    takeWord(letter + NumberFormat::Fixed(m_auxiliaryAxis->Homing, 3), homed, letter);
+    return homed;
+}
+
+// A drilling unit travelling at the end of its travel passes below its holes' clearance, through
+// the part or a clamp beside it: on the ways to and from a tool change and a group's end the
+// auxiliary axis is home, as the third axis is up.
+QString machineStatePreprocessing::AuxiliaryHomeOnTheWay(const QStringList& lines,
+                                                         bool arriving) const
+{
+    if (!m_auxiliaryAxis || m_auxiliaryAxis->Name.isEmpty() || lines.size() < 2)
+        return lines.join(QLatin1Char('\n'));
+    QStringList way;
+    const auto add = [&way](const QString& line) {
+        if (way.isEmpty() || way.last() != line)
+            way.append(line);
+    };
+    const QString& first = lines.first();
+    add(namesAuxiliary(first) ? first : auxiliaryAtHome(first));
+    for (const QString& line : lines)
+        add(auxiliaryAtHome(line));
+    if (arriving)
+        add(lines.last());
+    return way.join(QLatin1Char('\n'));
+}
+
+// The group's tail from where its last item leaves: up first, the auxiliary axis home.
+QString machineStatePreprocessing::groupTail() const
+{
+    if (!m_auxiliaryAxis)
+        return m_tail;
+    return AuxiliaryHomeOnTheWay(m_tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts), false);
 }
 
 // The way from the item at index to its tool change: the rest of its exit, then up and over to the
@@ -604,11 +651,9 @@ QString machineStatePreprocessing::StagedWay(const QString& from, const QString&
 QString machineStatePreprocessing::leaveForToolChange(int index, QString& program)
 {
     const QString exit = exitOf(m_items[std::size_t(index)]);
-    const QString position = toolChangePosition(index);
-    append(program, timeOptimal(continued(wayOnFrom(index, exit),
-                                          StagedWay(lastLine(exit), position, m_exitStages)),
-                                false));
-    return position;
+    const QString way = StagedWay(lastLine(exit), toolChangePosition(index), m_exitStages, false);
+    append(program, timeOptimal(continued(wayOnFrom(index, exit), way), false));
+    return lastLine(way);
 }
 
 // The way from the tool-change position down to the first line of path by the entry stages,
@@ -661,8 +706,14 @@ QString machineStatePreprocessing::firstApproach(const itemStruct& item, const Q
     const QString before = fromPreviousGroup(m_header);
     if (!toolChange.isEmpty() && first.isEmpty())
         qWarning() << "not contain lead in: the first item is approached from the header";
-    if (toolChange.isEmpty() || first.isEmpty())
-        return timeOptimal(before + m_header + QLatin1Char('\n') + item.leadIn, m_preLaunch);
+    if (toolChange.isEmpty() || first.isEmpty()) {
+        if (!m_auxiliaryAxis)
+            return timeOptimal(before + m_header + QLatin1Char('\n') + item.leadIn, m_preLaunch);
+        QStringList way = (before + m_header).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!first.isEmpty())
+            way.append(first);
+        return timeOptimal(continued(AuxiliaryHomeOnTheWay(way, true), item.leadIn), m_preLaunch);
+    }
     const QString header = firstLine(m_header);
     return timeOptimal(
         before + continued(StagedWay(header.isEmpty() ? first : header, first, m_entryStages, true),
@@ -817,7 +868,8 @@ QString machineStatePreprocessing::planWithPreLaunch()
         handleFollowingCurve(i, true, program);
     }
     const int last = int(m_items.size()) - 1;
-    append(program, timeOptimal(wayOnFrom(last, m_items.back().leadOut) + feed + m_tail, true));
+    append(program,
+           timeOptimal(wayOnFrom(last, m_items.back().leadOut) + feed + groupTail(), true));
     return program;
 }
 
@@ -855,7 +907,8 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
         handleFollowingCurve(i, false, program);
     }
     const int last = int(m_items.size()) - 1;
-    append(program, timeOptimal(wayOnFrom(last, m_items.back().leadOut) + feed + m_tail, false));
+    append(program,
+           timeOptimal(wayOnFrom(last, m_items.back().leadOut) + feed + groupTail(), false));
     return program;
 }
 

@@ -136,11 +136,18 @@ public:
     // The lines of a move from one motion line to another by stages: from, then for every stage
     // from with the axes of that stage and of the stages before it moved to to's words, then to
     // (which also brings the axes no stage names), a line equal to the one before left out;
-    // joined by line feeds. The group's auxiliary axis, which no stage names, goes to its place
-    // with the first stage when auxiliaryFirst is set (on the way in, before anything is
-    // lowered). For the chain and auxiliary axis of the last Preprocess.
+    // joined by line feeds. The group's auxiliary axis, which no stage names, is home on the way
+    // (AuxiliaryHomeOnTheWay): arriving, it comes to to's place last. For the chain and
+    // auxiliary axis of the last Preprocess.
     QString StagedWay(const QString& from, const QString& to, const QList<QList<int>>& stages,
-                      bool auxiliaryFirst = false) const;
+                      bool arriving) const;
+    // The lines of a way between the work and a tool change or a group's end, given from where it
+    // leaves to where it ends: the auxiliary axis (a drilling unit's depth axis) goes home, the
+    // safe end of its travel, before anything else moves and stays there on every later line;
+    // arriving, it then comes to the last line's place, once every other axis stands there. A
+    // first line that names no auxiliary word is taken at home. Lines as given without an
+    // auxiliary axis or with fewer than two lines; equal lines in a row written once.
+    QString AuxiliaryHomeOnTheWay(const QStringList& lines, bool arriving) const;
 
     const std::map<QString, SpindlePlanState>& SpindleStates() const { return m_spindles; }
     // Running spindles, a coaxial pair counted once.
@@ -175,6 +182,9 @@ private:
     QString toolChangePosition(int index) const;
     QList<QList<int>> chainStages(const AxisStages& stages, bool exit) const;
     QString leaveForToolChange(int index, QString& program);
+    QString auxiliaryAtHome(const QString& line) const;
+    bool namesAuxiliary(const QString& line) const;
+    QString groupTail() const;
     QString approachFrom(const QString& position, const QString& path) const;
     QString toolChangeWithMoves(int previousIndex, const itemStruct& item);
     QString fromPreviousGroup(const QString& entry) const;

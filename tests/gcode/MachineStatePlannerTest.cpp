@@ -3,11 +3,15 @@
 // pre-launch of the next spindle, tool changes with their moves, curve items between items, and
 // the faults it guards against. The time optimisation is replaced by a marker of the text it was
 // given, so every program is compared line by line.
+#include "AuxiliaryAxis.h"
 #include "LogCapture.h"
 #include "PlannerTestSupport.h"
 #include "QtPrinters.h"
+#include "readConfig.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <deque>
 #include <vector>
@@ -460,6 +464,107 @@ TEST_F(Planner, AfterAToolChangeAtTheStartTheFirstItemIsReachedByTheEntryStages)
             << lines.join("\n").toStdString();
     }
 }
+// The ways of a marked plan, each as the lines handed to one time optimisation.
+QList<QStringList> Ways(const QString& program)
+{
+    static const QRegularExpression marker(QStringLiteral("^TOs?\\[(.*)\\]$"));
+    QList<QStringList> ways;
+    for (const QString& line : program.split('\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = marker.match(line);
+        if (match.hasMatch())
+            ways.append(match.captured(1).split('|'));
+    }
+    return ways;
+}
+
+// The lines of a way that move X, Y, C or A while W, before or after the line, is below its
+// home 0 (a line without a W word keeps the one before; the first stands at 0).
+QStringList SidewaysWithWDown(const QStringList& way)
+{
+    static const QRegularExpression word(QStringLiteral("([XYCAW])(-?\\d+(\\.\\d+)?)"));
+    QMap<QChar, double> before;
+    QStringList found;
+    for (const QString& line : way) {
+        QMap<QChar, double> after = before;
+        for (auto it = word.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            after.insert(match.captured(1).at(0), match.captured(2).toDouble());
+        }
+        bool sideways = false;
+        for (const QChar letter : {'X', 'Y', 'C', 'A'})
+            sideways = sideways || (before.contains(letter) &&
+                                    std::fabs(after.value(letter) - before.value(letter)) > 1e-9);
+        if (sideways && (before.value('W') < -1e-9 || after.value('W') < -1e-9))
+            found << line;
+        before = after;
+    }
+    return found;
+}
+
+// The twin-spindle machine's drilling unit: its depth axis W is the top item's auxiliary axis,
+// home 0 at the top, -300 at the bottom. The head's items hold it where the record starts it (the
+// bottom) and the drilling group's header names none, so the unit travelled to its holes at the
+// bottom of its travel, far below their clearance, through the clamps beside the part, and the
+// head's approach lowered it before anything else moved. On every way to and from a tool change
+// and a group's end W goes home first and comes to its item's place last, in both planners.
+TEST_F(Planner, TheAuxiliaryAxisIsHomeOnEveryWayAndComesDownLast)
+{
+    auto auxiliary = std::make_shared<AuxiliaryAxis>();
+    ASSERT_TRUE(
+        auxiliary->SetupFromChain(*ConfigReader::getInstance(), PlannerMachine::kSecondChain));
+    entry = VESK::AxisStages{{4, 5}, {1, 2}, {3}};
+    exit = VESK::AxisStages{{3}, {4, 5}, {1, 2}};
+    const auto head = [](double x, double z) {
+        return QString("G1 X%1 Y5 Z%2 C0 A0 W-300.000 F7000").arg(x).arg(z);
+    };
+    const auto unit = [](double x, double w) {
+        return QString("G1 X%1 Y200 W%2.000 F7000").arg(x).arg(w);
+    };
+    const QString drilling = QString::fromLatin1(PlannerMachine::kSecondChain);
+    for (bool preLaunch : {false, true}) {
+        SCOPED_TRACE(preLaunch ? "pre-launch" : "without");
+        auto planner = MarkedPlanner(preLaunch);
+        // The head's group: two tools, a tool change at its start and one between its items; its
+        // tail staged from the last item's exit as the post-processor writes it.
+        PlainItem* a = Item("a", tools.Get(1, 3), 1000);
+        a->leadIn = head(5, 50) + "\n" + head(5, 10);
+        a->leadOut = head(5, -10) + "\n" + head(5, 50);
+        PlainItem* b = Item("b", tools.Get(1, 5), 1000);
+        b->leadIn = head(40, 50) + "\n" + head(40, 10);
+        b->leadOut = head(40, -10) + "\n" + head(40, 50);
+        const QString headTail =
+            head(40, 50) + "\n" + head(40, 500) + "\n" + "G1 X0 Y0 Z500 C0 A0 W-300.000 F7000";
+        QString program = planner->Preprocess(kHome, headTail, PlannerMachine::kChain, "", "",
+                                              entry, exit, {a, b}, {}, auxiliary);
+        // Then the drilling unit's group: one hole, its header staged to the hole from home.
+        owned.push_back(std::make_unique<PlainItem>("d", tools.Get(2, 1), 6000, 2, drilling));
+        PlainItem* d = owned.back().get();
+        d->leadIn = unit(60, -20);
+        d->leadOut = unit(60, -52) + "\n" + unit(60, -20);
+        program += planner->Preprocess("G1 X0 Y0 F7000\nG1 X60 Y200 F7000",
+                                       unit(60, -20) + "\nG1 X0 Y0 F7000", drilling, "", "", entry,
+                                       exit, {d}, {}, auxiliary);
+        const QString joined = program.split('\n', Qt::SkipEmptyParts).join('|');
+        const QList<QStringList> ways = Ways(program);
+        ASSERT_GE(ways.size(), 5);
+        for (const QStringList& way : ways)
+            EXPECT_EQ(SidewaysWithWDown(way), QStringList()) << way.join('\n').toStdString();
+        // Up first: from the cut the head rises with the unit home, then the others move.
+        EXPECT_TRUE(joined.contains(head(5, 50) + "|" + "G1 X5 Y5 Z50 C0 A0 W0.000 F7000|" +
+                                    "G1 X5 Y5 Z500 C0 A0 W0.000 F7000"))
+            << joined.toStdString();
+        EXPECT_TRUE(joined.contains(unit(60, -20) + "|" + unit(60, 0) + "|G1 X0 Y0 F7000 W0.000"))
+            << joined.toStdString();
+        // Down last: every item is reached with the unit home, and W comes to its place then.
+        for (const QString& arrival : {head(5, 50), head(40, 50), unit(60, -20)}) {
+            QString above = arrival;
+            above.replace(QRegularExpression("W-\\d+\\.000"), "W0.000");
+            EXPECT_TRUE(joined.contains(above + "|" + arrival)) << arrival.toStdString();
+        }
+        owned.clear();
+    }
+}
+
 TEST_F(Planner, ACurveJoinsTheItemBeforeItToTheItemAfterIt)
 {
     const ToolData* tool = tools.Get(4, 1);

@@ -2,8 +2,9 @@
 // An NC file judged as the machinist who loads it would, from the file and the machine description
 // alone (none of the program's own readers): every sampled line within the axes' limits and
 // speeds, the spindle started before and stopped after every cut with no doubled or missing M
-// word, no negative speed, every way to and from a tool change up first and down last, and the
-// time the file takes, line by line.
+// word, no negative speed, every way to and from a tool change up first and down last (by each
+// axis that lifts a tool away from the work: the head's Z, a drilling unit's own depth axis), and
+// the time the file takes, line by line.
 #include "readConfig.h"
 
 #include <QMap>
@@ -28,8 +29,9 @@ public:
         double slowestLine = 0; // the largest share of an axis's speed limit on one line
     };
 
-    // vertical: the letter that lifts the tool away from the work (Z); empty to skip the checks of
-    // the ways to and from tool changes (chains side by side).
+    // vertical: the letters that lift a tool away from the work, larger values up (Z, and W where
+    // a drilling unit has its own); empty to skip the checks of the ways to and from tool changes
+    // (chains side by side). None of them counts as a sideways move.
     explicit NcFileJudge(const ConfigReader& config, const QString& vertical = QStringLiteral("Z"))
         : m_vertical(vertical)
     {
@@ -72,9 +74,10 @@ public:
         QMap<QChar, double> position;
         QMap<QString, QString> running; // spindle -> its start line
         bool feedMode = false;
-        std::vector<Row> way;    // the motion since the last M word
-        bool arriving = false;   // on the way in from a tool change
-        double arrivingFrom = 0; // the height of that tool change (NaN: the first line's)
+        std::vector<Row> way;  // the motion since the last M word
+        bool arriving = false; // on the way in from a tool change
+        // The heights at that tool change (none at the start of a file: the first line's).
+        QMap<QChar, double> arrivingFrom;
         for (int index = 0; index < lines.size(); ++index) {
             const QString line = lines[index].trimmed();
             const int number = index + 1;
@@ -96,10 +99,12 @@ public:
                         judgeWayOut(way, number, verdict);
                     if (change) {
                         ++verdict.toolChanges;
-                        // At the start of a file the height is the first line's.
-                        const QChar z = m_vertical.isEmpty() ? QChar() : m_vertical.at(0);
+                        // At the start of a file the heights are the first line's.
                         arriving = true;
-                        arrivingFrom = position.contains(z) ? position.value(z) : std::nan("");
+                        arrivingFrom.clear();
+                        for (const QChar z : m_vertical)
+                            if (position.contains(z))
+                                arrivingFrom.insert(z, position.value(z));
                     }
                     if (end && !running.isEmpty())
                         verdict.findings
@@ -158,7 +163,8 @@ public:
                     << QStringLiteral("line %1: cuts with no spindle turning").arg(number);
             way.push_back({number, position, moved, feedMode});
             if (arriving && !m_vertical.isEmpty() && feedMode) {
-                judgeWayIn(way, arrivingFrom, verdict);
+                for (const QChar z : m_vertical)
+                    judgeWayIn(way, z, arrivingFrom.value(z, std::nan("")), verdict);
                 arriving = false;
             }
             position = moved;
@@ -238,17 +244,22 @@ private:
     {
         double sum = 0;
         for (auto axis = m_axes.begin(); axis != m_axes.end(); ++axis)
-            if (QString(axis.key()) != m_vertical && a.contains(axis.key()))
+            if (!m_vertical.contains(axis.key()) && a.contains(axis.key()))
                 sum += std::fabs(b.value(axis.key()) - a.value(axis.key()));
         return sum;
     }
 
-    // Up first: until the tool stands at the height it leaves at, nothing else moves.
     void judgeWayOut(const std::vector<Row>& way, int number, Verdict& verdict) const
+    {
+        for (const QChar z : m_vertical)
+            judgeWayOut(way, z, number, verdict);
+    }
+
+    // Up first: until the tool stands at the height it leaves at, nothing else moves.
+    void judgeWayOut(const std::vector<Row>& way, QChar z, int number, Verdict& verdict) const
     {
         if (way.empty())
             return;
-        const QChar z = m_vertical.at(0);
         double top = way.front().from.value(z);
         for (const Row& row : way)
             top = std::max(top, row.to.value(z));
@@ -270,9 +281,8 @@ private:
     }
 
     // Down last: once the tool leaves the tool-change height it only goes down, until it stops.
-    void judgeWayIn(const std::vector<Row>& way, double top, Verdict& verdict) const
+    void judgeWayIn(const std::vector<Row>& way, QChar z, double top, Verdict& verdict) const
     {
-        const QChar z = m_vertical.at(0);
         if (std::isnan(top) && !way.empty())
             top = way.front().to.value(z);
         const Row* start = nullptr;

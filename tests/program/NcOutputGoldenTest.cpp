@@ -9,8 +9,10 @@
 #include "JobTreeTestSupport.h"
 #include "NcFileJudge.h"
 
+#include "AxisBase.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
+#include "SpindleNode.h"
 #include "TempProgramFolder.h"
 #include "UserPostProcessor.h"
 #include "readConfig.h"
@@ -133,7 +135,7 @@ protected:
     }
 
     QString machiningTime;
-    // The judge's letter of the axis that lifts the tool (none for chains side by side) and its
+    // The judge's letters of the axes that lift a tool (none for chains side by side) and its
     // verdict on the last file written.
     QString vertical = QStringLiteral("Z");
     NcFileJudge::Verdict verdict;
@@ -174,6 +176,7 @@ protected:
     void MakeJob()
     {
         BuildOn("TwinSpindle.xml");
+        vertical = QStringLiteral("ZW"); // the drilling unit lifts its drill by W
         ToolData* face = Tool(1, 1, 4, 16000, "C->A", 110);
         ToolData* drill = Tool(2, 2, 1, 6000, "Y->W", 80);
         ToolData* finish = Tool(3, 1, 6, 20000, "C->A", 90);
@@ -228,6 +231,46 @@ TEST_F(TwinSpindleJob, TheDepthAxisOfTheDrillingUnitIsHeldToItsTravel)
     EXPECT_FALSE(within->IsOverLimited());
     EXPECT_TRUE(beyond->IsOverLimited());
     EXPECT_EQ(tree->GetOverLimitedItems(g55), QVector<int>{1});
+}
+
+// The shipped twin-spindle machine with its clamp plate on the table: the head faces a strip, then
+// the drilling unit drills two holes. The head's items hold the unit's depth axis W where its
+// record starts it, at the bottom of its travel; the unit went on from there to its holes, its
+// drill 70 mm above the table, through both clamps of the plate. The file, played line by line in
+// the machine scene with the collision check and the drill's shape in its spindle, touches
+// nothing (the face mill has no shape here: G55's zero is the table's top, which it faces 1 mm
+// into).
+TEST_F(TwinSpindleJob, TheDrillingUnitCrossesTheTableAboveTheClampPlate)
+{
+    folder.CopyFromRepo(QStringLiteral("automaticFixtures"));
+    BuildOn("TwinSpindle.xml");
+    vertical = QStringLiteral("ZW");
+    ToolData* face = Tool(1, 1, 4, 16000, "C->A", 110);
+    ToolData* drill = Tool(2, 2, 1, 6000, "Y->W", 80);
+    drill->Diameter = 8;
+    drill->ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(4, 0, 0), SbVec3f(4, 0, -80),
+                            SbVec3f(0, 0, -80)};
+    UserTopItem* g55 = Top("G55");
+    AddIso(g55, "twin_spindle_chains", "face.iso", face);
+    AddIso(g55, "twin_spindle_chains", "drill.iso", drill);
+    const QByteArray bytes = Generate("twin.vesk", "HeaderM30", "Otwin.nc");
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_FALSE(hub->FindAxis("Table")->CollectFixtures().isEmpty()); // the clamp plate
+    hub->FindSpindle(2)->recvNewTool(*drill);
+    QStringList touched;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (!line.startsWith(QLatin1Char('G')) || line.startsWith(QLatin1String("G4")))
+            continue;
+        hub->reciveAdjustmentString(line);
+        QStringList names;
+        for (SoNode* node : hub->GetCollidedNodes())
+            names << QString::fromLatin1(node->getName().getString());
+        if (!names.isEmpty())
+            touched << QStringLiteral("line %1: %2").arg(i + 1).arg(names.join(QLatin1Char(',')));
+    }
+    EXPECT_TRUE(touched.isEmpty()) << touched.mid(0, 5).join('\n').toStdString();
 }
 
 // A twin-gantry router of our own (tests/data/ncoutput/twin_gantry_side_by_side): two gantries
@@ -291,6 +334,7 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     machine.replace("<coaxial>T2</coaxial>", "<coaxial></coaxial>");
     folder.Write("machineSample/TwinDrills.xml", machine.toUtf8());
     BuildOn("TwinDrills.xml");
+    vertical = QStringLiteral("ZW");
     ToolData* face = Tool(1, 1, 4, 16000, "C->A", 110);
     ToolData* first = Tool(2, 2, 1, 6000, "Y->W", 80);
     ToolData* second = Tool(3, 3, 1, 4500, "Y->W", 80);
