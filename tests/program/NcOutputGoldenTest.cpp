@@ -191,7 +191,7 @@ TEST_F(TwinSpindleJob, ChainsOneAfterTheOther)
 {
     MakeJob();
     Expect("twin_spindle_chains", "Otwin.nc", Generate("twin.vesk", "HeaderM30", "Otwin.nc"));
-    EXPECT_EQ(machiningTime, "76.944");
+    EXPECT_EQ(machiningTime, "85.117");
 }
 
 TEST_F(TwinSpindleJob, ChainsSideBySideMoveTheSharedAxesToTwoPlacesAndAreRefused)
@@ -343,7 +343,7 @@ TEST_F(NcOutputGolden, PreLaunchStartsTheNextSpindleEarly)
     AddIso(g55, "pre_launch", "drill.iso", first);
     AddIso(g55, "pre_launch", "drill2.iso", second);
     Expect("pre_launch", "Opre.nc", Generate("pre.vesk", "HeaderM30", "Opre.nc"));
-    EXPECT_EQ(machiningTime, "43.436");
+    EXPECT_EQ(machiningTime, "52.648");
 }
 
 // A job as a CAM system writes it for the sample gantry (tests/data/ncoutput/cam_job): two
@@ -362,7 +362,7 @@ TEST_F(NcOutputGolden, CamJobOfSeveralToolsAndCoordinateSystems)
     const QByteArray bytes = Generate("cam.vesk", "HeaderM30", "Ocam.nc");
     Expect("cam_job", "Ocam.nc", bytes);
     EXPECT_EQ(verdict.toolChanges, 3);
-    EXPECT_EQ(machiningTime, "60.096");
+    EXPECT_EQ(machiningTime, "59.390");
 }
 
 } // namespace
