@@ -21,7 +21,25 @@ std::unique_ptr<Restarter>& installed()
     return *restarter;
 }
 
+EndCheck& endCheck()
+{
+    static auto* check = new EndCheck;
+    return *check;
+}
+
 } // namespace
+
+void SetEndCheck(EndCheck check)
+{
+    endCheck() = std::move(check);
+}
+
+bool MayEnd()
+{
+    // A copy: the check may replace itself while it asks.
+    const EndCheck check = endCheck();
+    return !check || check();
+}
 
 void QuitAndRestart::Restart()
 {

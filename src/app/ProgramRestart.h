@@ -30,6 +30,17 @@ public:
 // Asks the installed restarter to restart the program.
 void Request();
 
+// Asked before anything ends or restarts the program: the main window answers whether it may
+// (the job saved, its changes discarded, or none to lose); false keeps the program running.
+using EndCheck = std::function<bool()>;
+
+// Installs the check (an empty one: nothing to ask).
+void SetEndCheck(EndCheck check);
+
+// The check's answer; true when none is installed. Operations that restart the program ask it
+// before they change anything.
+bool MayEnd();
+
 // Installs a restarter (null: the production one) and returns the previous one.
 std::unique_ptr<Restarter> Install(std::unique_ptr<Restarter> restarter);
 

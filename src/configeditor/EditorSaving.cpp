@@ -122,6 +122,9 @@ void machineConfig::NewConfig()
     // The file dialog of this platform does not add the suffix of its filter.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xml");
+    // The program starts again once the file is written: the open job is settled first.
+    if (!ProgramRestart::MayEnd())
+        return;
     QString error;
     if (!AtomicFile::Write(path, writer.ToXml(), &error)) {
         qDebug() << "无法打开文件" << path << error;

@@ -13,6 +13,7 @@
 #include "ParaReader.h"
 #include "PointMarkers.h"
 #include "ProgramFolder.h"
+#include "ProgramRestart.h"
 #include "Prompts.h"
 #include "ScenePicking.h"
 #include "SceneViewer.h"
@@ -91,7 +92,7 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
     setAcceptDrops(true);
     setObjectName(ObjectNameText());
-    setWindowTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
     // The window is shown maximised; where no window manager maximises it (a bare X server) it
     // still covers the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -103,10 +104,14 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     if (LoadTemplate())
         qInfo().noquote() << Text(QStringLiteral("LoadTemplateScessful"));
     m_sharedToolBar->hide();
+    watchJobChanges();
+    markJobClean();
+    ProgramRestart::SetEndCheck([this] { return settleUnsavedJob(); });
 }
 
 Corvanta::~Corvanta()
 {
+    ProgramRestart::SetEndCheck({});
     returnLentWidgets();
     // The job's items hang their tool paths in the machine scene: they go while it is whole.
     delete m_programTree;
@@ -568,6 +573,9 @@ void Corvanta::contextMenuEvent(QContextMenuEvent* event)
 void Corvanta::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
+    // A restart already asked (the operation that restarts settled the job before it began).
+    if (!ProgramRestart::Pending() && !settleUnsavedJob())
+        event->ignore();
     if (!event->isAccepted())
         return;
     FloatingWindows::CloseFloatingWindows();

@@ -66,6 +66,11 @@ public:
     void SetNcOutputGenerator(NcOutputGenerator generator);
 
     QString ProjectPath() const { return m_projectPath; }
+    // True while the job has changes since it was last opened, saved or emptied; the window's
+    // title then begins with "*". Changes the window is not told of (a fixture placed on the
+    // machine) are found when the program is about to end, which asks whenever the job differs
+    // from what was opened or saved.
+    bool IsJobModified() const { return m_jobModified; }
     int Mode() const { return m_mode; }
     bool IsAdministratorView() const { return m_administratorView; }
 
@@ -168,6 +173,21 @@ private:
     // Saves the job; forgetPath first drops the project path (Save As). False when nothing was
     // written (cancelled or failed).
     bool saveProject(bool forgetPath);
+    // The window title of the job, shown with "*" in front while the job is modified.
+    void setJobTitle(const QString& title);
+    void showJobTitle();
+    // Changes of the program tree, the program information and the installed tools mark the job
+    // modified.
+    void watchJobChanges();
+    void markJobModified();
+    // The job as it stands (or as this project object of it) is the one last opened or saved.
+    void markJobClean();
+    void markJobClean(const QJsonObject& project);
+    // True when the job differs from the one last opened or saved.
+    bool hasUnsavedChanges();
+    // Before the program ends or restarts: asks Save, Discard or Cancel when the job has unsaved
+    // changes. True when the program may go on to end.
+    bool settleUnsavedJob();
     QJsonObject mainSection() const;
     QString defaultFolder() const;
     void setHomeView();
@@ -187,6 +207,9 @@ private:
     OperationPanel* openOperationPanel();
 
     QString m_projectPath;
+    QString m_jobTitle;
+    bool m_jobModified = false;
+    QByteArray m_cleanJob; // the fingerprint of the job last opened or saved
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;
