@@ -24,6 +24,7 @@
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "TreeWidgetManager.h"
+#include "WindowPlacement.h"
 #include "machineConfig.h"
 #include "readConfig.h"
 
@@ -312,8 +313,11 @@ void Corvanta::connectToolWindows()
         editor->show();
         editor->raise();
     });
-    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this,
-            [](ToolData* tool) { VESK::ToolPreviewer::getInstance(tool)->show(); });
+    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this, [library](ToolData* tool) {
+        VESK::ToolPreviewer* preview = VESK::ToolPreviewer::getInstance(tool);
+        WindowPlacement::OpenedFrom(preview, library);
+        preview->show();
+    });
 }
 
 QWidget* Corvanta::InitialUserInfoWidget()

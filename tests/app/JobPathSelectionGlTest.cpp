@@ -37,37 +37,12 @@ using ViewerFrames::WaitForFrame;
 
 namespace {
 
-// A pocket as a CAM system writes it: header, tool comment, modal words, two levels of a
-// rectangle stepping inwards, a retract.
-QJsonObject IsoItem()
-{
-    QString iso = QStringLiteral("%\nO1000 (POCKET)\n(TD=10 SpindleNo=1 ToolNumber=3)\n"
-                                 "G90 G54\nG0 X0 Y0 Z100 C0 A0\n");
-    for (int level = 0; level < 2; ++level) {
-        iso += QStringLiteral("G1 Z%1 F3000\n").arg(60 - 10 * level);
-        for (int ring = 0; ring < 4; ++ring) {
-            const int a = 15 * ring;
-            iso += QStringLiteral("G1 X%1 Y%2 F6000\nG1 X%3 Y%2\nG1 X%3 Y%4\nG1 X%1 Y%4\n"
-                                  "G1 X%1 Y%2\n")
-                       .arg(a)
-                       .arg(a)
-                       .arg(300 - a)
-                       .arg(200 - a);
-        }
-    }
-    iso += QStringLiteral("G0 Z100\nM30\n");
-    return QJsonObject{{"itemName", "userCodeItem0"}, {"type", 1001},
-                       {"checkState", true},          {"sourceCodeName", "pocket"},
-                       {"sourceCodeString", iso},     {"userCoordinateSystemId", 0},
-                       {"tool", SampleJobItems::Tool()}};
-}
-
 // One item of every kind: the pocket, a curve, a drilled, a milled and a counterbored hole, and
 // a tenon.
 QJsonArray EveryKindOfItem()
 {
     using namespace SampleJobItems;
-    return QJsonArray{IsoItem(),
+    return QJsonArray{Pocket("userCodeItem0"),
                       Curve("megerItem1"),
                       Drill("drillItem2", 0, 0, 20),
                       Drill("drillItem3", 1, 250, 20),
@@ -225,7 +200,7 @@ TEST_F(JobPathSelection, EveryKindOfItemIsHighlightedOpensItsMenuAndTakesAClickO
 // The window as the user sees it with the ISO item current: its path orange on the machine.
 TEST_F(JobPathSelection, IsoItemSelectedShowsItsPathHighlighted)
 {
-    ASSERT_NO_FATAL_FAILURE(Load(QJsonArray{IsoItem()}));
+    ASSERT_NO_FATAL_FAILURE(Load(QJsonArray{SampleJobItems::Pocket("userCodeItem0")}));
     window->ProgramTree()->setCurrentItem(items.first());
     window->ProgramTree()->scrollToItem(items.first());
     trajNode* node = items.first()->GetPathNode();

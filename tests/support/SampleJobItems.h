@@ -1,6 +1,6 @@
 #pragma once
 // Items of a job under G54 on the sample gantry as the program writes them into a project, for
-// the tests that open such jobs in the window: one tool, holes, a curve and a tenon.
+// the tests that open such jobs in the window: one tool, a pocket, holes, a curve and a tenon.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -12,6 +12,31 @@ inline QJsonObject Tool()
 {
     return QJsonObject{{"Index", 1},       {"ToolNo", 3},    {"Length", 120.0},
                        {"Diameter", 10.0}, {"SpindleNo", 1}, {"InstallationName", "A"}};
+}
+
+// An ISO item: a pocket as a CAM system writes it, with header, tool comment and modal words,
+// two levels of a rectangle stepping inwards, a retract.
+inline QJsonObject Pocket(const char* name)
+{
+    QString iso = QStringLiteral("%\nO1000 (POCKET)\n(TD=10 SpindleNo=1 ToolNumber=3)\n"
+                                 "G90 G54\nG0 X0 Y0 Z100 C0 A0\n");
+    for (int level = 0; level < 2; ++level) {
+        iso += QStringLiteral("G1 Z%1 F3000\n").arg(60 - 10 * level);
+        for (int ring = 0; ring < 4; ++ring) {
+            const int a = 15 * ring;
+            iso += QStringLiteral("G1 X%1 Y%2 F6000\nG1 X%3 Y%2\nG1 X%3 Y%4\nG1 X%1 Y%4\n"
+                                  "G1 X%1 Y%2\n")
+                       .arg(a)
+                       .arg(a)
+                       .arg(300 - a)
+                       .arg(200 - a);
+        }
+    }
+    iso += QStringLiteral("G0 Z100\nM30\n");
+    return QJsonObject{{"itemName", name},          {"type", 1001},
+                       {"checkState", true},        {"sourceCodeName", "pocket"},
+                       {"sourceCodeString", iso},   {"userCoordinateSystemId", 0},
+                       {"tool", Tool()}};
 }
 
 // A hole of the given kind (0 drilled, 1 milled on a helix, 2 counterbored) at (x, 0, 45).

@@ -1,0 +1,28 @@
+#pragma once
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// Where the program's windows come up. Several of its tool windows stay on top of the others
+// (the item editors, the tool library, the player, the fixture list): a window or a prompt
+// opened while one of them is shown would come up under it, where it can neither be seen nor
+// answered, and a modal prompt there makes the program look hung. And a window bigger than the
+// screen, or placed partly off it, hides its own buttons.
+namespace WindowPlacement {
+
+// True when the widget's window stays on top of other windows.
+bool StaysOnTop(const QWidget* widget);
+
+// True when a shown top-level window other than except stays on top of the others.
+bool OnTopWindowShown(const QWidget* except = nullptr);
+
+// A window about to be opened from opener (before it is shown): it stays on top, and so comes
+// up above the opener, when the opener's window stays on top.
+void OpenedFrom(QWidget* window, const QWidget* opener);
+
+// A prompt about to be shown (a message box, an input, file or colour dialog): it stays on top
+// while any stay-on-top window is shown, whatever window it belongs to.
+void PreparePrompt(QWidget* dialog);
+
+} // namespace WindowPlacement
