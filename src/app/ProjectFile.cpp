@@ -4,8 +4,8 @@
 #include "SoftwareVersion.h"
 
 #include <QCborMap>
-#include <QCryptographicHash>
 #include <QCborValue>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>

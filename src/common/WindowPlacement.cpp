@@ -32,8 +32,7 @@ bool OnTopWindowShown(const QWidget* except)
         if (window == exceptWindow || !window->isVisible() || window->isMinimized())
             continue;
         if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-            !window->windowFlags().testFlag(Qt::ToolTip) &&
-            (window->windowType() != Qt::Popup))
+            !window->windowFlags().testFlag(Qt::ToolTip) && (window->windowType() != Qt::Popup))
             return true;
     }
     return false;

@@ -21,8 +21,8 @@
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
-#include <Inventor/nodes/SoVertexProperty.h>
 #include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/nodes/SoVertexProperty.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -42,12 +42,9 @@ namespace {
 QJsonArray EveryKindOfItem()
 {
     using namespace SampleJobItems;
-    return QJsonArray{Pocket("userCodeItem0"),
-                      Curve("megerItem1"),
-                      Drill("drillItem2", 0, 0, 20),
-                      Drill("drillItem3", 1, 250, 20),
-                      Drill("drillItem4", 2, 500, 20),
-                      Tenon("rectangularSpiralItem5")};
+    return QJsonArray{Pocket("userCodeItem0"),         Curve("megerItem1"),
+                      Drill("drillItem2", 0, 0, 20),   Drill("drillItem3", 1, 250, 20),
+                      Drill("drillItem4", 2, 500, 20), Tenon("rectangularSpiralItem5")};
 }
 
 class JobPathSelection : public MainWindowTest
@@ -66,8 +63,7 @@ protected:
     void Load(const QJsonArray& job)
     {
         window->ProjectFromJson(SampleJobItems::Project(job));
-        UserTopItem* top =
-            window->ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+        UserTopItem* top = window->ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
         ASSERT_NE(top, nullptr);
         for (int i = 0; i < top->childCount(); ++i)
             if (auto* item = dynamic_cast<VESK::CodeManagerItem*>(top->child(i)))
@@ -216,5 +212,6 @@ TEST_F(JobPathSelection, IsoItemSelectedShowsItsPathHighlighted)
         }
     EXPECT_GT(orange, 100) << "the highlighted path";
     QDir().mkpath(QStringLiteral(CORVANTA_ARTIFACT_DIR));
-    GrabWidget(window.get()).save(QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_iso_selected.png"));
+    GrabWidget(window.get())
+        .save(QStringLiteral(CORVANTA_ARTIFACT_DIR "/corvanta_iso_selected.png"));
 }

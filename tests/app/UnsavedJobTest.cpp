@@ -147,8 +147,7 @@ TEST_F(UnsavedJob, ClosingAModifiedJobAsksSaveDiscardOrCancel)
         EXPECT_EQ(w.close(), c.closes);
         const RecordingPrompts::Asked* asked = UnsavedQuestion();
         ASSERT_NE(asked, nullptr);
-        EXPECT_EQ(asked->buttons,
-                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        EXPECT_EQ(asked->buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         EXPECT_TRUE(asked->text.contains(QStringLiteral("drill"))) << asked->text.toStdString();
         EXPECT_EQ(Read(project).contains("bracket"), c.saved);
         EXPECT_EQ(w.IsJobModified(), !c.saved);

@@ -185,8 +185,7 @@ TEST_F(WindowStacking, DeleteItemsIsAskedAboveTheIsoItemEditor)
 
     RealPrompts real;
     w.ProgramTree()->setCurrentItem(item);
-    const SeenPrompt seen =
-        Watch([&w] { QTest::keyClick(w.ProgramTree(), Qt::Key_Delete); });
+    const SeenPrompt seen = Watch([&w] { QTest::keyClick(w.ProgramTree(), Qt::Key_Delete); });
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.text, QStringLiteral("Delete Items?"));
     EXPECT_TRUE(seen.onTop);
@@ -234,9 +233,7 @@ TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
     };
     const Case cases[] = {
         {"tool picker",
-         [&w] {
-             JobServices::PickTool(&w, QString(), QStringList(), [](const QString&) {});
-         },
+         [&w] { JobServices::PickTool(&w, QString(), QStringList(), [](const QString&) {}); },
          "VESK::GetToolWidget"},
         {"ISO import", [top] { JobServices::ImportIsoFiles(top); }, "MultiImportIsoCode"},
     };

@@ -33,24 +33,31 @@ inline QJsonObject Pocket(const char* name)
         }
     }
     iso += QStringLiteral("G0 Z100\nM30\n");
-    return QJsonObject{{"itemName", name},          {"type", 1001},
-                       {"checkState", true},        {"sourceCodeName", "pocket"},
-                       {"sourceCodeString", iso},   {"userCoordinateSystemId", 0},
+    return QJsonObject{{"itemName", name},        {"type", 1001},
+                       {"checkState", true},      {"sourceCodeName", "pocket"},
+                       {"sourceCodeString", iso}, {"userCoordinateSystemId", 0},
                        {"tool", Tool()}};
 }
 
 // A hole of the given kind (0 drilled, 1 milled on a helix, 2 counterbored) at (x, 0, 45).
 inline QJsonObject Drill(const char* name, int type, double x, double diameter)
 {
-    return QJsonObject{
-        {"itemName", name}, {"type", 1003}, {"checkState", true}, {"drillType", type},
-        {"itemRpm", 9000},  {"tool", Tool()},
-        {"translation", QJsonObject{{"X", x}, {"Y", 0}, {"Z", 45}}},
-        {"offset", QJsonObject{{"U", 0}, {"V", 0}, {"W", 0}}},
-        {"parameters", QJsonObject{{"diameter", diameter}, {"depth", 30}, {"feedRate", 2000},
-                                   {"safeZ", 50}, {"sinkingHeadDiameter", 36},
-                                   {"sinkingHeadDepth", 10}, {"number", 3}}},
-        {"rotateMatrix", QJsonObject{{"Fourth", 0}, {"Fifth", 0}}}};
+    return QJsonObject{{"itemName", name},
+                       {"type", 1003},
+                       {"checkState", true},
+                       {"drillType", type},
+                       {"itemRpm", 9000},
+                       {"tool", Tool()},
+                       {"translation", QJsonObject{{"X", x}, {"Y", 0}, {"Z", 45}}},
+                       {"offset", QJsonObject{{"U", 0}, {"V", 0}, {"W", 0}}},
+                       {"parameters", QJsonObject{{"diameter", diameter},
+                                                  {"depth", 30},
+                                                  {"feedRate", 2000},
+                                                  {"safeZ", 50},
+                                                  {"sinkingHeadDiameter", 36},
+                                                  {"sinkingHeadDepth", 10},
+                                                  {"number", 3}}},
+                       {"rotateMatrix", QJsonObject{{"Fourth", 0}, {"Fifth", 0}}}};
 }
 
 // A curve of four through points from (0, 0, 95) over to (250, 0, 95).
@@ -70,16 +77,22 @@ inline QJsonObject Curve(const char* name)
 // A tenon of 120 x 60, two ramp turns, at (125, 130, 35).
 inline QJsonObject Tenon(const char* name)
 {
-    return QJsonObject{
-        {"itemName", name},
-        {"type", 1004},
-        {"checkState", true},
-        {"Translation", QJsonObject{{"X", 125}, {"Y", 130}, {"Z", 35}}},
-        {"TenonSlotInput", QJsonObject{{"Length", 120}, {"Width", 60}, {"Depth", 25},
-                                       {"Conner", 10}, {"EntryRadius", 5}, {"Feedrate", 3000},
-                                       {"ItemSpindleRPM", 12000}, {"Safty", 40},
-                                       {"StartAngle", 90}, {"Type", 0}, {"Number", 2},
-                                       {"Tool", Tool()}}}};
+    return QJsonObject{{"itemName", name},
+                       {"type", 1004},
+                       {"checkState", true},
+                       {"Translation", QJsonObject{{"X", 125}, {"Y", 130}, {"Z", 35}}},
+                       {"TenonSlotInput", QJsonObject{{"Length", 120},
+                                                      {"Width", 60},
+                                                      {"Depth", 25},
+                                                      {"Conner", 10},
+                                                      {"EntryRadius", 5},
+                                                      {"Feedrate", 3000},
+                                                      {"ItemSpindleRPM", 12000},
+                                                      {"Safty", 40},
+                                                      {"StartAngle", 90},
+                                                      {"Type", 0},
+                                                      {"Number", 2},
+                                                      {"Tool", Tool()}}}};
 }
 
 // The project of a job of these items under G54.
@@ -87,9 +100,8 @@ inline QJsonObject Project(const QJsonArray& items)
 {
     return QJsonObject{
         {"version", "3.3.0.5"},
-        {"ProgramsTreeWidget",
-         QJsonObject{{"class UserTopItemManager * __ptr64",
-                      QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}}};
+        {"ProgramsTreeWidget", QJsonObject{{"class UserTopItemManager * __ptr64",
+                                            QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}}};
 }
 
 } // namespace SampleJobItems
