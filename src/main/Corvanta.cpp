@@ -86,6 +86,15 @@ private:
     MotionNodeManager* m_hub;
 };
 
+// Problems as a list in a box: one line each, the log's tabs as blanks.
+QString problemList(const QStringList& problems)
+{
+    QStringList lines;
+    for (QString problem : problems)
+        lines << QStringLiteral("- ") + problem.replace(QLatin1Char('\t'), QStringLiteral("  "));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
@@ -195,8 +204,12 @@ void Corvanta::InitialOptimalWidget()
     if (!ConfigReader::getInstance()->IsValid()) {
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        // The box names the reasons: a user cannot mend what the box does not name.
         StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
-                                    Text(QStringLiteral("ConfigFileErrorMsg")));
+                                    Text(QStringLiteral("ConfigFileErrorMsg")) + QLatin1Char('\n') +
+                                        ConfigReader::getInstance()->GetPath() +
+                                        QStringLiteral("\n\n") +
+                                        problemList(ConfigReader::getInstance()->Problems()));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -212,6 +225,20 @@ void Corvanta::InitialOptimalWidget()
     InitialDebugMenu();
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S4"));
     setHomeView();
+}
+
+void Corvanta::ShowStartProblems()
+{
+    const ConfigReader* config = ConfigReader::getInstance();
+    if (config->Warnings().isEmpty())
+        return;
+    const QString group = QStringLiteral("StartProblems");
+    Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                     Text(group, QStringLiteral("Text")).arg(config->GetPath()) +
+                         QStringLiteral("\n\n") + problemList(config->Warnings()) +
+                         QStringLiteral("\n\n") +
+                         Text(group, QStringLiteral("LogHint"))
+                             .arg(ProgramFolder::UserFilePath(QStringLiteral("log.txt"))));
 }
 
 void Corvanta::InitialDockWidgets()

@@ -55,6 +55,11 @@ public:
     explicit Corvanta(const QString& configPath, QWidget* parent = nullptr);
     ~Corvanta() override;
 
+    // Tells the user, in one box, what the machine description's problems leave the program
+    // without (parts not drawn or not checked for collisions, names no axis carries, ...); nothing
+    // when there are none. Called once, when the window is first shown.
+    void ShowStartProblems();
+
     // The project object of the current job, and the job filled from one.
     QJsonObject ProjectToJson();
     void ProjectFromJson(const QJsonObject& project);

@@ -84,6 +84,7 @@ int main(int argc, char* argv[])
     window->showMaximized();
     splash.finish(window.get());
     StartUp::SetSplash(nullptr);
+    window->ShowStartProblems();
 
     if (!projectArgument.isEmpty() && StartUp::IsProjectArgument(projectArgument))
         window->OpenFile(projectArgument);
