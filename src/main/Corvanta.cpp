@@ -430,6 +430,15 @@ void Corvanta::placeOperationDock()
     m_operationDock->setVisible(true);
 }
 
+void Corvanta::ShowOperationDock()
+{
+    m_operationDock->show();
+    if (m_operationDock->isFloating()) {
+        m_operationDock->raise();
+        m_operationDock->activateWindow();
+    }
+}
+
 void Corvanta::ModeChanged(int index)
 {
     if (index == m_mode)

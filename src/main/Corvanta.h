@@ -108,6 +108,7 @@ public:
     QAction* SaveAsAction() const { return m_saveAsAction; }
     QAction* AdminAction() const { return m_adminAction; }
     QAction* EditConfigAction() const { return m_editConfigAction; }
+    QAction* ShowOperationDockAction() const { return m_showOperationDockAction; }
     // The program information form's line edit of a row key ("ProductName", ...).
     QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
     QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
@@ -140,6 +141,9 @@ public slots:
     void ShowFixtureList();
     // The process-wide controller panel, made on first use.
     void ShowControllerPanel();
+    // The operation dock (program tree, tools, machine) back in view: where it is docked, or,
+    // floating, shown above the window (the Setting menu's entry).
+    void ShowOperationDock();
     void ModeChanged(int index);
     void IsAdministrator(bool is_admin);
 
@@ -260,4 +264,5 @@ private:
     QAction* m_saveAsAction = nullptr;
     QAction* m_adminAction = nullptr;
     QAction* m_editConfigAction = nullptr;
+    QAction* m_showOperationDockAction = nullptr;
 };
