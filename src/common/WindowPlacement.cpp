@@ -1,7 +1,11 @@
 #include "WindowPlacement.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace WindowPlacement {
 
@@ -18,7 +22,91 @@ void keepOnTop(QWidget* window)
         window->show();
 }
 
+// The margins a window manager adds around a window it has not framed yet: a title bar above,
+// thin borders elsewhere.
+const QMargins kExpectedFrame(8, 32, 8, 8);
+
+bool leftAsItIs(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    return !window->isWindow() || type == Qt::Popup || type == Qt::ToolTip ||
+           type == Qt::SplashScreen || type == Qt::Desktop ||
+           (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+QScreen* screenOf(const QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(window->geometry().center()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// Fits each top-level window as it is shown, before it reaches the screen.
+class ShownWindowFitter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            FitOnScreen(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 } // namespace
+
+QRect FitWithin(const QRect& client, const QMargins& frame, const QRect& available,
+                const QSize& minimum)
+{
+    const QSize room(std::max(1, available.width() - frame.left() - frame.right()),
+                     std::max(1, available.height() - frame.top() - frame.bottom()));
+    QSize size = client.size().boundedTo(room);
+    if (minimum.isValid())
+        size = size.expandedTo(minimum);
+    const QRect inner = available.marginsRemoved(frame);
+    QPoint corner = client.topLeft();
+    corner.setX(std::min(corner.x(), inner.right() + 1 - size.width()));
+    corner.setY(std::min(corner.y(), inner.bottom() + 1 - size.height()));
+    corner.setX(std::max(corner.x(), inner.left()));
+    corner.setY(std::max(corner.y(), inner.top()));
+    return QRect(corner, size);
+}
+
+void FitOnScreen(QWidget* window)
+{
+    if (!window || leftAsItIs(window))
+        return;
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const QRect client = window->geometry();
+    const QRect framed = window->frameGeometry();
+    const QMargins frame =
+        framed != client
+            ? QMargins(client.left() - framed.left(), client.top() - framed.top(),
+                       framed.right() - client.right(), framed.bottom() - client.bottom())
+            : kExpectedFrame;
+    const QRect fitted =
+        FitWithin(client, frame, screen->availableGeometry(), window->minimumSize());
+    if (fitted.size() != client.size())
+        window->resize(fitted.size());
+    // A window nobody has placed yet is placed by the window manager, which keeps it on the
+    // screen once it fits.
+    if (window->testAttribute(Qt::WA_Moved) && fitted.topLeft() != client.topLeft())
+        window->move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void KeepWindowsOnScreen()
+{
+    static ShownWindowFitter* fitter = nullptr;
+    if (fitter || !qApp)
+        return;
+    fitter = new ShownWindowFitter(qApp);
+    qApp->installEventFilter(fitter);
+}
 
 bool StaysOnTop(const QWidget* widget)
 {

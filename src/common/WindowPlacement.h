@@ -25,4 +25,21 @@ void OpenedFrom(QWidget* window, const QWidget* opener);
 // while any stay-on-top window is shown, whatever window it belongs to.
 void PreparePrompt(QWidget* dialog);
 
+// Where a window goes so that it lies within available: its client area client, framed by the
+// window manager's margins frame, shrunk to what available leaves (never below minimum), then
+// moved in by the least distance (a window still bigger than available keeps its top left
+// corner, with its title bar, in view).
+QRect FitWithin(const QRect& client, const QMargins& frame, const QRect& available,
+                const QSize& minimum = QSize());
+
+// Fits a top-level window into the available area of the screen it is on (the primary screen
+// before it has one). A window the user or the program has placed is moved in as well; one the
+// window manager is still to place is only made small enough. Maximised, full-screen and popup
+// windows are left as they are.
+void FitOnScreen(QWidget* window);
+
+// From now on every top-level window is fitted onto its screen as it is shown (installed once by
+// main, before any window is made).
+void KeepWindowsOnScreen();
+
 } // namespace WindowPlacement
