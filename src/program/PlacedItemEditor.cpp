@@ -54,6 +54,7 @@ PlacedItemEditor::PlacedItemEditor(const Texts& texts, const QString& objectName
 {
     setObjectName(objectName);
     setWindowIcon(QIcon(icon));
+    setWindowTitle(Tr(m_texts.group, QStringLiteral("Title")));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 }
 

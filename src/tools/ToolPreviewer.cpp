@@ -1,5 +1,6 @@
 #include "ToolPreviewer.h"
 
+#include "LanguageReader.h"
 #include "SceneViewer.h"
 #include "ToolData.h"
 
@@ -62,6 +63,8 @@ ToolPreviewer::ToolPreviewer() : QWidget(nullptr)
             qWarning() << "No OpenGL context on this display: the tool preview shows nothing.";
     }
     resize(800, 600);
+    // Its own title: the viewer inside would name the window after itself ("Examiner Viewer").
+    setWindowTitle(VESK::Tr(QStringLiteral("ToolsManager"), QStringLiteral("ToolPreview")));
 }
 
 ToolPreviewer::~ToolPreviewer()
