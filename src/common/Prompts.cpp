@@ -126,6 +126,7 @@ void QtPromptHandler::Notice(const MessageRequest& request)
     box->setWindowModality(Qt::NonModal);
     if (!request.windowIconPath.isEmpty())
         box->setWindowIcon(QIcon(request.windowIconPath));
+    WindowPlacement::PreparePrompt(box);
     box->show();
 }
 

@@ -15,11 +15,27 @@ void keepOnTop(QWidget* window)
 {
     if (!window || StaysOnTop(window))
         return;
-    // Flags set before the window is shown take effect when it is first mapped.
+    // Flags set before the window is shown take effect when it is first mapped. (A window that
+    // holds a 3D view gets the flag when it is made: setting it later makes its window again
+    // under the view.)
     const bool shown = window->isVisible();
     window->setWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
     if (shown)
         window->show();
+}
+
+// A shown window other than except that stays on top, or null.
+QWidget* shownOnTopWindow(const QWidget* except)
+{
+    QWidget* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == except || !window->isVisible() || window->isMinimized() ||
+            window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            found = window;
+    }
+    return found;
 }
 
 // The margins a window manager adds around a window it has not framed yet: a title bar above,
@@ -115,15 +131,7 @@ bool StaysOnTop(const QWidget* widget)
 
 bool OnTopWindowShown(const QWidget* except)
 {
-    const QWidget* exceptWindow = except ? except->window() : nullptr;
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == exceptWindow || !window->isVisible() || window->isMinimized())
-            continue;
-        if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-            !window->windowFlags().testFlag(Qt::ToolTip) && (window->windowType() != Qt::Popup))
-            return true;
-    }
-    return false;
+    return shownOnTopWindow(except ? except->window() : nullptr) != nullptr;
 }
 
 void OpenedFrom(QWidget* window, const QWidget* opener)
@@ -132,10 +140,33 @@ void OpenedFrom(QWidget* window, const QWidget* opener)
         keepOnTop(window);
 }
 
+void ShowOpenedFrom(QWidget* window, const QWidget* opener)
+{
+    if (!window)
+        return;
+    OpenedFrom(window, opener);
+    window->show();
+    // Among windows that all stay on top the window manager stacks the one with the focus
+    // highest: the new window takes it, as the user's next step is in it.
+    window->raise();
+    window->activateWindow();
+}
+
 void PreparePrompt(QWidget* dialog)
 {
-    if (dialog && OnTopWindowShown(dialog))
-        keepOnTop(dialog);
+    if (!dialog || !OnTopWindowShown(dialog))
+        return;
+    // A window manager stacks a dialog with the window it belongs to: one of a window behind a
+    // stay-on-top window stays behind that window, whatever its own flags say. So a prompt of
+    // such a window becomes the prompt of the stay-on-top window (the active one when it is one),
+    // above which it then comes up and takes the focus.
+    if (!StaysOnTop(dialog->parentWidget())) {
+        QWidget* owner = StaysOnTop(QApplication::activeWindow()) ? QApplication::activeWindow()
+                                                                  : shownOnTopWindow(dialog);
+        if (owner)
+            dialog->setParent(owner, dialog->windowFlags());
+    }
+    keepOnTop(dialog);
 }
 
 } // namespace WindowPlacement

@@ -21,8 +21,13 @@ bool OnTopWindowShown(const QWidget* except = nullptr);
 // up above the opener, when the opener's window stays on top.
 void OpenedFrom(QWidget* window, const QWidget* opener);
 
-// A prompt about to be shown (a message box, an input, file or colour dialog): it stays on top
-// while any stay-on-top window is shown, whatever window it belongs to.
+// Shows a window opened from opener (see OpenedFrom), raised and with the focus: a window
+// manager stacks the focused one of several stay-on-top windows highest.
+void ShowOpenedFrom(QWidget* window, const QWidget* opener);
+
+// A prompt about to be shown (a message box, an input, file or colour dialog): while a
+// stay-on-top window is shown it stays on top itself, and a prompt of a window that does not
+// stay on top becomes the prompt of the stay-on-top window (the active one when it is one).
 void PreparePrompt(QWidget* dialog);
 
 // Where a window goes so that it lies within available: its client area client, framed by the

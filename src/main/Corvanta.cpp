@@ -341,9 +341,7 @@ void Corvanta::connectToolWindows()
         editor->raise();
     });
     connect(library, &VESK::ToolsManager::ToolPreviewRequested, this, [library](ToolData* tool) {
-        VESK::ToolPreviewer* preview = VESK::ToolPreviewer::getInstance(tool);
-        WindowPlacement::OpenedFrom(preview, library);
-        preview->show();
+        WindowPlacement::ShowOpenedFrom(VESK::ToolPreviewer::getInstance(tool), library);
     });
 }
 

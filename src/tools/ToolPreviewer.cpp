@@ -44,7 +44,9 @@ void ToolPreviewer::ResetForTesting()
     s_instance = nullptr;
 }
 
-ToolPreviewer::ToolPreviewer() : QWidget(nullptr)
+// It stays on top, as the tool library and the tool editor it is opened from do; given when the
+// window is made, before its 3D view.
+ToolPreviewer::ToolPreviewer() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     s_instance = this;
     if (!SoQt::getTopLevelWidget())

@@ -23,7 +23,9 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -34,9 +36,22 @@ struct SeenPrompt
 {
     bool seen = false;
     bool onTop = false;
+    // The window the prompt belongs to (its transient parent), which a window manager stacks it
+    // with, stays on top too: a dialog of a window behind a stay-on-top window stays behind it.
+    bool ownerOnTop = false;
     QString className;
     QString text; // a message box's text
 };
+
+bool OwnerStaysOnTop(const QWidget* dialog)
+{
+    const QWindow* owner =
+        dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (owner && window->windowHandle() == owner)
+            return WindowPlacement::StaysOnTop(window);
+    return false;
+}
 
 // Runs ask (which shows a modal prompt and waits for it) and looks at the prompt while it is up.
 SeenPrompt Watch(const std::function<void()>& ask)
@@ -50,6 +65,7 @@ SeenPrompt Watch(const std::function<void()>& ask)
             return;
         seen.seen = true;
         seen.onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.ownerOnTop = OwnerStaysOnTop(dialog);
         seen.className = QLatin1String(dialog->metaObject()->className());
         if (auto* box = qobject_cast<QMessageBox*>(dialog))
             seen.text = box->text();
@@ -60,6 +76,17 @@ SeenPrompt Watch(const std::function<void()>& ask)
     ask();
     look.stop();
     return seen;
+}
+
+// True once the window has the focus: of several windows that stay on top, a window manager
+// stacks the one with the focus highest.
+bool TakesTheFocus(QWidget* window)
+{
+    for (int round = 0; round < 100 && QApplication::activeWindow() != window; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return QApplication::activeWindow() == window;
 }
 
 // The Qt dialogs themselves, not the recording double the window's tests answer with.
@@ -157,6 +184,7 @@ TEST_F(WindowStacking, EveryPromptStaysAboveAWindowThatStaysOnTop)
         const SeenPrompt seen = Watch(c.ask);
         ASSERT_TRUE(seen.seen);
         EXPECT_TRUE(seen.onTop) << seen.className.toStdString();
+        EXPECT_TRUE(seen.ownerOnTop) << seen.className.toStdString();
     }
 
     // With no such window up, a prompt stays an ordinary dialog of its window.
@@ -189,12 +217,18 @@ TEST_F(WindowStacking, DeleteItemsIsAskedAboveTheIsoItemEditor)
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.text, QStringLiteral("Delete Items?"));
     EXPECT_TRUE(seen.onTop);
+    EXPECT_TRUE(seen.ownerOnTop) << "a dialog of the window behind the editor";
     EXPECT_EQ(top->childCount(), 1) << "rejected: the item stays";
     FloatingWindows::CloseFloatingWindows();
 }
 
 TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
 {
+    // The tool library, a window of its own, stays on top.
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+
     // The fixture list of the Settings menu stays on top; its preview comes up above it.
     UserFixtureManager* list = UserFixtureManager::MakeStandalone();
     list->show();
@@ -203,13 +237,11 @@ TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
     FixturePreviewWindow* preview = list->PreviewCurrent();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(WindowPlacement::StaysOnTop(preview));
+    EXPECT_TRUE(TakesTheFocus(preview));
     delete preview;
     list->close();
 
-    // The tool library, a window of its own, stays on top; a tool's preview comes up above it.
-    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
-    Corvanta& w = Build();
-    w.show();
+    // A tool's preview comes up above the tool library.
     VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
     library->show();
     ASSERT_TRUE(WindowPlacement::StaysOnTop(library));
@@ -219,6 +251,7 @@ TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
     ASSERT_NE(toolPreview, nullptr);
     EXPECT_TRUE(toolPreview->isVisible());
     EXPECT_TRUE(WindowPlacement::StaysOnTop(toolPreview));
+    EXPECT_TRUE(TakesTheFocus(toolPreview));
     toolPreview->close();
 
     // The tool picker and the ISO import, asked for while the tool library stays on top (the
