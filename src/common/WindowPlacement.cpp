@@ -42,11 +42,13 @@ QWidget* shownOnTopWindow(const QWidget* except)
 // thin borders elsewhere.
 const QMargins kExpectedFrame(8, 32, 8, 8);
 
+// Popups, tooltips, the splash screen and the main window (which covers the screen and is shown
+// maximised) place themselves.
 bool leftAsItIs(const QWidget* window)
 {
     const Qt::WindowType type = window->windowType();
     return !window->isWindow() || type == Qt::Popup || type == Qt::ToolTip ||
-           type == Qt::SplashScreen || type == Qt::Desktop ||
+           type == Qt::SplashScreen || type == Qt::Desktop || window->inherits("QMainWindow") ||
            (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 

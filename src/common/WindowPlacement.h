@@ -39,8 +39,8 @@ QRect FitWithin(const QRect& client, const QMargins& frame, const QRect& availab
 
 // Fits a top-level window into the available area of the screen it is on (the primary screen
 // before it has one). A window the user or the program has placed is moved in as well; one the
-// window manager is still to place is only made small enough. Maximised, full-screen and popup
-// windows are left as they are.
+// window manager is still to place is only made small enough. The main window, maximised,
+// full-screen and popup windows are left as they are.
 void FitOnScreen(QWidget* window);
 
 // From now on every top-level window is fitted onto its screen as it is shown (installed once by
