@@ -21,23 +21,35 @@ std::unique_ptr<Restarter>& installed()
     return *restarter;
 }
 
-EndCheck& endCheck()
+struct OwnedCheck
 {
-    static auto* check = new EndCheck;
+    const void* owner = nullptr;
+    EndCheck check;
+};
+
+OwnedCheck& endCheck()
+{
+    static auto* check = new OwnedCheck;
     return *check;
 }
 
 } // namespace
 
-void SetEndCheck(EndCheck check)
+void SetEndCheck(const void* owner, EndCheck check)
 {
-    endCheck() = std::move(check);
+    endCheck() = OwnedCheck{owner, std::move(check)};
+}
+
+void ClearEndCheck(const void* owner)
+{
+    if (endCheck().owner == owner)
+        endCheck() = OwnedCheck();
 }
 
 bool MayEnd()
 {
     // A copy: the check may replace itself while it asks.
-    const EndCheck check = endCheck();
+    const EndCheck check = endCheck().check;
     return !check || check();
 }
 

@@ -34,8 +34,10 @@ void Request();
 // (the job saved, its changes discarded, or none to lose); false keeps the program running.
 using EndCheck = std::function<bool()>;
 
-// Installs the check (an empty one: nothing to ask).
-void SetEndCheck(EndCheck check);
+// Installs the check of owner (the main window), replacing any other.
+void SetEndCheck(const void* owner, EndCheck check);
+// Removes the check when owner's is the one installed (a window going leaves a newer one's).
+void ClearEndCheck(const void* owner);
 
 // The check's answer; true when none is installed. Operations that restart the program ask it
 // before they change anything.

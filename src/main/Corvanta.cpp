@@ -116,12 +116,12 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     m_sharedToolBar->hide();
     watchJobChanges();
     markJobClean();
-    ProgramRestart::SetEndCheck([this] { return settleUnsavedJob(); });
+    ProgramRestart::SetEndCheck(this, [this] { return settleUnsavedJob(); });
 }
 
 Corvanta::~Corvanta()
 {
-    ProgramRestart::SetEndCheck({});
+    ProgramRestart::ClearEndCheck(this);
     returnLentWidgets();
     // The job's items hang their tool paths in the machine scene: they go while it is whole.
     delete m_programTree;

@@ -270,3 +270,16 @@ TEST_F(UnsavedJob, RestartsAskFirstAndCancelChangesNothing)
     EXPECT_EQ(restarts.Count(), 1);
     EXPECT_NE(Read(folder.FilePath(QStringLiteral("data.ini"))), settings);
 }
+
+TEST_F(UnsavedJob, AWindowThatGoesLeavesTheNextOneAsking)
+{
+    Build();
+    // A second window made while the first still stands, which then goes.
+    Corvanta& w = Build();
+    PartName()->setText(QStringLiteral("bracket"));
+    prompts->AnswerText(QStringLiteral("machineSample/TwinSpindle.xml"));
+    prompts->AnswerButton(QMessageBox::Cancel);
+    w.ResetChain();
+    EXPECT_NE(UnsavedQuestion(), nullptr);
+    EXPECT_EQ(restarts.Count(), 0);
+}
