@@ -162,6 +162,9 @@ SoIndexedFaceSet* CreateIndexedFaceSet(const QVector<SbVec3f>& vertices,
     auto* property = new SoVertexProperty;
     property->vertex.setValues(0, vertices.size(), vertices.constData());
     faceSet->vertexProperty.setValue(property);
+    // Coin's index list starts with one index, 0, which setValues only overwrites: a model that
+    // gave nothing must leave no index into its empty vertex list.
+    faceSet->coordIndex.setNum(indices.size());
     faceSet->coordIndex.setValues(0, indices.size(), indices.constData());
     return faceSet;
 }

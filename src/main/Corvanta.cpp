@@ -13,6 +13,7 @@
 #include "ParaReader.h"
 #include "PointMarkers.h"
 #include "ProgramFolder.h"
+#include "ProgramRestart.h"
 #include "Prompts.h"
 #include "ScenePicking.h"
 #include "SceneViewer.h"
@@ -23,6 +24,7 @@
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "TreeWidgetManager.h"
+#include "WindowPlacement.h"
 #include "machineConfig.h"
 #include "readConfig.h"
 
@@ -84,6 +86,15 @@ private:
     MotionNodeManager* m_hub;
 };
 
+// Problems as a list in a box: one line each, the log's tabs as blanks.
+QString problemList(const QStringList& problems)
+{
+    QStringList lines;
+    for (QString problem : problems)
+        lines << QStringLiteral("- ") + problem.replace(QLatin1Char('\t'), QStringLiteral("  "));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
@@ -91,7 +102,7 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
     setAcceptDrops(true);
     setObjectName(ObjectNameText());
-    setWindowTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
     // The window is shown maximised; where no window manager maximises it (a bare X server) it
     // still covers the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -103,10 +114,14 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     if (LoadTemplate())
         qInfo().noquote() << Text(QStringLiteral("LoadTemplateScessful"));
     m_sharedToolBar->hide();
+    watchJobChanges();
+    markJobClean();
+    ProgramRestart::SetEndCheck(this, [this] { return settleUnsavedJob(); });
 }
 
 Corvanta::~Corvanta()
 {
+    ProgramRestart::ClearEndCheck(this);
     returnLentWidgets();
     // The job's items hang their tool paths in the machine scene: they go while it is whole.
     delete m_programTree;
@@ -189,8 +204,12 @@ void Corvanta::InitialOptimalWidget()
     if (!ConfigReader::getInstance()->IsValid()) {
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        // The box names the reasons: a user cannot mend what the box does not name.
         StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
-                                    Text(QStringLiteral("ConfigFileErrorMsg")));
+                                    Text(QStringLiteral("ConfigFileErrorMsg")) + QLatin1Char('\n') +
+                                        ConfigReader::getInstance()->GetPath() +
+                                        QStringLiteral("\n\n") +
+                                        problemList(ConfigReader::getInstance()->Problems()));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -206,6 +225,20 @@ void Corvanta::InitialOptimalWidget()
     InitialDebugMenu();
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S4"));
     setHomeView();
+}
+
+void Corvanta::ShowStartProblems()
+{
+    const ConfigReader* config = ConfigReader::getInstance();
+    if (config->Warnings().isEmpty())
+        return;
+    const QString group = QStringLiteral("StartProblems");
+    Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                     Text(group, QStringLiteral("Text")).arg(config->GetPath()) +
+                         QStringLiteral("\n\n") + problemList(config->Warnings()) +
+                         QStringLiteral("\n\n") +
+                         Text(group, QStringLiteral("LogHint"))
+                             .arg(ProgramFolder::UserFilePath(QStringLiteral("log.txt"))));
 }
 
 void Corvanta::InitialDockWidgets()
@@ -307,8 +340,9 @@ void Corvanta::connectToolWindows()
         editor->show();
         editor->raise();
     });
-    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this,
-            [](ToolData* tool) { VESK::ToolPreviewer::getInstance(tool)->show(); });
+    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this, [library](ToolData* tool) {
+        WindowPlacement::ShowOpenedFrom(VESK::ToolPreviewer::getInstance(tool), library);
+    });
 }
 
 QWidget* Corvanta::InitialUserInfoWidget()
@@ -392,6 +426,15 @@ void Corvanta::placeOperationDock()
     const QRect frame = geometry();
     m_operationDock->setGeometry(frame.x(), frame.y() + 90, 420, qMax(300, frame.height() - 120));
     m_operationDock->setVisible(true);
+}
+
+void Corvanta::ShowOperationDock()
+{
+    m_operationDock->show();
+    if (m_operationDock->isFloating()) {
+        m_operationDock->raise();
+        m_operationDock->activateWindow();
+    }
 }
 
 void Corvanta::ModeChanged(int index)
@@ -568,6 +611,9 @@ void Corvanta::contextMenuEvent(QContextMenuEvent* event)
 void Corvanta::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
+    // A restart already asked (the operation that restarts settled the job before it began).
+    if (!ProgramRestart::Pending() && !settleUnsavedJob())
+        event->ignore();
     if (!event->isAccepted())
         return;
     FloatingWindows::CloseFloatingWindows();

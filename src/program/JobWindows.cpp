@@ -8,6 +8,7 @@
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
 #include "UserTopItem.h"
+#include "WindowPlacement.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -42,6 +43,8 @@ void pickTool(QWidget* /*parent*/, const QString& current,
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowModality(Qt::ApplicationModal);
     QObject::connect(picker, &VESK::GetToolWidget::SelectTool, picker, chosen);
+    // Modal: under a window that stays on top it could be neither seen nor answered.
+    WindowPlacement::PreparePrompt(picker);
     picker->show();
 }
 
@@ -63,6 +66,7 @@ MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
                          target->InsertIsoItems(sections);
                          resizeColumns(target->treeWidget());
                      });
+    WindowPlacement::PreparePrompt(dialog);
     dialog->show();
     return dialog;
 }

@@ -24,5 +24,22 @@ for script in build.sh test.sh fuzz.sh run.sh; do
     check "$script uses no count of its own" bash -c '! grep -n "nproc" "scripts/$1"' _ "$script"
 done
 
+# build.sh builds the targets it is given, everything without; run.sh builds the program alone
+# before it shows it (the tests and benchmarks are test.sh's). A stand-in cmake records the call.
+stub=$(mktemp -d)
+cat >"$stub/cmake" <<'STUB'
+#!/usr/bin/env bash
+echo "$*" >>"$CMAKE_CALLS"
+STUB
+chmod +x "$stub/cmake"
+export CMAKE_CALLS="$stub/calls"
+PATH="$stub:$PATH" CORVANTA_JOBS=2 scripts/build.sh corvanta >/dev/null 2>&1
+check "build.sh builds a target it is given" grep -qx -- "--build build --parallel 2 --target corvanta" "$CMAKE_CALLS"
+: >"$CMAKE_CALLS"
+PATH="$stub:$PATH" CORVANTA_JOBS=2 scripts/build.sh >/dev/null 2>&1
+check "build.sh builds everything without one" grep -qx -- "--build build --parallel 2" "$CMAKE_CALLS"
+rm -rf "$stub"
+check "run.sh builds the program alone" grep -q "^\./scripts/build.sh corvanta$" scripts/run.sh
+
 [ "$failures" -eq 0 ] && echo "every script check holds" || echo "$failures script checks do not hold"
 [ "$failures" -eq 0 ]

@@ -325,17 +325,17 @@ TEST_F(ToolEditorTest, TypeDecidesWhichFieldsCanBeChanged)
     }
 }
 
-TEST_F(ToolEditorTest, ContourFromSizesFollowsTheStoredTypeAndSizes)
+TEST_F(ToolEditorTest, ContourFromSizesFollowsTheFormsTypeAndSizes)
 {
     ToolData tool;
     tool.Type = 1;
     Loaded(tool);
     EXPECT_EQ(tool.ContourPoints.size(), 24);
     EXPECT_EQ(Editor()->GetBallEndContour(), ToolContour::BallEnd(100, 30, 20, 20));
-    // The form's sizes count only after accept.
+    // The contour shows the length typed, before it is accepted.
     Edit("Length")->setText(QStringLiteral("50"));
     Field<QPushButton>("UpdateContourButton")->click();
-    EXPECT_NEAR(tool.ContourPoints[22][2], -100, 1e-4);
+    EXPECT_NEAR(tool.ContourPoints[22][2], -50, 1e-4);
     // A user tool's contour is not generated.
     ToolData user;
     user.Type = 2;
@@ -641,4 +641,58 @@ TEST_F(ToolEditorTest, TheEditorFollowsTheLibraryWindowAndClosesWithIt)
     library->close();
     EXPECT_FALSE(Editor()->isVisible());
     EXPECT_FALSE(preview->isVisible());
+}
+
+// ---- the form, not the sizes last accepted
+// --------------------------------------------------------
+
+TEST_F(ToolEditorTest, ContourFromSizesShowsTheTypeAndSizesTyped)
+{
+    ToolData tool;
+    tool.Type = 0;
+    tool.Length = 100;
+    tool.BladeLength = 30;
+    tool.Diameter = 20;
+    tool.HandleDiameter = 20;
+    Loaded(tool);
+    Edit("Diameter")->setText("16");
+    Edit("Length")->setText("80");
+    Field<QPushButton>("UpdateContourButton")->click();
+    EXPECT_EQ(ContourText()->toPlainText(),
+              ToolContour::ToText(ToolContour::EndMill(80, 30, 16, 20)));
+
+    // The type chosen in the form, with the sizes typed.
+    Combo("Type")->setCurrentIndex(Combo("Type")->findData(1));
+    EXPECT_EQ(ContourText()->toPlainText(),
+              ToolContour::ToText(ToolContour::BallEnd(80, 30, 16, 20)));
+
+    // Accepted, the tool has those sizes and that contour.
+    Editor()->SetupTool();
+    EXPECT_EQ(tool.Diameter, 16.0f);
+    EXPECT_EQ(tool.ContourPoints,
+              ToolContour::FromText(ToolContour::ToText(ToolContour::BallEnd(80, 30, 16, 20))));
+}
+
+TEST_F(ToolEditorTest, ADxfImportShowsTheDrawingsDiameterAndFitsTheLengthTyped)
+{
+    ToolData tool;
+    tool.Type = 2;
+    tool.Length = 150;
+    tool.Diameter = 50;
+    Loaded(tool);
+    Edit("Length")->setText("120");
+    const struct
+    {
+        const char* drawing;
+        const char* diameter;
+    } cases[] = {{"Drill_D8_L100.dxf", "8"},
+                 {"ChamferMill_90deg_D20.dxf", "20"},
+                 {"FormTool_TwoCoves_D28.dxf", "28"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        ASSERT_TRUE(Editor()->ImportDxfFile(TempProgramFolder::RepoProgramFolder() +
+                                            QStringLiteral("/ToolContours/") + c.drawing));
+        EXPECT_EQ(Edit("Diameter")->text(), QLatin1String(c.diameter));
+        EXPECT_EQ(tool.ContourPoints[tool.ContourPoints.size() - 2], SbVec3f(0, 0, -120));
+    }
 }
