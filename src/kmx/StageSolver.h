@@ -52,6 +52,11 @@ public:
                     const BandKeys* keys = nullptr);
     double StepForward(const BlendShape& shape, double sa, double sb, double xStart, double hiEnd,
                        bool lower = false, const BandKeys* keys = nullptr);
+    // The bands of the step just taken, appended to `into`; StepForwardOver steps forwards from
+    // them over the same interval (of length sb - sa) to the same hiEnd, with the result
+    // StepForward would give, without building them again.
+    void KeepBands(std::vector<double>& into) const;
+    static double StepForwardOver(const double* kept, double delta, double xStart, double hiEnd);
 
     // What the solver works out once per Bezier blend: the bound on x that any two axes put on
     // all of it, and whether a speed limit can bind on it at all.
