@@ -196,14 +196,8 @@ double StageSolver::StepForwardOver(const double* kept, double delta, double xSt
     if (count == 0 || !(delta > 0.0))
         return std::min(xStart, hiEnd);
     const double* slope = kept + 1;
-    const double* low = slope + count;
-    const double* high = low + count;
-    double least = slope[0] * xStart + low[0], most = slope[0] * xStart + high[0];
-    for (std::size_t b = 1; b < count; ++b) {
-        const double base = slope[b] * xStart;
-        least = std::max(least, base + low[b]);
-        most = std::min(most, base + high[b]);
-    }
+    double least = 0.0, most = 0.0;
+    ControlRange(slope, slope + count, slope + 2 * count, count, xStart, least, most);
     return std::clamp(xStart + 2.0 * delta * std::max(least, most), 0.0, hiEnd);
 }
 
@@ -476,12 +470,18 @@ double StageSolver::LargestFeasibleX()
 
 void StageSolver::ControlRange(double x, double& lower, double& upper) const
 {
-    lower = m_slope[0] * x + m_low[0];
-    upper = m_slope[0] * x + m_high[0];
-    for (std::size_t b = 1; b < m_count; ++b) {
-        const double base = m_slope[b] * x;
-        lower = std::max(lower, base + m_low[b]);
-        upper = std::min(upper, base + m_high[b]);
+    ControlRange(m_slope.data(), m_low.data(), m_high.data(), m_count, x, lower, upper);
+}
+
+void StageSolver::ControlRange(const double* slope, const double* low, const double* high,
+                               std::size_t count, double x, double& lower, double& upper)
+{
+    lower = slope[0] * x + low[0];
+    upper = slope[0] * x + high[0];
+    for (std::size_t b = 1; b < count; ++b) {
+        const double base = slope[b] * x;
+        lower = std::max(lower, base + low[b]);
+        upper = std::min(upper, base + high[b]);
     }
 }
 

@@ -84,6 +84,8 @@ private:
                       double offset);
     double LargestFeasibleX();
     void ControlRange(double x, double& lower, double& upper) const;
+    static void ControlRange(const double* slope, const double* low, const double* high,
+                             std::size_t count, double x, double& lower, double& upper);
 
     const Settings& m_settings;
     std::size_t m_columns = 0;
