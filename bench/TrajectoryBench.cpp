@@ -1,17 +1,21 @@
-// Builds and samples time-optimal trajectories through 10^5 and 10^6 waypoints of four dense path
-// families with the options the G-code writer passes for "toppra" (algorithm 0) on the sample
-// gantry's limits at F6000, sampled at a 2 ms period by the G-code writer's own sampling
-// (multiThreadedTimeOptimal::SampleIso, the whole program text in one QString). What makes it
-// realistic: the families are the paths real programs hold (see tests/kmx/DensePaths.h): a 5-axis
-// finishing raster whose points mostly merge, a 3-axis raster over a wavy surface whose points
-// are mostly kept, a sharp 5-axis zig-zag blended at every point, and a 6-axis NC-like random
-// walk. Prints one line per family and size:
+// Builds and samples time-optimal trajectories through 10^5 and 10^6 waypoints of five dense path
+// families with the options the G-code writer passes for "toppra" (algorithm 0) at F6000, on the
+// sample gantry's limits or, for the last family, on a machine whose axis limits lie far apart,
+// sampled at a 2 ms period by the G-code writer's own sampling (multiThreadedTimeOptimal::
+// SampleIso, the whole program text in one QString). What makes it realistic: the families are
+// the paths real programs hold (see tests/kmx/DensePaths.h): a 5-axis finishing raster whose
+// points mostly merge, a 3-axis raster over a wavy surface whose points are mostly kept, a sharp
+// 5-axis zig-zag blended at every point, a 6-axis NC-like random walk, and a 5-axis NC-like walk
+// whose slow rotary axes (accelerations 2.7 decades below the fastest linear axis) bind in most
+// of its blends. Prints one line per family and size:
 //   path=<family> waypoints=<n> kept=<n> grid=<n> build_ms=<ms> peak_mb=<MB>
 //   sample_lines_per_s=<lines> above_reference_pct=<%>
 // above_reference_pct compares the duration with the same path on a grid refined until the
-// duration converges; refining is done on the first 10^4 waypoints of the family (the solver's
-// grid follows the same rules at every size until its budget of 24,000,000 points, which the
-// printed grid shows these sizes stay below). The library solves a long piece with a thread
+// duration converges; both are worked out on the first 10^4 waypoints of the family, the solver
+// given the share of its budget of 24,000,000 grid points that those waypoints have at the
+// printed size (the solver's grid follows the same rules at every size, but where a long path
+// wants more points than its budget, as the anisotropic family does at 10^6, every stage gets
+// the same share of what it wants). The library solves a long piece with a thread
 // per hardware thread, as the converter does. Each family and size runs in a child process so
 // that its peak memory is its own; the sampling writes the code 200,000 lines at a time, as the
 // converter writes it run by run. Arguments: [family [waypoints]] to run one case.
@@ -115,25 +119,29 @@ double PeakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// Duration at a grid density: refinement r divides every spacing by r.
-double Duration(const KMX::Waypoints& rows, const KMX::Options& options, int refinement)
+// Duration at a grid density: refinement r divides every spacing by r; `budgetShare` is the
+// share of the grid budget the solver gets.
+double Duration(const KMX::Waypoints& rows, const KMX::Options& options, int refinement,
+                double budgetShare = 1.0)
 {
     KMX::Settings settings;
     std::string error;
     if (!KMX::ParseOptions(options, rows.front().size(), settings, error))
         return NAN;
     settings.gridRefinement = refinement;
+    settings.gridBudget = std::size_t(double(settings.gridBudget) * budgetShare);
     const auto trajectory = KMX::Plan(rows, settings, error);
     return trajectory ? trajectory->GetDuration() : NAN;
 }
 
 // Relative excess of the default grid's duration over the converged one, on the family's first
-// 10^4 rows.
+// 10^4 rows, the default grid with those rows' share of the budget of `count` rows.
 double AboveReference(DenseFamily family, std::size_t count)
 {
-    const KMX::Waypoints rows = KmxTest::DensePath(family, std::min(count, kReferenceRows));
+    const std::size_t measured = std::min(count, kReferenceRows);
+    const KMX::Waypoints rows = KmxTest::DensePath(family, measured);
     const KMX::Options options = OptionsFor(family);
-    const double duration = Duration(rows, options, 1);
+    const double duration = Duration(rows, options, 1, double(measured) / double(count));
     double reference = Duration(rows, options, 4);
     for (int refinement = 8; refinement <= 64; refinement *= 2) {
         const double finer = Duration(rows, options, refinement);

@@ -47,7 +47,7 @@ void Path::ClassifyCorners(const Settings& settings)
         }
         const double sinTheta = std::sqrt(sum);
         const double theta = std::atan2(sinTheta, cosTheta);
-        if (sinTheta == 0.0 && cosTheta > 0.0) {
+        if (cosTheta > 0.0 && IsRoundingTurn(p, sinTheta)) {
             m_cornerKinds[p] = CornerKind::Straight;
             continue;
         }
@@ -68,6 +68,23 @@ void Path::ClassifyCorners(const Settings& settings)
         m_blendOf[p] = std::uint32_t(m_blends.size());
         m_blends.push_back(shape);
     }
+}
+
+// Whether a corner of turn sinTheta lies off the chord of its neighbours by no more than the
+// rounding of its coordinates: points computed along one straight line come out that way (the
+// collinear tolerance may not have merged them all). Going straight on through such a point
+// keeps the motion of the line; a blend or a stop there would only cost time.
+bool Path::IsRoundingTurn(std::size_t point, double sinTheta) const
+{
+    const double before = m_line.Length(point - 1), after = m_line.Length(point);
+    const double shorter = std::min(before, after), longer = std::max(before, after);
+    // The corner's distance from that chord, sin(theta) before after / (before + after).
+    const double offset = sinTheta * shorter / (1.0 + shorter / longer);
+    double scale = longer;
+    const double* corner = m_line.Point(point);
+    for (std::size_t i = 0; i < m_line.Columns(); ++i)
+        scale = std::max(scale, std::fabs(corner[i]));
+    return offset <= RoundingDistance(scale);
 }
 
 // A blend may use half of each neighbouring segment, and with an overlap share f also that

@@ -87,6 +87,7 @@ private:
     enum class CornerKind : std::uint8_t { Straight, Blend, Stop };
 
     void ClassifyCorners(const Settings& settings);
+    bool IsRoundingTurn(std::size_t point, double sinTheta) const;
     void LimitReaches(double overlap);
     double Reach(std::size_t point) const;
     void AddLine(std::size_t segment, double start, double end);

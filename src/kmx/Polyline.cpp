@@ -97,7 +97,7 @@ private:
         double scale = length;
         for (std::size_t i = 0; i < m_columns; ++i)
             scale = std::max(scale, std::fabs(k[i]));
-        return std::max(m_tolerance, 64.0 * std::numeric_limits<double>::epsilon() * scale);
+        return std::max(m_tolerance, RoundingDistance(scale));
     }
 
     bool TryExtend(std::size_t c)
@@ -155,6 +155,11 @@ private:
 };
 
 } // namespace
+
+double RoundingDistance(double scale)
+{
+    return 64.0 * std::numeric_limits<double>::epsilon() * scale;
+}
 
 Polyline Polyline::Build(const Waypoints& waypoints, double toleranceColinear)
 {

@@ -11,6 +11,10 @@
 
 namespace KMX {
 
+// Below this distance, at coordinates up to `scale`, points cannot be told from a chord through
+// them: it is a few rounding errors of the coordinates.
+double RoundingDistance(double scale);
+
 class Polyline
 {
 public:

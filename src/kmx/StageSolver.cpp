@@ -151,8 +151,10 @@ StageSolver::EndCaps StageSolver::IntervalCaps(const BlendShape& shape, double s
 double StageSolver::StepBack(const BlendShape& shape, double sa, double sb, double hiEnd,
                              double capStart, const BandKeys* keys)
 {
-    if (!(sb > sa))
+    if (!(sb > sa)) {
+        m_count = 0;
         return std::min(hiEnd, capStart); // no stretch to move over
+    }
     BuildBands(shape, sa, sb, capStart, keys);
     AddReachBand(sb - sa, hiEnd);
     return LargestFeasibleX();
@@ -164,8 +166,10 @@ double StageSolver::StepForward(const BlendShape& shape, double sa, double sb, d
                                 double hiEnd, bool lower, const BandKeys* keys)
 {
     const double delta = sb - sa;
-    if (!(delta > 0.0))
+    if (!(delta > 0.0)) {
+        m_count = 0;
         return std::min(xStart, hiEnd);
+    }
     BuildBands(shape, sa, sb, lower ? xStart : kUnbounded, keys);
     AddReachBand(delta, hiEnd);
     double least = 0.0, most = 0.0;
@@ -174,6 +178,26 @@ double StageSolver::StepForward(const BlendShape& shape, double sa, double sb, d
         xStart = LargestFeasibleX();
         ControlRange(xStart, least, most);
     }
+    return std::clamp(xStart + 2.0 * delta * std::max(least, most), 0.0, hiEnd);
+}
+
+// Kept as their count, then the slopes, lows and highs.
+void StageSolver::KeepBands(std::vector<double>& into) const
+{
+    into.push_back(double(m_count));
+    into.insert(into.end(), m_slope.begin(), m_slope.begin() + std::ptrdiff_t(m_count));
+    into.insert(into.end(), m_low.begin(), m_low.begin() + std::ptrdiff_t(m_count));
+    into.insert(into.end(), m_high.begin(), m_high.begin() + std::ptrdiff_t(m_count));
+}
+
+double StageSolver::StepForwardOver(const double* kept, double delta, double xStart, double hiEnd)
+{
+    const std::size_t count = std::size_t(kept[0]);
+    if (count == 0 || !(delta > 0.0))
+        return std::min(xStart, hiEnd);
+    const double* slope = kept + 1;
+    double least = 0.0, most = 0.0;
+    ControlRange(slope, slope + count, slope + 2 * count, count, xStart, least, most);
     return std::clamp(xStart + 2.0 * delta * std::max(least, most), 0.0, hiEnd);
 }
 
@@ -446,12 +470,18 @@ double StageSolver::LargestFeasibleX()
 
 void StageSolver::ControlRange(double x, double& lower, double& upper) const
 {
-    lower = m_slope[0] * x + m_low[0];
-    upper = m_slope[0] * x + m_high[0];
-    for (std::size_t b = 1; b < m_count; ++b) {
-        const double base = m_slope[b] * x;
-        lower = std::max(lower, base + m_low[b]);
-        upper = std::min(upper, base + m_high[b]);
+    ControlRange(m_slope.data(), m_low.data(), m_high.data(), m_count, x, lower, upper);
+}
+
+void StageSolver::ControlRange(const double* slope, const double* low, const double* high,
+                               std::size_t count, double x, double& lower, double& upper)
+{
+    lower = slope[0] * x + low[0];
+    upper = slope[0] * x + high[0];
+    for (std::size_t b = 1; b < count; ++b) {
+        const double base = slope[b] * x;
+        lower = std::max(lower, base + low[b]);
+        upper = std::min(upper, base + high[b]);
     }
 }
 

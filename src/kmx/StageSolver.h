@@ -52,6 +52,11 @@ public:
                     const BandKeys* keys = nullptr);
     double StepForward(const BlendShape& shape, double sa, double sb, double xStart, double hiEnd,
                        bool lower = false, const BandKeys* keys = nullptr);
+    // The bands of the step just taken, appended to `into`; StepForwardOver steps forwards from
+    // them over the same interval (of length sb - sa) to the same hiEnd, with the result
+    // StepForward would give, without building them again.
+    void KeepBands(std::vector<double>& into) const;
+    static double StepForwardOver(const double* kept, double delta, double xStart, double hiEnd);
 
     // What the solver works out once per Bezier blend: the bound on x that any two axes put on
     // all of it, and whether a speed limit can bind on it at all.
@@ -79,6 +84,8 @@ private:
                       double offset);
     double LargestFeasibleX();
     void ControlRange(double x, double& lower, double& upper) const;
+    static void ControlRange(const double* slope, const double* low, const double* high,
+                             std::size_t count, double x, double& lower, double& upper);
 
     const Settings& m_settings;
     std::size_t m_columns = 0;

@@ -33,6 +33,11 @@ constexpr double kLocalTolerance = 0.02;
 //   constant speed, a blend can only be crossed with a control that follows its tangent.
 constexpr double kSlack = 0.01;
 constexpr double kSlackTurn = 0.05;
+// A stage solved alone is graded towards where an axis's tangent component vanishes when that
+// lies within this many stage lengths beyond it (further out the parts would be all but even),
+// and never closer to the stage than this share of its length.
+constexpr double kFocusReach = 2.0;
+constexpr double kFocusGap = 1e-3;
 // Time over an interval of unit length split in two halves with x at its start, middle and end
 // (x linear on each half); the whole interval when middle is xb.
 double IntervalTime(double xa, double middle, double xb)
@@ -41,6 +46,18 @@ double IntervalTime(double xa, double middle, double xb)
     if (middle == xb)
         return 2.0 / (va + vb);
     return 1.0 / (va + vm) + 1.0 / (vm + vb);
+}
+
+// Point `part` of a stretch cut into parts graded towards `focus` (outside it) from its start
+// sa: the distance from the focus changes by the factor exp(logRatio) from one point to the next.
+double GradedPoint(double sa, double focus, double logRatio, std::size_t part)
+{
+    return focus + (sa - focus) * std::exp(logRatio * double(part));
+}
+
+double LogRatio(double sa, double sb, double focus, std::size_t parts)
+{
+    return std::log((sb - focus) / (sa - focus)) / double(parts);
 }
 
 std::size_t Intervals(double span, double step)
@@ -55,7 +72,9 @@ ToppraTimer::ToppraTimer(const Settings& settings)
     : m_settings(settings), m_columns(settings.axisAcceleration.size())
 {
     m_tolerance = Tolerance(settings);
+    m_maxSplit = MaxSplit(settings);
     m_solvers.push_back(std::make_unique<StageSolver>(settings));
+    m_scratch.resize(1);
 }
 
 // The share of a piece's time its grid may cost: kTimeTolerance at the default step of 0.1, in
@@ -64,6 +83,13 @@ ToppraTimer::ToppraTimer(const Settings& settings)
 double ToppraTimer::Tolerance(const Settings& settings)
 {
     return std::clamp(kTimeTolerance * settings.stepSize / 0.1, 1e-9, 0.05);
+}
+
+// A step ten times finer asks for a result ten times closer to the exact one: the stages that
+// need the most parts may take ten times as many (up to sixteen times).
+double ToppraTimer::MaxSplit(const Settings& settings)
+{
+    return std::clamp(double(kMaxSplit) * 0.1 / settings.stepSize, double(kMaxSplit), 1024.0);
 }
 
 bool ToppraTimer::Adaptive() const
@@ -105,6 +131,7 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
         Prepare(path);
     BuildGrid(path, piece);
     m_split.assign(m_s.size() - 1, 1);
+    m_focus.assign(m_s.size() - 1, kEven);
     SetOffsets(path);
     Backward(path, m_x);
     // Only Bezier blends are split (arcs keep their even grid).
@@ -126,6 +153,7 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
             return Emit(path, m_fine, timeline);
         }
         m_split.assign(m_s.size() - 1, 1);
+        m_focus.assign(m_s.size() - 1, kEven);
         SetOffsets(path);
     }
     m_totalPoints += m_s.size();
@@ -138,7 +166,8 @@ void ToppraTimer::ReleaseTrials()
 {
     if (m_hi.capacity() < (std::size_t(1) << 16))
         return;
-    for (std::vector<double>* values : {&m_hi, &m_reach, &m_error, &m_rampAfter, &m_rampBefore})
+    for (std::vector<double>* values :
+         {&m_hi, &m_reach, &m_error, &m_errorAlone, &m_rampAfter, &m_rampBefore})
         std::vector<double>().swap(*values);
     std::vector<std::uint16_t>().swap(m_least);
 }
@@ -253,12 +282,15 @@ void ToppraTimer::BuildGrid(const Path& path, const Piece& piece)
     m_x.resize(m_s.size());
 }
 
-ToppraTimer::Trial ToppraTimer::TryStage(const Path& path, StageSolver& solver, std::size_t k)
+ToppraTimer::Trial ToppraTimer::TryStage(const Path& path, std::size_t worker, std::size_t k)
 {
+    StageSolver& solver = *m_solvers[worker];
     // Each trial starts afresh, so that it gives the same whichever ran before it.
     solver.ForgetLastPair();
     bool stuck = false;
-    Trial trial{ErrorOf(path, solver, k, stuck), 1};
+    Trial trial{ErrorOf(path, solver, k, stuck), 0.0, 1, kEven};
+    if (std::isfinite(trial.error))
+        trial.errorAlone = ErrorAlone(path, worker, k, trial.focus);
     if (stuck) {
         // Held below what a side allows: halves may not tell why, a grid that follows the turn
         // can.
@@ -337,6 +369,160 @@ double ToppraTimer::ErrorOf(const Path& path, StageSolver& solver, std::size_t k
     return 2.0 * std::max(saving, 0.0);
 }
 
+// How much Bezier stage k of the solved coarse grid loses, from solving it alone on kTrialParts
+// parts and on twice as many, each time free to start as fast as what comes before it allows and
+// to end as fast as what follows allows (the neighbours' bounds, not its own, which are what the
+// parts change). Constant control loses about E / m over m parts: E is the result. `focus` says
+// how the parts are spread (see GradingOf).
+double ToppraTimer::ErrorAlone(const Path& path, std::size_t worker, std::size_t k, double& focus)
+{
+    StageSolver& solver = *m_solvers[worker];
+    const double startMax = ReachBefore(path, solver, k), endMax = BoundAfter(path, solver, k);
+    focus = GradingOf(path, worker, k);
+    const Alone coarse = SolveAlone(path, worker, k, kTrialParts, focus, startMax, endMax);
+    const Alone fine = SolveAlone(path, worker, k, 2 * kTrialParts, focus, startMax, endMax);
+    if (!std::isfinite(coarse.time) || !std::isfinite(fine.time))
+        return 0.0;
+    double saving = coarse.time - fine.time;
+    if (fine.xEnd > coarse.xEnd)
+        saving += (fine.xEnd - coarse.xEnd) * m_rampAfter[k + 1];
+    if (fine.xStart > coarse.xStart)
+        saving += (fine.xStart - coarse.xStart) * m_rampBefore[k];
+    return std::max(0.0, 2.0 * double(kTrialParts) * saving);
+}
+
+// How the parts of Bezier stage k are best spread: the axis nearest its limits at the ends of
+// the solved coarse stage binds there, and its constraints change along the stage in proportion
+// to its tangent component. Where that component vanishes just beyond the stage, the parts are
+// graded towards that point; otherwise they are even.
+double ToppraTimer::GradingOf(const Path& path, std::size_t worker, std::size_t k)
+{
+    const BlendShape& shape = path.Blend(path.At(m_element[k]));
+    const double sa = m_s[k], sb = StageEnd(path, k), length = sb - sa;
+    const double xa = m_x[k], xb = m_x[k + 1], u = (xb - xa) / (2.0 * length);
+    // Along the Bezier blend dq/ds = u1 + c s, so axis i's acceleration at the ends is
+    // c_i x + (u1_i + c_i s) u and its component vanishes at s = -u1_i / c_i.
+    std::vector<double>& derivatives = m_scratch[worker].derivatives;
+    derivatives.resize(2 * m_columns);
+    double* u1 = derivatives.data();
+    double* c = u1 + m_columns;
+    shape.Derivatives(0.0, u1, c);
+    double nearest = 0.0;
+    std::size_t binding = m_columns;
+    bool bySpeed = false;
+    for (std::size_t i = 0; i < m_columns; ++i) {
+        const double wa = u1[i] + c[i] * sa, wb = u1[i] + c[i] * sb;
+        const double speed = m_settings.axisVelocity[i] * m_settings.axisVelocity[i];
+        const double acceleration = m_settings.axisAcceleration[i];
+        const double accShare = std::max(std::fabs(c[i] * xa + wa * u) / acceleration,
+                                         std::fabs(c[i] * xb + wb * u) / acceleration);
+        const double speedShare = std::max(xa * wa * wa / speed, xb * wb * wb / speed);
+        const double share = std::max(accShare, speedShare);
+        if (share > nearest) {
+            nearest = share;
+            binding = i;
+            bySpeed = speedShare > accShare;
+        }
+    }
+    if (binding == m_columns || c[binding] == 0.0 || bySpeed)
+        return kEven;
+    const double zero = -u1[binding] / c[binding];
+    if (zero <= sa && sa - zero < kFocusReach * length)
+        return std::min(zero, sa - kFocusGap * length);
+    if (zero >= sb && zero - sb < kFocusReach * length)
+        return std::max(zero, sb + kFocusGap * length);
+    return kEven;
+}
+
+// Bezier stage k alone on `parts` parts graded towards `focus`: the backward pass from endMax
+// at its end, then the forward pass from as high as startMax at its start.
+ToppraTimer::Alone ToppraTimer::SolveAlone(const Path& path, std::size_t worker, std::size_t k,
+                                           std::size_t parts, double focus, double startMax,
+                                           double endMax)
+{
+    StageSolver& solver = *m_solvers[worker];
+    Scratch& scratch = m_scratch[worker];
+    const BlendShape& shape = path.Blend(path.At(m_element[k]));
+    const double sa = m_s[k], sb = StageEnd(path, k);
+    const double logRatio = std::isnan(focus) ? 0.0 : LogRatio(sa, sb, focus, parts);
+    std::vector<double>& s = scratch.s;
+    s.resize(parts + 1);
+    for (std::size_t p = 0; p < parts; ++p)
+        s[p] = std::isnan(focus) ? sa + (sb - sa) * double(p) / double(parts)
+                                 : GradedPoint(sa, focus, logRatio, p);
+    s[parts] = sb;
+    scratch.capStart.resize(parts);
+    scratch.capEnd.resize(parts);
+    for (std::size_t p = 0; p < parts; ++p) {
+        const EndCaps caps = solver.IntervalCaps(shape, s[p], s[p + 1]);
+        scratch.capStart[p] = caps.atStart;
+        scratch.capEnd[p] = caps.atEnd;
+    }
+    std::vector<double>& hi = scratch.hi;
+    hi.resize(std::max(hi.size(), parts + 1));
+    // The forward sweep steps over the bands the backward one built.
+    scratch.bands.clear();
+    scratch.bandsAt.resize(parts);
+    solver.ForgetLastPair();
+    hi[parts] = std::min(endMax, scratch.capEnd[parts - 1]);
+    for (std::size_t p = parts; p-- > 0;) {
+        const double cap =
+            p > 0 ? std::min(scratch.capStart[p], scratch.capEnd[p - 1]) : scratch.capStart[p];
+        hi[p] = solver.StepBack(shape, s[p], s[p + 1], hi[p + 1], cap);
+        scratch.bandsAt[p] = scratch.bands.size();
+        solver.KeepBands(scratch.bands);
+    }
+    Alone alone{0.0, std::min(startMax, hi[0]), 0.0};
+    double x = alone.xStart;
+    for (std::size_t p = 0; p < parts; ++p) {
+        const double next = StageSolver::StepForwardOver(scratch.bands.data() + scratch.bandsAt[p],
+                                                         s[p + 1] - s[p], x, hi[p + 1]);
+        alone.time += (s[p + 1] - s[p]) * IntervalTime(x, next, next);
+        x = next;
+    }
+    alone.xEnd = x;
+    return alone;
+}
+
+// The bound at coarse point k + 1 that the stages after it set, without stage k's own caps.
+double ToppraTimer::BoundAfter(const Path& path, StageSolver& solver, std::size_t k) const
+{
+    const std::size_t next = k + 1;
+    if (next + 1 >= m_s.size())
+        return 0.0; // the piece ends at rest
+    const Element& element = path.At(m_element[next]);
+    if (element.kind == ElementKind::Line) {
+        const double* direction = path.Line().Direction(element.index);
+        return std::min(LineSpeedCap(m_settings, direction, m_columns),
+                        m_hi[next + 1] +
+                            2.0 * LineRate(m_settings, direction, m_columns) * element.length);
+    }
+    const EndCaps caps = CapsOf(path, solver, StageAt(next, 0));
+    solver.ForgetLastPair();
+    return solver.StepBack(path.Blend(element), m_s[next], StageEnd(path, next), m_hi[next + 1],
+                           caps.atStart);
+}
+
+// How fast coarse point k can be reached through the stages before it, without stage k's own
+// caps.
+double ToppraTimer::ReachBefore(const Path& path, StageSolver& solver, std::size_t k) const
+{
+    if (k == 0)
+        return 0.0; // the piece starts at rest
+    const std::size_t before = k - 1;
+    const Element& element = path.At(m_element[before]);
+    if (element.kind == ElementKind::Line) {
+        const double* direction = path.Line().Direction(element.index);
+        return std::min(LineSpeedCap(m_settings, direction, m_columns),
+                        m_reach[before] +
+                            2.0 * LineRate(m_settings, direction, m_columns) * element.length);
+    }
+    const EndCaps caps = CapsOf(path, solver, StageAt(before, 0));
+    solver.ForgetLastPair();
+    return solver.StepForward(path.Blend(element), m_s[before], StageEnd(path, before),
+                              m_reach[before], caps.atEnd, true);
+}
+
 // What a rise of x at each coarse point would save along the ramp after and before it (per unit
 // of x): the stages that follow it while each ends as fast as it can be reached (accelerating as
 // hard as it may), and those before it while each starts as fast as it can brake from.
@@ -381,26 +567,32 @@ double ToppraTimer::StageTime(const Path& path, std::size_t k, double xa, double
 // false when none needs it.
 bool ToppraTimer::Refine(const Path& path, std::size_t share)
 {
-    // An interval split in m parts loses about error / m. For a given number of added points
-    // the total is least when m grows with the square root of the error: m_k = sqrt(e_k) S /
-    // (tolerance T), with S the sum of the roots, keeps it near the tolerance's share of the
-    // piece's time T.
+    // The two trials see two kinds of loss. What splitting a stage in two gains falls off fast
+    // as parts are added (about error / m^2: a profile that bends where one interval cannot);
+    // what solving it alone on more parts gains falls off slowly (about errorAlone / m: constant
+    // control on a limit that changes all along it). Each kind gets half the tolerance, and for
+    // a given number of added points its total over the piece is least with m_k growing with
+    // the cube root of error_k, or the square root of errorAlone_k: m_k = E_k^(1/3) C with
+    // C = sqrt(sum E^(1/3) / half), or m_k = sqrt(E_k) S / half with S the sum of the roots.
     const std::size_t stages = m_s.size() - 1;
     SetRamps(path);
     m_error.assign(stages, 0.0);
+    m_errorAlone.assign(stages, 0.0);
     m_least.assign(stages, 1);
+    m_focus.assign(stages, kEven);
     ForChunks([&](std::size_t c, std::size_t worker) {
-        StageSolver& solver = *m_solvers[worker];
         for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
             const Element& element = path.At(m_element[k]);
             if (element.kind == ElementKind::Line || path.Blend(element).type != PathType::Bezier)
                 continue;
-            const Trial trial = TryStage(path, solver, k);
+            const Trial trial = TryStage(path, worker, k);
             m_error[k] = trial.error;
+            m_errorAlone[k] = trial.errorAlone;
             m_least[k] = trial.least;
+            m_focus[k] = trial.focus;
         }
     });
-    double time = 0.0, roots = 0.0;
+    double time = 0.0, cubeRoots = 0.0, roots = 0.0;
     for (std::size_t k = 0; k < stages; ++k) {
         const Element& element = path.At(m_element[k]);
         if (element.kind == ElementKind::Line) {
@@ -415,42 +607,60 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
         const double here = (sb - sa) * IntervalTime(m_x[k], m_x[k + 1], m_x[k + 1]);
         if (std::isfinite(here))
             time += here;
-        if (std::isfinite(m_error[k]))
-            roots += std::sqrt(m_error[k]);
+        if (std::isfinite(m_error[k])) {
+            cubeRoots += std::cbrt(m_error[k]);
+            roots += std::sqrt(m_errorAlone[k]);
+        }
     }
-    if (!(roots > 0.0) &&
+    if (!(cubeRoots > 0.0) && !(roots > 0.0) &&
         std::none_of(m_error.begin(), m_error.end(), [](double e) { return std::isinf(e); }) &&
         std::all_of(m_least.begin(), m_least.end(), [](std::uint16_t n) { return n <= 1; }))
         return false;
-    const double scale = roots / (m_tolerance * std::max(time, 1e-300));
-    m_split.assign(stages, 1);
-    std::size_t added = 0;
+    const double half = 0.5 * m_tolerance * std::max(time, 1e-300);
+    const double perCubeRoot = std::sqrt(cubeRoots / half), perRoot = roots / half;
+    // The parts each stage wants, kept in m_error (its estimate is not needed any more).
     for (std::size_t k = 0; k < stages; ++k) {
-        if (!(m_error[k] > 0.0)) {
-            m_split[k] = m_least[k];
-            added += m_split[k] - 1u;
-            continue;
+        const double error = m_error[k], alone = m_errorAlone[k];
+        double wanted = double(m_least[k]);
+        if (std::isinf(error)) {
+            wanted = m_maxSplit;
+        } else if (error > 0.0 || alone > 0.0) {
+            wanted = std::max({wanted, std::cbrt(error) * perCubeRoot, std::sqrt(alone) * perRoot});
+            // However little a stage weighs in the piece, it keeps no more than kLocalTolerance
+            // of its own time: what it loses also slows its neighbours, long lines above all.
+            const double own = 0.5 * kLocalTolerance * StageTime(path, k, m_x[k], m_x[k + 1]);
+            if (own > 0.0 && std::isfinite(own))
+                wanted = std::max({wanted, std::sqrt(error / own), alone / own});
         }
-        double split =
-            std::isinf(m_error[k]) ? double(kMaxSplit) : std::ceil(std::sqrt(m_error[k]) * scale);
-        // However little a stage weighs in the piece, it keeps no more than kLocalTolerance of
-        // its own time: what it loses also slows its neighbours, long lines above all.
-        const double own = StageTime(path, k, m_x[k], m_x[k + 1]);
-        if (own > 0.0 && std::isfinite(own))
-            split = std::max(split, std::ceil(m_error[k] / (kLocalTolerance * own)));
-        split = std::max(split, double(m_least[k]));
-        m_split[k] = std::uint16_t(std::clamp(split, 1.0, double(kMaxSplit)));
-        added += m_split[k] - 1u;
+        m_error[k] = wanted;
     }
+    const std::size_t added = SplitAll(1.0);
     if (added == 0)
         return false;
     if (added > share) {
-        // Over the budget: every split shrinks by the same factor, never below one part.
-        const double factor = double(share) / double(added);
-        for (std::uint16_t& split : m_split)
-            split = std::uint16_t(1 + std::floor(double(split - 1u) * factor));
+        // Over the budget: every stage gets the same share of the parts it wants, the largest
+        // that fits (never below one part).
+        double low = 0.0, high = 1.0;
+        for (int round = 0; round < 40; ++round) {
+            const double middle = 0.5 * (low + high);
+            (SplitAll(middle) > share ? high : low) = middle;
+        }
+        SplitAll(low);
     }
     return true;
+}
+
+// Splits every stage into the share `factor` of the parts it wants (in m_error); returns the
+// points that adds.
+std::size_t ToppraTimer::SplitAll(double factor)
+{
+    m_split.resize(m_error.size());
+    std::size_t added = 0;
+    for (std::size_t k = 0; k < m_error.size(); ++k) {
+        m_split[k] = std::uint16_t(std::clamp(std::ceil(m_error[k] * factor), 1.0, m_maxSplit));
+        added += m_split[k] - 1u;
+    }
+    return added;
 }
 
 // Where each coarse point lands on the split grid.
@@ -464,7 +674,8 @@ void ToppraTimer::SetOffsets(const Path& path)
     for (std::size_t k = 0; k < stages; ++k) {
         m_offset[k + 1] = m_offset[k] + m_split[k];
         m_stageEnd[k] = StageEnd(path, k);
-        m_step[k] = (m_stageEnd[k] - m_s[k]) / double(m_split[k]);
+        m_step[k] = Graded(k) ? LogRatio(m_s[k], m_stageEnd[k], m_focus[k], m_split[k])
+                              : (m_stageEnd[k] - m_s[k]) / double(m_split[k]);
     }
     SetChunks();
 }
@@ -474,6 +685,10 @@ void ToppraTimer::SetOffsets(const Path& path)
 // three parts on, worked out as the start of that part would be.
 double ToppraTimer::StageEndAt(std::size_t k, std::size_t part) const
 {
+    if (Graded(k)) {
+        const Stage stage = StageAt(k, part);
+        return stage.sb + 2.0 * (stage.sb - stage.sa);
+    }
     return m_s[k] + m_step[k] * double(part + 3);
 }
 
@@ -481,6 +696,12 @@ ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
 {
     Stage stage;
     stage.element = m_element[k];
+    if (Graded(k)) {
+        stage.sa = part == 0 ? m_s[k] : GradedPoint(m_s[k], m_focus[k], m_step[k], part);
+        stage.sb = part + 1 == m_split[k] ? m_stageEnd[k]
+                                          : GradedPoint(m_s[k], m_focus[k], m_step[k], part + 1);
+        return stage;
+    }
     stage.sa = part == 0 ? m_s[k] : m_s[k] + m_step[k] * double(part);
     stage.sb = part + 1 == m_split[k] ? m_stageEnd[k] : m_s[k] + m_step[k] * double(part + 1);
     return stage;
@@ -539,6 +760,7 @@ void ToppraTimer::StartWorkers()
         m_solvers.push_back(std::make_unique<StageSolver>(m_settings));
         m_solvers.back()->UseBounds(*m_path, m_bounds);
     }
+    m_scratch.resize(m_solvers.size());
 }
 
 bool ToppraTimer::Parallel() const
@@ -622,8 +844,11 @@ double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t
                 LineRate(m_settings, path.Line().Direction(element.index), m_columns);
             next = std::min(xMax, next + 2.0 * rate * element.length);
         } else {
-            // Going backwards a stage's start is the end of the stage three parts before.
-            const BandKeys keys{point, point + 3, StageEndAt(k, part), part >= 3, false};
+            // Going backwards a stage's start is the end of the stage three parts before (on
+            // even parts only).
+            const bool even = !Graded(k);
+            const BandKeys keys{even ? point : kNoKey, even ? point + 3 : kNoKey,
+                                StageEndAt(k, part), even && part >= 3, false};
             next = solver.StepBack(path.Blend(element), stage.sa, stage.sb, next, xMax, &keys);
         }
         out[part] = next;
@@ -691,9 +916,11 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
                 LineRate(m_settings, path.Line().Direction(element.index), m_columns);
             current = std::min(bound, current + 2.0 * rate * element.length);
         } else {
-            // Going forwards a stage's end is the start of the stage three parts on.
-            const BandKeys keys{point, point + 3, StageEndAt(k, part), false,
-                                part + 3 < m_split[k]};
+            // Going forwards a stage's end is the start of the stage three parts on (on even
+            // parts only).
+            const bool even = !Graded(k);
+            const BandKeys keys{even ? point : kNoKey, even ? point + 3 : kNoKey,
+                                StageEndAt(k, part), false, even && part + 3 < m_split[k]};
             current = solver.StepForward(path.Blend(element), stage.sa, stage.sb, current, bound,
                                          false, &keys);
         }

@@ -24,10 +24,19 @@
 // between the checked points). Then each coarse interval is tried split in two: how much faster
 // its middle could be with its ends held, and how much its end (start) could rise going forwards
 // (backwards) within the bounds the rest of the piece sets, with what that saves on the ramp
-// after (before) it. Each interval is split in even parts by that estimate, the parts growing
-// with the square root of its loss so that the piece as a whole loses about kTimeTolerance of
-// its time; no interval keeps more than kLocalTolerance of its own; and one held below what its
-// neighbours allow is split to follow its turn. The piece is solved again on that grid.
+// after (before) it. Halves see too little where an axis with low limits binds: its
+// constraints change along the blend with its tangent component, fastest where that component
+// fades (a slow axis whose share of the motion shrinks makes the speed climb steeply there, on a
+// narrow corridor between its bands), and one interval or two are stuck far below what many
+// would reach. So each Bezier stage is also solved alone on kTrialParts parts and on twice as
+// many, free to start (end) as fast as the stage before (after) it allows: what doubling saves,
+// with its ramps, tells what is left to win on many parts. Where the axis nearest its
+// acceleration limits has its tangent component vanish just beyond the stage, the parts are
+// graded, shrinking in a geometric series towards that point, so that its constraints change by
+// the same ratio over each; elsewhere they are even. Each interval is split by both estimates
+// (see Refine) so that the piece as a whole loses about kTimeTolerance of its time; no interval
+// keeps more than kLocalTolerance of its own; and one held below what its neighbours allow is
+// split to follow its turn. The piece is solved again on that grid.
 //
 // Whatever the grid, every limit holds between its points: a coarser grid only costs time. The
 // grid of a whole trajectory has a budget of points (Settings::gridBudget): beyond it every
@@ -51,7 +60,9 @@
 #include "StageSolver.h"
 #include "WorkerPool.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -65,7 +76,8 @@ public:
     double Time(const Path& path, const Piece& piece, Timeline& timeline) override;
     std::size_t GridPoints() const override { return m_totalPoints; }
 
-    // Largest number of intervals one coarse interval is split into.
+    // Largest number of intervals one coarse interval is split into at the default step; a
+    // finer step allows proportionally more (see MaxSplit).
     static constexpr std::size_t kMaxSplit = 64;
     // Largest number of intervals on one blend of the reference grid (see Settings).
     static constexpr std::size_t kMaxBlendIntervals = 1u << 14;
@@ -73,25 +85,44 @@ public:
     static constexpr std::size_t kRestGrades = 16;
     // Points of the grid a chunk of the passes holds at least (see above).
     static constexpr std::size_t kChunkPoints = 1u << 15;
+    // Parts of the coarser of the two grids a Bezier stage is solved alone on (see above).
+    static constexpr std::size_t kTrialParts = 4;
 
 private:
     using EndCaps = StageSolver::EndCaps;
     using BandKeys = StageSolver::BandKeys;
+    static constexpr std::size_t kNoKey = StageSolver::kNoKey;
+    // m_focus of a stage with even parts.
+    static constexpr double kEven = std::numeric_limits<double>::quiet_NaN();
     // One stage of the split grid: an element and the stretch of it.
     struct Stage
     {
         std::uint32_t element;
         double sa, sb;
     };
-    // What trying a coarse stage split in two tells: about how much time it loses, and the
-    // least number of parts it needs.
+    // What trying a coarse stage tells: about how much time it loses as one interval (error)
+    // and on many (errorAlone, see Refine), the least number of parts it needs and how they are
+    // spread (see m_focus).
     struct Trial
     {
-        double error;
+        double error, errorAlone;
         std::uint16_t least;
+        double focus;
+    };
+    // A Bezier stage solved alone: its time and the x it starts and ends with.
+    struct Alone
+    {
+        double time, xStart, xEnd;
+    };
+    // Room for solving a stage alone, one per worker.
+    struct Scratch
+    {
+        std::vector<double> s, capStart, capEnd, hi, derivatives, bands;
+        std::vector<std::size_t> bandsAt;
     };
 
     static double Tolerance(const Settings& settings);
+    static double MaxSplit(const Settings& settings);
     bool Adaptive() const;
     static bool HasBezierBlend(const Path& path, const Piece& piece);
     void ReleaseTrials();
@@ -102,8 +133,15 @@ private:
                          bool toRest);
     void AppendReferenceGrid(const BlendShape& shape);
     bool Refine(const Path& path, std::size_t pieceShare);
-    Trial TryStage(const Path& path, StageSolver& solver, std::size_t stage);
+    std::size_t SplitAll(double factor);
+    Trial TryStage(const Path& path, std::size_t worker, std::size_t stage);
     double ErrorOf(const Path& path, StageSolver& solver, std::size_t stage, bool& stuck);
+    double ErrorAlone(const Path& path, std::size_t worker, std::size_t stage, double& focus);
+    double GradingOf(const Path& path, std::size_t worker, std::size_t stage);
+    Alone SolveAlone(const Path& path, std::size_t worker, std::size_t stage, std::size_t parts,
+                     double focus, double startMax, double endMax);
+    double BoundAfter(const Path& path, StageSolver& solver, std::size_t stage) const;
+    double ReachBefore(const Path& path, StageSolver& solver, std::size_t stage) const;
     double StageTime(const Path& path, std::size_t stage, double xa, double xb) const;
     void SetRamps(const Path& path);
 
@@ -111,6 +149,7 @@ private:
     void SetChunks();
     void StartWorkers();
     Stage StageAt(std::size_t coarse, std::size_t part) const;
+    bool Graded(std::size_t coarse) const { return !std::isnan(m_focus[coarse]); }
     double StageEnd(const Path& path, std::size_t stage) const;
     double StageEndAt(std::size_t coarse, std::size_t part) const;
     EndCaps CapsOf(const Path& path, StageSolver& solver, const Stage& stage) const;
@@ -159,6 +198,7 @@ private:
     double m_coarseTotal = 0.0;
     double m_extraBudget = 0.0;
     double m_tolerance = 0.0;
+    double m_maxSplit = double(kMaxSplit);
 
     // Points of the coarse grid of the current piece: the element of the stage that starts
     // there, s in it, and hi (after the forward pass: the solution x).
@@ -168,14 +208,18 @@ private:
     // The coarse grid's controllable sets and how fast each point can be reached.
     std::vector<double> m_hi;
     std::vector<double> m_reach;
-    // How many even parts each coarse stage is split into, the estimated loss of each, and
-    // where each coarse point lands on the split grid; the split grid's x (8 bytes a point).
+    // How many parts each coarse stage is split into, the estimated losses of each (see
+    // Refine), and where each coarse point lands on the split grid; the split grid's x (8 bytes
+    // a point).
     std::vector<std::uint16_t> m_split;
-    std::vector<double> m_error;
+    std::vector<double> m_error, m_errorAlone;
     std::vector<double> m_rampAfter, m_rampBefore;
     std::vector<std::uint16_t> m_least;
     std::vector<std::uint32_t> m_offset;
     std::vector<double> m_stageEnd, m_step; // per coarse stage: where it ends, its parts' length
+    // Per coarse stage, where its parts are graded towards (NaN: even parts); there m_step holds
+    // the log of the ratio of each part's distance from it to the one before.
+    std::vector<double> m_focus;
     std::vector<double> m_fine;
     std::vector<double> m_grades;
     // The chunks of the passes: the coarse stage each starts at, and the end.
@@ -185,6 +229,7 @@ private:
     // guess it started from; per coarse stage, the set at its end while the forward pass
     // overwrites them, and the sets inside a stage worked out again.
     std::vector<std::unique_ptr<StageSolver>> m_solvers;
+    std::vector<Scratch> m_scratch;
     std::vector<StageSolver::BezierBound> m_bounds; // per blend of the path
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<double> m_guess;

@@ -105,6 +105,49 @@ TEST_P(EveryAlgorithm, HundredThousandMicrometreSegmentsTakeAsLongAsOneLine)
     EXPECT_NEAR(Duration(line, request), expected, expected * kTight);
 }
 
+// Points a caller computed along one straight line every micrometre (start + k step, as a CAM
+// system's interpolation writes them): each is off the line by a rounding error or two, and
+// without a collinear tolerance the polyline keeps some of them as corners. Going through such a
+// corner is going straight on: neither a blend nor a stop there may cost time.
+TEST_P(EveryAlgorithm, MicrometreStepsAlongALineWithRoundingTakeAsLongAsTheLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t columns;
+        double offset; // the line starts this far from the origin on every axis
+        double blend;
+    };
+    const Case cases[] = {
+        {"three axes from the origin", 3, 0.0, 0.5},
+        {"four axes from the origin, no blending", 4, 0.0, 0.0},
+        {"five axes far out", 5, 412.5, 0.5},
+        {"six axes far out, no blending", 6, -233.7, 0.0},
+        {"six axes from the origin", 6, 0.0, 0.5},
+    };
+    Random random(2207);
+    for (const Case& c : cases) {
+        std::vector<double> direction(c.columns);
+        double norm = 0.0;
+        for (double& value : direction) {
+            value = random.Uniform(-1.0, 1.0);
+            norm += value * value;
+        }
+        for (double& value : direction)
+            value /= std::sqrt(norm);
+        KMX::Waypoints line;
+        for (int k = 0; k <= 100000; ++k) {
+            std::vector<double> point(c.columns);
+            for (std::size_t i = 0; i < c.columns; ++i)
+                point[i] = c.offset + direction[i] * (k * 1e-6);
+            line.push_back(point);
+        }
+        const double expected = LineTime(direction, 0.1, 10, 100);
+        EXPECT_NEAR(Duration(line, Same(c.columns, 10, 100, c.blend)), expected, expected * kTight)
+            << c.name;
+    }
+}
+
 TEST_P(EveryAlgorithm, RightAngleWithoutBlendingIsTwoRestToRestLines)
 {
     const double expected = 2.0 * RestToRest(10, 10, 100);

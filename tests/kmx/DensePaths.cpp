@@ -7,8 +7,8 @@
 
 namespace KmxTest {
 
-const DenseFamily kDenseFamilies[4] = {DenseFamily::Raster, DenseFamily::Wavy, DenseFamily::Zigzag,
-                                       DenseFamily::Walk};
+const DenseFamily kDenseFamilies[5] = {DenseFamily::Raster, DenseFamily::Wavy, DenseFamily::Zigzag,
+                                       DenseFamily::Walk, DenseFamily::Anisotropic};
 
 namespace {
 
@@ -97,6 +97,19 @@ KMX::Waypoints Walk(std::size_t count)
     return rows;
 }
 
+// The wavy raster on a rotary table: A rocks by 2 degrees twice along each row, C turns slowly
+// across the rows and along them.
+KMX::Waypoints TiltedWavy(std::size_t count)
+{
+    KMX::Waypoints rows = Wavy(count);
+    for (std::vector<double>& row : rows) {
+        const double x = row[0], y = row[1];
+        row.push_back(0.5 * y + 5.0 * std::sin(x / 20.0));
+        row.push_back(2.0 * std::sin(x / 8.0));
+    }
+    return rows;
+}
+
 } // namespace
 
 const char* FamilyName(DenseFamily family)
@@ -110,6 +123,8 @@ const char* FamilyName(DenseFamily family)
         return "zigzag";
     case DenseFamily::Walk:
         return "walk";
+    case DenseFamily::Anisotropic:
+        return "anisotropic";
     }
     return "";
 }
@@ -125,14 +140,19 @@ KMX::Waypoints DensePath(DenseFamily family, std::size_t rows)
         return Zigzag(rows);
     case DenseFamily::Walk:
         return Walk(rows);
+    case DenseFamily::Anisotropic:
+        return TiltedWavy(rows);
     }
     return {};
 }
 
 // The sample gantry's axes: X and Y 40000 mm/min and 3000 mm/s^2, Z 30000 mm/min and
-// 2500 mm/s^2, rotary axes 9000 degrees/min and 720 degrees/s^2.
+// 2500 mm/s^2, rotary axes 9000 degrees/min and 720 degrees/s^2; the anisotropic family's own
+// machine (see DensePaths.h).
 std::vector<double> FamilyVelocities(DenseFamily family)
 {
+    if (family == DenseFamily::Anisotropic)
+        return {1000.0, 700.0, 300.0, 180.0, 90.0};
     const std::vector<double> all{40000.0 / 60, 40000.0 / 60, 30000.0 / 60,
                                   9000.0 / 60,  9000.0 / 60,  9000.0 / 60};
     const std::size_t columns = DensePath(family, 1).front().size();
@@ -141,6 +161,8 @@ std::vector<double> FamilyVelocities(DenseFamily family)
 
 std::vector<double> FamilyAccelerations(DenseFamily family)
 {
+    if (family == DenseFamily::Anisotropic)
+        return {30000.0, 10000.0, 2000.0, 300.0, 60.0};
     const std::vector<double> all{3000.0, 3000.0, 2500.0, 720.0, 720.0, 720.0};
     const std::size_t columns = DensePath(family, 1).front().size();
     return {all.begin(), all.begin() + std::ptrdiff_t(columns)};

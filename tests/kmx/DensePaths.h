@@ -9,6 +9,11 @@
 //           point is kept and every corner is blended.
 //   walk    6 axes: an NC-like random walk, steps of 0.2 to 2 mm, the heading turning up to 45
 //           degrees per step, each rotary axis up to 0.1 degrees per step.
+//   anisotropic  5 axes on a machine whose limits lie far apart, as where a slow rotary table
+//           carries the work under fast linear axes: the wavy rows, A rocking by 2 degrees twice
+//           along each row, C turning slowly; X, Y, Z, C and A accelerate at
+//           30000, 10000, 2000, 300 and 60 units per second squared (2.7 decades apart), at most
+//           1000, 700, 300, 180 and 90 units per second.
 
 #include "Kinemaflux.h"
 #include "KmxTestSupport.h"
@@ -18,9 +23,9 @@
 
 namespace KmxTest {
 
-enum class DenseFamily { Raster, Wavy, Zigzag, Walk };
+enum class DenseFamily { Raster, Wavy, Zigzag, Walk, Anisotropic };
 
-extern const DenseFamily kDenseFamilies[4];
+extern const DenseFamily kDenseFamilies[5];
 
 const char* FamilyName(DenseFamily family);
 KMX::Waypoints DensePath(DenseFamily family, std::size_t rows);

@@ -177,6 +177,81 @@ TEST(DensePaths, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
     }
 }
 
+// Machines mix slow rotary and fast linear axes: each axis's speed and acceleration spread by up
+// to 1.5 decades either way from the sample gantry's, drawn from the seed, on the dense families
+// at F6000 and F60000 (every axis speed still capped at the feed). Where a slow axis binds, its
+// constraints change fastest where its share of the motion fades; the lean grid refines there
+// and stays within a few tenths of a percent of a grid refined sixteen times, never below it.
+struct AnisotropicCase
+{
+    DenseFamily family;
+    double feed;
+    std::uint64_t seed;
+};
+
+// The family's request at the feed with every axis's limits spread as the seed draws them.
+Request SpreadRequest(const AnisotropicCase& c)
+{
+    Request request = FamilyRequest(c.family, c.feed);
+    Random random(c.seed);
+    const std::vector<double> speeds = FamilyVelocities(c.family);
+    for (std::size_t axis = 0; axis < request.velocity.size(); ++axis) {
+        request.velocity[axis] =
+            std::min(c.feed / 60.0, speeds[axis] * random.LogUniform(1.0 / 31.6, 31.6));
+        request.acceleration[axis] *= random.LogUniform(1.0 / 31.6, 31.6);
+    }
+    return request;
+}
+
+TEST(AnisotropicLimits, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
+{
+    using Case = AnisotropicCase;
+    const Case cases[] = {
+        {DenseFamily::Wavy, 60000, 1},        {DenseFamily::Wavy, 6000, 2},
+        {DenseFamily::Wavy, 60000, 3},        {DenseFamily::Wavy, 6000, 4},
+        {DenseFamily::Walk, 60000, 5},        {DenseFamily::Walk, 6000, 6},
+        {DenseFamily::Walk, 60000, 7},        {DenseFamily::Walk, 6000, 8},
+        {DenseFamily::Zigzag, 60000, 9},      {DenseFamily::Zigzag, 6000, 10},
+        {DenseFamily::Zigzag, 60000, 11},     {DenseFamily::Zigzag, 60000, 12},
+        {DenseFamily::Raster, 60000, 13},     {DenseFamily::Raster, 6000, 14},
+        {DenseFamily::Raster, 60000, 15},     {DenseFamily::Raster, 6000, 16},
+        {DenseFamily::Anisotropic, 6000, 17}, {DenseFamily::Anisotropic, 60000, 18},
+        {DenseFamily::Anisotropic, 6000, 19}, {DenseFamily::Anisotropic, 60000, 20},
+    };
+    double worst = 0.0;
+    for (const Case& c : cases) {
+        const std::size_t rows = c.family == DenseFamily::Zigzag ? 400 : 1200;
+        const KMX::Waypoints waypoints = DensePath(c.family, rows);
+        const Request request = SpreadRequest(c);
+        const auto lean = BuildRefined(waypoints, request, 1);
+        const auto refined = BuildRefined(waypoints, request, 16);
+        ASSERT_TRUE(lean && refined) << FamilyName(c.family) << " seed " << c.seed;
+        const double gap = lean->GetDuration() / refined->GetDuration() - 1.0;
+        worst = std::max(worst, gap);
+        EXPECT_LE(gap, 3e-3) << FamilyName(c.family) << " at F" << c.feed << " seed " << c.seed;
+        EXPECT_GE(gap, -1e-9) << FamilyName(c.family) << " at F" << c.feed << " seed " << c.seed;
+    }
+    std::printf("largest gap to the refined grid %.3g\n", worst);
+}
+
+// A finer step asks for a result closer to the exact one, and gets it whatever the limits: at a
+// tenth of the default step the lean grid comes within a few hundredths of a percent of a grid
+// refined 32 times from the default step.
+TEST(AnisotropicLimits, AFinerStepComesCloser)
+{
+    for (const AnisotropicCase c : {AnisotropicCase{DenseFamily::Walk, 60000, 7},
+                                    AnisotropicCase{DenseFamily::Wavy, 6000, 2}}) {
+        const KMX::Waypoints waypoints = DensePath(c.family, 1200);
+        Request request = SpreadRequest(c);
+        const auto reference = BuildRefined(waypoints, request, 32);
+        request.stepSize = 0.01;
+        const auto fine = BuildRefined(waypoints, request, 1);
+        ASSERT_TRUE(reference && fine) << FamilyName(c.family);
+        const double gap = fine->GetDuration() / reference->GetDuration() - 1.0;
+        EXPECT_LE(gap, 3e-4) << FamilyName(c.family) << " seed " << c.seed;
+    }
+}
+
 // The same on the dense families, every limit raised in turn by each factor, at F6000 and F60000.
 TEST(DensePaths, RaisingALimitNeverMakesATrajectoryLongerOnTheEvenGrid)
 {

@@ -49,11 +49,13 @@ struct ThreadCase
 // Long enough for several chunks of the passes, most of them started from a guess that the
 // chunk before then corrects.
 const ThreadCase kThreadCases[] = {
-    {DenseFamily::Walk, 6000, "bezier_quadratic_blend", 1},
+    {DenseFamily::Walk, 7000, "bezier_quadratic_blend", 1},
     {DenseFamily::Wavy, 9000, "bezier_quadratic_blend", 1},
     {DenseFamily::Zigzag, 40000, "bezier_quadratic_blend", 1},
     {DenseFamily::Walk, 2500, "circle_blend", 1},
     {DenseFamily::Zigzag, 3000, "bezier_quadratic_blend", 2},
+    // Stages whose parts are graded, and stages tried alone, on every worker.
+    {DenseFamily::Anisotropic, 4000, "bezier_quadratic_blend", 1},
 };
 
 TEST(KmxParallel, ALongPieceGivesTheSameBitsOnAnyNumberOfThreads)
