@@ -195,14 +195,26 @@ void collectHostile(const QString& folder, QStringList& hostile)
 }
 
 // A new folder for the replaced members: "backups/import-<date and time>", numbered when taken.
-QString makeBackupFolder(const QString& userFolder)
+// Empty, with the reason in failure, when it cannot be made in the user folder: a link in the
+// place of "backups" would move the user's set-up to wherever it points.
+QString makeBackupFolder(const QString& userFolder, QString& failure)
 {
-    const QString base = userFolder + QStringLiteral("/backups/import-") +
+    const QString backups = userFolder + QStringLiteral("/backups");
+    if (QFileInfo(backups).isSymLink()) {
+        failure = QStringLiteral("The folder %1 is a link: the replaced files are not moved "
+                                 "through it. Remove the link and import again.")
+                      .arg(backups);
+        return QString();
+    }
+    const QString base = backups + QStringLiteral("/import-") +
                          Clock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString folder = base;
     for (int n = 2; QFileInfo(folder).exists() || QFileInfo(folder).isSymLink(); ++n)
         folder = base + QLatin1Char('-') + QString::number(n);
-    return QDir().mkpath(folder) ? folder : QString();
+    if (QDir().mkpath(folder))
+        return folder;
+    failure = QStringLiteral("The backup folder could not be made in ") + userFolder;
+    return QString();
 }
 
 bool removeEntry(const QString& path)
@@ -226,11 +238,9 @@ public:
         const bool replaces = isPresent(installed);
         if (replaces) {
             if (m_backup.isEmpty())
-                m_backup = makeBackupFolder(m_user);
-            if (m_backup.isEmpty()) {
-                failure = QStringLiteral("The backup folder could not be made in ") + m_user;
+                m_backup = makeBackupFolder(m_user, failure);
+            if (m_backup.isEmpty())
                 return false;
-            }
             if (!renameEntry(installed, m_backup + QLatin1Char('/') + name)) {
                 failure = QStringLiteral("Could not move aside: ") + installed;
                 return false;

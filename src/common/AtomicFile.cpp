@@ -1,10 +1,15 @@
 #include "AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdio>
 #include <optional>
+
+#include <unistd.h>
 
 namespace AtomicFile {
 
@@ -22,7 +27,7 @@ bool failsAt(FailureForTesting::Step step)
 }
 
 // Writes the bytes to the temporary file; the injected failure stops half-way.
-bool writeBytes(QSaveFile& file, const QByteArray& data)
+bool writeBytes(QFile& file, const QByteArray& data)
 {
     if (failsAt(FailureForTesting::Step::Write)) {
         file.write(data.left(data.size() / 2));
@@ -39,31 +44,67 @@ bool writeBytes(QSaveFile& file, const QByteArray& data)
     return true;
 }
 
+// The temporary file beside the target: hidden, so that no listing of the folder shows it, and
+// named so that it can never be taken for a file of the program's own.
+QString temporaryName(const QString& target)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return QLatin1Char('.') + target + QLatin1Char('.') + tag + QStringLiteral(".saving");
+}
+
+// Opens a new temporary file in folder, never one that exists already (nor a link).
+bool openTemporary(const QString& folder, const QString& target, QFile& file, QString* error)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(folder + QLatin1Char('/') + temporaryName(target));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+bool fail(QFile& temporary, QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    temporary.close();
+    temporary.remove();
+    return false;
+}
+
 } // namespace
 
 bool Write(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QFileInfo target(path);
+    if (target.isDir() && !target.isSymLink()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("%1 is a folder").arg(path);
         return false;
     }
-    if (!writeBytes(file, data)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
+    QFile temporary;
+    if (!openTemporary(target.absolutePath(), target.fileName(), temporary, error))
         return false;
-    }
-    // A cancelled save file refuses to commit, as a failed rename would, and removes its
-    // temporary file.
+    // The target keeps its permissions; a link's are those of whatever it points to.
+    if (target.exists() && !target.isSymLink())
+        temporary.setPermissions(target.permissions());
+    if (!writeBytes(temporary, data) || !temporary.flush())
+        return fail(temporary, error, temporary.errorString());
+    if (::fsync(temporary.handle()) != 0)
+        return fail(temporary, error, qt_error_string(errno));
+    temporary.close();
     if (failsAt(FailureForTesting::Step::Commit))
-        file.cancelWriting();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+        return fail(temporary, error, QStringLiteral("the file could not be put in place"));
+    // rename() replaces a link at the target by the file itself, and the file is whole at every
+    // moment: the old one until the rename, the new one after it.
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(temporary, error, qt_error_string(errno));
     return true;
 }
 

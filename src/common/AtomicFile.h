@@ -10,14 +10,9 @@
 namespace AtomicFile {
 
 // Writes data to path atomically. On failure returns false and, when error is given, a
-// human-readable reason.
+// human-readable reason. A symbolic link at path is replaced by the file, never followed: a
+// link must not carry a write out of the folder the caller chose. A folder at path is refused.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
-
-// The function that does the writing of Write. Tests install one that fails, to show what a
-// failed write leaves behind (they run as root, so a read-only file never refuses); an empty
-// function restores the real one. Returns the function installed before.
-using Writer = std::function<bool(const QString& path, const QByteArray& data, QString* error)>;
-Writer InstallWriterForTesting(Writer writer);
 
 // Copies an existing file to "<path>.bak" (or "<path>.bak<N>" when that exists already) and
 // returns the backup's path, or an empty text when the copy failed.

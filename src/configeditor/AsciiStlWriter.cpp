@@ -78,9 +78,13 @@ QByteArray AsciiStlText(const QString& vertices, const QString& triangles)
 
 bool WriteAsciiStl(const QString& vertices, const QString& triangles, const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
     QString error;
-    if (AtomicFile::Write(path, AsciiStlText(vertices, triangles), &error))
+    // A link in the folder's place would send every mesh to wherever it points.
+    if (QFileInfo(folder).isSymLink())
+        error = QStringLiteral("its folder %1 is a link, which is not written through").arg(folder);
+    else if (QDir().mkpath(folder) &&
+             AtomicFile::Write(path, AsciiStlText(vertices, triangles), &error))
         return true;
     qWarning().noquote() << QStringLiteral("Could not write the STL file %1: %2").arg(path, error);
     return false;

@@ -14,6 +14,7 @@
 QByteArray AsciiStlText(const QString& vertices, const QString& triangles);
 
 // Writes the text to path (absolute or relative to the working directory), creating missing
-// folders first and replacing the file atomically. A file that cannot be written is logged as a
-// warning and false is returned.
+// folders first and replacing the file atomically. A link in the file's place is replaced, and a
+// folder of the file that is a link is refused: neither carries the mesh out of its folder. A
+// file that cannot be written is logged as a warning and false is returned.
 bool WriteAsciiStl(const QString& vertices, const QString& triangles, const QString& path);

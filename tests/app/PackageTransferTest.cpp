@@ -339,6 +339,23 @@ TEST_F(Package, ImportAfterExportRestoresEveryMemberAndKeepsWhatItReplaced)
     EXPECT_EQ(Snapshot(Path("user/backups/import-20250304-050607")), kept);
 }
 
+// A link in the place of the backup folder would move the replaced set-up out of the user folder
+// to wherever it points: the import is refused with the reason, and nothing is changed.
+TEST_F(Package, ABackupsLinkRefusesTheImportAndMovesNothing)
+{
+    Write(Path("pkg/machineSample/New.xml"), "new machine");
+    Write(Path("pkg/data.ini"), "package settings");
+    QDir().mkpath(Path("elsewhere"));
+    ASSERT_TRUE(QFile::link(Path("elsewhere"), Path("user/backups")));
+    const auto user = Snapshot(Path("user"));
+    const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+    EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
+    EXPECT_TRUE(report.detail.contains("is a link")) << report.detail.toStdString();
+    EXPECT_EQ(Snapshot(Path("user")), user);
+    EXPECT_TRUE(Snapshot(Path("elsewhere")).isEmpty());
+    EXPECT_TRUE(QFileInfo(Path("user/backups")).isSymLink());
+}
+
 TEST_F(Package, ImportTakesOnlyMembersAndNoLinks)
 {
     Write(Path("pkg/machineSample/New.xml"), "new machine");

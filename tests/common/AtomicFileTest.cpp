@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,4 +86,40 @@ TEST(AtomicFile, PreviousFileSurvivesAWriteThatFailsPartWay)
         EXPECT_FALSE(QFile::exists(dir.filePath("new.vesk")));
         EXPECT_TRUE(AtomicFile::Write(path, "later")) << "writes succeed again afterwards";
     }
+}
+
+// A link in the target's place is replaced by the file, never written through: a link to a file
+// elsewhere (or to nowhere) must not carry the write out of the folder the caller chose.
+TEST(AtomicFile, ALinkAtTheTargetIsReplacedNotFollowed)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("elsewhere");
+    const QString users = dir.filePath("elsewhere/users_file.txt");
+    ASSERT_TRUE(AtomicFile::Write(users, "the user's own text"));
+    const struct
+    {
+        const char* name;
+        QString target;
+    } links[] = {{"to_a_file.stl", users},
+                 {"to_nowhere.stl", dir.filePath("elsewhere/absent.txt")},
+                 {"relative.stl", "elsewhere/users_file.txt"}};
+    for (const auto& link : links) {
+        const QString path = dir.filePath(link.name);
+        ASSERT_TRUE(QFile::link(link.target, path)) << link.name;
+        ASSERT_TRUE(AtomicFile::Write(path, "solid MySTL\nendsolid MySTL\n")) << link.name;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << link.name;
+        EXPECT_EQ(readAll(path), QByteArray("solid MySTL\nendsolid MySTL\n")) << link.name;
+        EXPECT_EQ(readAll(users), QByteArray("the user's own text")) << link.name;
+        EXPECT_FALSE(QFile::exists(dir.filePath("elsewhere/absent.txt"))) << link.name;
+    }
+}
+
+TEST(AtomicFile, AFolderAtTheTargetIsRefused)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("project.vesk");
+    QString error;
+    EXPECT_FALSE(AtomicFile::Write(dir.filePath("project.vesk"), "x", &error));
+    EXPECT_TRUE(error.contains("folder")) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
