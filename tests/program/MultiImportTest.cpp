@@ -187,6 +187,40 @@ TEST_F(MultiImport, TheDialogsCoordinateSystemGoesToTheSelectedRowsAndLaterOnes)
     EXPECT_EQ(dialog.RowUcsCombo(Row(dialog, 3))->currentText(), "7");
 }
 
+// Every shown box of the tree is repainted against all its siblings, so boxes for thousands of
+// rows made a long import take minutes: the rows in view have their boxes, the others get them
+// when they come into view, showing what their sections hold by then.
+TEST_F(MultiImport, RowsGetTheirBoxesWhenTheyComeIntoView)
+{
+    MultiImportIsoCode dialog({0, 3});
+    QStringList files;
+    for (int i = 0; i < 120; ++i)
+        files << folder.Write(QStringLiteral("parts/P%1.NC").arg(i), operation("TD=8.5", i));
+    ImportFiles(dialog, files);
+    dialog.show();
+    QApplication::processEvents();
+    QTreeWidgetItem* first = Row(dialog, 0);
+    QTreeWidgetItem* last = Row(dialog, 119);
+    ASSERT_NE(dialog.RowToolCombo(first), nullptr);
+    EXPECT_EQ(dialog.RowToolCombo(first)->currentText(), drill->GetDescription());
+    EXPECT_EQ(dialog.RowToolCombo(last), nullptr);
+    EXPECT_EQ(dialog.RowUcsCombo(last), nullptr);
+    // A row out of view takes a choice all the same.
+    last->setSelected(true);
+    dialog.UcsCombo()->setCurrentIndex(1);
+    EXPECT_EQ(MultiImportIsoCode::RowData(last).UcsId, 3);
+
+    dialog.SectionTree()->scrollToItem(last);
+    QApplication::processEvents();
+    ASSERT_NE(dialog.RowToolCombo(last), nullptr);
+    ASSERT_NE(dialog.RowUcsCombo(last), nullptr);
+    EXPECT_EQ(dialog.RowToolCombo(last)->currentText(), drill->GetDescription());
+    EXPECT_EQ(dialog.RowUcsCombo(last)->currentText(), "3");
+    dialog.RowToolCombo(last)->setCurrentIndex(0);
+    EXPECT_EQ(MultiImportIsoCode::RowData(last).ToolText, mill->GetDescription());
+    ASSERT_NE(dialog.RowToolCombo(first), nullptr) << "a row keeps its boxes";
+}
+
 TEST_F(MultiImport, ChoosingAnotherToolChangesOnlyThatRowsTool)
 {
     MultiImportIsoCode dialog({0});

@@ -3,6 +3,7 @@
 // by side) and the whole job in the code-line player.
 #include "JobTreeTestSupport.h"
 
+#include "CraftedPictures.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "PostProcessorConfigulation.h"
@@ -10,6 +11,7 @@
 #include "UserPostProcessor.h"
 #include "myTimer.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -201,6 +203,50 @@ TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
         EXPECT_TRUE(time.text().isEmpty());
     }
     delete JobPostProcessor::Instance().GetToolBar();
+}
+
+} // namespace
+
+namespace {
+
+using CraftedPictures::MonoPng;
+
+// A post-processor file of a hundred thousand templates took the tool bar minutes to build, and
+// a template's picture was decoded whole however many pixels it claimed. The tool bar shows the
+// first templates up to its bound and says so once; pictures are read within the bounds of
+// outside pictures and kept icon-sized.
+TEST_F(NcOutput, TheToolBarShowsTemplatesUpToItsBoundWithSmallIcons)
+{
+    delete JobPostProcessor::Instance().GetToolBar();
+    const int count = JobPostProcessor::kMostTemplates + 3;
+    QByteArray file = "<PostProcessor>";
+    for (int i = 0; i < count; ++i)
+        file += "<Configulation Name=\"T" + QByteArray::number(i) + "\" NickName=\"Template " +
+                QByteArray::number(i) + "\" Image=\"" + (i == 0 ? "huge.png" : "small.png") +
+                "\"><Coordinate>G54</Coordinate></Configulation>";
+    file += "<Regulation/><PrePostActions/></PostProcessor>";
+    folder.Write("UserPostProcessor/many.xml", file);
+    folder.Write("UserPostProcessor/huge.png", MonoPng(6000, 6000));
+    folder.Write("UserPostProcessor/small.png", MonoPng(300, 200));
+    ASSERT_TRUE(ParaReader().Write("StatusPreProcessing/PostProcessor",
+                                   folder.FilePath("UserPostProcessor/many.xml")));
+    JobPostProcessor::Install(nullptr);
+    prompts->Clear();
+
+    QToolBar* toolBar = JobPostProcessor::Instance().GetToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_EQ(toolBar->actions().size(), JobPostProcessor::kMostTemplates);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().front().text.contains(QString::number(count)))
+        << prompts->Requests().front().text.toStdString();
+    EXPECT_TRUE(toolBar->actions().at(0)->icon().isNull()) << "a picture beyond the bounds";
+    const QIcon small = toolBar->actions().at(1)->icon();
+    ASSERT_FALSE(small.isNull());
+    for (const QSize& size : small.availableSizes())
+        EXPECT_LE(qMax(size.width(), size.height()), 64);
+    EXPECT_TRUE(toolBar->actions().at(0)->isChecked());
+    delete JobPostProcessor::Instance().GetToolBar();
+    JobPostProcessor::Install(nullptr);
 }
 
 } // namespace
