@@ -15,21 +15,21 @@
 // Last line: project_2000_ms=<x> project_20000_ms=<x> project_ratio=<x> fixture_100_ms=<x>
 // fixture_1000_ms=<x> fixture_ratio=<x> toolbar_131072_ms=<x>
 #include "BenchSupport.h"
-#include "SampleGantryJob.h"
 #include "Clamp.h"
 #include "CodeManagerItem.h"
 #include "HubProcessObjects.h"
 #include "JobPostProcessor.h"
 #include "ParaReader.h"
 #include "RecordingPrompts.h"
+#include "SampleGantryJob.h"
 #include "UserFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QToolBar>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QToolBar>
 
 #include <cstdio>
 
@@ -68,9 +68,10 @@ double projectMs(SampleGantryJob& job, int count)
                                     {"tool", tool->ToJsonObject()},
                                     {"itemRPM", 12000}});
     const QByteArray file =
-        QJsonDocument(QJsonObject{{"ProgramsTreeWidget",
-                                   QJsonObject{{"class UserTopItemManager * __ptr64",
-                                                QJsonObject{{"G54", QJsonObject{{"G54", elements}}}}}}}})
+        QJsonDocument(
+            QJsonObject{{"ProgramsTreeWidget",
+                         QJsonObject{{"class UserTopItemManager * __ptr64",
+                                      QJsonObject{{"G54", QJsonObject{{"G54", elements}}}}}}}})
             .toJson(QJsonDocument::Compact);
     job.top->RemoveAllItems();
     QElapsedTimer timer;
@@ -123,7 +124,8 @@ double toolBarMs(SampleGantryJob& job, int count)
     QByteArray file = "<PostProcessor>";
     for (int i = 0; i < count; ++i)
         file += "<Configulation Name=\"P" + QByteArray::number(i) + "\" NickName=\"Place " +
-                QByteArray::number(i) + "\" Image=\"place.png\" Prefix=\"O\" Suffix=\".nc\">"
+                QByteArray::number(i) +
+                "\" Image=\"place.png\" Prefix=\"O\" Suffix=\".nc\">"
                 "<Line>%</Line><Coordinate>G54</Coordinate><Line>M30</Line></Configulation>";
     file += "<Regulation Rapid=\"G0\" Linear=\"G1\"/><PrePostActions/></PostProcessor>";
     const QString path = job.folder.Write("UserPostProcessor/catalogue.xml", file);

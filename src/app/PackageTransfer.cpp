@@ -1,6 +1,7 @@
 #include "PackageTransfer.h"
 
 #include "Clock.h"
+#include "IniInput.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTemporaryDir>
 
 #include <dirent.h>
@@ -320,6 +323,30 @@ QVector<Member> presentMembers(const QString& package, QStringList& skipped)
     return present;
 }
 
+// Why a file member of the package does not read as the program reads it; empty when it does.
+// A member that does not read would take the place of one that does: an empty toollib.json
+// installed over the user's library empties it at the next start.
+QString unreadable(const QString& package, const Member& member)
+{
+    if (member.folder)
+        return QString();
+    QFile file(package + QLatin1Char('/') + member.name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be opened: %2").arg(member.name, file.errorString());
+    const QByteArray content = file.readAll();
+    if (member.name == QLatin1String("toollib.json")) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+        if (document.isNull() || !document.isObject())
+            return QStringLiteral("%1 is no tool library (%2)")
+                .arg(member.name,
+                     document.isNull() ? error.errorString() : QStringLiteral("not a JSON object"));
+    } else if (IniInput::FindSerializedValue(content)) {
+        return QStringLiteral("%1 holds a value this program never writes").arg(member.name);
+    }
+    return QString();
+}
+
 Report failed(const QString& detail)
 {
     qWarning().noquote() << "The package was not imported:" << detail;
@@ -427,6 +454,11 @@ Report Import(const QString& package, const Folders& folders)
         report.outcome = Outcome::Hostile;
         report.detail = hostile.join(QLatin1Char('\n'));
         return report;
+    }
+    for (const Member& member : present) {
+        const QString reason = unreadable(package, member);
+        if (!reason.isEmpty())
+            return failed(reason);
     }
 
     if (!QDir().mkpath(folders.user))

@@ -59,7 +59,8 @@ Mesh readMesh(const QString& vertices, const QString& triangles)
 {
     Mesh mesh;
     // 0 for a token that is not a number.
-    forEachToken(vertices, [&mesh](const QStringRef& token) { mesh.coordinates << token.toFloat(); });
+    forEachToken(vertices,
+                 [&mesh](const QStringRef& token) { mesh.coordinates << token.toFloat(); });
     forEachToken(triangles,
                  [&mesh](const QStringRef& token) { mesh.indices << token.toInt(nullptr, 10); });
     return mesh;

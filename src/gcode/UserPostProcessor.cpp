@@ -455,10 +455,10 @@ QString UserPostProcessor::AssembleTemplate(
         if (text.size() + piece.size() + 1 > LargestProgram()) {
             qWarning() << "The template" << m_currentTemplate << "makes more than"
                        << LargestProgram() << "characters at its piece" << pieces;
-            m_refusal = Tr(QStringLiteral("UserPostProcessor"),
-                           QStringLiteral("ProgramTooLongErrorMsg"))
-                            .arg(m_currentTemplate)
-                            .arg(LargestProgram());
+            m_refusal =
+                Tr(QStringLiteral("UserPostProcessor"), QStringLiteral("ProgramTooLongErrorMsg"))
+                    .arg(m_currentTemplate)
+                    .arg(LargestProgram());
             return QString();
         }
         text += piece;

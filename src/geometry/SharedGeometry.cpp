@@ -105,10 +105,7 @@ class StlOnlyFiles : public Assimp::DefaultIOSystem
 public:
     static constexpr const char* kName = "model.stl";
 
-    explicit StlOnlyFiles(const QString& path)
-        : m_path(QFile::encodeName(path))
-    {
-    }
+    explicit StlOnlyFiles(const QString& path) : m_path(QFile::encodeName(path)) {}
 
     bool Exists(const char* file) const override
     {
@@ -147,8 +144,8 @@ bool ImportTriangleMesh(const QString& path, QVector<SbVec3f>& vertices, QVector
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) ||
         scene->mNumMeshes == 0) {
         if (error)
-            *error = QString::fromUtf8(importer.GetErrorString()).replace(
-                QLatin1String(StlOnlyFiles::kName), path);
+            *error = QString::fromUtf8(importer.GetErrorString())
+                         .replace(QLatin1String(StlOnlyFiles::kName), path);
         return false;
     }
 

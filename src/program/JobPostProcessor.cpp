@@ -65,8 +65,8 @@ QToolBar* buildTemplateToolBar()
         if (found == icons.end()) {
             const QImage picture = BoundedImage::IconFromFile(
                 VESK::PostProcessorConfigulation::ImagePath(image), kTemplateIconSide);
-            found = icons.insert(image, picture.isNull() ? QIcon()
-                                                         : QIcon(QPixmap::fromImage(picture)));
+            found = icons.insert(image,
+                                 picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
         }
         return *found;
     };

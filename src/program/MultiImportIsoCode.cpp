@@ -2,6 +2,7 @@
 
 #include "LanguageReader.h"
 #include "ParaReader.h"
+#include "ProgramTreeKeys.h"
 #include "Prompts.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
@@ -11,13 +12,13 @@
 #include <QDebug>
 #include <QDir>
 #include <QDropEvent>
-#include <QResizeEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpacerItem>
 #include <QStyleFactory>
 #include <QTreeWidget>
@@ -180,13 +181,22 @@ void MultiImportIsoCode::ImportFiles()
     QStringList unreadable;
     QStringList tooLarge;
     QList<IsoCodeStringStruct> sections;
+    // The rows go to one top item, which takes no more items than a project reads back of it.
+    const int room = qMax(0, ProgramTreeKeys::MaxItemsPerTopItem() - m_topItem->childCount());
+    int notRead = 0;
     for (const QString& path : paths) {
+        if (sections.size() >= room) {
+            ++notRead;
+            continue;
+        }
         const IsoImportSections::ReadStatus status = readSections(path, sections);
         if (status == IsoImportSections::ReadStatus::CannotOpen)
             unreadable.append(QDir::toNativeSeparators(path));
         else if (status == IsoImportSections::ReadStatus::TooLarge)
             tooLarge.append(QDir::toNativeSeparators(path));
     }
+    const bool cut = sections.size() > room;
+    sections.erase(sections.begin() + qMin(room, sections.size()), sections.end());
     // Thousands of files: the tree is drawn once, when all are in.
     m_tree->setUpdatesEnabled(false);
     addRows(sections);
@@ -200,6 +210,11 @@ void MultiImportIsoCode::ImportFiles()
     if (!tooLarge.isEmpty())
         problems << text("FileTooLargeErrorMsg") + QLatin1Char('\n') +
                         tooLarge.join(QLatin1Char('\n'));
+    if (notRead > 0 || cut)
+        problems << text("TooManySectionsErrorMsg")
+                        .arg(ProgramTreeKeys::MaxItemsPerTopItem())
+                        .arg(notRead + (cut ? 1 : 0))
+                        .arg(paths.size());
     if (!problems.isEmpty())
         Prompts::Warning(this, text("Title"), problems.join(QStringLiteral("\n\n")));
 }

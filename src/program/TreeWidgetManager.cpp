@@ -412,6 +412,21 @@ void TreeWidgetManager::dragMoveEvent(QDragMoveEvent* event)
 
 void TreeWidgetManager::dropEvent(QDropEvent* event)
 {
+    // Items moved into a top item that has no room for them all stay where they are.
+    QTreeWidgetItem* target = itemAt(event->pos());
+    if (target && dropIndicatorPosition() != QAbstractItemView::OnItem)
+        target = target->parent();
+    if (auto* destination = dynamic_cast<UserTopItem*>(target)) {
+        int incoming = 0;
+        for (const auto& dragged : qAsConst(m_dragged))
+            incoming += dragged.second != destination ? 1 : 0;
+        if (incoming > destination->FreeRoom()) {
+            destination->WarnFull(incoming, incoming);
+            m_dragged.clear();
+            event->ignore();
+            return;
+        }
+    }
     QTreeWidget::dropEvent(event);
     const auto moved = m_dragged;
     m_dragged.clear();

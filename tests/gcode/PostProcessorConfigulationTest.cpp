@@ -289,8 +289,8 @@ TEST_F(PostProcessorFile, ARelativeOutputDirThatClimbsOutStaysInTheDocumentsFold
         const char* attribute;
         QString folder;
         bool warned;
-    } cases[] = {{"../escaped_nc", documents, true}, {"..", documents, true},
-                 {"nc/../../x", documents, true},    {"./../x", documents, true},
+    } cases[] = {{"../escaped_nc", documents, true},       {"..", documents, true},
+                 {"nc/../../x", documents, true},          {"./../x", documents, true},
                  {"nc/../out", documents + "/out", false}, {"a/b", documents + "/a/b", false}};
     for (const auto& c : cases) {
         LogCapture log;

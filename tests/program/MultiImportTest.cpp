@@ -9,6 +9,7 @@
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
 #include "ParaReader.h"
+#include "ProgramTreeKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -412,3 +413,27 @@ TEST_F(MultiImport, TheToolColumnOpensThePickerAndItsChoiceGoesToTheItemStillThe
 }
 
 } // namespace
+
+// The import dialog takes no more sections than its top item can hold (the bound is made small
+// here): it stops reading there and says how many of the chosen files were not taken whole.
+TEST_F(MultiImport, TheDialogTakesNoMoreSectionsThanATopItemHolds)
+{
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(3, 0);
+    MultiImportIsoCode dialog({0});
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << folder.Write(QStringLiteral("P%1.NC").arg(i), operation("TD=10", i));
+    ImportFiles(dialog, files);
+    EXPECT_EQ(FileNames(dialog.Rows()), (QStringList{"P0", "P1", "P2"}));
+    ASSERT_EQ(prompts->Requests().size(), 2u); // the file dialog, then the warning
+    EXPECT_EQ(prompts->Requests().back().text,
+              importText("TooManySectionsErrorMsg").arg(3).arg(2).arg(5));
+    EXPECT_TRUE(prompts->Requests().back().text.contains("at most 3 items"));
+    // Full: a further import reads nothing.
+    ImportFiles(dialog, {folder.Write("P5.NC", operation("TD=10", 5))});
+    EXPECT_EQ(dialog.TopItem()->childCount(), 3);
+}

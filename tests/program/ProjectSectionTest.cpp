@@ -6,6 +6,8 @@
 #include "DrillItem.h"
 #include "RecItem.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -102,6 +104,46 @@ TEST_F(ProjectSection, ASavedJobReadsBackToTheSameJob)
     EXPECT_EQ(g54->GetHeaderTailManager()->Find(g54->GetChain())->header,
               "G1 X1 Y2 Z300 C0 A0 F20000");
     EXPECT_EQ(Top("G55")->childCount(), 1);
+}
+
+// An import of 20,005 files made 20,005 items, saved them all, and the project read back only the
+// first 20,000. A top item takes no more items than a project reads back of it (the bound is
+// made small here): an import, a paste and a new item beyond it are cut or refused with a
+// warning, and the saved job reads back whole.
+TEST_F(ProjectSection, ItemsBeyondTheBoundAreNotAddedSoTheJobReadsBackWhole)
+{
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(3, 0);
+    UserTopItem* g54 = Top("G54");
+    VESK::IsoItem* first = AddIso(g54, "first");
+    IsoCodeStringStruct piece;
+    piece.IsoCode = QString::fromLatin1(kProgram);
+    piece.ToolText = tool->GetDescription();
+    QList<IsoCodeStringStruct> pieces;
+    for (const char* name : {"a", "b", "c"}) {
+        piece.FileName = name;
+        pieces << piece;
+    }
+    g54->InsertIsoItems(pieces);
+    ASSERT_EQ(g54->childCount(), 3);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().back().text.contains("at most 3 items"))
+        << prompts->Requests().back().text.toStdString();
+    EXPECT_TRUE(prompts->Requests().back().text.contains("1 of the 3 items"));
+
+    QApplication::clipboard()->setText(UserTopItem::ItemsToClipboardText({first}));
+    g54->PasteItems(-1);
+    g54->AddDrillItem();
+    EXPECT_EQ(g54->childCount(), 3);
+    EXPECT_EQ(prompts->Requests().size(), 3u);
+
+    const QJsonObject saved = tree->Save();
+    EXPECT_EQ(Reread(saved, false), saved);
+    EXPECT_EQ(Top("G54")->childCount(), 3);
+    EXPECT_FALSE(log.Contains("only the first"));
 }
 
 // A stored item that no longer converts (here an arc given by its centre) tells the user and

@@ -92,8 +92,8 @@ TEST_F(ReadStl, FilesOfOtherFormatsAreRefusedWhateverTheirName)
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"model.off", off}, {"model.stl", off},  {"model", off},    {"model.obj", obj},
-        {"model.STL", obj}, {"model.ply", ply},  {"model.stl", ply}, {"model.x", off},
+        {"model.off", off}, {"model.stl", off}, {"model", off},     {"model.obj", obj},
+        {"model.STL", obj}, {"model.ply", ply}, {"model.stl", ply}, {"model.x", off},
     };
     for (const auto& c : cases) {
         const QString path = WriteMesh(c.name, c.bytes);
@@ -116,14 +116,17 @@ TEST_F(ReadStl, AnStlModelIsReadWhateverItsName)
         const char* name;
         QByteArray bytes;
         int triangles;
-    } cases[] = {{"part.STL", ascii, 1}, {"part.obj", ascii, 1}, {"part", binary, 2},
-                 {"part.off", binary, 2}, {"part.stl", binary, 2}};
+    } cases[] = {{"part.STL", ascii, 1},
+                 {"part.obj", ascii, 1},
+                 {"part", binary, 2},
+                 {"part.off", binary, 2},
+                 {"part.stl", binary, 2}};
     for (const auto& c : cases) {
         QVector<SbVec3f> vertices;
         QVector<int> indices;
         QString error;
-        EXPECT_TRUE(SharedMethods::ImportTriangleMesh(WriteMesh(c.name, c.bytes), vertices,
-                                                      indices, &error))
+        EXPECT_TRUE(SharedMethods::ImportTriangleMesh(WriteMesh(c.name, c.bytes), vertices, indices,
+                                                      &error))
             << c.name << ": " << error.toStdString();
         EXPECT_EQ(indices.size(), 4 * c.triangles) << c.name;
     }
