@@ -1,9 +1,12 @@
 #include "AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,28 +47,69 @@ bool writeBytes(QFile& file, const QByteArray& data)
     return true;
 }
 
+const QLatin1String kSuffix(".saving");
+constexpr int kTagLength = 6;
+
+// The temporary files this process is writing now: never taken for leftovers.
+QMutex s_writingMutex;
+QSet<QString> s_writing;
+
 // The temporary file beside the target: hidden, so that no listing of the folder shows it, and
 // named so that it can never be taken for a file of the program's own.
 QString temporaryName(const QString& target)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString tag;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kTagLength; ++i)
         tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    return QLatin1Char('.') + target + QLatin1Char('.') + tag + QStringLiteral(".saving");
+    return QLatin1Char('.') + target + QLatin1Char('.') + tag + kSuffix;
 }
 
-// Opens a new temporary file in folder, never one that exists already (nor a link).
+// The target a leftover's name belongs to; empty for any other name.
+QString targetOf(const QString& fileName)
+{
+    if (!IsLeftover(fileName))
+        return QString();
+    return fileName.mid(1, fileName.size() - 1 - kSuffix.size() - kTagLength - 1);
+}
+
+bool removeUnlessWriting(const QString& path)
+{
+    const QMutexLocker lock(&s_writingMutex);
+    return !s_writing.contains(path) && QFile::remove(path);
+}
+
+// The leftovers of one target in its folder.
+void removeLeftoversOf(const QString& folder, const QString& target)
+{
+    const QStringList names = QDir(folder).entryList(
+        {QLatin1Char('*') + kSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names)
+        if (targetOf(name) == target)
+            removeUnlessWriting(folder + QLatin1Char('/') + name);
+}
+
+// Opens a new temporary file in folder, never one that exists already (nor a link), and notes
+// it as being written.
 bool openTemporary(const QString& folder, const QString& target, QFile& file, QString* error)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         file.setFileName(folder + QLatin1Char('/') + temporaryName(target));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QMutexLocker lock(&s_writingMutex);
+            s_writing.insert(file.fileName());
             return true;
+        }
     }
     if (error)
         *error = file.errorString();
     return false;
+}
+
+void doneWith(QFile& temporary)
+{
+    const QMutexLocker lock(&s_writingMutex);
+    s_writing.remove(temporary.fileName());
 }
 
 bool fail(QFile& temporary, QString* error, const QString& reason)
@@ -74,6 +118,7 @@ bool fail(QFile& temporary, QString* error, const QString& reason)
         *error = reason;
     temporary.close();
     temporary.remove();
+    doneWith(temporary);
     return false;
 }
 
@@ -87,6 +132,7 @@ bool Write(const QString& path, const QByteArray& data, QString* error)
             *error = QStringLiteral("%1 is a folder").arg(path);
         return false;
     }
+    removeLeftoversOf(target.absolutePath(), target.fileName());
     QFile temporary;
     if (!openTemporary(target.absolutePath(), target.fileName(), temporary, error))
         return false;
@@ -105,7 +151,37 @@ bool Write(const QString& path, const QByteArray& data, QString* error)
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return fail(temporary, error, qt_error_string(errno));
+    doneWith(temporary);
     return true;
+}
+
+bool IsLeftover(const QString& fileName)
+{
+    const int minimum = 1 + 1 + 1 + kTagLength + kSuffix.size(); // ".x.XXXXXX.saving"
+    if (fileName.size() < minimum || !fileName.startsWith(QLatin1Char('.')) ||
+        !fileName.endsWith(kSuffix))
+        return false;
+    const int tag = fileName.size() - kSuffix.size() - kTagLength;
+    if (fileName.at(tag - 1) != QLatin1Char('.'))
+        return false;
+    for (int i = tag; i < tag + kTagLength; ++i)
+        if (!fileName.at(i).isLetterOrNumber() || fileName.at(i).unicode() > 127)
+            return false;
+    return true;
+}
+
+int RemoveLeftovers(const QString& folder)
+{
+    int removed = 0;
+    QDirIterator it(folder, {QLatin1Char('*') + kSuffix},
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsLeftover(it.fileName()) && removeUnlessWriting(path))
+            ++removed;
+    }
+    return removed;
 }
 
 QString KeepBackup(const QString& path)

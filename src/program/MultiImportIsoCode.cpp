@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "WidgetStyles.h"
 #include "getUniquelyIdentifies.h"
 
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
-#include <QStyleFactory>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -101,10 +101,7 @@ void MultiImportIsoCode::buildLayout()
 {
     auto* layout = new QHBoxLayout(this);
     m_tree = new SectionTreeWidget(this, [this] { RestoreRowWidgets(); });
-    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
-        windows->setParent(m_tree); // a widget does not own the style it is given
-        m_tree->setStyle(windows);
-    }
+    WidgetStyles::UseWindowsStyle(m_tree);
     m_tree->setAlternatingRowColors(true);
     QPalette palette = m_tree->palette();
     palette.setColor(QPalette::AlternateBase, QColor(226, 237, 253));

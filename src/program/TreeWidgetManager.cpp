@@ -15,6 +15,7 @@
 #include "ToolsManager.h"
 #include "UserTopItem.h"
 #include "UserTopItemManager.h"
+#include "WidgetStyles.h"
 #include "readConfig.h"
 
 #include <QContextMenuEvent>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <memory>
@@ -80,10 +80,7 @@ TreeWidgetManager::TreeWidgetManager() : QTreeWidget(nullptr)
     setAcceptDrops(true);
     setDefaultDropAction(Qt::MoveAction);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
-        windows->setParent(this);
-        setStyle(windows);
-    }
+    WidgetStyles::UseWindowsStyle(this);
     setAlternatingRowColors(true);
     // Items land only in top items: nothing is dropped beside the root.
     invisibleRootItem()->setFlags(invisibleRootItem()->flags() & ~Qt::ItemIsDropEnabled);
