@@ -4,6 +4,7 @@
 #include "JobTreeTestSupport.h"
 
 #include "CraftedPictures.h"
+#include "KilledWriter.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "PostProcessorConfigulation.h"
@@ -102,6 +103,34 @@ TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
     EXPECT_EQ(lines.count("M5"), 1);
     EXPECT_LT(lines.indexOf("M3 S10000"), lines.indexOf("M5"));
     EXPECT_EQ(time.text(), QString::number(2 * code.count('\n') / 1000.0, 'f', 3));
+}
+
+// Generate NC killed at any moment of writing leaves the NC file whole: the one before or the new
+// one, never a cut program a machinist could load.
+TEST_F(NcOutput, AGenerateKilledAtAnyMomentLeavesTheNcFileWhole)
+{
+    const QString target = KilledWriter::Target(OutputFile("killed/part.nc"));
+    QDir().mkpath(QFileInfo(target).path());
+    const QString documents = ProgramFolder::DocumentsPath();
+    ProgramFolder::SetDocumentsPath(QFileInfo(target).path());
+    JobPostProcessor::Install(nullptr); // the output folder is read anew
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("Plain");
+    KilledWriter::Run(
+        target,
+        [this](int version) {
+            QString cut;
+            for (int i = 0; i < 20000 + 10000 * version; ++i)
+                cut += QStringLiteral("G1 X%1 Y0 Z0 C0 A0 F3000\n").arg(i % 500);
+            for (int row = 0; row < Top()->childCount(); ++row) {
+                auto* item = static_cast<FakeItem*>(Top()->child(row));
+                item->SetCode("G1 X0 Y0 Z0 C0 A0 F20000\n", "G1 X5 Y5 Z0 C0 A0 F20000\n", cut, cut);
+            }
+            QLineEdit time;
+            tree->GenerateIsoCode(Project(), &time);
+        },
+        8);
+    ProgramFolder::SetDocumentsPath(documents);
+    JobPostProcessor::Install(nullptr);
 }
 
 TEST_F(NcOutput, ChainsThatCannotRunSideBySideAreRefused)
