@@ -333,12 +333,18 @@ TEST_F(ProjectSection, AnItemListLongerThanTheBoundIsReadUpToItWithAWarning)
     EXPECT_TRUE(log.Contains("rows: 5 entries, only the first 3 are read."));
     EXPECT_EQ(ProgramTreeKeys::Clamped(many, 5, "rows").size(), 5);
 
+    // The bound made small: the reading is the same at 3 as at 20,000.
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(3, 0);
     QJsonArray overLong;
-    for (int i = 0; i < ProgramTreeKeys::kMaxItemsPerTopItem + 2; ++i)
+    for (int i = 0; i < ProgramTreeKeys::MaxItemsPerTopItem() + 2; ++i)
         overLong << QJsonObject{{"type", 1001}};
     tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", overLong}}}}}}, false);
-    EXPECT_EQ(Top()->childCount(), ProgramTreeKeys::kMaxItemsPerTopItem);
-    EXPECT_TRUE(log.Contains("items of a top item"));
+    EXPECT_EQ(Top()->childCount(), ProgramTreeKeys::MaxItemsPerTopItem());
+    EXPECT_TRUE(log.Contains("items of a top item: 5 entries, only the first 3 are read."));
 }
 
 TEST_F(ProjectSection, HeaderTailRecordsBeyondTheBoundAreNotRead)
@@ -388,13 +394,19 @@ TEST_F(ProjectSection, ClipboardTextMakesItemsOfTheKnownTypesOnly)
 
 TEST_F(ProjectSection, AClipboardLongerThanTheBoundGivesItemsUpToIt)
 {
+    // The bound made small: the reading is the same at 4 as at 20,000.
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(0, 4);
     QJsonArray elements;
-    for (int i = 0; i < ProgramTreeKeys::kMaxClipboardItems + 3; ++i)
+    for (int i = 0; i < ProgramTreeKeys::MaxClipboardItems() + 3; ++i)
         elements << QJsonObject{{"type", 1004}};
     const auto items = UserTopItem::ClipboardTextToItems(
         QJsonDocument(QJsonObject{{"class FormatItems", elements}}).toJson());
-    EXPECT_EQ(items.size(), ProgramTreeKeys::kMaxClipboardItems);
-    EXPECT_TRUE(log.Contains("items on the clipboard"));
+    EXPECT_EQ(items.size(), ProgramTreeKeys::MaxClipboardItems());
+    EXPECT_TRUE(log.Contains("items on the clipboard: 7 entries, only the first 4 are read."));
     for (const auto& item : items)
         delete item.first;
 }
