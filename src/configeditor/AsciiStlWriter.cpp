@@ -77,16 +77,31 @@ void appendFacet(QByteArray& out, const QVector3D& a, const QVector3D& b, const 
 }
 
 // The file's text, or false as soon as it would pass limit bytes.
+bool whole(const Mesh& mesh, int t)
+{
+    return mesh.holds(mesh.indices[t]) && mesh.holds(mesh.indices[t + 1]) &&
+           mesh.holds(mesh.indices[t + 2]);
+}
+
 bool stlText(const QString& vertices, const QString& triangles, qint64 limit, QByteArray& out)
 {
     const Mesh mesh = readMesh(vertices, triangles);
+    // The shortest a facet's text can be ("0" for every number): a mesh that cannot fit is
+    // refused before any of its text is made.
+    constexpr qint64 kShortestFacet = 116;
+    qint64 facets = 0;
+    for (int t = 0; t + 2 < mesh.indices.size(); t += 3)
+        facets += whole(mesh, t) ? 1 : 0;
+    out.clear();
+    if (facets * kShortestFacet > limit)
+        return false;
     out = "solid MySTL\n";
     const QByteArray end = "endsolid MySTL\n";
     for (int t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const int a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        if (!mesh.holds(a) || !mesh.holds(b) || !mesh.holds(c))
+        if (!whole(mesh, t))
             continue;
-        appendFacet(out, mesh.vertex(a), mesh.vertex(b), mesh.vertex(c));
+        appendFacet(out, mesh.vertex(mesh.indices[t]), mesh.vertex(mesh.indices[t + 1]),
+                    mesh.vertex(mesh.indices[t + 2]));
         if (out.size() + end.size() > limit) {
             out.clear();
             return false;

@@ -491,8 +491,11 @@ TEST_F(EditorFilesTest, RepeatedLoadsKeepOneHandlerPerList)
     {
         using QObject::receivers;
     };
+    // QObject's own member, reached through Peek and called on the list as it is: casting the
+    // list to a class it is not would be undefined (the sanitizer build says so).
+    const auto receivers = &Peek::receivers;
     for (QComboBox* list : {f.kinematicChainComboBox, f.startListComboBox}) {
-        const int handlers = static_cast<Peek*>(list)->receivers(SIGNAL(currentIndexChanged(int)));
+        const int handlers = (list->*receivers)(SIGNAL(currentIndexChanged(int)));
         EXPECT_EQ(handlers, 1) << list->objectName().toStdString();
     }
 }
