@@ -23,6 +23,7 @@
 #include "RecordingPrompts.h"
 #include "SampleGantryJob.h"
 #include "UserFixture.h"
+#include "UserFixtureBlock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,7 +114,8 @@ double fixtureMs(int count)
     timer.start();
     fixture->loadFromClamp(std::move(clamp));
     const double ms = elapsedMs(timer);
-    std::printf("fixture: %d blocks, %d hung, %.1f ms\n", count, int(fixture->blocks.size()), ms);
+    const int carried = fixture->blocks.isEmpty() ? 0 : fixture->blocks.first()->childBlocks.size();
+    std::printf("fixture: %d blocks, the base carrying %d, %.1f ms\n", count, carried, ms);
     fixture->unref();
     return ms;
 }
