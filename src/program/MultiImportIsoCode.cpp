@@ -2,9 +2,11 @@
 
 #include "LanguageReader.h"
 #include "ParaReader.h"
+#include "ProgramTreeKeys.h"
 #include "Prompts.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "WidgetStyles.h"
 #include "getUniquelyIdentifies.h"
 
 #include <QComboBox>
@@ -17,8 +19,8 @@
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpacerItem>
-#include <QStyleFactory>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -39,13 +41,13 @@ QString text(const char* key)
     return VESK::Tr(QStringLiteral("MultiImportIsoCode"), QLatin1String(key));
 }
 
-// The section tree: rows are reordered by dragging within the top item; after a drop the rows
-// that moved get their widgets back.
+// The section tree: rows are reordered by dragging within the top item. After a drop, a scroll
+// or a resize, the rows that came into view get their widgets.
 class SectionTreeWidget : public QTreeWidget
 {
 public:
-    explicit SectionTreeWidget(QWidget* parent, std::function<void()> afterDrop)
-        : QTreeWidget(parent), m_afterDrop(std::move(afterDrop))
+    explicit SectionTreeWidget(QWidget* parent, std::function<void()> viewChanged)
+        : QTreeWidget(parent), m_viewChanged(std::move(viewChanged))
     {
     }
 
@@ -53,12 +55,27 @@ protected:
     void dropEvent(QDropEvent* event) override
     {
         QTreeWidget::dropEvent(event);
-        m_afterDrop();
+        m_viewChanged();
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTreeWidget::scrollContentsBy(dx, dy);
+        m_viewChanged();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTreeWidget::resizeEvent(event);
+        m_viewChanged();
     }
 
 private:
-    std::function<void()> m_afterDrop;
+    std::function<void()> m_viewChanged;
 };
+
+// More rows than any screen shows at once: the walk over the rows in view stops there.
+constexpr int kMostRowsInView = 500;
 
 void setRowData(QTreeWidgetItem* row, const IsoCodeStringStruct& section)
 {
@@ -76,16 +93,15 @@ MultiImportIsoCode::MultiImportIsoCode(const QVector<int>& ucsIds)
     setWindowTitle(text("Title"));
     resize(800, 600);
     buildLayout();
+    // The rows' widgets go to the rows the tree shows, so its size counts before it is shown.
+    layout()->activate();
 }
 
 void MultiImportIsoCode::buildLayout()
 {
     auto* layout = new QHBoxLayout(this);
     m_tree = new SectionTreeWidget(this, [this] { RestoreRowWidgets(); });
-    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
-        windows->setParent(m_tree); // a widget does not own the style it is given
-        m_tree->setStyle(windows);
-    }
+    WidgetStyles::UseWindowsStyle(m_tree);
     m_tree->setAlternatingRowColors(true);
     QPalette palette = m_tree->palette();
     palette.setColor(QPalette::AlternateBase, QColor(226, 237, 253));
@@ -133,6 +149,7 @@ void MultiImportIsoCode::buildLayout()
     connect(m_ucsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { takeUcs(index, nullptr); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &MultiImportIsoCode::ShowItem);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &MultiImportIsoCode::RestoreRowWidgets);
 }
 
 void MultiImportIsoCode::fillUcsCombo(QComboBox* combo) const
@@ -161,11 +178,17 @@ void MultiImportIsoCode::ImportFiles()
     QStringList unreadable;
     QStringList tooLarge;
     QStringList controls;
-    // Hundreds of files: the tree is drawn once, when all are in.
-    m_tree->setUpdatesEnabled(false);
+    QList<IsoCodeStringStruct> sections;
+    // The rows go to one top item, which takes no more items than a project reads back of it.
+    const int room = qMax(0, ProgramTreeKeys::MaxItemsPerTopItem() - m_topItem->childCount());
+    int notRead = 0;
     for (const QString& path : paths) {
+        if (sections.size() >= room) {
+            ++notRead;
+            continue;
+        }
         QList<int> controlLines;
-        const IsoImportSections::ReadStatus status = ReadIsoFile(path, &controlLines);
+        const IsoImportSections::ReadStatus status = readSections(path, sections, &controlLines);
         if (status == IsoImportSections::ReadStatus::CannotOpen)
             unreadable.append(QDir::toNativeSeparators(path));
         else if (status == IsoImportSections::ReadStatus::TooLarge)
@@ -173,6 +196,11 @@ void MultiImportIsoCode::ImportFiles()
         if (!controlLines.isEmpty())
             controls.append(IsoImportSections::ControlCharacterPlace(path, controlLines));
     }
+    const bool cut = sections.size() > room;
+    sections.erase(sections.begin() + qMin(room, sections.size()), sections.end());
+    // Thousands of files: the tree is drawn once, when all are in.
+    m_tree->setUpdatesEnabled(false);
+    addRows(sections);
     m_topItem->setExpanded(true);
     for (int column = 0; column < m_tree->columnCount(); ++column)
         m_tree->resizeColumnToContents(column);
@@ -186,12 +214,27 @@ void MultiImportIsoCode::ImportFiles()
     if (!controls.isEmpty())
         problems << text("ControlCharactersMsg") + QLatin1Char('\n') +
                         controls.join(QLatin1Char('\n'));
+    if (notRead > 0 || cut)
+        problems << text("TooManySectionsErrorMsg")
+                        .arg(ProgramTreeKeys::MaxItemsPerTopItem())
+                        .arg(notRead + (cut ? 1 : 0))
+                        .arg(paths.size());
     if (!problems.isEmpty())
         Prompts::Warning(this, text("Title"), problems.join(QStringLiteral("\n\n")));
 }
 
 IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& path,
                                                               QList<int>* controlLines)
+{
+    QList<IsoCodeStringStruct> sections;
+    const IsoImportSections::ReadStatus status = readSections(path, sections, controlLines);
+    addRows(sections);
+    return status;
+}
+
+IsoImportSections::ReadStatus MultiImportIsoCode::readSections(const QString& path,
+                                                               QList<IsoCodeStringStruct>& sections,
+                                                               QList<int>* controlLines)
 {
     QString content;
     const IsoImportSections::ReadStatus status =
@@ -203,24 +246,34 @@ IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& pat
         return status;
     }
     const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
-    const QList<IsoCodeStringStruct> sections = IsoImportSections::SectionsOf(
+    sections += IsoImportSections::SectionsOf(
         path, content, getUniquelyIdentifies::getInstance()->section, ucsId,
         VESK::ToolsManager::getInstance()->GetInstalledTools());
-    content.clear(); // the sections hold what is needed; a large file's text goes now
-    for (const IsoCodeStringStruct& section : sections)
-        addRow(section);
     return status;
 }
 
-void MultiImportIsoCode::addRow(const IsoCodeStringStruct& section)
+void MultiImportIsoCode::addRows(const QList<IsoCodeStringStruct>& sections)
 {
-    auto* row = new QTreeWidgetItem(m_topItem);
-    row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
-    row->setText(FileNameColumn, section.FileName);
-    row->setText(FilePathColumn, section.FilePath);
-    row->setText(MatchColumn, section.ToolMatched ? text("ToolMatched") : text("Inherited"));
-    setRowData(row, section);
-    setUpRowWidgets(row);
+    // All rows join the tree at once, and only the rows in view get their widgets: every shown
+    // widget of the tree is repainted against all its siblings, so widgets for twenty thousand
+    // rows made an import take minutes.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(sections.size());
+    // Every row is as tall as its boxes from the start: which rows are in view must not change
+    // when they get them.
+    const QSize boxes(0, QComboBox().sizeHint().height());
+    for (const IsoCodeStringStruct& section : sections) {
+        auto* row = new QTreeWidgetItem;
+        row->setSizeHint(ToolColumn, boxes);
+        row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+        row->setText(FileNameColumn, section.FileName);
+        row->setText(FilePathColumn, section.FilePath);
+        row->setText(MatchColumn, section.ToolMatched ? text("ToolMatched") : text("Inherited"));
+        setRowData(row, section);
+        rows.append(row);
+    }
+    m_topItem->addChildren(rows);
+    RestoreRowWidgets();
 }
 
 // ---- the rows' widgets
@@ -271,10 +324,18 @@ void MultiImportIsoCode::setUpRowWidgets(QTreeWidgetItem* row)
 
 void MultiImportIsoCode::RestoreRowWidgets()
 {
-    for (int i = 0; i < m_topItem->childCount(); ++i) {
-        QTreeWidgetItem* row = m_topItem->child(i);
-        if (!RowToolCombo(row) || !RowUcsCombo(row))
-            setUpRowWidgets(row);
+    if (!m_topItem || !m_topItem->isExpanded() || m_topItem->childCount() == 0)
+        return;
+    // A tree not shown yet has laid out no viewport: its own height stands for it.
+    const int bottom = m_tree->isVisible() ? m_tree->viewport()->height() : m_tree->height();
+    QTreeWidgetItem* item = m_tree->itemAt(QPoint(0, 0));
+    if (!item)
+        item = m_topItem;
+    for (int seen = 0; item && seen < kMostRowsInView; item = m_tree->itemBelow(item), ++seen) {
+        if (m_tree->visualItemRect(item).top() >= bottom)
+            break;
+        if (item->parent() == m_topItem && (!RowToolCombo(item) || !RowUcsCombo(item)))
+            setUpRowWidgets(item);
     }
 }
 
@@ -312,6 +373,7 @@ void MultiImportIsoCode::RemoveSelectedRows()
         if (selected->parent() == m_topItem)
             rows.append(selected);
     qDeleteAll(rows);
+    RestoreRowWidgets();
 }
 
 QList<IsoCodeStringStruct> MultiImportIsoCode::Rows() const

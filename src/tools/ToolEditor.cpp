@@ -457,6 +457,13 @@ bool ToolEditor::ImportDxfFile(const QString& path)
         warn(QStringLiteral("ImportDxfErrorMsg"), this);
         return false;
     }
+    if (!read.problem.isEmpty()) {
+        // A closed profile that crosses itself or the axis: turned about the axis, no body.
+        const QString problem = text(QStringLiteral("ContourCrossesErrorMsg")).arg(read.problem);
+        qWarning().noquote() << problem << path;
+        Prompts::Warning(this, text(QStringLiteral("Title")), problem);
+        return false;
+    }
     QVector<SbVec3d> points = read.contour;
     // Fitted to the length the form shows. Fitting needs the tip before the closing point; a
     // drawing without a closed profile leaves the text and the tool as they were.

@@ -16,7 +16,7 @@ for bad in 0 -1 abc "2 3" 1.5; do
     check "'$bad' is refused" bash -c 'source scripts/jobs.sh; ! CORVANTA_JOBS="$1" corvanta_jobs 2>/dev/null' _ "$bad"
 done
 
-for script in build.sh test.sh fuzz.sh run.sh; do
+for script in build.sh test.sh fuzz.sh run.sh sanitize.sh; do
     out=$(CORVANTA_JOBS=none "scripts/$script" 2>&1)
     code=$?
     check "$script refuses a wrong count at once" test "$code" -eq 2

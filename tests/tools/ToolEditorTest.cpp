@@ -131,6 +131,16 @@ protected:
         return items;
     }
 
+    // A user tool with a contour of its own, which a refused drawing must leave as it is.
+    static ToolData SmallCutter()
+    {
+        ToolData tool;
+        tool.Type = 2;
+        tool.ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(3, 0, 0), SbVec3f(3, 0, -9),
+                              SbVec3f(0, 0, -9), SbVec3f(0, 0, 0)};
+        return tool;
+    }
+
     bool Asked(const char* key)
     {
         for (const RecordingPrompts::Asked& asked : prompts->Requests()) {
@@ -519,10 +529,7 @@ TEST_F(ToolEditorTest, DxfImportFitsTheDrawingToTheToolLength)
 
 TEST_F(ToolEditorTest, ADrawingWithoutClosedContourChangesNeitherTextNorTool)
 {
-    ToolData tool;
-    tool.Type = 2;
-    tool.ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(3, 0, 0), SbVec3f(3, 0, -9), SbVec3f(0, 0, -9),
-                          SbVec3f(0, 0, 0)};
+    ToolData tool = SmallCutter();
     Loaded(tool);
     const QString textBefore = ContourText()->toPlainText();
     const QVector<SbVec3f> contourBefore = tool.ContourPoints;
@@ -539,6 +546,25 @@ TEST_F(ToolEditorTest, ADrawingWithoutClosedContourChangesNeitherTextNorTool)
         EXPECT_TRUE(Asked("ImportDxfErrorMsg")) << path.toStdString();
     }
     EXPECT_EQ(log.Count(VESK::Tr("ToolEditor", "ImportDxfErrorMsg")), 3);
+}
+
+// A closed profile that crosses itself makes no tool when turned about its axis: the editor names
+// the reason, and keeps its contour.
+TEST_F(ToolEditorTest, ADrawingWhoseContourCrossesItselfIsRefusedWithTheReason)
+{
+    ToolData tool = SmallCutter();
+    Loaded(tool);
+    const QString textBefore = ContourText()->toPlainText();
+    const QString crossing = WriteDrawing(
+        "crossing.dxf", DxfLine(0, 0, 10, 0) + DxfLine(10, 0, 3, -50) + DxfLine(3, -50, 10, -50) +
+                            DxfLine(10, -50, 0, -20) + DxfLine(0, -20, 0, 0));
+    EXPECT_FALSE(Editor()->ImportDxfFile(crossing));
+    EXPECT_EQ(ContourText()->toPlainText(), textBefore);
+    EXPECT_EQ(tool.ContourPoints.size(), 5);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().front().text.contains("cross"))
+        << prompts->Requests().front().text.toStdString();
+    EXPECT_FALSE(Asked("ImportDxfErrorMsg"));
 }
 
 TEST_F(ToolEditorTest, TheShippedSampleContoursImport)
