@@ -38,6 +38,10 @@ constexpr double kSlackTurn = 0.05;
 // and never closer to the stage than this share of its length.
 constexpr double kFocusReach = 2.0;
 constexpr double kFocusGap = 1e-3;
+// Limits lie apart when an axis's acceleration, or its speed, is this many times another axis's.
+// Below it the halves alone place the grid within the tolerance; already at three or four times
+// (a gantry whose rotary axes accelerate a quarter as fast as its linear ones) they may not.
+constexpr double kApartRatio = 2.0;
 // Time over an interval of unit length split in two halves with x at its start, middle and end
 // (x linear on each half); the whole interval when middle is xb.
 double IntervalTime(double xa, double middle, double xb)
@@ -73,6 +77,7 @@ ToppraTimer::ToppraTimer(const Settings& settings)
 {
     m_tolerance = Tolerance(settings);
     m_maxSplit = MaxSplit(settings);
+    m_limitsApart = LimitsApart(settings);
     m_solvers.push_back(std::make_unique<StageSolver>(settings));
     m_scratch.resize(1);
 }
@@ -90,6 +95,25 @@ double ToppraTimer::Tolerance(const Settings& settings)
 double ToppraTimer::MaxSplit(const Settings& settings)
 {
     return std::clamp(double(kMaxSplit) * 0.1 / settings.stepSize, double(kMaxSplit), 1024.0);
+}
+
+// Whether an axis's limits lie far below another's (speeds the path speed caps count as equal):
+// only then can a slow axis bind where a fast one leaves the speed free to climb steeply.
+bool ToppraTimer::LimitsApart(const Settings& settings)
+{
+    const auto apart = [](const std::vector<double>& limits, double cap) {
+        double least = std::numeric_limits<double>::infinity(), most = 0.0;
+        for (const double limit : limits) {
+            const double capped = std::min(limit, cap);
+            if (!std::isfinite(capped))
+                continue;
+            least = std::min(least, capped);
+            most = std::max(most, capped);
+        }
+        return most >= kApartRatio * least;
+    };
+    return apart(settings.axisAcceleration, std::numeric_limits<double>::infinity()) ||
+           apart(settings.axisVelocity, settings.pathSpeed);
 }
 
 bool ToppraTimer::Adaptive() const
@@ -289,7 +313,7 @@ ToppraTimer::Trial ToppraTimer::TryStage(const Path& path, std::size_t worker, s
     solver.ForgetLastPair();
     bool stuck = false;
     Trial trial{ErrorOf(path, solver, k, stuck), 0.0, 1, kEven};
-    if (std::isfinite(trial.error))
+    if (m_limitsApart && std::isfinite(trial.error))
         trial.errorAlone = ErrorAlone(path, worker, k, trial.focus);
     if (stuck) {
         // Held below what a side allows: halves may not tell why, a grid that follows the turn
@@ -567,13 +591,16 @@ double ToppraTimer::StageTime(const Path& path, std::size_t k, double xa, double
 // false when none needs it.
 bool ToppraTimer::Refine(const Path& path, std::size_t share)
 {
-    // The two trials see two kinds of loss. What splitting a stage in two gains falls off fast
-    // as parts are added (about error / m^2: a profile that bends where one interval cannot);
-    // what solving it alone on more parts gains falls off slowly (about errorAlone / m: constant
-    // control on a limit that changes all along it). Each kind gets half the tolerance, and for
-    // a given number of added points its total over the piece is least with m_k growing with
-    // the cube root of error_k, or the square root of errorAlone_k: m_k = E_k^(1/3) C with
-    // C = sqrt(sum E^(1/3) / half), or m_k = sqrt(E_k) S / half with S the sum of the roots.
+    // Where the limits lie far apart, the two trials see two kinds of loss. What splitting a
+    // stage in two gains falls off fast as parts are added (about error / m^2: a profile that
+    // bends where one interval cannot); what solving it alone on more parts gains falls off
+    // slowly (about errorAlone / m: constant control on a limit that changes all along it).
+    // Each kind gets half the tolerance, and for a given number of added points its total over
+    // the piece is least with m_k growing with the cube root of error_k, or the square root of
+    // errorAlone_k: m_k = E_k^(1/3) C with C = sqrt(sum E^(1/3) / half), or m_k = sqrt(E_k) S /
+    // half with S the sum of the roots. Where the limits are alike, only the halves are tried,
+    // and their loss is taken to fall off as error / m, which keeps the grid lean and within the
+    // tolerance: m_k = sqrt(E_k) S / (tolerance T) with S the sum of the roots.
     const std::size_t stages = m_s.size() - 1;
     SetRamps(path);
     m_error.assign(stages, 0.0);
@@ -609,31 +636,19 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
             time += here;
         if (std::isfinite(m_error[k])) {
             cubeRoots += std::cbrt(m_error[k]);
-            roots += std::sqrt(m_errorAlone[k]);
+            roots += std::sqrt(m_limitsApart ? m_errorAlone[k] : m_error[k]);
         }
     }
     if (!(cubeRoots > 0.0) && !(roots > 0.0) &&
         std::none_of(m_error.begin(), m_error.end(), [](double e) { return std::isinf(e); }) &&
         std::all_of(m_least.begin(), m_least.end(), [](std::uint16_t n) { return n <= 1; }))
         return false;
-    const double half = 0.5 * m_tolerance * std::max(time, 1e-300);
-    const double perCubeRoot = std::sqrt(cubeRoots / half), perRoot = roots / half;
+    const double tolerated = m_tolerance * std::max(time, 1e-300);
     // The parts each stage wants, kept in m_error (its estimate is not needed any more).
-    for (std::size_t k = 0; k < stages; ++k) {
-        const double error = m_error[k], alone = m_errorAlone[k];
-        double wanted = double(m_least[k]);
-        if (std::isinf(error)) {
-            wanted = m_maxSplit;
-        } else if (error > 0.0 || alone > 0.0) {
-            wanted = std::max({wanted, std::cbrt(error) * perCubeRoot, std::sqrt(alone) * perRoot});
-            // However little a stage weighs in the piece, it keeps no more than kLocalTolerance
-            // of its own time: what it loses also slows its neighbours, long lines above all.
-            const double own = 0.5 * kLocalTolerance * StageTime(path, k, m_x[k], m_x[k + 1]);
-            if (own > 0.0 && std::isfinite(own))
-                wanted = std::max({wanted, std::sqrt(error / own), alone / own});
-        }
-        m_error[k] = wanted;
-    }
+    if (m_limitsApart)
+        WantApart(path, std::sqrt(cubeRoots / (0.5 * tolerated)), roots / (0.5 * tolerated));
+    else
+        WantAlike(path, roots / tolerated);
     const std::size_t added = SplitAll(1.0);
     if (added == 0)
         return false;
@@ -648,6 +663,46 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
         SplitAll(low);
     }
     return true;
+}
+
+// The parts each stage wants where the limits lie far apart, into m_error (see Refine).
+void ToppraTimer::WantApart(const Path& path, double perCubeRoot, double perRoot)
+{
+    for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
+        const double error = m_error[k], alone = m_errorAlone[k];
+        double wanted = double(m_least[k]);
+        if (std::isinf(error)) {
+            wanted = m_maxSplit;
+        } else if (error > 0.0 || alone > 0.0) {
+            wanted = std::max({wanted, std::cbrt(error) * perCubeRoot, std::sqrt(alone) * perRoot});
+            // However little a stage weighs in the piece, it keeps no more than kLocalTolerance
+            // of its own time: what it loses also slows its neighbours, long lines above all.
+            const double own = 0.5 * kLocalTolerance * StageTime(path, k, m_x[k], m_x[k + 1]);
+            if (own > 0.0 && std::isfinite(own))
+                wanted = std::max({wanted, std::sqrt(error / own), alone / own});
+        }
+        m_error[k] = wanted;
+    }
+}
+
+// The same where the limits are alike: from the halves alone, `perRoot` parts per square root
+// of the error.
+void ToppraTimer::WantAlike(const Path& path, double perRoot)
+{
+    for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
+        const double error = m_error[k];
+        double wanted = double(m_least[k]);
+        if (std::isinf(error)) {
+            wanted = m_maxSplit;
+        } else if (error > 0.0) {
+            wanted = std::max(wanted, std::ceil(std::sqrt(error) * perRoot));
+            // No stage keeps more than kLocalTolerance of its own time (see above).
+            const double own = StageTime(path, k, m_x[k], m_x[k + 1]);
+            if (own > 0.0 && std::isfinite(own))
+                wanted = std::max(wanted, std::ceil(error / (kLocalTolerance * own)));
+        }
+        m_error[k] = wanted;
+    }
 }
 
 // Splits every stage into the share `factor` of the parts it wants (in m_error); returns the
@@ -680,31 +735,29 @@ void ToppraTimer::SetOffsets(const Path& path)
     SetChunks();
 }
 
-// Part `part` of coarse stage k split in m_split[k] even parts.
-// Where the bands at the end of part `part` of coarse stage k are taken (BuildBands): the point
-// three parts on, worked out as the start of that part would be.
-double ToppraTimer::StageEndAt(std::size_t k, std::size_t part) const
+// Where the bands at the end of `stage`, part `part` of coarse stage k, are taken (BuildBands):
+// on even parts the point three parts on, worked out as the start of that part would be.
+double ToppraTimer::StageEndAt(std::size_t k, std::size_t part, const Stage& stage, bool even) const
 {
-    if (Graded(k)) {
-        const Stage stage = StageAt(k, part);
+    if (!even)
         return stage.sb + 2.0 * (stage.sb - stage.sa);
-    }
     return m_s[k] + m_step[k] * double(part + 3);
 }
 
-ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
+ToppraTimer::Stage ToppraTimer::GradedStageAt(std::size_t k, std::size_t part) const
 {
     Stage stage;
     stage.element = m_element[k];
-    if (Graded(k)) {
-        stage.sa = part == 0 ? m_s[k] : GradedPoint(m_s[k], m_focus[k], m_step[k], part);
-        stage.sb = part + 1 == m_split[k] ? m_stageEnd[k]
-                                          : GradedPoint(m_s[k], m_focus[k], m_step[k], part + 1);
-        return stage;
-    }
-    stage.sa = part == 0 ? m_s[k] : m_s[k] + m_step[k] * double(part);
-    stage.sb = part + 1 == m_split[k] ? m_stageEnd[k] : m_s[k] + m_step[k] * double(part + 1);
+    stage.sa = part == 0 ? m_s[k] : GradedPoint(m_s[k], m_focus[k], m_step[k], part);
+    stage.sb = part + 1 == m_split[k] ? m_stageEnd[k]
+                                      : GradedPoint(m_s[k], m_focus[k], m_step[k], part + 1);
     return stage;
+}
+
+// Part `part` of coarse stage k split in m_split[k] parts.
+ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
+{
+    return Graded(k) ? GradedStageAt(k, part) : EvenStageAt(k, part);
 }
 
 double ToppraTimer::StageEnd(const Path& path, std::size_t stage) const
@@ -827,6 +880,7 @@ double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t
 {
     solver.ForgetLastPair();
     double next = xEnd;
+    const bool even = !Graded(k);
     Stage stage = StageAt(k, m_split[k] - 1u);
     for (std::size_t part = m_split[k]; part-- > 0;) {
         const std::size_t point = m_offset[k] + part;
@@ -834,7 +888,9 @@ double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t
         EndCaps left{kUnbounded, kUnbounded};
         Stage before{};
         if (point > 0) {
-            before = part > 0 ? StageAt(k, part - 1) : StageAt(k - 1, m_split[k - 1] - 1u);
+            before = part == 0 ? StageAt(k - 1, m_split[k - 1] - 1u)
+                     : even    ? EvenStageAt(k, part - 1)
+                               : GradedStageAt(k, part - 1);
             left = CapsOf(path, solver, before);
             xMax = std::min(xMax, left.atEnd);
         }
@@ -846,9 +902,8 @@ double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t
         } else {
             // Going backwards a stage's start is the end of the stage three parts before (on
             // even parts only).
-            const bool even = !Graded(k);
             const BandKeys keys{even ? point : kNoKey, even ? point + 3 : kNoKey,
-                                StageEndAt(k, part), even && part >= 3, false};
+                                StageEndAt(k, part, stage, even), even && part >= 3, false};
             next = solver.StepBack(path.Blend(element), stage.sa, stage.sb, next, xMax, &keys);
         }
         out[part] = next;
@@ -906,9 +961,10 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
                                  double xStart, const double* hi, double* out) const
 {
     double current = xStart;
+    const bool even = !Graded(k);
     for (std::size_t part = 0; part < m_split[k]; ++part) {
         const std::size_t point = m_offset[k] + part;
-        const Stage stage = StageAt(k, part);
+        const Stage stage = even ? EvenStageAt(k, part) : GradedStageAt(k, part);
         const Element& element = path.At(stage.element);
         const double bound = hi[part];
         if (element.kind == ElementKind::Line) {
@@ -918,9 +974,9 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
         } else {
             // Going forwards a stage's end is the start of the stage three parts on (on even
             // parts only).
-            const bool even = !Graded(k);
             const BandKeys keys{even ? point : kNoKey, even ? point + 3 : kNoKey,
-                                StageEndAt(k, part), false, even && part + 3 < m_split[k]};
+                                StageEndAt(k, part, stage, even), false,
+                                even && part + 3 < m_split[k]};
             current = solver.StepForward(path.Blend(element), stage.sa, stage.sb, current, bound,
                                          false, &keys);
         }
@@ -1066,9 +1122,10 @@ double ToppraTimer::EmitStages(const Path& path, const std::vector<double>& x, s
     timeline.Reserve(timeline.Size() + PhaseCount(path, from, to));
     double total = 0.0;
     for (std::size_t k = from; k < to; ++k) {
+        const bool even = !Graded(k);
         for (std::size_t part = 0; part < m_split[k]; ++part) {
             const std::size_t point = m_offset[k] + part;
-            const Stage stage = StageAt(k, part);
+            const Stage stage = even ? EvenStageAt(k, part) : GradedStageAt(k, part);
             const Element& element = path.At(stage.element);
             if (element.kind == ElementKind::Line) {
                 const double* direction = path.Line().Direction(element.index);

@@ -28,15 +28,17 @@
 // constraints change along the blend with its tangent component, fastest where that component
 // fades (a slow axis whose share of the motion shrinks makes the speed climb steeply there, on a
 // narrow corridor between its bands), and one interval or two are stuck far below what many
-// would reach. So each Bezier stage is also solved alone on kTrialParts parts and on twice as
-// many, free to start (end) as fast as the stage before (after) it allows: what doubling saves,
-// with its ramps, tells what is left to win on many parts. Where the axis nearest its
-// acceleration limits has its tangent component vanish just beyond the stage, the parts are
-// graded, shrinking in a geometric series towards that point, so that its constraints change by
-// the same ratio over each; elsewhere they are even. Each interval is split by both estimates
-// (see Refine) so that the piece as a whole loses about kTimeTolerance of its time; no interval
-// keeps more than kLocalTolerance of its own; and one held below what its neighbours allow is
-// split to follow its turn. The piece is solved again on that grid.
+// would reach. So where some axis's limits lie apart from another's (LimitsApart), each Bezier
+// stage is also solved alone on kTrialParts parts and on twice as many, free to start (end) as
+// fast as the stage before (after) it allows: what doubling saves, with its ramps, tells what is
+// left to win on many parts. Where the axis nearest its acceleration limits has its tangent
+// component vanish just beyond the stage, the parts are graded, shrinking in a geometric series
+// towards that point, so that its constraints change by the same ratio over each; elsewhere they
+// are even. Each interval is split by both estimates (see Refine; where the limits are alike, by
+// the halves alone, which keeps the grid lean) so that the piece as a whole loses about
+// kTimeTolerance of its time; no interval keeps more than kLocalTolerance of its own; and one
+// held below what its neighbours allow is split to follow its turn. The piece is solved again on
+// that grid.
 //
 // Whatever the grid, every limit holds between its points: a coarser grid only costs time. The
 // grid of a whole trajectory has a budget of points (Settings::gridBudget): beyond it every
@@ -123,6 +125,7 @@ private:
 
     static double Tolerance(const Settings& settings);
     static double MaxSplit(const Settings& settings);
+    static bool LimitsApart(const Settings& settings);
     bool Adaptive() const;
     static bool HasBezierBlend(const Path& path, const Piece& piece);
     void ReleaseTrials();
@@ -133,6 +136,8 @@ private:
                          bool toRest);
     void AppendReferenceGrid(const BlendShape& shape);
     bool Refine(const Path& path, std::size_t pieceShare);
+    void WantApart(const Path& path, double perCubeRoot, double perRoot);
+    void WantAlike(const Path& path, double perRoot);
     std::size_t SplitAll(double factor);
     Trial TryStage(const Path& path, std::size_t worker, std::size_t stage);
     double ErrorOf(const Path& path, StageSolver& solver, std::size_t stage, bool& stuck);
@@ -151,7 +156,17 @@ private:
     Stage StageAt(std::size_t coarse, std::size_t part) const;
     bool Graded(std::size_t coarse) const { return !std::isnan(m_focus[coarse]); }
     double StageEnd(const Path& path, std::size_t stage) const;
-    double StageEndAt(std::size_t coarse, std::size_t part) const;
+    double StageEndAt(std::size_t coarse, std::size_t part, const Stage& stage, bool even) const;
+    Stage GradedStageAt(std::size_t coarse, std::size_t part) const;
+    Stage EvenStageAt(std::size_t coarse, std::size_t part) const
+    {
+        Stage stage;
+        stage.element = m_element[coarse];
+        const double sa = m_s[coarse], step = m_step[coarse];
+        stage.sa = part == 0 ? sa : sa + step * double(part);
+        stage.sb = part + 1 == m_split[coarse] ? m_stageEnd[coarse] : sa + step * double(part + 1);
+        return stage;
+    }
     EndCaps CapsOf(const Path& path, StageSolver& solver, const Stage& stage) const;
 
     // The passes, chunk by chunk (see above).
@@ -199,6 +214,9 @@ private:
     double m_extraBudget = 0.0;
     double m_tolerance = 0.0;
     double m_maxSplit = double(kMaxSplit);
+    // Whether some axis's limits lie far below another's (see LimitsApart): only then is each
+    // Bezier stage also solved alone.
+    bool m_limitsApart = false;
 
     // Points of the coarse grid of the current piece: the element of the stage that starts
     // there, s in it, and hi (after the forward pass: the solution x).

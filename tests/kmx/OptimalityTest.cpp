@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -250,6 +251,44 @@ TEST(AnisotropicLimits, AFinerStepComesCloser)
         const double gap = fine->GetDuration() / reference->GetDuration() - 1.0;
         EXPECT_LE(gap, 3e-4) << FamilyName(c.family) << " seed " << c.seed;
     }
+}
+
+// Where no axis's limits lie twice below another's, the solver tries only the halves of each
+// stage and keeps its grid lean: just short of that ratio, on the acceleration or on the speed
+// of the last axis, every dense family still comes within a few tenths of a percent of a grid
+// refined sixteen times, and just past it too.
+TEST(AnisotropicLimits, LimitsJustAlikeOrJustApartStayWithinTenthsOfAPercent)
+{
+    struct Case
+    {
+        DenseFamily family;
+        double feed;
+        bool speed;   // the speed (else the acceleration) of the last axis is lowered
+        double ratio; // to this share of the largest
+    };
+    std::vector<Case> cases;
+    for (const DenseFamily family :
+         {DenseFamily::Raster, DenseFamily::Wavy, DenseFamily::Zigzag, DenseFamily::Walk})
+        for (const bool speed : {false, true})
+            for (const double ratio : {1.95, 2.05})
+                cases.push_back({family, speed ? 60000.0 : 6000.0, speed, ratio});
+    double worst = 0.0;
+    for (const Case& c : cases) {
+        const std::size_t rows = c.family == DenseFamily::Zigzag ? 400 : 1200;
+        const KMX::Waypoints waypoints = DensePath(c.family, rows);
+        Request request = FamilyRequest(c.family, c.feed);
+        std::vector<double>& limits = c.speed ? request.velocity : request.acceleration;
+        limits.back() = *std::max_element(limits.begin(), limits.end()) / c.ratio;
+        const auto lean = BuildRefined(waypoints, request, 1);
+        const auto refined = BuildRefined(waypoints, request, 16);
+        ASSERT_TRUE(lean && refined) << FamilyName(c.family);
+        const double gap = lean->GetDuration() / refined->GetDuration() - 1.0;
+        worst = std::max(worst, gap);
+        EXPECT_LE(gap, 3e-3) << FamilyName(c.family) << (c.speed ? " speed" : " acceleration")
+                             << " ratio " << c.ratio;
+        EXPECT_GE(gap, -1e-9) << FamilyName(c.family) << " ratio " << c.ratio;
+    }
+    std::printf("largest gap to the refined grid %.3g\n", worst);
 }
 
 // The same on the dense families, every limit raised in turn by each factor, at F6000 and F60000.
