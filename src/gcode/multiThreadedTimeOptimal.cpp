@@ -3,6 +3,7 @@
 #include "AuxiliaryAxis.h"
 #include "CornerSmoother.h"
 #include "ExtractAxisValues.h"
+#include "LargeArrays.h"
 #include "NumberFormat.h"
 #include "ParaReader.h"
 #include "Prompts.h"
@@ -94,6 +95,10 @@ private:
             return;
         m_text.resize(int(size));
         m_data = m_text.data();
+        // Megabytes of text are written right after: see LargeArrays.h.
+        const std::size_t bytes = std::size_t(size) * sizeof(QChar);
+        if (bytes >= KMX::kLargeArrayBytes)
+            KMX::AdviseHugePages(m_data, bytes);
     }
 
     std::vector<QString> m_letters;

@@ -5,6 +5,8 @@
 // owns it. Stored as parallel arrays so that the search by time touches only the start times;
 // a phase holds only what fixes it, so that the dense grids of long programs fit in memory.
 
+#include "LargeArrays.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,9 +36,9 @@ struct PhaseLaw
     double v0 = 0.0, acceleration = 0.0, duration = 0.0;
 };
 
-// Allocates like std::allocator, but leaves what a resize adds unwritten: the time law of a long
-// piece is written in parallel right after it has grown.
-template <class T> struct Unwritten : std::allocator<T>
+// Allocates like LargeArrayAllocator, but leaves what a resize adds unwritten: the time law of a
+// long piece is written in parallel right after it has grown.
+template <class T> struct Unwritten : LargeArrayAllocator<T>
 {
     template <class U> struct rebind
     {

@@ -161,7 +161,7 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
     // Only Bezier blends are split (arcs keep their even grid).
     const bool splits = Adaptive() && HasBezierBlend(path, piece);
     if (splits) {
-        m_hi = m_x;
+        m_hi.assign(m_x.begin(), m_x.end());
         Reach(path);
     }
     Forward(path, m_x);
@@ -921,7 +921,7 @@ ToppraTimer::EndCaps ToppraTimer::LastCaps(const Path& path, StageSolver& solver
 
 // Chunk c backwards from x at its end; with `untilMet`, only until a stage gives the x it had.
 void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
-                            std::vector<double>& x, bool untilMet) const
+                            Values& x, bool untilMet) const
 {
     const std::size_t first = m_chunks[c], last = m_chunks[c + 1];
     solver.ForgetKeptBands();
@@ -937,7 +937,7 @@ void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c
 
 // Stages of the grid backwards from the end: the controllable sets, into x (one value per point
 // of the split grid). A chunk whose end is not solved yet starts from the bound there.
-void ToppraTimer::Backward(const Path& path, std::vector<double>& x)
+void ToppraTimer::Backward(const Path& path, Values& x)
 {
     x[m_offset[m_s.size() - 1]] = 0.0;
     const auto endOf = [&](std::size_t c) { return m_offset[m_chunks[c + 1]]; };
@@ -988,7 +988,7 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
 // Chunk c forwards from x at its start, over the sets in x, which it overwrites; the set at the
 // end of each coarse stage is kept in m_hiAt for MendForward.
 void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
-                               std::vector<double>& x)
+                               Values& x)
 {
     solver.ForgetKeptBands();
     double current = xStart;
@@ -1001,7 +1001,7 @@ void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_
 
 // Chunk c again from its true start, until a stage ends where it did; the rest then stands. The
 // sets inside each stage are worked out again from the one kept at its end.
-void ToppraTimer::MendForward(const Path& path, std::size_t c, std::vector<double>& x)
+void ToppraTimer::MendForward(const Path& path, std::size_t c, Values& x)
 {
     StageSolver& solver = *m_solvers[0];
     solver.ForgetKeptBands();
@@ -1021,7 +1021,7 @@ void ToppraTimer::MendForward(const Path& path, std::size_t c, std::vector<doubl
 
 // Overwrites the controllable sets in x with the solution, from rest at the start. A chunk
 // whose start is not solved yet starts from the set there (the fastest it could be).
-void ToppraTimer::Forward(const Path& path, std::vector<double>& x)
+void ToppraTimer::Forward(const Path& path, Values& x)
 {
     x[0] = 0.0;
     m_hiAt.resize(m_s.size() - 1);
@@ -1116,8 +1116,8 @@ std::size_t ToppraTimer::PhaseCount(const Path& path, std::size_t from, std::siz
 
 // The motion of coarse stages [from, to) of the solved grid, appended to the timeline; returns
 // its duration.
-double ToppraTimer::EmitStages(const Path& path, const std::vector<double>& x, std::size_t from,
-                               std::size_t to, Timeline& timeline) const
+double ToppraTimer::EmitStages(const Path& path, const Values& x, std::size_t from, std::size_t to,
+                               Timeline& timeline) const
 {
     timeline.Reserve(timeline.Size() + PhaseCount(path, from, to));
     double total = 0.0;
@@ -1146,7 +1146,7 @@ double ToppraTimer::EmitStages(const Path& path, const std::vector<double>& x, s
 // of several chunks is written chunk by chunk, each with a clock of its own from 0 that the
 // timeline moves to where the chunk before it ends. With workers, each chunk's motion is worked
 // out twice: once to learn its size and duration, once to copy it to its place.
-double ToppraTimer::Emit(const Path& path, const std::vector<double>& x, Timeline& timeline)
+double ToppraTimer::Emit(const Path& path, const Values& x, Timeline& timeline)
 {
     if (ChunkCount() < 2)
         return EmitStages(path, x, 0, m_s.size() - 1, timeline);

@@ -57,6 +57,7 @@
 // bound rather than the neighbouring stage sets x. The motion of each chunk is timed from 0
 // and moved to where the chunk before it ends; the chunks depend on the grid alone.
 
+#include "LargeArrays.h"
 #include "PieceTimer.h"
 #include "Settings.h"
 #include "StageSolver.h"
@@ -91,6 +92,8 @@ public:
     static constexpr std::size_t kTrialParts = 4;
 
 private:
+    // x over a grid: the split grid of a long piece is one of the largest arrays of a trajectory.
+    using Values = std::vector<double, LargeArrayAllocator<double>>;
     using EndCaps = StageSolver::EndCaps;
     using BandKeys = StageSolver::BandKeys;
     static constexpr std::size_t kNoKey = StageSolver::kNoKey;
@@ -179,10 +182,10 @@ private:
     void ForChunks(const ChunkWork& work);
     double BoundAt(const Path& path, StageSolver& solver, std::size_t coarse) const;
     EndCaps LastCaps(const Path& path, StageSolver& solver, std::size_t coarse) const;
-    void Backward(const Path& path, std::vector<double>& x);
+    void Backward(const Path& path, Values& x);
     void Reach(const Path& path);
-    void Forward(const Path& path, std::vector<double>& x);
-    double Emit(const Path& path, const std::vector<double>& x, Timeline& timeline);
+    void Forward(const Path& path, Values& x);
+    double Emit(const Path& path, const Values& x, Timeline& timeline);
     // One coarse stage of each pass; `right` and `here` carry the speed bounds of the stage
     // the pass moves on to.
     double BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd, double* out,
@@ -193,15 +196,15 @@ private:
                       EndCaps& here) const;
     // Runs of them over chunk c: from a given value at its end (start), or again from the true
     // one until it meets what the first run gave.
-    void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
-                   std::vector<double>& x, bool untilMet) const;
+    void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd, Values& x,
+                   bool untilMet) const;
     void ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
-                      std::vector<double>& x);
-    void MendForward(const Path& path, std::size_t c, std::vector<double>& x);
+                      Values& x);
+    void MendForward(const Path& path, std::size_t c, Values& x);
     void ReachChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
                     bool untilMet);
-    double EmitStages(const Path& path, const std::vector<double>& x, std::size_t from,
-                      std::size_t to, Timeline& timeline) const;
+    double EmitStages(const Path& path, const Values& x, std::size_t from, std::size_t to,
+                      Timeline& timeline) const;
     std::size_t PhaseCount(const Path& path, std::size_t from, std::size_t to) const;
 
     const Settings& m_settings;
@@ -222,7 +225,7 @@ private:
     // there, s in it, and hi (after the forward pass: the solution x).
     std::vector<std::uint32_t> m_element;
     std::vector<double> m_s;
-    std::vector<double> m_x;
+    Values m_x;
     // The coarse grid's controllable sets and how fast each point can be reached.
     std::vector<double> m_hi;
     std::vector<double> m_reach;
@@ -238,7 +241,7 @@ private:
     // Per coarse stage, where its parts are graded towards (NaN: even parts); there m_step holds
     // the log of the ratio of each part's distance from it to the one before.
     std::vector<double> m_focus;
-    std::vector<double> m_fine;
+    Values m_fine;
     std::vector<double> m_grades;
     // The chunks of the passes: the coarse stage each starts at, and the end.
     std::vector<std::size_t> m_chunks;
