@@ -607,8 +607,8 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
     m_errorAlone.assign(stages, 0.0);
     m_least.assign(stages, 1);
     m_focus.assign(stages, kEven);
-    ForChunks([&](std::size_t c, std::size_t worker) {
-        for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
+    ForStageBlocks([&](std::size_t from, std::size_t to, std::size_t worker) {
+        for (std::size_t k = from; k < to; ++k) {
             const Element& element = path.At(m_element[k]);
             if (element.kind == ElementKind::Line || path.Blend(element).type != PathType::Bezier)
                 continue;
@@ -854,6 +854,24 @@ void ToppraTimer::ForChunks(const ChunkWork& work)
         return;
     }
     m_pool->Run(ChunkCount(), work);
+}
+
+// Runs work(from, to, worker) over blocks of the stages of the current grid, for work on each
+// stage that depends on that stage alone (the trials): finer than the chunks, so that every
+// worker has its share even where a long piece has only a few chunks.
+void ToppraTimer::ForStageBlocks(const StageWork& work)
+{
+    const std::size_t stages = m_s.size() - 1;
+    const std::size_t blocks = (stages + kStageBlock - 1) / kStageBlock;
+    const auto block = [&](std::size_t b, std::size_t worker) {
+        work(b * kStageBlock, std::min(stages, (b + 1) * kStageBlock), worker);
+    };
+    if (!Parallel() || blocks < 2) {
+        for (std::size_t b = 0; b < blocks; ++b)
+            block(b, 0);
+        return;
+    }
+    m_pool->Run(blocks, block);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,6 +88,8 @@ public:
     static constexpr std::size_t kRestGrades = 16;
     // Points of the grid a chunk of the passes holds at least (see above).
     static constexpr std::size_t kChunkPoints = 1u << 15;
+    // Stages of the coarse grid a block of the trials holds (see ForStageBlocks).
+    static constexpr std::size_t kStageBlock = 1u << 11;
     // Parts of the coarser of the two grids a Bezier stage is solved alone on (see above).
     static constexpr std::size_t kTrialParts = 4;
 
@@ -180,6 +182,8 @@ private:
     void ForEachChunk(bool backwards, const ChunkRun& run,
                       const std::function<void(std::size_t)>& settle);
     void ForChunks(const ChunkWork& work);
+    using StageWork = std::function<void(std::size_t from, std::size_t to, std::size_t worker)>;
+    void ForStageBlocks(const StageWork& work);
     double BoundAt(const Path& path, StageSolver& solver, std::size_t coarse) const;
     EndCaps LastCaps(const Path& path, StageSolver& solver, std::size_t coarse) const;
     void Backward(const Path& path, Values& x);
