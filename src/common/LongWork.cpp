@@ -163,6 +163,8 @@ bool runHere(const std::function<void()>& piece)
         piece();
         return !Cancelled();
     }
+    if (Cancelled())
+        return false;
     PieceProgress progress(s.stop);
     t_current = &progress;
     try {
