@@ -11,7 +11,8 @@
 namespace AtomicFile {
 
 // Writes data to path atomically. On failure returns false and, when error is given, a
-// human-readable reason.
+// human-readable reason. Written as a piece of long work (LongWork), it reports its progress and
+// a cancel by the user fails it, leaving the file as it was.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same with a text written as UTF-8, converted a piece at a time as it goes out: an NC
 // program of a million lines needs no second copy of itself in memory.

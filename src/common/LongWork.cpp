@@ -277,6 +277,12 @@ bool Running()
     return state().depth > 0;
 }
 
+bool Live()
+{
+    const State& s = state();
+    return s.depth > 0 && s.live;
+}
+
 bool Cancelled()
 {
     const State& s = state();

@@ -99,6 +99,8 @@ private:
 
 // Whether an action runs.
 bool Running();
+// Whether an action runs with a view: its pieces run on workers and the user may cancel it.
+bool Live();
 // Whether the running action was cancelled (false without one, and while it is put back).
 bool Cancelled();
 // The user's cancel of the running action (the view calls it; also tests).

@@ -7,12 +7,14 @@
 #include "JobPostProcessor.h"
 #include "JobServices.h"
 #include "JobWindows.h"
+#include "LongWork.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
 #include "ParaReader.h"
 #include "PointMarkers.h"
 #include "ProgramFolder.h"
+#include "ProgressWindow.h"
 #include "Prompts.h"
 #include "ScenePicking.h"
 #include "SceneViewer.h"
@@ -97,6 +99,9 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
 
+    // Long work shows its progress above the window and offers Cancel.
+    m_progressWindow = new ProgressWindow(this);
+    LongWork::InstallView(std::make_unique<ProgressView>(m_progressWindow));
     InitialSharedToolBar(configPath);
     InitialOptimalWidget();
     ShowOptimalLayout();
@@ -107,6 +112,7 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 
 Corvanta::~Corvanta()
 {
+    LongWork::InstallView(nullptr);
     returnLentWidgets();
     // The job's items hang their tool paths in the machine scene: they go while it is whole.
     delete m_programTree;

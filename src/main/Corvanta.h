@@ -26,6 +26,7 @@ class MotionNodeTreeWidget;
 class NodeTreeServices;
 class OperationPanel;
 class ParaReader;
+class ProgressWindow;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
@@ -101,6 +102,9 @@ public:
     // The program information form's line edit of a row key ("ProductName", ...).
     QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
     QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
+    // The window that shows the progress of long work (opening, importing, regenerating,
+    // Generate NC) and offers its Cancel.
+    ProgressWindow* Progress() const { return m_progressWindow; }
 
     // The user manual the About menu opens.
     static QString UserManualPath();
@@ -176,6 +180,9 @@ private:
     void showCommandLine(const QString& line);
     // The warning of a project file that was not opened; the job stays as it is.
     void tellOpenFailure(const QString& path, ProjectFile::ReadStatus status);
+    // The job of the project object, its path and the window title put back after the user
+    // cancelled the opening of another project.
+    void restoreProject(const QJsonObject& project, const QString& path, const QString& title);
     // A warning that a setting the user chose could not be written to the settings file.
     void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
@@ -232,4 +239,5 @@ private:
     QAction* m_saveAsAction = nullptr;
     QAction* m_adminAction = nullptr;
     QAction* m_editConfigAction = nullptr;
+    ProgressWindow* m_progressWindow = nullptr;
 };

@@ -1,8 +1,10 @@
 // The main window's project operations: the project object, save, open, new, the import of older
 // binary projects, the template opened at start and projects dropped on the window.
 #include "Corvanta.h"
+#include "ConversionMemo.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "LongWork.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -31,6 +33,15 @@
 #include <QUrl>
 
 using CorvantaTexts::Text;
+
+namespace {
+
+QString workText(const char* key)
+{
+    return VESK::Tr(QStringLiteral("LongWork"), QLatin1String(key));
+}
+
+} // namespace
 
 namespace {
 
@@ -153,11 +164,23 @@ bool Corvanta::saveProject(bool forgetPath)
         m_projectPath = ProjectFile::WithProjectSuffix(chosen);
     }
 
-    m_infoFields.value(QStringLiteral("CreatedTime"))
-        ->setText(QDateTime::currentDateTime().toString(QLatin1String(kDateTimeFormat)));
-    const QByteArray text = QJsonDocument(ProjectToJson()).toJson(QJsonDocument::Indented);
+    QLineEdit* created = m_infoFields.value(QStringLiteral("CreatedTime"));
+    const QString createdBefore = created->text();
+    created->setText(QDateTime::currentDateTime().toString(QLatin1String(kDateTimeFormat)));
+    // The text of a job of long programs is hundreds of megabytes: it is made and written beside
+    // the window's events. A cancel leaves the file as it was.
+    const QJsonObject project = ProjectToJson();
+    const QString path = m_projectPath;
+    ProjectFile::SaveResult result = ProjectFile::SaveResult::WriteError;
+    if (!LongWork::Run(workText("SaveStep"), 1, [&] {
+            const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
+            result = ProjectFile::SaveProjectText(path, text);
+        })) {
+        created->setText(createdBefore);
+        return false;
+    }
 
-    switch (ProjectFile::SaveProjectText(m_projectPath, text)) {
+    switch (result) {
     case ProjectFile::SaveResult::Saved:
         Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
         setWindowTitle(QFileInfo(m_projectPath).fileName());
@@ -184,7 +207,12 @@ void Corvanta::SetNcOutputGenerator(NcOutputGenerator generator)
 
 void Corvanta::GenerateIsoCode()
 {
+    const LongWork::Action action(workText("GenerateTitle"));
+    // The project's save, the planning of the program and the writing of the file.
+    LongWork::Action::Plan(10);
     saveProject(false);
+    if (LongWork::Cancelled())
+        return;
     // The NC file is named after the project: without one (the save was cancelled) there is
     // nothing to name it after.
     if (m_projectPath.isEmpty() || !m_ncOutputGenerator)
@@ -216,21 +244,47 @@ void Corvanta::OpenFile(const QString& requested)
     }
 
     // The whole file is read and checked first: a file that is no project leaves the shown job,
-    // its path and its title as they are.
-    const ProjectFile::ReadResult read = ProjectFile::ReadProject(path);
+    // its path and its title as they are. Its programs are converted as they are read; their
+    // length is what the work is measured by.
+    const LongWork::Action action(workText("OpenTitle"));
+    const double size = double(QFileInfo(path).size());
+    LongWork::Action::Plan(size / 8 + size);
+    ProjectFile::ReadResult read;
+    if (!LongWork::Run(workText("ReadStep").arg(QFileInfo(path).fileName()), size / 8,
+                       [&] { read = ProjectFile::ReadProject(path); }))
+        return;
     if (read.status != ProjectFile::ReadStatus::Read) {
         tellOpenFailure(path, read.status);
         return;
     }
 
+    // A cancel puts back the job shown now.
+    const ConversionMemo::KeptPrograms kept;
+    const QJsonObject previous = ProjectToJson();
+    const QString previousPath = m_projectPath;
+    const QString previousTitle = windowTitle();
     ResetProject();
     m_projectPath = path;
     setWindowTitle(QFileInfo(path).baseName());
     setStatusTip(Text(group, QStringLiteral("State1")));
     ProjectFromJson(read.project);
+    if (LongWork::Cancelled()) {
+        restoreProject(previous, previousPath, previousTitle);
+        return;
+    }
     setStatusTip(Text(group, QStringLiteral("State2")));
     setHomeView();
     m_recentFiles->AddRecentFile(m_projectPath);
+}
+
+void Corvanta::restoreProject(const QJsonObject& project, const QString& path,
+                              const QString& title)
+{
+    const LongWork::Restoring restoring;
+    ResetProject();
+    ProjectFromJson(project);
+    m_projectPath = path;
+    setWindowTitle(title);
 }
 
 void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus status)

@@ -1,6 +1,7 @@
 #include "MultiImportIsoCode.h"
 
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "ParaReader.h"
 #include "Prompts.h"
 #include "ToolData.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -161,9 +163,17 @@ void MultiImportIsoCode::ImportFiles()
     QStringList unreadable;
     QStringList tooLarge;
     QStringList controls;
+    // The files, up to a gigabyte each, are read beside the window's events; a cancel takes out
+    // the rows this import had added.
+    const LongWork::Action action(VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadTitle")));
+    for (const QString& path : paths)
+        LongWork::Action::Plan(double(QFileInfo(path).size()));
+    const int rowsBefore = m_topItem->childCount();
     // Hundreds of files: the tree is drawn once, when all are in.
     m_tree->setUpdatesEnabled(false);
     for (const QString& path : paths) {
+        if (LongWork::Cancelled())
+            break;
         QList<int> controlLines;
         const IsoImportSections::ReadStatus status = ReadIsoFile(path, &controlLines);
         if (status == IsoImportSections::ReadStatus::CannotOpen)
@@ -172,6 +182,12 @@ void MultiImportIsoCode::ImportFiles()
             tooLarge.append(QDir::toNativeSeparators(path));
         if (!controlLines.isEmpty())
             controls.append(IsoImportSections::ControlCharacterPlace(path, controlLines));
+    }
+    if (LongWork::Cancelled()) {
+        while (m_topItem->childCount() > rowsBefore)
+            delete m_topItem->takeChild(m_topItem->childCount() - 1);
+        m_tree->setUpdatesEnabled(true);
+        return;
     }
     m_topItem->setExpanded(true);
     for (int column = 0; column < m_tree->columnCount(); ++column)
@@ -193,20 +209,29 @@ void MultiImportIsoCode::ImportFiles()
 IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& path,
                                                               QList<int>* controlLines)
 {
-    QString content;
-    const IsoImportSections::ReadStatus status =
-        IsoImportSections::ReadIsoText(path, &content, controlLines);
+    const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
+    const QString separator = getUniquelyIdentifies::getInstance()->section;
+    const QList<ToolData*> tools = VESK::ToolsManager::getInstance()->GetInstalledTools();
+    IsoImportSections::ReadStatus status = IsoImportSections::ReadStatus::CannotOpen;
+    QList<IsoCodeStringStruct> sections;
+    // Read and cut beside the window's events when a long action reads it.
+    const bool read = LongWork::Run(
+        VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadStep"))
+            .arg(QFileInfo(path).fileName()),
+        double(QFileInfo(path).size()), [&] {
+            QString content;
+            status = IsoImportSections::ReadIsoText(path, &content, controlLines);
+            if (status == IsoImportSections::ReadStatus::Read)
+                sections = IsoImportSections::SectionsOf(path, content, separator, ucsId, tools);
+        });
+    if (!read)
+        return status;
     if (status != IsoImportSections::ReadStatus::Read) {
         qWarning() << "The ISO file is left out of the import:" << path
                    << (status == IsoImportSections::ReadStatus::TooLarge ? "it is too large"
                                                                          : "it cannot be read");
         return status;
     }
-    const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
-    const QList<IsoCodeStringStruct> sections = IsoImportSections::SectionsOf(
-        path, content, getUniquelyIdentifies::getInstance()->section, ucsId,
-        VESK::ToolsManager::getInstance()->GetInstalledTools());
-    content.clear(); // the sections hold what is needed; a large file's text goes now
     for (const IsoCodeStringStruct& section : sections)
         addRow(section);
     return status;
