@@ -8,8 +8,14 @@
 //   sections_ms: every file read once, cut into its sections and each section's tool found (the
 //                import's own work, without its window);
 //   dialog_ms:   the same through the import dialog's Import button, its rows with their tool
-//                and coordinate-system boxes made and the tree laid out once.
+//                and coordinate-system boxes made and the tree laid out once;
+//   rows_2000_ms, rows_20000_ms: 2,000 and 20,000 short files of one operation each (a day's
+//                drilling jobs of many parts) through the import dialog shown on the screen, as
+//                the user sees it; each row has its two boxes, so the two figures show whether a
+//                row costs the same in a long list (rows_ratio: the second over ten times the
+//                first, 1 when the rows are linear).
 // Last line: files=<n> sections=<n> lines=<n> megabytes=<x> sections_ms=<x> dialog_ms=<x>
+// rows_2000_ms=<x> rows_20000_ms=<x> rows_ratio=<x>
 #include "BenchSupport.h"
 #include "FiveAxisProgram.h"
 #include "IsoImportSections.h"
@@ -56,6 +62,31 @@ QString operationFile(int i)
         text += NcPrograms::OperationProgram(second);
     }
     return text;
+}
+
+// The shown dialog's Import button over count short files; the time until the rows are shown.
+double shownRowsMs(TempProgramFolder& folder, ScopedPrompts& prompts, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        NcPrograms::Operation op = NcPrograms::SampleJob(i % 7 + 1).last();
+        op.passes = 1;
+        paths << folder.Write(QStringLiteral("parts%1/P%2.NC").arg(count).arg(i),
+                              NcPrograms::OperationProgram(op).toLatin1());
+    }
+    MultiImportIsoCode dialog({0, 1, 2});
+    dialog.show();
+    QApplication::processEvents();
+    prompts->AnswerFiles(paths);
+    QElapsedTimer timer;
+    timer.start();
+    dialog.ImportButton()->click();
+    QApplication::processEvents();
+    const double ms = elapsedMs(timer);
+    if (dialog.TopItem()->childCount() != count)
+        std::fprintf(stderr, "the shown dialog has %d rows, not %d\n",
+                     dialog.TopItem()->childCount(), count);
+    return ms;
 }
 
 } // namespace
@@ -129,8 +160,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the dialog shows %d rows, not %d\n", dialog.TopItem()->childCount(),
                      sections);
     std::printf("matched=%d of %d sections\n", matched, sections);
-    std::printf("files=%d sections=%d lines=%lld megabytes=%.1f sections_ms=%.1f dialog_ms=%.1f\n",
+    std::fflush(stdout);
+
+    const double rows2000Ms = shownRowsMs(folder, prompts, 2000);
+    const double rows20000Ms = shownRowsMs(folder, prompts, 20000);
+    std::printf("files=%d sections=%d lines=%lld megabytes=%.1f sections_ms=%.1f dialog_ms=%.1f "
+                "rows_2000_ms=%.1f rows_20000_ms=%.1f rows_ratio=%.2f\n",
                 fileCount, sections, static_cast<long long>(lines), bytes / 1048576.0, sectionsMs,
-                dialogMs);
+                dialogMs, rows2000Ms, rows20000Ms, rows20000Ms / (10 * rows2000Ms));
     return 0;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Corvanta with the bundled sample machine.
+# Installs what is missing, builds the program (not the tests and benchmarks, which test.sh
+# builds), and starts Corvanta with the bundled sample machine.
 # CORVANTA_JOBS limits how many jobs the build runs at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 corvanta_jobs >/dev/null # a wrong CORVANTA_JOBS is refused before anything is installed
 ./scripts/install-deps.sh
-./scripts/build.sh
+./scripts/build.sh corvanta
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     mkdir -p build/artifacts
     shot="$PWD/build/artifacts/corvanta_run.png"

@@ -1,6 +1,7 @@
 #include "PackageTransfer.h"
 
 #include "Clock.h"
+#include "IniInput.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTemporaryDir>
 
 #include <dirent.h>
@@ -195,14 +198,26 @@ void collectHostile(const QString& folder, QStringList& hostile)
 }
 
 // A new folder for the replaced members: "backups/import-<date and time>", numbered when taken.
-QString makeBackupFolder(const QString& userFolder)
+// Empty, with the reason in failure, when it cannot be made in the user folder: a link in the
+// place of "backups" would move the user's set-up to wherever it points.
+QString makeBackupFolder(const QString& userFolder, QString& failure)
 {
-    const QString base = userFolder + QStringLiteral("/backups/import-") +
+    const QString backups = userFolder + QStringLiteral("/backups");
+    if (QFileInfo(backups).isSymLink()) {
+        failure = QStringLiteral("The folder %1 is a link: the replaced files are not moved "
+                                 "through it. Remove the link and import again.")
+                      .arg(backups);
+        return QString();
+    }
+    const QString base = backups + QStringLiteral("/import-") +
                          Clock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString folder = base;
     for (int n = 2; QFileInfo(folder).exists() || QFileInfo(folder).isSymLink(); ++n)
         folder = base + QLatin1Char('-') + QString::number(n);
-    return QDir().mkpath(folder) ? folder : QString();
+    if (QDir().mkpath(folder))
+        return folder;
+    failure = QStringLiteral("The backup folder could not be made in ") + userFolder;
+    return QString();
 }
 
 bool removeEntry(const QString& path)
@@ -226,11 +241,9 @@ public:
         const bool replaces = isPresent(installed);
         if (replaces) {
             if (m_backup.isEmpty())
-                m_backup = makeBackupFolder(m_user);
-            if (m_backup.isEmpty()) {
-                failure = QStringLiteral("The backup folder could not be made in ") + m_user;
+                m_backup = makeBackupFolder(m_user, failure);
+            if (m_backup.isEmpty())
                 return false;
-            }
             if (!renameEntry(installed, m_backup + QLatin1Char('/') + name)) {
                 failure = QStringLiteral("Could not move aside: ") + installed;
                 return false;
@@ -308,6 +321,30 @@ QVector<Member> presentMembers(const QString& package, QStringList& skipped)
         }
     }
     return present;
+}
+
+// Why a file member of the package does not read as the program reads it; empty when it does.
+// A member that does not read would take the place of one that does: an empty toollib.json
+// installed over the user's library empties it at the next start.
+QString unreadable(const QString& package, const Member& member)
+{
+    if (member.folder)
+        return QString();
+    QFile file(package + QLatin1Char('/') + member.name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be opened: %2").arg(member.name, file.errorString());
+    const QByteArray content = file.readAll();
+    if (member.name == QLatin1String("toollib.json")) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+        if (document.isNull() || !document.isObject())
+            return QStringLiteral("%1 is no tool library (%2)")
+                .arg(member.name,
+                     document.isNull() ? error.errorString() : QStringLiteral("not a JSON object"));
+    } else if (IniInput::FindSerializedValue(content)) {
+        return QStringLiteral("%1 holds a value this program never writes").arg(member.name);
+    }
+    return QString();
 }
 
 Report failed(const QString& detail)
@@ -417,6 +454,11 @@ Report Import(const QString& package, const Folders& folders)
         report.outcome = Outcome::Hostile;
         report.detail = hostile.join(QLatin1Char('\n'));
         return report;
+    }
+    for (const Member& member : present) {
+        const QString reason = unreadable(package, member);
+        if (!reason.isEmpty())
+            return failed(reason);
     }
 
     if (!QDir().mkpath(folders.user))

@@ -69,7 +69,9 @@ enum class Outcome {
     Overlapping, // the chosen folder is, holds or lies inside a folder of the installed set-up
     Hostile,     // the package holds an entry name that could land outside its folder
     Empty,       // the package holds none of the members
-    Failed       // a copy or a move failed: nothing installed was changed
+    Failed       // a member did not read (a toollib.json that is no tool library, a data.ini
+                 // with a value this program never writes), or a copy or a move failed:
+                 // nothing installed was changed
 };
 
 struct Report

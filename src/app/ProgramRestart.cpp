@@ -21,7 +21,37 @@ std::unique_ptr<Restarter>& installed()
     return *restarter;
 }
 
+struct OwnedCheck
+{
+    const void* owner = nullptr;
+    EndCheck check;
+};
+
+OwnedCheck& endCheck()
+{
+    static auto* check = new OwnedCheck;
+    return *check;
+}
+
 } // namespace
+
+void SetEndCheck(const void* owner, EndCheck check)
+{
+    endCheck() = OwnedCheck{owner, std::move(check)};
+}
+
+void ClearEndCheck(const void* owner)
+{
+    if (endCheck().owner == owner)
+        endCheck() = OwnedCheck();
+}
+
+bool MayEnd()
+{
+    // A copy: the check may replace itself while it asks.
+    const EndCheck check = endCheck().check;
+    return !check || check();
+}
 
 void QuitAndRestart::Restart()
 {

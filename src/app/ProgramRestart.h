@@ -30,6 +30,19 @@ public:
 // Asks the installed restarter to restart the program.
 void Request();
 
+// Asked before anything ends or restarts the program: the main window answers whether it may
+// (the job saved, its changes discarded, or none to lose); false keeps the program running.
+using EndCheck = std::function<bool()>;
+
+// Installs the check of owner (the main window), replacing any other.
+void SetEndCheck(const void* owner, EndCheck check);
+// Removes the check when owner's is the one installed (a window going leaves a newer one's).
+void ClearEndCheck(const void* owner);
+
+// The check's answer; true when none is installed. Operations that restart the program ask it
+// before they change anything.
+bool MayEnd();
+
 // Installs a restarter (null: the production one) and returns the previous one.
 std::unique_ptr<Restarter> Install(std::unique_ptr<Restarter> restarter);
 

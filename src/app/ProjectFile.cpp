@@ -5,6 +5,7 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -144,6 +145,23 @@ bool HasNonLatin1Name(const QString& path)
 {
     static const QRegularExpression outsideLatin1(QStringLiteral("[^\\x{00}-\\x{ff}]"));
     return QFileInfo(path).fileName().contains(outsideLatin1);
+}
+
+QByteArray JobFingerprint(const QJsonObject& project)
+{
+    QJsonObject work = project;
+    QJsonObject machine = work.value(MachineSectionKey()).toObject();
+    for (auto entry = machine.begin(); entry != machine.end(); ++entry) {
+        QJsonObject node = entry.value().toObject();
+        // An axis keeps its position as a text; a work coordinate system holds only objects.
+        if (node.value(QStringLiteral("transform")).isString()) {
+            node.remove(QStringLiteral("transform"));
+            entry.value() = node;
+        }
+    }
+    work.insert(MachineSectionKey(), machine);
+    return QCryptographicHash::hash(QJsonDocument(work).toJson(QJsonDocument::Compact),
+                                    QCryptographicHash::Sha1);
 }
 
 } // namespace ProjectFile

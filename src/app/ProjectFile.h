@@ -90,4 +90,10 @@ QString WithProjectSuffix(const QString& path);
 // True when a dropped file's name (without its folder) holds a character above code 255.
 bool HasNonLatin1Name(const QString& path);
 
+// What the user would lose by not saving, as a digest of the project object: everything but the
+// axes' present positions (the "transform" texts of the machine section's axes), which the
+// player and the panels change as the machine is shown and which are no work of the user's.
+// Two projects with the same work have the same fingerprint.
+QByteArray JobFingerprint(const QJsonObject& project);
+
 } // namespace ProjectFile

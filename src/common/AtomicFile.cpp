@@ -2,11 +2,20 @@
 
 #include "LongWork.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
 
+#include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <optional>
+
+#include <unistd.h>
 
 namespace AtomicFile {
 
@@ -25,7 +34,7 @@ bool failsAt(FailureForTesting::Step step)
 
 // Writes the bytes to the temporary file; the injected failure stops half-way, and so does the
 // user's cancel of the long work the writing is part of (the target stays as it was).
-bool writeBytes(QSaveFile& file, const QByteArray& data)
+bool writeBytes(QFile& file, const QByteArray& data)
 {
     if (failsAt(FailureForTesting::Step::Write)) {
         file.write(data.left(data.size() / 2));
@@ -45,7 +54,7 @@ bool writeBytes(QSaveFile& file, const QByteArray& data)
 
 // Writes the text as UTF-8 in pieces; the injected failure and the user's cancel stop half-way. A
 // piece never ends between the two halves of a surrogate pair.
-bool writeUtf8(QSaveFile& file, QStringView text)
+bool writeUtf8(QFile& file, QStringView text)
 {
     const bool failing = failsAt(FailureForTesting::Step::Write);
     const qsizetype end = failing ? text.size() / 2 : text.size();
@@ -63,30 +72,110 @@ bool writeUtf8(QSaveFile& file, QStringView text)
     return !failing;
 }
 
-// Opens the temporary file, lets write fill it and puts it in place of the target.
-bool writeFile(const QString& path, QString* error, const std::function<bool(QSaveFile&)>& write)
+const QLatin1String kSuffix(".saving");
+constexpr int kTagLength = 6;
+
+// The temporary files this process is writing now: never taken for leftovers.
+QMutex s_writingMutex;
+QSet<QString> s_writing;
+
+// The temporary file beside the target: hidden, so that no listing of the folder shows it, and
+// named so that it can never be taken for a file of the program's own.
+QString temporaryName(const QString& target)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString tag;
+    for (int i = 0; i < kTagLength; ++i)
+        tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return QLatin1Char('.') + target + QLatin1Char('.') + tag + kSuffix;
+}
+
+// The target a leftover's name belongs to; empty for any other name.
+QString targetOf(const QString& fileName)
+{
+    if (!IsLeftover(fileName))
+        return QString();
+    return fileName.mid(1, fileName.size() - 1 - kSuffix.size() - kTagLength - 1);
+}
+
+bool removeUnlessWriting(const QString& path)
+{
+    const QMutexLocker lock(&s_writingMutex);
+    return !s_writing.contains(path) && QFile::remove(path);
+}
+
+// The leftovers of one target in its folder.
+void removeLeftoversOf(const QString& folder, const QString& target)
+{
+    const QStringList names = QDir(folder).entryList(
+        {QLatin1Char('*') + kSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names)
+        if (targetOf(name) == target)
+            removeUnlessWriting(folder + QLatin1Char('/') + name);
+}
+
+// Opens a new temporary file in folder, never one that exists already (nor a link), and notes
+// it as being written.
+bool openTemporary(const QString& folder, const QString& target, QFile& file, QString* error)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(folder + QLatin1Char('/') + temporaryName(target));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QMutexLocker lock(&s_writingMutex);
+            s_writing.insert(file.fileName());
+            return true;
+        }
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+void doneWith(QFile& temporary)
+{
+    const QMutexLocker lock(&s_writingMutex);
+    s_writing.remove(temporary.fileName());
+}
+
+bool fail(QFile& temporary, QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    temporary.close();
+    temporary.remove();
+    doneWith(temporary);
+    return false;
+}
+
+// Opens the temporary file, lets fill write it and puts it in place of the target.
+bool writeFile(const QString& path, QString* error, const std::function<bool(QFile&)>& fill)
+{
+    const QFileInfo target(path);
+    if (target.isDir() && !target.isSymLink()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("%1 is a folder").arg(path);
         return false;
     }
-    if (!write(file)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
+    removeLeftoversOf(target.absolutePath(), target.fileName());
+    QFile temporary;
+    if (!openTemporary(target.absolutePath(), target.fileName(), temporary, error))
         return false;
-    }
-    // A cancelled save file refuses to commit, as a failed rename would, and removes its
-    // temporary file.
+    // The target keeps its permissions; a link's are those of whatever it points to.
+    if (target.exists() && !target.isSymLink())
+        temporary.setPermissions(target.permissions());
+    if (!fill(temporary) || !temporary.flush())
+        return fail(temporary, error, temporary.errorString());
+    if (::fsync(temporary.handle()) != 0)
+        return fail(temporary, error, qt_error_string(errno));
+    temporary.close();
     if (failsAt(FailureForTesting::Step::Commit))
-        file.cancelWriting();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+        return fail(temporary, error, QStringLiteral("the file could not be put in place"));
+    // rename() replaces a link at the target by the file itself, and the file is whole at every
+    // moment: the old one until the rename, the new one after it.
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(temporary, error, qt_error_string(errno));
+    doneWith(temporary);
     return true;
 }
 
@@ -94,12 +183,41 @@ bool writeFile(const QString& path, QString* error, const std::function<bool(QSa
 
 bool Write(const QString& path, const QByteArray& data, QString* error)
 {
-    return writeFile(path, error, [&data](QSaveFile& file) { return writeBytes(file, data); });
+    return writeFile(path, error, [&data](QFile& file) { return writeBytes(file, data); });
 }
 
 bool WriteUtf8(const QString& path, QStringView text, QString* error)
 {
-    return writeFile(path, error, [text](QSaveFile& file) { return writeUtf8(file, text); });
+    return writeFile(path, error, [text](QFile& file) { return writeUtf8(file, text); });
+}
+
+bool IsLeftover(const QString& fileName)
+{
+    const int minimum = 1 + 1 + 1 + kTagLength + kSuffix.size(); // ".x.XXXXXX.saving"
+    if (fileName.size() < minimum || !fileName.startsWith(QLatin1Char('.')) ||
+        !fileName.endsWith(kSuffix))
+        return false;
+    const int tag = fileName.size() - kSuffix.size() - kTagLength;
+    if (fileName.at(tag - 1) != QLatin1Char('.'))
+        return false;
+    for (int i = tag; i < tag + kTagLength; ++i)
+        if (!fileName.at(i).isLetterOrNumber() || fileName.at(i).unicode() > 127)
+            return false;
+    return true;
+}
+
+int RemoveLeftovers(const QString& folder)
+{
+    int removed = 0;
+    QDirIterator it(folder, {QLatin1Char('*') + kSuffix},
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsLeftover(it.fileName()) && removeUnlessWriting(path))
+            ++removed;
+    }
+    return removed;
 }
 
 QString KeepBackup(const QString& path)

@@ -11,18 +11,24 @@
 namespace AtomicFile {
 
 // Writes data to path atomically. On failure returns false and, when error is given, a
-// human-readable reason. Written as a piece of long work (LongWork), it reports its progress and
-// a cancel by the user fails it, leaving the file as it was.
+// human-readable reason. A symbolic link at path is replaced by the file, never followed: a
+// link must not carry a write out of the folder the caller chose. A folder at path is refused.
+// The temporary file is hidden (".<name>.XXXXXX.saving"): a process ended between writing it
+// and putting it in place leaves it beside the target, where no listing of the program shows it
+// and no reader takes it for the file; the next write of the same target removes it.
+// Written as a piece of long work (LongWork), it reports its progress and a cancel by the user
+// fails it, leaving the file as it was.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same with a text written as UTF-8, converted a piece at a time as it goes out: an NC
 // program of a million lines needs no second copy of itself in memory.
 bool WriteUtf8(const QString& path, QStringView text, QString* error = nullptr);
 
-// The function that does the writing of Write. Tests install one that fails, to show what a
-// failed write leaves behind (they run as root, so a read-only file never refuses); an empty
-// function restores the real one. Returns the function installed before.
-using Writer = std::function<bool(const QString& path, const QByteArray& data, QString* error)>;
-Writer InstallWriterForTesting(Writer writer);
+// Whether a file name is that of a temporary file Write left behind.
+bool IsLeftover(const QString& fileName);
+// Removes the temporary files Write left behind in folder and the folders below it (never
+// following a link, never touching one this process is writing); returns how many went. The
+// program's start sweeps the user folder with it.
+int RemoveLeftovers(const QString& folder);
 
 // Copies an existing file to "<path>.bak" (or "<path>.bak<N>" when that exists already) and
 // returns the backup's path, or an empty text when the copy failed.

@@ -61,4 +61,12 @@ QImage FromFile(const QString& path)
     return readBounded(reader, path);
 }
 
+QImage IconFromFile(const QString& path, int side)
+{
+    const QImage image = FromFile(path);
+    if (image.isNull() || (image.width() <= side && image.height() <= side))
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace BoundedImage

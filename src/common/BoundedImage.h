@@ -27,4 +27,8 @@ QImage FromData(const QByteArray& bytes, const QString& what);
 // The same for the picture in a regular file (a pipe or a device is refused with a log line).
 QImage FromFile(const QString& path);
 
+// FromFile made at most side pixels a side (its proportions kept), for an icon: the decoded
+// picture goes at once, so that a large one holds no memory while the icon lives.
+QImage IconFromFile(const QString& path, int side);
+
 } // namespace BoundedImage

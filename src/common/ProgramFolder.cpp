@@ -121,6 +121,33 @@ QString InstalledPath(const QString& relativePath)
     return QFileInfo::exists(user) ? user : FilePath(relativePath);
 }
 
+namespace {
+
+// The path of absolute below root, or empty when absolute does not lie below it.
+QString pathBelow(const QString& root, const QString& absolute)
+{
+    const QString relative = QDir(root).relativeFilePath(absolute);
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative == QLatin1String("..") ||
+        relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
+        return QString();
+    return relative;
+}
+
+} // namespace
+
+QString UserCopyPath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A file of the user folder stays where it is, also where the user folder lies inside the
+    // program folder (or is the program folder, when no user folder could be made).
+    if (!pathBelow(UserPath(), absolute).isEmpty())
+        return path;
+    const QString relative = pathBelow(Path(), absolute);
+    return relative.isEmpty() ? path : QDir::cleanPath(UserFilePath(relative));
+}
+
 QStringList InstalledEntries(const QString& relativeFolder, const QStringList& nameFilters)
 {
     QStringList names;

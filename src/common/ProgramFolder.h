@@ -48,6 +48,12 @@ void SetUserPath(const QString& folder);
 // else the program folder's. An absolute path is returned unchanged.
 QString InstalledPath(const QString& relativePath);
 
+// Where an edit of a file of the installed set-up is written: a file of the program folder (which
+// the program only reads, and a rebuild replaces) goes into the user folder under the same
+// relative path, where InstalledPath finds it first from then on, so that the edit stands for the
+// shipped file. Any other path, relative ones taken against the working directory, is its own.
+QString UserCopyPath(const QString& path);
+
 // The names of a folder of the installed set-up ("machineSample") that match the filters, from
 // the program folder and the user folder together, each once, in case-insensitive name order.
 QStringList InstalledEntries(const QString& relativeFolder, const QStringList& nameFilters);

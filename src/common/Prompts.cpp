@@ -1,5 +1,7 @@
 #include "Prompts.h"
 
+#include "WindowPlacement.h"
+
 #include <QColorDialog>
 #include <QDebug>
 #include <QDialog>
@@ -249,6 +251,7 @@ QMessageBox::StandardButton QtPromptHandler::Message(const MessageRequest& reque
         box.setDefaultButton(request.defaultButton);
     if (!request.windowIconPath.isEmpty())
         box.setWindowIcon(QIcon(request.windowIconPath));
+    WindowPlacement::PreparePrompt(&box);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -265,6 +268,7 @@ void QtPromptHandler::Notice(const MessageRequest& request)
     box->setWindowModality(Qt::NonModal);
     if (!request.windowIconPath.isEmpty())
         box->setWindowIcon(QIcon(request.windowIconPath));
+    WindowPlacement::PreparePrompt(box);
     box->show();
 }
 
@@ -274,11 +278,16 @@ std::optional<QString> QtPromptHandler::GetItem(const ItemRequest& request)
         logUnanswered("item", request.title, request.label);
         return std::nullopt;
     }
-    bool ok = false;
-    const QString item =
-        QInputDialog::getItem(request.parent, request.title, request.label, request.items,
-                              request.current, request.editable, &ok);
-    return ok ? std::optional<QString>(item) : std::nullopt;
+    QInputDialog dialog(request.parent);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.label);
+    dialog.setComboBoxItems(request.items);
+    dialog.setTextValue(request.items.value(request.current));
+    dialog.setComboBoxEditable(request.editable);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<QString> QtPromptHandler::GetText(const TextRequest& request)
@@ -287,10 +296,15 @@ std::optional<QString> QtPromptHandler::GetText(const TextRequest& request)
         logUnanswered("text", request.title, request.label);
         return std::nullopt;
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(request.parent, request.title, request.label,
-                                               QLineEdit::Normal, request.text, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(request.parent);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.label);
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(request.text);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<double> QtPromptHandler::GetDouble(const NumberRequest& request)
@@ -299,11 +313,16 @@ std::optional<double> QtPromptHandler::GetDouble(const NumberRequest& request)
         logUnanswered("number", request.title, request.label);
         return std::nullopt;
     }
-    bool ok = false;
-    const double value =
-        QInputDialog::getDouble(request.parent, request.title, request.label, request.value,
-                                request.minimum, request.maximum, request.decimals, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    QInputDialog dialog(request.parent);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.label);
+    dialog.setDoubleDecimals(request.decimals);
+    dialog.setDoubleRange(request.minimum, request.maximum);
+    dialog.setDoubleValue(request.value);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.doubleValue();
 }
 
 std::optional<int> QtPromptHandler::GetInt(const NumberRequest& request)
@@ -312,11 +331,16 @@ std::optional<int> QtPromptHandler::GetInt(const NumberRequest& request)
         logUnanswered("integer", request.title, request.label);
         return std::nullopt;
     }
-    bool ok = false;
-    const int value =
-        QInputDialog::getInt(request.parent, request.title, request.label, int(request.value),
-                             int(request.minimum), int(request.maximum), 1, &ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    QInputDialog dialog(request.parent);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.label);
+    dialog.setIntRange(int(request.minimum), int(request.maximum));
+    dialog.setIntValue(int(request.value));
+    dialog.setIntStep(1);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.intValue();
 }
 
 QString QtPromptHandler::GetOpenFileName(const FileRequest& request)
@@ -325,8 +349,13 @@ QString QtPromptHandler::GetOpenFileName(const FileRequest& request)
         logUnanswered("open file", request.caption, request.directory);
         return QString();
     }
-    return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory,
-                                        request.filter);
+    QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QStringList QtPromptHandler::GetOpenFileNames(const FileRequest& request)
@@ -335,8 +364,13 @@ QStringList QtPromptHandler::GetOpenFileNames(const FileRequest& request)
         logUnanswered("open files", request.caption, request.directory);
         return QStringList();
     }
-    return QFileDialog::getOpenFileNames(request.parent, request.caption, request.directory,
-                                         request.filter);
+    QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    return dialog.selectedFiles();
 }
 
 QString QtPromptHandler::GetSaveFileName(const FileRequest& request)
@@ -349,6 +383,7 @@ QString QtPromptHandler::GetSaveFileName(const FileRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    WindowPlacement::PreparePrompt(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -360,7 +395,13 @@ QString QtPromptHandler::GetExistingDirectory(const FileRequest& request)
         logUnanswered("folder", request.caption, request.directory);
         return QString();
     }
-    return QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory);
+    QFileDialog dialog(request.parent, request.caption, request.directory);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QColor QtPromptHandler::GetColor(const ColorRequest& request)
@@ -369,7 +410,12 @@ QColor QtPromptHandler::GetColor(const ColorRequest& request)
         logUnanswered("colour", request.title, QString());
         return QColor();
     }
-    return QColorDialog::getColor(request.initial, request.parent, request.title);
+    QColorDialog dialog(request.initial, request.parent);
+    dialog.setWindowTitle(request.title);
+    WindowPlacement::PreparePrompt(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QColor();
+    return dialog.selectedColor();
 }
 
 void Notice(const MessageRequest& request)
@@ -384,6 +430,7 @@ int PromptHandler::RunDialog(QDialog& dialog)
                       QLatin1String(dialog.metaObject()->className()));
         return QDialog::Rejected;
     }
+    WindowPlacement::PreparePrompt(&dialog);
     return dialog.exec();
 }
 

@@ -1,19 +1,34 @@
 #include "AsciiStlWriter.h"
 
 #include "AtomicFile.h"
+#include "SharedGeometry.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 #include <QVector3D>
 #include <QVector>
 
+#include <limits>
+
 namespace {
 
-QStringList tokens(const QString& text)
+qint64 s_largestFile = SharedMethods::kMaxMeshFileBytes;
+
+// Calls take(token) for every token of the text: trimmed, then split at every single blank,
+// empty tokens kept. The tokens are views of the text: a mesh of ten million triangles would
+// take gigabytes as a list of texts.
+template <typename Take> void forEachToken(const QString& text, Take take)
 {
-    return text.trimmed().split(QLatin1Char(' '));
+    const QStringRef all = QStringRef(&text).trimmed();
+    int start = 0;
+    for (;;) {
+        const int blank = all.indexOf(QLatin1Char(' '), start);
+        take(all.mid(start, blank < 0 ? -1 : blank - start));
+        if (blank < 0)
+            return;
+        start = blank + 1;
+    }
 }
 
 QByteArray number(float value)
@@ -43,10 +58,11 @@ struct Mesh
 Mesh readMesh(const QString& vertices, const QString& triangles)
 {
     Mesh mesh;
-    for (const QString& token : tokens(vertices))
-        mesh.coordinates << token.toFloat(); // 0 when it is not a number
-    for (const QString& token : tokens(triangles))
-        mesh.indices << token.toInt(nullptr, 10);
+    // 0 for a token that is not a number.
+    forEachToken(vertices,
+                 [&mesh](const QStringRef& token) { mesh.coordinates << token.toFloat(); });
+    forEachToken(triangles,
+                 [&mesh](const QStringRef& token) { mesh.indices << token.toInt(nullptr, 10); });
     return mesh;
 }
 
@@ -60,28 +76,69 @@ void appendFacet(QByteArray& out, const QVector3D& a, const QVector3D& b, const 
     out += "  endfacet\n";
 }
 
+// The file's text, or false as soon as it would pass limit bytes.
+bool whole(const Mesh& mesh, int t)
+{
+    return mesh.holds(mesh.indices[t]) && mesh.holds(mesh.indices[t + 1]) &&
+           mesh.holds(mesh.indices[t + 2]);
+}
+
+bool stlText(const QString& vertices, const QString& triangles, qint64 limit, QByteArray& out)
+{
+    const Mesh mesh = readMesh(vertices, triangles);
+    // The shortest a facet's text can be ("0" for every number): a mesh that cannot fit is
+    // refused before any of its text is made.
+    constexpr qint64 kShortestFacet = 116;
+    qint64 facets = 0;
+    for (int t = 0; t + 2 < mesh.indices.size(); t += 3)
+        facets += whole(mesh, t) ? 1 : 0;
+    out.clear();
+    if (facets * kShortestFacet > limit)
+        return false;
+    out = "solid MySTL\n";
+    const QByteArray end = "endsolid MySTL\n";
+    for (int t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        if (!whole(mesh, t))
+            continue;
+        appendFacet(out, mesh.vertex(mesh.indices[t]), mesh.vertex(mesh.indices[t + 1]),
+                    mesh.vertex(mesh.indices[t + 2]));
+        if (out.size() + end.size() > limit) {
+            out.clear();
+            return false;
+        }
+    }
+    out += end;
+    return true;
+}
+
 } // namespace
 
 QByteArray AsciiStlText(const QString& vertices, const QString& triangles)
 {
-    const Mesh mesh = readMesh(vertices, triangles);
-    QByteArray out = "solid MySTL\n";
-    for (int t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const int a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        if (!mesh.holds(a) || !mesh.holds(b) || !mesh.holds(c))
-            continue;
-        appendFacet(out, mesh.vertex(a), mesh.vertex(b), mesh.vertex(c));
-    }
-    out += "endsolid MySTL\n";
+    QByteArray out;
+    stlText(vertices, triangles, std::numeric_limits<int>::max(), out);
     return out;
 }
 
 bool WriteAsciiStl(const QString& vertices, const QString& triangles, const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
     QString error;
-    if (AtomicFile::Write(path, AsciiStlText(vertices, triangles), &error))
+    QByteArray text;
+    // A link in the folder's place would send every mesh to wherever it points.
+    if (QFileInfo(folder).isSymLink())
+        error = QStringLiteral("its folder %1 is a link, which is not written through").arg(folder);
+    else if (!stlText(vertices, triangles, s_largestFile, text))
+        error = QStringLiteral("the mesh makes a file of more than %1 bytes, larger than the "
+                               "program reads back as a model")
+                    .arg(s_largestFile);
+    else if (QDir().mkpath(folder) && AtomicFile::Write(path, text, &error))
         return true;
     qWarning().noquote() << QStringLiteral("Could not write the STL file %1: %2").arg(path, error);
     return false;
+}
+
+void SetLargestStlFileForTesting(qint64 bytes)
+{
+    s_largestFile = bytes > 0 ? bytes : SharedMethods::kMaxMeshFileBytes;
 }

@@ -14,6 +14,12 @@
 QByteArray AsciiStlText(const QString& vertices, const QString& triangles);
 
 // Writes the text to path (absolute or relative to the working directory), creating missing
-// folders first and replacing the file atomically. A file that cannot be written is logged as a
-// warning and false is returned.
+// folders first and replacing the file atomically. A link in the file's place is replaced, and a
+// folder of the file that is a link is refused: neither carries the mesh out of its folder. A mesh
+// whose file would be larger than the program reads back as a model (a description of ten
+// million triangles would take gigabytes as text) is refused before it fills the memory. A file
+// that cannot be written is logged as a warning and false is returned.
 bool WriteAsciiStl(const QString& vertices, const QString& triangles, const QString& path);
+
+// Tests: a smaller bound on the file (0 restores the model reader's).
+void SetLargestStlFileForTesting(qint64 bytes);

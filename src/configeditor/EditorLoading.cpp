@@ -40,16 +40,22 @@ struct machineConfig::SectionStep
     void (machineConfig::*show)(int) = nullptr;
 };
 
-bool machineConfig::readDescription(const QString& path, QDomDocument& document) const
+bool machineConfig::readDescription(const QString& path, QDomDocument& document,
+                                    QString* problem) const
 {
     QFile file(path);
     // Only a regular file: a device or a pipe could keep the editor waiting for ever.
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug() << text("ReadXmlErrorMsg") << "->" << path;
+        *problem = text("ReadXmlErrorMsg") + QLatin1Char('\n') + path;
         return false;
     }
-    if (!XmlInput::Parse(file.readAll(), document)) {
+    XmlInput::Error error;
+    if (!XmlInput::Parse(file.readAll(), document, &error)) {
         qDebug() << text("XmlFormatErrorMsg") << "->" << path;
+        *problem =
+            text("XmlFormatErrorMsg") + QLatin1Char('\n') + path +
+            QStringLiteral("\n%1 (%2:%3)").arg(error.message).arg(error.line).arg(error.column);
         return false;
     }
     return true;
@@ -133,8 +139,12 @@ void machineConfig::LoadConfig(const QString& requestedPath)
             return;
     }
     QDomDocument document;
-    if (!readDescription(path, document))
-        return; // the form and the file saving writes to stay as they were
+    QString problem;
+    if (!readDescription(path, document, &problem)) {
+        // The form and the file saving writes to stay as they were; the user is told why.
+        Prompts::Warning(this, text("Title"), problem);
+        return;
+    }
     // Taken over before the sections are read: the conversion of the older layout names its
     // mesh folder after the file.
     takeOver(path);

@@ -1,4 +1,5 @@
-// Saving the form over the loaded description, and creating a new description. A description is
+// Saving the form over the loaded description (a shipped one into the user folder), and creating
+// a new description. A description is
 // written only when the program could start with it: every numerical axis can be built, the
 // interpolation period is usable, and the machine model's own reader accepts the text. The file
 // is replaced atomically, so a failed save leaves the previous one as it was.
@@ -7,6 +8,7 @@
 #include "AtomicFile.h"
 #include "LanguageReader.h"
 #include "MachineDescriptionWriter.h"
+#include "ProgramFolder.h"
 #include "ProgramRestart.h"
 #include "Prompts.h"
 #include "SoftwareVersion.h"
@@ -14,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 MachineDescription machineConfig::FormDescription() const
@@ -87,12 +90,17 @@ bool machineConfig::saveConfig(bool closeAfterSaving)
         showSaveWarning(*refusal);
         return false;
     }
+    // A shipped description is not changed where a rebuild replaces it: the edit goes into the
+    // user folder, which the program reads first from now on, and later saves go there too.
+    const QString target = ProgramFolder::UserCopyPath(path);
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QString error;
-    if (!AtomicFile::Write(path, xml, &error)) {
+    if (!AtomicFile::Write(target, xml, &error)) {
         showSaveWarning(error);
         return false;
     }
-    qInfo().noquote() << text("WriteXmlMsg") + QLatin1Char('\t') + path + QLatin1Char('\t') +
+    ui.ConfigDirLinkButton->setProperty("dir", target);
+    qInfo().noquote() << text("WriteXmlMsg") + QLatin1Char('\t') + target + QLatin1Char('\t') +
                              QDateTime::currentDateTime().toString(
                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     Prompts::Information(this, text("Title"), text("WriteXmlMsg"));
@@ -122,6 +130,9 @@ void machineConfig::NewConfig()
     // The file dialog of this platform does not add the suffix of its filter.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xml");
+    // The program starts again once the file is written: the open job is settled first.
+    if (!ProgramRestart::MayEnd())
+        return;
     QString error;
     if (!AtomicFile::Write(path, writer.ToXml(), &error)) {
         qDebug() << "无法打开文件" << path << error;

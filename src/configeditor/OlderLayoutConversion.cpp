@@ -8,6 +8,7 @@
 
 #include "AsciiStlWriter.h"
 #include "MachineDescriptionWriter.h"
+#include "ProgramFolder.h"
 #include "machineConfigPrivate.h"
 #include "readConfig.h"
 
@@ -103,10 +104,13 @@ QString machineConfig::writeConvertedMesh(const QString& entryName, const QDomEl
     for (int n = 2; d->convertedMeshes.contains(path); ++n)
         path = folder + QLatin1Char('/') + name + QStringLiteral("_%1.stl").arg(n);
     d->convertedMeshes.insert(path);
-    if (QFileInfo::exists(path))
+    // The record keeps the relative path; the file goes into the user folder when the path lies
+    // in the program folder, and the machine finds it there first.
+    const QString file = ProgramFolder::UserCopyPath(path);
+    if (QFileInfo::exists(file))
         qWarning().noquote() << QStringLiteral("The converted mesh of \"%1\" replaces the file %2")
-                                    .arg(entryName, path);
-    WriteAsciiStl(childText(owner, "vertices"), childText(owner, "triangles"), path);
+                                    .arg(entryName, file);
+    WriteAsciiStl(childText(owner, "vertices"), childText(owner, "triangles"), file);
     return path;
 }
 

@@ -172,7 +172,8 @@ private:
     QString text(const char* key) const;
     QString groupText(const char* group, const char* key) const;
 
-    bool readDescription(const QString& path, QDomDocument& document) const;
+    // Reads and parses a description; false, with what went wrong for the user, when it cannot.
+    bool readDescription(const QString& path, QDomDocument& document, QString* problem) const;
     void takeOver(const QString& path);
     void loadSection(const QDomElement& root, const SectionStep& step);
     // Machine parameters of either layout: the vendor and decimals chosen by their texts (logged

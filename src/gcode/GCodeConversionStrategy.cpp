@@ -9,6 +9,7 @@
 #include "NumberFormat.h"
 #include "ToolData.h"
 #include "Transform.h"
+#include "WorkerPool.h"
 #include "multiThreadedTimeOptimal.h"
 #include "readConfig.h"
 
@@ -20,10 +21,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
-#include <thread>
 
 namespace HandleIsoCode {
 
@@ -895,7 +894,8 @@ QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
 // The code of every run, in order. Runs are independent trajectories (each starts and ends at
 // rest), so with a resampler that allows it they are resampled on several threads at once,
 // each thread taking the next run not yet taken; every run's text is the same as on one
-// thread. One after the other, the first run without code ends the work.
+// thread. One after the other, the first run without code ends the work. An exception of the
+// resampler reaches the caller on either way.
 std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
                                                   const AxisLimits& limits,
                                                   std::vector<qsizetype>& lineFeeds) const
@@ -926,17 +926,10 @@ std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
         }
         return parts;
     }
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t r = next++; r < runs.size(); r = next++)
-            resample(r);
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    // The pool hands an exception of any run to this thread once every run has ended, where a
+    // raw thread would end the program with it.
+    KMX::WorkerPool pool(threads);
+    pool.Run(runs.size(), [&](std::size_t r, std::size_t) { resample(r); });
     return parts;
 }
 

@@ -135,8 +135,16 @@ QDir PostProcessorConfigulation::ResolveOutputDir(const QString& outputDirAttrib
     if (!outputDirAttribute.isEmpty() && QFileInfo(outputDirAttribute).isAbsolute())
         return QDir(outputDirAttribute);
     const QString documents = ProgramFolder::DocumentsPath();
-    return QDir(outputDirAttribute.isEmpty() ? documents
-                                             : documents + QLatin1Char('/') + outputDirAttribute);
+    if (outputDirAttribute.isEmpty())
+        return QDir(documents);
+    const QString relative = QDir::cleanPath(outputDirAttribute);
+    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../"))) {
+        qWarning().noquote() << QStringLiteral("The post-processor's output folder \"%1\" leaves "
+                                               "the documents folder: the NC files go into %2")
+                                    .arg(outputDirAttribute, documents);
+        return QDir(documents);
+    }
+    return QDir(documents + QLatin1Char('/') + relative);
 }
 
 QVector<QStringList> PostProcessorConfigulation::GetPatternData()

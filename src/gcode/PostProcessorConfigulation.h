@@ -50,7 +50,9 @@ public:
     static QString ConfiguredFilePath();
     static QString ResolveFilePath(const QString& setting);
     // The folder of the NC output: "OutputDir" when absolute; an empty or relative one is taken
-    // inside the user's documents folder, so that NC files never land in the program folder.
+    // inside the user's documents folder, so that NC files never land in the program folder. A
+    // relative one that climbs out of the documents folder ("../nc") is not followed: the
+    // documents folder itself takes the files, and a warning says so.
     static QDir ResolveOutputDir(const QString& outputDirAttribute);
 
     // "Name", "NickName" and "Image" of every template of the file that data.ini names, in

@@ -11,12 +11,15 @@
 
 #include <QDebug>
 #include <QDomNode>
+#include <QHash>
 
 #include <cmath>
 
 namespace VESK {
 
 namespace {
+
+qsizetype s_largestProgram = UserPostProcessor::kLargestProgram;
 
 std::unique_ptr<UserPostProcessor>& processWide()
 {
@@ -182,6 +185,16 @@ CodeRuleMachine UserPostProcessor::RuleMachine(const ConfigReader& config)
 void UserPostProcessor::SetPlannerFactory(PlannerFactory factory)
 {
     m_plannerFactory = std::move(factory);
+}
+
+qsizetype UserPostProcessor::LargestProgram()
+{
+    return s_largestProgram;
+}
+
+void UserPostProcessor::SetLargestProgramForTesting(qsizetype characters)
+{
+    s_largestProgram = characters > 0 ? characters : kLargestProgram;
 }
 
 // ---- a run -----------------------------------------------------------------------------------
@@ -492,7 +505,7 @@ QString UserPostProcessor::InterleaveChainGroups(const WorkCoodinateSegment& seg
 }
 
 QString UserPostProcessor::AssembleTemplate(
-    const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments) const
+    const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments)
 {
     QString text;
     if (m_playMode) {
@@ -501,14 +514,35 @@ QString UserPostProcessor::AssembleTemplate(
         return text;
     }
     const QDomElement current = GetCurrentConfigulation();
+    // A template may name a coordinate system more than once: its code is made once.
+    QHash<QString, QString> codes;
+    int pieces = 0;
     for (QDomNode node = current.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (element.isNull())
             continue;
-        if (element.tagName() == QLatin1String("Coordinate"))
-            text += BuildSegmentCode(segments, element.text());
-        else
-            text += element.text();
+        QString piece;
+        if (element.tagName() == QLatin1String("Coordinate")) {
+            auto code = codes.find(element.text());
+            if (code == codes.end())
+                code = codes.insert(element.text(), BuildSegmentCode(segments, element.text()));
+            piece = *code;
+        } else {
+            piece = element.text();
+        }
+        ++pieces;
+        // Checked before the text grows: a template of many thousand places would otherwise
+        // ask for more memory than the computer has.
+        if (text.size() + piece.size() + 1 > LargestProgram()) {
+            qWarning() << "The template" << m_currentTemplate << "makes more than"
+                       << LargestProgram() << "characters at its piece" << pieces;
+            m_refusal =
+                Tr(QStringLiteral("UserPostProcessor"), QStringLiteral("ProgramTooLongErrorMsg"))
+                    .arg(m_currentTemplate)
+                    .arg(LargestProgram());
+            return QString();
+        }
+        text += piece;
         text += QLatin1Char('\n');
     }
     return text;

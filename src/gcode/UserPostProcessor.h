@@ -99,6 +99,15 @@ public:
     // Why the last run gave no program (an interface text); empty when it did not refuse.
     const QString& Refusal() const { return m_refusal; }
 
+    // The longest program a file-mode run makes, in characters: ten million lines of fifty, ten
+    // times the longest real jobs, and a text that still fits the memory twice over. A template
+    // that would make a longer one (one naming a coordinate system hundreds of thousands of
+    // times) is refused before the text grows.
+    static constexpr qsizetype kLargestProgram = qsizetype(1) << 29;
+    static qsizetype LargestProgram();
+    // Tests: a smaller bound (0 restores kLargestProgram).
+    static void SetLargestProgramForTesting(qsizetype characters);
+
     // The header and tail (item header and item tail) of the chain in the top items of the
     // segment being processed; the outputs stay as they are when there is no record.
     void GetUserHeaderTail(const QString& chain, QString& header, QString& tail) const;
@@ -144,8 +153,7 @@ private:
     static void groupItemLines(const ChainGroup& group, QString& itemHeader, QString& itemTail);
     // The first record of the chain among the run's top items of the current segment's name.
     bool findHeaderTail(const QString& chain, HeaderTailLines& lines) const;
-    QString
-    AssembleTemplate(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments) const;
+    QString AssembleTemplate(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments);
     QString BuildSegmentCode(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments,
                              const QString& name) const;
     QMap<QString, double> lineCoordinates(const WorkCoodinateSegment& segment,

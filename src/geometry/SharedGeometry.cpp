@@ -7,6 +7,7 @@
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoVertexProperty.h>
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -57,6 +58,22 @@ int dropNonFiniteTriangles(QVector<SbVec3f>& vertices, QVector<int>& indices)
     return dropped;
 }
 
+// True when the bytes are what the importer's STL reader takes: a binary file whose size is the
+// one its triangle count gives, or a text that starts with "solid".
+bool looksLikeStl(QFile& file)
+{
+    const qint64 size = file.size();
+    const QByteArray head = file.read(84);
+    if (size >= 84 && head.size() == 84) {
+        const auto* count = reinterpret_cast<const uchar*>(head.constData() + 80);
+        const quint32 triangles = quint32(count[0]) | quint32(count[1]) << 8 |
+                                  quint32(count[2]) << 16 | quint32(count[3]) << 24;
+        if (84 + 50 * qint64(triangles) == size)
+            return true;
+    }
+    return head.trimmed().startsWith("solid");
+}
+
 // Why a file is not given to the importer at all; empty when it may be read.
 QString refusalOf(const QString& path)
 {
@@ -69,8 +86,42 @@ QString refusalOf(const QString& path)
         return QStringLiteral("the file has %1 bytes, more than the %2 a mesh file may have")
             .arg(info.size())
             .arg(SharedMethods::kMaxMeshFileBytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    if (info.size() == 0)
+        return QStringLiteral("the file is empty");
+    if (!looksLikeStl(file))
+        return QStringLiteral("it is no STL file (neither a binary one of the size its triangle "
+                              "count gives nor a text one that starts with \"solid\")");
     return QString();
 }
+
+// Hands the importer one file under a name that only its STL reader claims, so that no other of
+// its readers ever sees a model file, whatever the file is called: some of them end the process
+// on a hostile file.
+class StlOnlyFiles : public Assimp::DefaultIOSystem
+{
+public:
+    static constexpr const char* kName = "model.stl";
+
+    explicit StlOnlyFiles(const QString& path) : m_path(QFile::encodeName(path)) {}
+
+    bool Exists(const char* file) const override
+    {
+        return qstrcmp(file, kName) == 0 && DefaultIOSystem::Exists(m_path.constData());
+    }
+
+    Assimp::IOStream* Open(const char* file, const char* mode) override
+    {
+        if (qstrcmp(file, kName) != 0)
+            return nullptr;
+        return DefaultIOSystem::Open(m_path.constData(), mode);
+    }
+
+private:
+    QByteArray m_path;
+};
 
 } // namespace
 
@@ -88,12 +139,13 @@ bool ImportTriangleMesh(const QString& path, QVector<SbVec3f>& vertices, QVector
         return false;
     }
     Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(QFile::encodeName(path).constData(), aiProcess_Triangulate);
+    importer.SetIOHandler(new StlOnlyFiles(path)); // the importer owns it
+    const aiScene* scene = importer.ReadFile(StlOnlyFiles::kName, aiProcess_Triangulate);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) ||
         scene->mNumMeshes == 0) {
         if (error)
-            *error = QString::fromUtf8(importer.GetErrorString());
+            *error = QString::fromUtf8(importer.GetErrorString())
+                         .replace(QLatin1String(StlOnlyFiles::kName), path);
         return false;
     }
 
@@ -162,6 +214,9 @@ SoIndexedFaceSet* CreateIndexedFaceSet(const QVector<SbVec3f>& vertices,
     auto* property = new SoVertexProperty;
     property->vertex.setValues(0, vertices.size(), vertices.constData());
     faceSet->vertexProperty.setValue(property);
+    // Coin's index list starts with one index, 0, which setValues only overwrites: a model that
+    // gave nothing must leave no index into its empty vertex list.
+    faceSet->coordIndex.setNum(indices.size());
     faceSet->coordIndex.setValues(0, indices.size(), indices.constData());
     return faceSet;
 }

@@ -1,6 +1,7 @@
 #include "AboutCorvanta.h"
 
 #include "Clock.h"
+#include "LanguageReader.h"
 #include "ParaReader.h"
 #include "SoftwareVersion.h"
 
@@ -40,7 +41,7 @@ AboutCorvanta::Texts AboutCorvanta::TextsFor(const QString& language)
 {
     if (language == QLatin1String("English")) {
         return {QStringLiteral("Corvanta\nMulti-axis Optimization Simulation"),
-                QStringLiteral("Welcome to use Vesk multi-axis simulation optimization "
+                QStringLiteral("Welcome to use Corvanta multi-axis simulation optimization "
                                "software....."),
                 contact("If a problem occurs while you work with the program, please contact "
                         "us:",
@@ -55,7 +56,7 @@ AboutCorvanta::Texts AboutCorvanta::TextsFor(const QString& language)
         return {QString::fromUtf8("Corvanta\nПрограммное обеспечение для моделирования "
                                   "оптимизации многоосного обрабатывающего центра"),
                 QString::fromUtf8("Добро пожаловать в использование программного "
-                                  "обеспечения:Vesk Multi-Axis Simulation Optimization....."),
+                                  "обеспечения:Corvanta Multi-Axis Simulation Optimization....."),
                 contact("Если при работе с программой возникнет проблема, свяжитесь с нами:",
                         "Телефон: ", "Эл. почта: ", "Сайт: "),
                 QString::fromUtf8("Версия: %1"),
@@ -65,7 +66,7 @@ AboutCorvanta::Texts AboutCorvanta::TextsFor(const QString& language)
                                   "может повлечь гражданскую и уголовную ответственность.")};
     }
     return {QString::fromUtf8("Corvanta\n多轴加工中心优化仿真软件"),
-            QString::fromUtf8("欢迎使用Vesk多轴仿真优化软件....."),
+            QString::fromUtf8("欢迎使用Corvanta多轴仿真优化软件....."),
             contact("使用本软件时如遇到问题，请与我们联系：", "电话：", "邮箱：", "网址："),
             QString::fromUtf8("版本：%1"),
             QString::fromUtf8("警告：本程序受著作权法和国际条约保护。未经许可复制或传播本程序或其"
@@ -94,6 +95,8 @@ void AboutCorvanta::InitialWidget()
 {
     ParaReader reader;
     const Texts texts = TextsFor(reader.Text(QStringLiteral("MainInterface/Language")));
+    setWindowTitle(VESK::Tr(QStringLiteral("Corvanta"), QStringLiteral("AboutMenu"),
+                            QStringLiteral("AboutCorvanta")));
     m_layout = new QVBoxLayout(this);
 
     m_header = new QWidget(this);

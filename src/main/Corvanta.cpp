@@ -14,6 +14,7 @@
 #include "ParaReader.h"
 #include "PointMarkers.h"
 #include "ProgramFolder.h"
+#include "ProgramRestart.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
 #include "ScenePicking.h"
@@ -25,6 +26,7 @@
 #include "ToolPreviewer.h"
 #include "ToolsManager.h"
 #include "TreeWidgetManager.h"
+#include "WindowPlacement.h"
 #include "machineConfig.h"
 #include "readConfig.h"
 
@@ -86,6 +88,15 @@ private:
     MotionNodeManager* m_hub;
 };
 
+// Problems as a list in a box: one line each, the log's tabs as blanks.
+QString problemList(const QStringList& problems)
+{
+    QStringList lines;
+    for (QString problem : problems)
+        lines << QStringLiteral("- ") + problem.replace(QLatin1Char('\t'), QStringLiteral("  "));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
@@ -93,7 +104,7 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
     setAcceptDrops(true);
     setObjectName(ObjectNameText());
-    setWindowTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
     // The window is shown maximised; where no window manager maximises it (a bare X server) it
     // still covers the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -108,11 +119,20 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     if (LoadTemplate())
         qInfo().noquote() << Text(QStringLiteral("LoadTemplateScessful"));
     m_sharedToolBar->hide();
+    watchJobChanges();
+    markJobClean();
+    ProgramRestart::SetEndCheck(this, [this] { return settleUnsavedJob(); });
 }
 
 Corvanta::~Corvanta()
 {
-    LongWork::InstallView(nullptr);
+    ProgramRestart::ClearEndCheck(this);
+    // The progress of long work is shown by the newest window: one that goes leaves a newer
+    // one's view in place.
+    std::unique_ptr<LongWork::View> view = LongWork::InstallView(nullptr);
+    const auto* mine = dynamic_cast<const ProgressView*>(view.get());
+    if (!mine || mine->Window() != m_progressWindow)
+        LongWork::InstallView(std::move(view));
     returnLentWidgets();
     // The job's items hang their tool paths in the machine scene: they go while it is whole.
     delete m_programTree;
@@ -195,8 +215,12 @@ void Corvanta::InitialOptimalWidget()
     if (!ConfigReader::getInstance()->IsValid()) {
         qCritical() << "The machine description is not valid, the program ends:"
                     << ConfigReader::getInstance()->GetPath();
+        // The box names the reasons: a user cannot mend what the box does not name.
         StartUp::ReportStartFailure(Prompts::MessageKind::Warning, this, QStringLiteral("Fatal"),
-                                    Text(QStringLiteral("ConfigFileErrorMsg")));
+                                    Text(QStringLiteral("ConfigFileErrorMsg")) + QLatin1Char('\n') +
+                                        ConfigReader::getInstance()->GetPath() +
+                                        QStringLiteral("\n\n") +
+                                        problemList(ConfigReader::getInstance()->Problems()));
         std::exit(1);
     }
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S2"));
@@ -212,6 +236,20 @@ void Corvanta::InitialOptimalWidget()
     InitialDebugMenu();
     qInfo().noquote() << Text(QStringLiteral("InitialInfo"), QStringLiteral("S4"));
     setHomeView();
+}
+
+void Corvanta::ShowStartProblems()
+{
+    const ConfigReader* config = ConfigReader::getInstance();
+    if (config->Warnings().isEmpty())
+        return;
+    const QString group = QStringLiteral("StartProblems");
+    Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                     Text(group, QStringLiteral("Text")).arg(config->GetPath()) +
+                         QStringLiteral("\n\n") + problemList(config->Warnings()) +
+                         QStringLiteral("\n\n") +
+                         Text(group, QStringLiteral("LogHint"))
+                             .arg(ProgramFolder::UserFilePath(QStringLiteral("log.txt"))));
 }
 
 void Corvanta::InitialDockWidgets()
@@ -313,8 +351,9 @@ void Corvanta::connectToolWindows()
         editor->show();
         editor->raise();
     });
-    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this,
-            [](ToolData* tool) { VESK::ToolPreviewer::getInstance(tool)->show(); });
+    connect(library, &VESK::ToolsManager::ToolPreviewRequested, this, [library](ToolData* tool) {
+        WindowPlacement::ShowOpenedFrom(VESK::ToolPreviewer::getInstance(tool), library);
+    });
 }
 
 QWidget* Corvanta::InitialUserInfoWidget()
@@ -398,6 +437,15 @@ void Corvanta::placeOperationDock()
     const QRect frame = geometry();
     m_operationDock->setGeometry(frame.x(), frame.y() + 90, 420, qMax(300, frame.height() - 120));
     m_operationDock->setVisible(true);
+}
+
+void Corvanta::ShowOperationDock()
+{
+    m_operationDock->show();
+    if (m_operationDock->isFloating()) {
+        m_operationDock->raise();
+        m_operationDock->activateWindow();
+    }
 }
 
 void Corvanta::ModeChanged(int index)
@@ -574,6 +622,9 @@ void Corvanta::contextMenuEvent(QContextMenuEvent* event)
 void Corvanta::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
+    // A restart already asked (the operation that restarts settled the job before it began).
+    if (!ProgramRestart::Pending() && !settleUnsavedJob())
+        event->ignore();
     if (!event->isAccepted())
         return;
     FloatingWindows::CloseFloatingWindows();

@@ -56,6 +56,11 @@ public:
     explicit Corvanta(const QString& configPath, QWidget* parent = nullptr);
     ~Corvanta() override;
 
+    // Tells the user, in one box, what the machine description's problems leave the program
+    // without (parts not drawn or not checked for collisions, names no axis carries, ...); nothing
+    // when there are none. Called once, when the window is first shown.
+    void ShowStartProblems();
+
     // The project object of the current job, and the job filled from one.
     QJsonObject ProjectToJson();
     void ProjectFromJson(const QJsonObject& project);
@@ -67,6 +72,11 @@ public:
     void SetNcOutputGenerator(NcOutputGenerator generator);
 
     QString ProjectPath() const { return m_projectPath; }
+    // True while the job has changes since it was last opened, saved or emptied; the window's
+    // title then begins with "*". Changes the window is not told of (a fixture placed on the
+    // machine) are found when the program is about to end, which asks whenever the job differs
+    // from what was opened or saved.
+    bool IsJobModified() const { return m_jobModified; }
     int Mode() const { return m_mode; }
     bool IsAdministratorView() const { return m_administratorView; }
 
@@ -99,6 +109,7 @@ public:
     QAction* SaveAsAction() const { return m_saveAsAction; }
     QAction* AdminAction() const { return m_adminAction; }
     QAction* EditConfigAction() const { return m_editConfigAction; }
+    QAction* ShowOperationDockAction() const { return m_showOperationDockAction; }
     // The program information form's line edit of a row key ("ProductName", ...).
     QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
     QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
@@ -134,6 +145,9 @@ public slots:
     void ShowFixtureList();
     // The process-wide controller panel, made on first use.
     void ShowControllerPanel();
+    // The operation dock (program tree, tools, machine) back in view: where it is docked, or,
+    // floating, shown above the window (the Setting menu's entry).
+    void ShowOperationDock();
     void ModeChanged(int index);
     void IsAdministrator(bool is_admin);
 
@@ -172,6 +186,21 @@ private:
     // Saves the job; forgetPath first drops the project path (Save As). False when nothing was
     // written (cancelled or failed).
     bool saveProject(bool forgetPath);
+    // The window title of the job, shown with "*" in front while the job is modified.
+    void setJobTitle(const QString& title);
+    void showJobTitle();
+    // Changes of the program tree, the program information and the installed tools mark the job
+    // modified.
+    void watchJobChanges();
+    void markJobModified();
+    // The job as it stands (or as this project object of it) is the one last opened or saved.
+    void markJobClean();
+    void markJobClean(const QJsonObject& project);
+    // True when the job differs from the one last opened or saved.
+    bool hasUnsavedChanges();
+    // Before the program ends or restarts: asks Save, Discard or Cancel when the job has unsaved
+    // changes. True when the program may go on to end.
+    bool settleUnsavedJob();
     QJsonObject mainSection() const;
     QString defaultFolder() const;
     void setHomeView();
@@ -180,9 +209,18 @@ private:
     void showCommandLine(const QString& line);
     // The warning of a project file that was not opened; the job stays as it is.
     void tellOpenFailure(const QString& path, ProjectFile::ReadStatus status);
-    // The job of the project object, its path and the window title put back after the user
-    // cancelled the opening of another project.
-    void restoreProject(const QJsonObject& project, const QString& path, const QString& title);
+    // The job shown before an action that replaces it: its project object, path, title and
+    // changes.
+    struct ShownJob
+    {
+        QJsonObject project;
+        QString path;
+        QString title;
+        QByteArray clean;
+        bool modified = false;
+    };
+    // The job put back as it was shown after the user cancelled the opening of another project.
+    void restoreJob(const ShownJob& job);
     // A warning that a setting the user chose could not be written to the settings file.
     void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
@@ -194,6 +232,9 @@ private:
     OperationPanel* openOperationPanel();
 
     QString m_projectPath;
+    QString m_jobTitle;
+    bool m_jobModified = false;
+    QByteArray m_cleanJob; // the fingerprint of the job last opened or saved
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;
@@ -239,5 +280,6 @@ private:
     QAction* m_saveAsAction = nullptr;
     QAction* m_adminAction = nullptr;
     QAction* m_editConfigAction = nullptr;
+    QAction* m_showOperationDockAction = nullptr;
     ProgressWindow* m_progressWindow = nullptr;
 };

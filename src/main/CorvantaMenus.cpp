@@ -154,6 +154,11 @@ void Corvanta::InitialSettingMenu()
                                ":/Icon/color.png", IconText::Same, true);
     connect(colour, &QAction::triggered, this, &Corvanta::setBackGroundColor);
 
+    m_showOperationDockAction =
+        addEntry(m_settingMenu, settingText("ShowOperationDock", "Show the Operations panel"),
+                 nullptr, IconText::None, true);
+    connect(m_showOperationDockAction, &QAction::triggered, this, &Corvanta::ShowOperationDock);
+
     m_adminAction =
         addEntry(m_settingMenu, settingText("Admin", "Admin"), nullptr, IconText::None, false);
     m_adminAction->setCheckable(true);

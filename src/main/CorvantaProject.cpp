@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QUrl>
 
@@ -149,6 +150,7 @@ bool Corvanta::saveProject(bool forgetPath)
 {
     const QString group = QStringLiteral("SaveFile");
     const QString title = Text(group, QStringLiteral("Title"));
+    const QString pathBefore = m_projectPath;
     if (forgetPath)
         m_projectPath.clear();
     if (m_projectPath.isEmpty()) {
@@ -176,14 +178,17 @@ bool Corvanta::saveProject(bool forgetPath)
             const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
             result = ProjectFile::SaveProjectText(path, text);
         })) {
+        // Cancelled: nothing was written, and the job keeps the file it had.
         created->setText(createdBefore);
+        m_projectPath = pathBefore;
         return false;
     }
 
     switch (result) {
     case ProjectFile::SaveResult::Saved:
+        markJobClean(project);
         Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
-        setWindowTitle(QFileInfo(m_projectPath).fileName());
+        setJobTitle(QFileInfo(m_projectPath).fileName());
         return true;
     case ProjectFile::SaveResult::NameError:
         Prompts::Warning(this, title, Text(group, QStringLiteral("NameErrorMsg")));
@@ -258,33 +263,38 @@ void Corvanta::OpenFile(const QString& requested)
         return;
     }
 
-    // A cancel puts back the job shown now.
-    const ConversionMemo::KeptPrograms kept;
-    const QJsonObject previous = ProjectToJson();
-    const QString previousPath = m_projectPath;
-    const QString previousTitle = windowTitle();
-    ResetProject();
-    m_projectPath = path;
-    setWindowTitle(QFileInfo(path).baseName());
-    setStatusTip(Text(group, QStringLiteral("State1")));
-    ProjectFromJson(read.project);
-    if (LongWork::Cancelled()) {
-        restoreProject(previous, previousPath, previousTitle);
-        return;
+    {
+        // A cancel puts back the job shown now, with its path, title and changes.
+        const ConversionMemo::KeptPrograms kept;
+        const ShownJob previous{ProjectToJson(), m_projectPath, m_jobTitle, m_cleanJob,
+                                m_jobModified};
+        ResetProject();
+        m_projectPath = path;
+        setJobTitle(QFileInfo(path).baseName());
+        setStatusTip(Text(group, QStringLiteral("State1")));
+        ProjectFromJson(read.project);
+        if (LongWork::Cancelled()) {
+            restoreJob(previous);
+            return;
+        }
     }
     setStatusTip(Text(group, QStringLiteral("State2")));
     setHomeView();
     m_recentFiles->AddRecentFile(m_projectPath);
+    markJobClean();
 }
 
-void Corvanta::restoreProject(const QJsonObject& project, const QString& path,
-                              const QString& title)
+void Corvanta::restoreJob(const ShownJob& job)
 {
-    const LongWork::Restoring restoring;
-    ResetProject();
-    ProjectFromJson(project);
-    m_projectPath = path;
-    setWindowTitle(title);
+    {
+        const LongWork::Restoring restoring;
+        ResetProject();
+        ProjectFromJson(job.project);
+    }
+    m_projectPath = job.path;
+    m_cleanJob = job.clean;
+    m_jobModified = job.modified;
+    setJobTitle(job.title);
 }
 
 void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus status)
@@ -324,8 +334,9 @@ void Corvanta::NewFile()
     QString title = Text(QStringLiteral("Title"));
     if (title.contains(QLatin1String("%1")))
         title = title.arg(GetSoftwareVersion());
-    setWindowTitle(title);
+    setJobTitle(title);
     ResetProject();
+    markJobClean();
 }
 
 void Corvanta::loadOldVersionSlot()
@@ -352,6 +363,8 @@ void Corvanta::loadOldVersionSlot()
         return;
     }
     ProjectFromJson(*project);
+    // Read on top of the job, which now holds work no file holds.
+    markJobModified();
     setStatusTip(Text(group, QStringLiteral("Sucessful")));
     if (m_viewer)
         m_viewer->resetToHomePosition();
@@ -372,7 +385,7 @@ bool Corvanta::LoadTemplate()
     file.close();
     OpenFile(path);
     m_projectPath.clear();
-    setWindowTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
     return true;
 }
 
@@ -394,4 +407,108 @@ void Corvanta::dropEvent(QDropEvent* event)
         return;
     }
     OpenFile(path);
+}
+
+// --- the job's changes
+// -------------------------------------------------------------------------------
+
+void Corvanta::setJobTitle(const QString& title)
+{
+    m_jobTitle = title;
+    showJobTitle();
+}
+
+void Corvanta::showJobTitle()
+{
+    setWindowTitle(m_jobModified ? QStringLiteral("*") + m_jobTitle : m_jobTitle);
+}
+
+void Corvanta::markJobModified()
+{
+    if (m_jobModified)
+        return;
+    m_jobModified = true;
+    showJobTitle();
+}
+
+void Corvanta::markJobClean()
+{
+    markJobClean(ProjectToJson());
+}
+
+void Corvanta::markJobClean(const QJsonObject& project)
+{
+    m_cleanJob = ProjectFile::JobFingerprint(project);
+    m_jobModified = false;
+    showJobTitle();
+}
+
+bool Corvanta::hasUnsavedChanges()
+{
+    const bool changed = ProjectFile::JobFingerprint(ProjectToJson()) != m_cleanJob;
+    // Changed and changed back: nothing to lose.
+    if (!changed && m_jobModified) {
+        m_jobModified = false;
+        showJobTitle();
+    }
+    return changed;
+}
+
+bool Corvanta::settleUnsavedJob()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    const QString group = QStringLiteral("UnsavedJob");
+    Prompts::MessageRequest request;
+    request.kind = Prompts::MessageKind::Question;
+    request.parent = this;
+    request.title = Text(group, QStringLiteral("Title"));
+    request.text = Text(group, QStringLiteral("Text")).arg(m_jobTitle);
+    request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    request.defaultButton = QMessageBox::Save;
+    request.windowIconPath = QStringLiteral(":/Icon/Logo.png");
+    switch (Prompts::Handler().Message(request)) {
+    case QMessageBox::Save:
+        return saveProject(false);
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Corvanta::watchJobChanges()
+{
+    const auto modified = [this] { markJobModified(); };
+    const QAbstractItemModel* program = m_programTree->model();
+    connect(program, &QAbstractItemModel::rowsInserted, this, modified);
+    connect(program, &QAbstractItemModel::rowsRemoved, this, modified);
+    connect(program, &QAbstractItemModel::rowsMoved, this, modified);
+    connect(program, &QAbstractItemModel::dataChanged, this, modified);
+    for (QLineEdit* field : qAsConst(m_infoFields))
+        connect(field, &QLineEdit::textChanged, this, modified);
+    connect(m_otherInfo, &QPlainTextEdit::textChanged, this, modified);
+
+    // The installed tools are the job's; the library beside them is not.
+    VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
+    QTreeWidget* toolTree = tools->GetTreeWidget();
+    const auto installed = [tools, toolTree](const QModelIndex& index) {
+        const int row = toolTree->indexOfTopLevelItem(tools->GetInstalledTopItem());
+        for (QModelIndex at = index; at.isValid(); at = at.parent())
+            if (!at.parent().isValid() && at.row() == row)
+                return true;
+        return false;
+    };
+    const QAbstractItemModel* toolModel = toolTree->model();
+    const auto toolRows = [installed, modified](const QModelIndex& parent) {
+        if (installed(parent))
+            modified();
+    };
+    connect(toolModel, &QAbstractItemModel::rowsInserted, this, toolRows);
+    connect(toolModel, &QAbstractItemModel::rowsRemoved, this, toolRows);
+    connect(toolModel, &QAbstractItemModel::dataChanged, this,
+            [installed, modified](const QModelIndex& topLeft) {
+                if (installed(topLeft))
+                    modified();
+            });
 }

@@ -133,6 +133,9 @@ void Corvanta::ImportPackageSlot()
     const QString folder = Prompts::Handler().GetExistingDirectory(request);
     if (folder.isEmpty())
         return;
+    // The program starts again after the import: the job is settled before anything changes.
+    if (!ProgramRestart::MayEnd())
+        return;
     const PackageTransfer::Report report = PackageTransfer::Import(folder);
     const auto text = [&group](const char* key) { return Text(group, QLatin1String(key)); };
     switch (report.outcome) {
@@ -177,6 +180,8 @@ void Corvanta::ResetChain()
     request.editable = false;
     const std::optional<QString> chosen = Prompts::Handler().GetItem(request);
     if (!chosen || chosen->isEmpty())
+        return;
+    if (!ProgramRestart::MayEnd())
         return;
     // The program starts again only when the new choice is in the file it will read.
     if (!reader.Write(QStringLiteral("Config/UsedConfig"), *chosen)) {

@@ -52,6 +52,8 @@ public:
     void ShowCancelling() override;
     void Hide() override;
 
+    ProgressWindow* Window() const { return m_window; }
+
 private:
     ProgressWindow* m_window;
 };

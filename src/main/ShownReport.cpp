@@ -84,8 +84,11 @@ QString editorReport(Corvanta& window, const QString& path)
         .arg(editor->Form().numericalAxisComboBox->count());
 }
 
-void report(Corvanta& window, const QString& movedLine, const QString& dialog = QString())
+QString answeredTexts();
+
+void report(Corvanta& window, const QString& movedLine)
 {
+    const QString dialog = answeredTexts();
     std::cout << "corvanta-shown title=" << window.windowTitle().toStdString();
     std::cout << g_placed.toStdString();
     if (!movedLine.isEmpty()) {
@@ -234,7 +237,7 @@ void Arm(Corvanta& window)
                 window.OpenFile(openPath);
                 onSettledFrame(window, [&window, viewer] {
                     saveFrame(viewer, "CORVANTA_OPENED_SCREENSHOT");
-                    report(window, QString(), answeredTexts());
+                    report(window, QString());
                 });
             });
             return;

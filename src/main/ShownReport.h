@@ -21,9 +21,11 @@ class Corvanta;
 //
 // CORVANTA_OPEN_AFTER_SHOWN names a project that the window opens after that first frame, as
 // File > Open would; the report then waits for the next full frame, writes it to
-// CORVANTA_OPENED_SCREENSHOT (when set) and prints the window title then, followed by
-// " dialog=" and the texts of the message boxes answered during the run (see AnswerMessageBoxes;
-// when CORVANTA_DIALOG_SCREENSHOT names a file, the screen with the last box is written there).
+// CORVANTA_OPENED_SCREENSHOT (when set) and prints the window title then.
+//
+// Every report line ends with " dialog=" and the texts of the message boxes answered during the
+// run when there were any (see AnswerMessageBoxes; when CORVANTA_DIALOG_SCREENSHOT names a file,
+// the screen with the last box is written there).
 //
 // CORVANTA_WORKPIECE names an STL file that, before that first frame, becomes a work piece of the
 // first user coordinate system of the first work coordinate system, put down at the origin

@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "AtomicFile.h"
 #include "Kinemaflux.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
@@ -109,10 +110,13 @@ QStringList UserFileNames()
 
 bool PrepareUserFolder(QString* error)
 {
-    if (ProgramFolder::SeedUserFolder(UserFileNames(), error))
-        return true;
-    ProgramFolder::SetUserPath(ProgramFolder::Path());
-    return false;
+    const bool seeded = ProgramFolder::SeedUserFolder(UserFileNames(), error);
+    if (!seeded)
+        ProgramFolder::SetUserPath(ProgramFolder::Path());
+    // A save cut off by the end of the process left its temporary file beside the target.
+    if (const int removed = AtomicFile::RemoveLeftovers(ProgramFolder::UserPath()))
+        qInfo() << "Removed" << removed << "temporary files of saves that did not finish";
+    return seeded;
 }
 
 void SetSplash(QSplashScreen* splash)

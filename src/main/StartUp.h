@@ -42,7 +42,7 @@ QStringList UserFileNames();
 
 // Makes the user folder and seeds it with the defaults. When no user folder can be made the
 // program folder takes its place (where the files were kept before) and false is returned with
-// the reason.
+// the reason. Either way the temporary files of saves that did not finish are removed from it.
 bool PrepareUserFolder(QString* error);
 
 // The splash screen shown while the program starts (null when none). A message that ends the

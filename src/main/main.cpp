@@ -14,6 +14,7 @@
 #include "SingleInstanceGuard.h"
 #include "StartUp.h"
 #include "ToolData.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -37,6 +38,8 @@ int main(int argc, char* argv[])
     QString userFolderError;
     const bool userFolderReady = StartUp::PrepareUserFolder(&userFolderError);
     QApplication app(argc, argv);
+    // Every window comes up whole on its screen, above the windows that stay on top.
+    WindowPlacement::KeepWindowsOnScreen();
     if (!userFolderReady)
         qWarning().noquote() << "No user folder:" << userFolderError
                              << "- the program folder keeps the user's files.";
@@ -84,6 +87,7 @@ int main(int argc, char* argv[])
     window->showMaximized();
     splash.finish(window.get());
     StartUp::SetSplash(nullptr);
+    window->ShowStartProblems();
 
     if (!projectArgument.isEmpty() && StartUp::IsProjectArgument(projectArgument))
         window->OpenFile(projectArgument);

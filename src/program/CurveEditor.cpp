@@ -70,6 +70,7 @@ CurveEditor::CurveEditor() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("CurveEditor"));
     setWindowIcon(QIcon(QStringLiteral(":/Icon/pathCurve.png")));
+    setWindowTitle(text("Title"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 
     auto* box = new QGroupBox(text("Title"));

@@ -2,13 +2,13 @@
 
 #include "IsoImportSections.h"
 #include "IsoItem.h"
+#include "ItemSceneLinks.h"
 #include "LanguageReader.h"
 #include "Prompts.h"
 #include "SpindleSpeed.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
 #include "UserTopItem.h"
-#include "overStrock.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -347,12 +347,10 @@ void IsoEditor::checkLimits()
 {
     if (!m_item)
         return;
-    auto* checker = new overStrock(m_item->Chain,
-                                   m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +
-                                       QLatin1Char('\n') + m_item->LeadOut,
-                                   this);
-    checker->setAttribute(Qt::WA_DeleteOnClose);
-    checker->show();
+    ItemSceneLinks::ShowTravelLimits(m_item->Chain,
+                                     m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +
+                                         QLatin1Char('\n') + m_item->LeadOut,
+                                     this);
 }
 
 void IsoEditor::toolChosen(const QString& description)

@@ -16,9 +16,10 @@ class ToolData;
 // text (no regular expression per line).
 namespace IsoImportSections {
 
-// The largest ISO file read: a program's text must fit one text of the program, and tens of
-// millions of lines do.
-constexpr qint64 kLargestIsoFile = qint64(1) << 30;
+// The largest ISO file read: 256 MiB, some six million lines of forty characters, six times the
+// longest real programs. Its text (two bytes a character) fits one text of the program with room
+// to spare; a file of a gigabyte would not fit at all, and would take gigabytes to read.
+constexpr qint64 kLargestIsoFile = qint64(1) << 28;
 
 enum class ReadStatus { Read, CannotOpen, TooLarge };
 

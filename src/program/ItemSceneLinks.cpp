@@ -151,9 +151,21 @@ void ClosePlayer()
 
 void ShowTravelLimits(const QString& chain, const QString& program, QWidget* parent)
 {
+    // One check window per editor: a new check takes the place of the last, where it stood.
+    overStrock* last = nullptr;
+    if (parent)
+        for (QObject* child : parent->children())
+            if (auto* window = dynamic_cast<overStrock*>(child))
+                last = window;
     auto* window = new overStrock(chain, program, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (last) {
+        if (last->isVisible())
+            window->move(last->pos());
+        delete last;
+    }
     window->show();
+    window->raise();
 }
 
 } // namespace ItemSceneLinks

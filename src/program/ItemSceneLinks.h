@@ -53,7 +53,7 @@ void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow
 void ClosePlayer();
 
 // Shows the travel-limit window of a program on a chain, a window of the parent's that goes when
-// it is closed.
+// it is closed. A parent has one such window: a new check replaces the last one, in its place.
 void ShowTravelLimits(const QString& chain, const QString& program, QWidget* parent);
 
 } // namespace ItemSceneLinks

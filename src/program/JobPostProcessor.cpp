@@ -1,5 +1,6 @@
 #include "JobPostProcessor.h"
 
+#include "BoundedImage.h"
 #include "ItemSceneLinks.h"
 #include "LanguageReader.h"
 #include "PostProcessorConfigulation.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDebug>
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QToolBar>
@@ -21,6 +23,9 @@ QString postProcessorText(const char* key, const char* english)
     const QString text = VESK::Tr(QStringLiteral("UserPostProcessor"), QLatin1String(key));
     return text.isEmpty() ? QLatin1String(english) : text;
 }
+
+// The tool bar's icons: what a tool bar shows, twice over for a screen of twice the density.
+constexpr int kTemplateIconSide = 64;
 
 // The tool bar lives as long as the process: the main window adopts it while it is shown and
 // hands it back before it goes.
@@ -40,10 +45,33 @@ QToolBar* buildTemplateToolBar()
     auto* group = new QActionGroup(toolBar);
     group->setExclusive(true);
     qInfo() << "User post processor dir:" << VESK::PostProcessorConfigulation::ImagePath(QString());
-    for (const QStringList& pattern : postProcessor->GetTemplates()) {
-        auto* action =
-            new QAction(QIcon(VESK::PostProcessorConfigulation::ImagePath(pattern.at(2))),
-                        pattern.at(1), group);
+    const QVector<QStringList> templates = postProcessor->GetTemplates();
+    if (templates.size() > JobPostProcessor::kMostTemplates) {
+        // A button for each of a hundred thousand templates took the tool bar minutes to build,
+        // and no screen shows them.
+        qWarning() << "The post-processor file holds" << templates.size()
+                   << "templates; the tool bar shows the first" << JobPostProcessor::kMostTemplates;
+        Prompts::Warning(nullptr, postProcessorText("ErrorTitle", "Error"),
+                         postProcessorText("TooManyTemplatesErrorMsg",
+                                           "The post-processor file holds %1 templates; the tool "
+                                           "bar shows the first %2.")
+                             .arg(templates.size())
+                             .arg(JobPostProcessor::kMostTemplates));
+    }
+    // Pictures are decoded within the bounds of outside pictures, icon-sized, once each.
+    QHash<QString, QIcon> icons;
+    const auto icon = [&icons](const QString& image) {
+        auto found = icons.find(image);
+        if (found == icons.end()) {
+            const QImage picture = BoundedImage::IconFromFile(
+                VESK::PostProcessorConfigulation::ImagePath(image), kTemplateIconSide);
+            found = icons.insert(image,
+                                 picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+        }
+        return *found;
+    };
+    for (const QStringList& pattern : templates.mid(0, JobPostProcessor::kMostTemplates)) {
+        auto* action = new QAction(icon(pattern.at(2)), pattern.at(1), group);
         action->setProperty("name", pattern.at(0));
         action->setCheckable(true);
         QObject::connect(action, &QAction::toggled, action, [action](bool checked) {

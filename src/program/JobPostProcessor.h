@@ -39,8 +39,10 @@ public:
     // refuse.
     virtual QString Refusal() { return QString(); }
     // The tool bar of output templates, made on the first call (the main window shows it); null
-    // when the post-processor has none.
+    // when the post-processor has none. It shows the first kMostTemplates templates; a file of
+    // more is told to the user once.
     virtual QToolBar* GetToolBar() { return nullptr; }
+    static constexpr int kMostTemplates = 100;
 
     static JobPostProcessor& Instance();
     // Installs the post-processor; null brings the user post-processor back, which then reads

@@ -10,6 +10,7 @@
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
 #include "UserTopItem.h"
+#include "WindowPlacement.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -44,6 +45,8 @@ void pickTool(QWidget* /*parent*/, const QString& current,
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowModality(Qt::ApplicationModal);
     QObject::connect(picker, &VESK::GetToolWidget::SelectTool, picker, chosen);
+    // Modal: under a window that stays on top it could be neither seen nor answered.
+    WindowPlacement::PreparePrompt(picker);
     picker->show();
 }
 
@@ -81,6 +84,7 @@ MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
                          if (target)
                              importSections(*target, sections);
                      });
+    WindowPlacement::PreparePrompt(dialog);
     dialog->show();
     return dialog;
 }

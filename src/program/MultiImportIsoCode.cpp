@@ -3,9 +3,11 @@
 #include "LanguageReader.h"
 #include "LongWork.h"
 #include "ParaReader.h"
+#include "ProgramTreeKeys.h"
 #include "Prompts.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "WidgetStyles.h"
 #include "getUniquelyIdentifies.h"
 
 #include <QComboBox>
@@ -19,8 +21,8 @@
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpacerItem>
-#include <QStyleFactory>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -41,13 +43,13 @@ QString text(const char* key)
     return VESK::Tr(QStringLiteral("MultiImportIsoCode"), QLatin1String(key));
 }
 
-// The section tree: rows are reordered by dragging within the top item; after a drop the rows
-// that moved get their widgets back.
+// The section tree: rows are reordered by dragging within the top item. After a drop, a scroll
+// or a resize, the rows that came into view get their widgets.
 class SectionTreeWidget : public QTreeWidget
 {
 public:
-    explicit SectionTreeWidget(QWidget* parent, std::function<void()> afterDrop)
-        : QTreeWidget(parent), m_afterDrop(std::move(afterDrop))
+    explicit SectionTreeWidget(QWidget* parent, std::function<void()> viewChanged)
+        : QTreeWidget(parent), m_viewChanged(std::move(viewChanged))
     {
     }
 
@@ -55,12 +57,27 @@ protected:
     void dropEvent(QDropEvent* event) override
     {
         QTreeWidget::dropEvent(event);
-        m_afterDrop();
+        m_viewChanged();
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTreeWidget::scrollContentsBy(dx, dy);
+        m_viewChanged();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTreeWidget::resizeEvent(event);
+        m_viewChanged();
     }
 
 private:
-    std::function<void()> m_afterDrop;
+    std::function<void()> m_viewChanged;
 };
+
+// More rows than any screen shows at once: the walk over the rows in view stops there.
+constexpr int kMostRowsInView = 500;
 
 void setRowData(QTreeWidgetItem* row, const IsoCodeStringStruct& section)
 {
@@ -78,16 +95,15 @@ MultiImportIsoCode::MultiImportIsoCode(const QVector<int>& ucsIds)
     setWindowTitle(text("Title"));
     resize(800, 600);
     buildLayout();
+    // The rows' widgets go to the rows the tree shows, so its size counts before it is shown.
+    layout()->activate();
 }
 
 void MultiImportIsoCode::buildLayout()
 {
     auto* layout = new QHBoxLayout(this);
     m_tree = new SectionTreeWidget(this, [this] { RestoreRowWidgets(); });
-    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
-        windows->setParent(m_tree); // a widget does not own the style it is given
-        m_tree->setStyle(windows);
-    }
+    WidgetStyles::UseWindowsStyle(m_tree);
     m_tree->setAlternatingRowColors(true);
     QPalette palette = m_tree->palette();
     palette.setColor(QPalette::AlternateBase, QColor(226, 237, 253));
@@ -135,6 +151,7 @@ void MultiImportIsoCode::buildLayout()
     connect(m_ucsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { takeUcs(index, nullptr); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &MultiImportIsoCode::ShowItem);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &MultiImportIsoCode::RestoreRowWidgets);
 }
 
 void MultiImportIsoCode::fillUcsCombo(QComboBox* combo) const
@@ -163,19 +180,24 @@ void MultiImportIsoCode::ImportFiles()
     QStringList unreadable;
     QStringList tooLarge;
     QStringList controls;
-    // The files, up to a gigabyte each, are read beside the window's events; a cancel takes out
-    // the rows this import had added.
+    // The files, up to a gigabyte each, are read beside the window's events; a cancel adds no
+    // row.
     const LongWork::Action action(VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadTitle")));
     for (const QString& path : paths)
         LongWork::Action::Plan(double(QFileInfo(path).size()));
-    const int rowsBefore = m_topItem->childCount();
-    // Hundreds of files: the tree is drawn once, when all are in.
-    m_tree->setUpdatesEnabled(false);
+    QList<IsoCodeStringStruct> sections;
+    // The rows go to one top item, which takes no more items than a project reads back of it.
+    const int room = qMax(0, ProgramTreeKeys::MaxItemsPerTopItem() - m_topItem->childCount());
+    int notRead = 0;
     for (const QString& path : paths) {
         if (LongWork::Cancelled())
-            break;
+            return;
+        if (sections.size() >= room) {
+            ++notRead;
+            continue;
+        }
         QList<int> controlLines;
-        const IsoImportSections::ReadStatus status = ReadIsoFile(path, &controlLines);
+        const IsoImportSections::ReadStatus status = readSections(path, sections, &controlLines);
         if (status == IsoImportSections::ReadStatus::CannotOpen)
             unreadable.append(QDir::toNativeSeparators(path));
         else if (status == IsoImportSections::ReadStatus::TooLarge)
@@ -183,12 +205,13 @@ void MultiImportIsoCode::ImportFiles()
         if (!controlLines.isEmpty())
             controls.append(IsoImportSections::ControlCharacterPlace(path, controlLines));
     }
-    if (LongWork::Cancelled()) {
-        while (m_topItem->childCount() > rowsBefore)
-            delete m_topItem->takeChild(m_topItem->childCount() - 1);
-        m_tree->setUpdatesEnabled(true);
+    if (LongWork::Cancelled())
         return;
-    }
+    const bool cut = sections.size() > room;
+    sections.erase(sections.begin() + qMin(room, sections.size()), sections.end());
+    // Thousands of files: the tree is drawn once, when all are in.
+    m_tree->setUpdatesEnabled(false);
+    addRows(sections);
     m_topItem->setExpanded(true);
     for (int column = 0; column < m_tree->columnCount(); ++column)
         m_tree->resizeColumnToContents(column);
@@ -202,6 +225,11 @@ void MultiImportIsoCode::ImportFiles()
     if (!controls.isEmpty())
         problems << text("ControlCharactersMsg") + QLatin1Char('\n') +
                         controls.join(QLatin1Char('\n'));
+    if (notRead > 0 || cut)
+        problems << text("TooManySectionsErrorMsg")
+                        .arg(ProgramTreeKeys::MaxItemsPerTopItem())
+                        .arg(notRead + (cut ? 1 : 0))
+                        .arg(paths.size());
     if (!problems.isEmpty())
         Prompts::Warning(this, text("Title"), problems.join(QStringLiteral("\n\n")));
 }
@@ -209,22 +237,32 @@ void MultiImportIsoCode::ImportFiles()
 IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& path,
                                                               QList<int>* controlLines)
 {
+    QList<IsoCodeStringStruct> sections;
+    const IsoImportSections::ReadStatus status = readSections(path, sections, controlLines);
+    addRows(sections);
+    return status;
+}
+
+IsoImportSections::ReadStatus MultiImportIsoCode::readSections(const QString& path,
+                                                               QList<IsoCodeStringStruct>& sections,
+                                                               QList<int>* controlLines)
+{
     const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
     const QString separator = getUniquelyIdentifies::getInstance()->section;
     const QList<ToolData*> tools = VESK::ToolsManager::getInstance()->GetInstalledTools();
     IsoImportSections::ReadStatus status = IsoImportSections::ReadStatus::CannotOpen;
-    QList<IsoCodeStringStruct> sections;
+    QList<IsoCodeStringStruct> read;
     // Read and cut beside the window's events when a long action reads it.
-    const bool read = LongWork::Run(
+    const bool completed = LongWork::Run(
         VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadStep"))
             .arg(QFileInfo(path).fileName()),
         double(QFileInfo(path).size()), [&] {
             QString content;
             status = IsoImportSections::ReadIsoText(path, &content, controlLines);
             if (status == IsoImportSections::ReadStatus::Read)
-                sections = IsoImportSections::SectionsOf(path, content, separator, ucsId, tools);
+                read = IsoImportSections::SectionsOf(path, content, separator, ucsId, tools);
         });
-    if (!read)
+    if (!completed)
         return status;
     if (status != IsoImportSections::ReadStatus::Read) {
         qWarning() << "The ISO file is left out of the import:" << path
@@ -232,20 +270,32 @@ IsoImportSections::ReadStatus MultiImportIsoCode::ReadIsoFile(const QString& pat
                                                                          : "it cannot be read");
         return status;
     }
-    for (const IsoCodeStringStruct& section : sections)
-        addRow(section);
+    sections += read;
     return status;
 }
 
-void MultiImportIsoCode::addRow(const IsoCodeStringStruct& section)
+void MultiImportIsoCode::addRows(const QList<IsoCodeStringStruct>& sections)
 {
-    auto* row = new QTreeWidgetItem(m_topItem);
-    row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
-    row->setText(FileNameColumn, section.FileName);
-    row->setText(FilePathColumn, section.FilePath);
-    row->setText(MatchColumn, section.ToolMatched ? text("ToolMatched") : text("Inherited"));
-    setRowData(row, section);
-    setUpRowWidgets(row);
+    // All rows join the tree at once, and only the rows in view get their widgets: every shown
+    // widget of the tree is repainted against all its siblings, so widgets for twenty thousand
+    // rows made an import take minutes.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(sections.size());
+    // Every row is as tall as its boxes from the start: which rows are in view must not change
+    // when they get them.
+    const QSize boxes(0, QComboBox().sizeHint().height());
+    for (const IsoCodeStringStruct& section : sections) {
+        auto* row = new QTreeWidgetItem;
+        row->setSizeHint(ToolColumn, boxes);
+        row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+        row->setText(FileNameColumn, section.FileName);
+        row->setText(FilePathColumn, section.FilePath);
+        row->setText(MatchColumn, section.ToolMatched ? text("ToolMatched") : text("Inherited"));
+        setRowData(row, section);
+        rows.append(row);
+    }
+    m_topItem->addChildren(rows);
+    RestoreRowWidgets();
 }
 
 // ---- the rows' widgets
@@ -296,10 +346,18 @@ void MultiImportIsoCode::setUpRowWidgets(QTreeWidgetItem* row)
 
 void MultiImportIsoCode::RestoreRowWidgets()
 {
-    for (int i = 0; i < m_topItem->childCount(); ++i) {
-        QTreeWidgetItem* row = m_topItem->child(i);
-        if (!RowToolCombo(row) || !RowUcsCombo(row))
-            setUpRowWidgets(row);
+    if (!m_topItem || !m_topItem->isExpanded() || m_topItem->childCount() == 0)
+        return;
+    // A tree not shown yet has laid out no viewport: its own height stands for it.
+    const int bottom = m_tree->isVisible() ? m_tree->viewport()->height() : m_tree->height();
+    QTreeWidgetItem* item = m_tree->itemAt(QPoint(0, 0));
+    if (!item)
+        item = m_topItem;
+    for (int seen = 0; item && seen < kMostRowsInView; item = m_tree->itemBelow(item), ++seen) {
+        if (m_tree->visualItemRect(item).top() >= bottom)
+            break;
+        if (item->parent() == m_topItem && (!RowToolCombo(item) || !RowUcsCombo(item)))
+            setUpRowWidgets(item);
     }
 }
 
@@ -337,6 +395,7 @@ void MultiImportIsoCode::RemoveSelectedRows()
         if (selected->parent() == m_topItem)
             rows.append(selected);
     qDeleteAll(rows);
+    RestoreRowWidgets();
 }
 
 QList<IsoCodeStringStruct> MultiImportIsoCode::Rows() const

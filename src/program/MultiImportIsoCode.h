@@ -40,8 +40,10 @@ public:
     void RemoveSelectedRows();
     // The sections in the order they stand.
     QList<IsoCodeStringStruct> Rows() const;
-    // Rows moved by a drop lose their widgets: every row gets its tool and coordinate system
-    // boxes back, set from its section.
+    // The rows in view get their tool and coordinate system boxes, set from their sections, when
+    // they have none: rows just imported, scrolled into view or moved by a drop (which takes
+    // their boxes). A row keeps its boxes once it has them; its section holds what they show,
+    // so a row never shown needs none.
     void RestoreRowWidgets();
 
     QTreeWidget* SectionTree() const { return m_tree; }
@@ -51,6 +53,7 @@ public:
     QPushButton* AcceptButton() const { return m_acceptButton; }
     QPushButton* RejectButton() const { return m_rejectButton; }
     QPushButton* RemoveButton() const { return m_removeButton; }
+    // A row's boxes; none while the row has never been in view.
     QComboBox* RowToolCombo(QTreeWidgetItem* row) const;
     QComboBox* RowUcsCombo(QTreeWidgetItem* row) const;
     static IsoCodeStringStruct RowData(const QTreeWidgetItem* row);
@@ -66,7 +69,12 @@ public slots:
 
 private:
     void buildLayout();
-    void addRow(const IsoCodeStringStruct& section);
+    // The sections of one file appended to sections; the rows are made later, all at once.
+    // controlLines: as for ReadIsoFile.
+    IsoImportSections::ReadStatus readSections(const QString& path,
+                                               QList<IsoCodeStringStruct>& sections,
+                                               QList<int>* controlLines = nullptr);
+    void addRows(const QList<IsoCodeStringStruct>& sections);
     void setUpRowWidgets(QTreeWidgetItem* row);
     // Every selected row, and the row whose box changed, take the coordinate system of entry
     // index.

@@ -1,4 +1,5 @@
 #include "OperationWizard.h"
+#include "WindowPlacement.h"
 
 #include "CodeItemType.h"
 #include "ItemKinds.h"
@@ -138,4 +139,5 @@ void OperationWizard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     move(QCursor::pos());
+    WindowPlacement::FitOnScreen(this);
 }

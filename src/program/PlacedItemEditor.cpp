@@ -54,6 +54,7 @@ PlacedItemEditor::PlacedItemEditor(const Texts& texts, const QString& objectName
 {
     setObjectName(objectName);
     setWindowIcon(QIcon(icon));
+    setWindowTitle(Tr(m_texts.group, QStringLiteral("Title")));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 }
 
@@ -300,6 +301,12 @@ void PlacedItemEditor::takeCoordinateSystem(int index)
 
 void PlacedItemEditor::showTravelLimits()
 {
+    if (!m_item)
+        return;
+    // The check is of what the form says: the fields are in the item, its code is made from
+    // them first, as Apply does.
+    Regenerate();
+    ShowTime();
     if (m_item)
         ItemSceneLinks::ShowTravelLimits(m_item->Chain,
                                          m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +

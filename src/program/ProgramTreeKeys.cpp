@@ -6,6 +6,29 @@
 
 namespace ProgramTreeKeys {
 
+namespace {
+
+int s_maxItemsPerTopItem = kMaxItemsPerTopItem;
+int s_maxClipboardItems = kMaxClipboardItems;
+
+} // namespace
+
+int MaxItemsPerTopItem()
+{
+    return s_maxItemsPerTopItem;
+}
+
+int MaxClipboardItems()
+{
+    return s_maxClipboardItems;
+}
+
+void SetMaxItemsForTesting(int itemsPerTopItem, int clipboardItems)
+{
+    s_maxItemsPerTopItem = itemsPerTopItem > 0 ? itemsPerTopItem : kMaxItemsPerTopItem;
+    s_maxClipboardItems = clipboardItems > 0 ? clipboardItems : kMaxClipboardItems;
+}
+
 void WarnClamped(qsizetype count, int bound, const char* what)
 {
     qWarning().noquote() << QStringLiteral("%1: %2 entries, only the first %3 are read.")

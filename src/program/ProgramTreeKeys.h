@@ -19,6 +19,13 @@ constexpr int kMaxItemsPerTopItem = 20000;
 constexpr int kMaxClipboardItems = 20000;
 constexpr int kMaxHeaderTailRecords = 1000;
 
+// The bounds on items in force: the constants above, or a smaller one a test sets to show a
+// bound with a few items (0 restores the constant). A top item never takes more items than it
+// reads back, so that no project loses items between a save and the next load.
+int MaxItemsPerTopItem();
+int MaxClipboardItems();
+void SetMaxItemsForTesting(int itemsPerTopItem, int clipboardItems);
+
 // The first `bound` elements of array; a longer array gives a warning naming `what`.
 QJsonArray Clamped(const QJsonArray& array, int bound, const char* what);
 // The warning for `count` entries of `what` read only up to `bound`.

@@ -16,6 +16,7 @@
 #include "ToolsManager.h"
 #include "UserTopItem.h"
 #include "UserTopItemManager.h"
+#include "WidgetStyles.h"
 #include "readConfig.h"
 
 #include <QContextMenuEvent>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <memory>
@@ -164,10 +164,7 @@ TreeWidgetManager::TreeWidgetManager() : QTreeWidget(nullptr)
     setAcceptDrops(true);
     setDefaultDropAction(Qt::MoveAction);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
-        windows->setParent(this);
-        setStyle(windows);
-    }
+    WidgetStyles::UseWindowsStyle(this);
     setAlternatingRowColors(true);
     // Items land only in top items: nothing is dropped beside the root.
     invisibleRootItem()->setFlags(invisibleRootItem()->flags() & ~Qt::ItemIsDropEnabled);
@@ -507,6 +504,21 @@ void TreeWidgetManager::dragMoveEvent(QDragMoveEvent* event)
 
 void TreeWidgetManager::dropEvent(QDropEvent* event)
 {
+    // Items moved into a top item that has no room for them all stay where they are.
+    QTreeWidgetItem* target = itemAt(event->pos());
+    if (target && dropIndicatorPosition() != QAbstractItemView::OnItem)
+        target = target->parent();
+    if (auto* destination = dynamic_cast<UserTopItem*>(target)) {
+        int incoming = 0;
+        for (const auto& dragged : qAsConst(m_dragged))
+            incoming += dragged.second != destination ? 1 : 0;
+        if (incoming > destination->FreeRoom()) {
+            destination->WarnFull(incoming, incoming);
+            m_dragged.clear();
+            event->ignore();
+            return;
+        }
+    }
     QTreeWidget::dropEvent(event);
     const auto moved = m_dragged;
     m_dragged.clear();

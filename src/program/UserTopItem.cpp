@@ -266,7 +266,8 @@ void UserTopItem::readItems(const QJsonObject& object)
             continue;
         }
         const QJsonArray elements = ProgramTreeKeys::Clamped(
-            it.value().toArray(), ProgramTreeKeys::kMaxItemsPerTopItem, "items of a top item");
+            it.value().toArray(), qMax(0, ProgramTreeKeys::MaxItemsPerTopItem() - childCount()),
+            "items of a top item");
         for (const QJsonValue& value : elements) {
             const QJsonObject element = value.toObject();
             int type = element.value(QStringLiteral("type")).toInt();

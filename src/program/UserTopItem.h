@@ -69,7 +69,15 @@ public:
     void AddDrillItem();
     void AddRecItem();
     void InsertCurveItem(VESK::CodeManagerItem* given);
+    // As many of the pieces as the top item has room for (see RoomFor).
     void InsertIsoItems(const QList<IsoCodeStringStruct>& pieces);
+    // How many of wanted new items the top item takes: all, or as many as keep it within the
+    // items a project reads back of one top item (ProgramTreeKeys), the user told how many are
+    // left out.
+    int RoomFor(int wanted) const;
+    // How many items the top item can still take, and the warning that it took fewer.
+    int FreeRoom() const;
+    void WarnFull(int leftOut, int wanted) const;
     // The import of ISO files into this top item (the menu's wizard entry).
     void ImportIsoFiles();
 

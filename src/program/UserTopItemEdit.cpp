@@ -43,12 +43,41 @@ QList<ToolData*> installedToolsOrWarn()
 
 } // namespace
 
+int UserTopItem::FreeRoom() const
+{
+    return qMax(0, ProgramTreeKeys::MaxItemsPerTopItem() - childCount());
+}
+
+void UserTopItem::WarnFull(int leftOut, int wanted) const
+{
+    qWarning() << "The top item" << GetWorkCoordinateSystemName() << "holds at most"
+               << ProgramTreeKeys::MaxItemsPerTopItem() << "items:" << leftOut << "of" << wanted
+               << "are not added.";
+    Prompts::Warning(nullptr, VESK::Tr(QStringLiteral("UserTopItem"), "Title"),
+                     VESK::Tr(QStringLiteral("UserTopItem"), "TopItemFullErrorMsg")
+                         .arg(GetWorkCoordinateSystemName())
+                         .arg(ProgramTreeKeys::MaxItemsPerTopItem())
+                         .arg(leftOut)
+                         .arg(wanted));
+}
+
+int UserTopItem::RoomFor(int wanted) const
+{
+    const int room = FreeRoom();
+    if (wanted <= room)
+        return wanted;
+    WarnFull(wanted - room, wanted);
+    return room;
+}
+
 CodeManagerItem* UserTopItem::createItem(int type, int row, bool regenerate)
 {
     if (!ItemKinds::IsRegistered(type)) {
         qInfo() << "Items of type" << type << "cannot be made in this program.";
         return nullptr;
     }
+    if (RoomFor(1) == 0)
+        return nullptr;
     const QList<ToolData*> tools = installedToolsOrWarn();
     if (tools.isEmpty())
         return nullptr;
@@ -114,6 +143,8 @@ void UserTopItem::InsertCurveItem(CodeManagerItem* given)
                          QStringLiteral(":/Icon/Logo.png"));
         return;
     }
+    if (RoomFor(1) == 0)
+        return;
     const QString name = GetNewItemName(VESK::CurveItemType);
     CodeManagerItem* curve = ItemKinds::Make(VESK::CurveItemType);
     curve->setData(VESK::CheckColumn, Qt::UserRole, name);
@@ -128,7 +159,7 @@ void UserTopItem::InsertIsoItems(const QList<IsoCodeStringStruct>& pieces)
 {
     const QVector<int> ids = GetUserCoordinateSystemIds();
     const RegenerationBatch batch(this);
-    for (const IsoCodeStringStruct& piece : pieces) {
+    for (const IsoCodeStringStruct& piece : pieces.mid(0, RoomFor(pieces.size()))) {
         // The user cancelled the import: its items are taken out again.
         if (LongWork::Cancelled())
             return;
@@ -190,7 +221,7 @@ QList<QPair<CodeManagerItem*, QJsonObject>> UserTopItem::ClipboardTextToItems(co
         return items;
     const QJsonArray elements =
         ProgramTreeKeys::Clamped(document.value(ProgramTreeKeys::Clipboard()).toArray(),
-                                 ProgramTreeKeys::kMaxClipboardItems, "items on the clipboard");
+                                 ProgramTreeKeys::MaxClipboardItems(), "items on the clipboard");
     for (const QJsonValue& value : elements) {
         const QJsonObject element = value.toObject();
         const int type = element.value(QStringLiteral("type")).toInt();
@@ -222,10 +253,14 @@ void UserTopItem::CopyItems(int mode)
 
 void UserTopItem::PasteItems(int row)
 {
-    const QList<QPair<CodeManagerItem*, QJsonObject>> items =
+    QList<QPair<CodeManagerItem*, QJsonObject>> items =
         ClipboardTextToItems(QApplication::clipboard()->text());
     if (items.isEmpty())
         return;
+    const int room = RoomFor(items.size());
+    for (int i = room; i < items.size(); ++i)
+        delete items.at(i).first;
+    items.erase(items.begin() + room, items.end());
     const RegenerationBatch batch(this);
     for (int i = 0; i < items.size(); ++i) {
         CodeManagerItem* item = items.at(i).first;

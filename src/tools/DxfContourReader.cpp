@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <istream>
+#include <numeric>
 
 namespace {
 
@@ -222,7 +223,78 @@ bool User_CreationAdapter::chain(QVector<SbVec3d>& points) const
     return true;
 }
 
-QVector<SbVec3d> User_CreationAdapter::GetContour() const
+namespace {
+
+// Twice the signed area of the triangle a, b, c in the drawing's plane: which side of a-b c lies.
+double turn(const SbVec3d& a, const SbVec3d& b, const SbVec3d& c)
+{
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+bool within(double value, double a, double b)
+{
+    return value >= std::min(a, b) && value <= std::max(a, b);
+}
+
+// Whether the edges a-b and c-d have a point in common (a crossing, a touch, an overlap).
+bool edgesMeet(const SbVec3d& a, const SbVec3d& b, const SbVec3d& c, const SbVec3d& d)
+{
+    const double t1 = turn(a, b, c), t2 = turn(a, b, d), t3 = turn(c, d, a), t4 = turn(c, d, b);
+    if (((t1 > 0 && t2 < 0) || (t1 < 0 && t2 > 0)) && ((t3 > 0 && t4 < 0) || (t3 < 0 && t4 > 0)))
+        return true;
+    const auto onEdge = [](const SbVec3d& p, const SbVec3d& q, const SbVec3d& r, double t) {
+        return t == 0 && within(r[0], p[0], q[0]) && within(r[1], p[1], q[1]);
+    };
+    return onEdge(a, b, c, t1) || onEdge(a, b, d, t2) || onEdge(c, d, a, t3) || onEdge(c, d, b, t4);
+}
+
+} // namespace
+
+QString User_CreationAdapter::profileProblem(const QVector<SbVec3d>& points) const
+{
+    // The corners of the closed profile: points that meet the corner before are one corner, and
+    // the last point is the first.
+    QVector<SbVec3d> corners;
+    for (const SbVec3d& p : points)
+        if (corners.isEmpty() || !meet(p, corners.last()))
+            corners.append(p);
+    if (corners.size() > 1 && meet(corners.last(), corners.first()))
+        corners.removeLast();
+    for (const SbVec3d& p : qAsConst(corners))
+        if (p[0] < -Tolerance)
+            return QStringLiteral("it reaches %1 beyond the tool axis").arg(-p[0]);
+    if (corners.size() > kMaxContourPoints)
+        return QStringLiteral("it has %1 points, more than a tool profile has").arg(corners.size());
+    const int n = corners.size();
+    // Edge i runs from corner i to the next; edges are taken in the order of their left ends,
+    // and each is compared only with those that begin before it ends.
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const auto left = [&corners, n](int i) {
+        return std::min(corners[i][0], corners[(i + 1) % n][0]);
+    };
+    const auto right = [&corners, n](int i) {
+        return std::max(corners[i][0], corners[(i + 1) % n][0]);
+    };
+    std::sort(order.begin(), order.end(), [&left](int a, int b) { return left(a) < left(b); });
+    for (int k = 0; k < n; ++k) {
+        const int i = order[k];
+        for (int m = k + 1; m < n && left(order[m]) <= right(i); ++m) {
+            const int j = order[m];
+            if (std::abs(i - j) == 1 || std::abs(i - j) == n - 1)
+                continue; // neighbours share their corner
+            if (edgesMeet(corners[i], corners[(i + 1) % n], corners[j], corners[(j + 1) % n]))
+                return QStringLiteral("its edges from (%1, %2) and from (%3, %4) cross")
+                    .arg(corners[i][0])
+                    .arg(corners[i][1])
+                    .arg(corners[j][0])
+                    .arg(corners[j][1]);
+        }
+    }
+    return QString();
+}
+
+QVector<SbVec3d> User_CreationAdapter::GetContour(QString* problem) const
 {
     if (m_tooMany) {
         qWarning() << "DXF contour: more than" << kMaxEntities
@@ -236,11 +308,18 @@ QVector<SbVec3d> User_CreationAdapter::GetContour() const
     const SbVec3d origin(0, 0, 0);
     if (points.isEmpty() || !meet(points.first(), origin) || !meet(points.last(), points.first()))
         return {};
-    for (SbVec3d& p : points) {
+    for (const SbVec3d& p : qAsConst(points))
         if (!usable(p))
             return {};
-        std::swap(p[1], p[2]);
+    const QString refusal = profileProblem(points);
+    if (!refusal.isEmpty()) {
+        qWarning().noquote() << "DXF contour: the closed profile is no tool:" << refusal;
+        if (problem)
+            *problem = refusal;
+        return {};
     }
+    for (SbVec3d& p : points)
+        std::swap(p[1], p[2]);
     return points;
 }
 
@@ -262,7 +341,7 @@ template <typename Source> DxfContourResult readWith(Source& source)
         return result;
     }
     if (result.opened)
-        result.contour = adapter.GetContour();
+        result.contour = adapter.GetContour(&result.problem);
     return result;
 }
 

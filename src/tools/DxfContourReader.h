@@ -43,8 +43,14 @@ public:
     void addArc(const DL_ArcData& data) override;
 
     // The closed contour, or an empty list (not closed, not starting at the origin going outward,
-    // a chain that comes back to an entity it already used, or too many entities).
-    QVector<SbVec3d> GetContour() const;
+    // a chain that comes back to an entity it already used, or too many entities). A closed
+    // profile that reaches beyond the tool axis or whose edges cross or touch is no tool either
+    // (turned about the axis it is no body): it too gives an empty list, with the reason in
+    // problem (when given) and a warning in the log.
+    QVector<SbVec3d> GetContour(QString* problem = nullptr) const;
+    // The most points a closed profile may have: tool profiles have tens of entities, arcs a few
+    // dozen points each.
+    static constexpr int kMaxContourPoints = 10000;
 
     // An entity's points: a line's start and end, an arc's samples.
     QVector<SbVec3d> GetEntityPoints(const Entity& entity) const;
@@ -71,6 +77,7 @@ private:
     int findStart(const QVector<Ends>& ends) const;
     int findNext(const QVector<Ends>& ends, int current) const;
     bool chain(QVector<SbVec3d>& points) const;
+    QString profileProblem(const QVector<SbVec3d>& points) const;
 
     QVector<Entity> Entities;
     bool m_tooMany = false;
@@ -86,6 +93,7 @@ struct DxfContourResult
 {
     bool opened = false;
     QVector<SbVec3d> contour;
+    QString problem; // why a closed profile is no tool (see GetContour); empty otherwise
 };
 DxfContourResult ReadDxfContour(const QString& path);
 DxfContourResult ReadDxfContour(std::istream& stream);

@@ -1,4 +1,5 @@
 #include "GetToolWidget.h"
+#include "WindowPlacement.h"
 
 #include "LanguageReader.h"
 #include "ToolData.h"
@@ -52,6 +53,7 @@ void GetToolWidget::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     move(QCursor::pos());
+    WindowPlacement::FitOnScreen(this);
 }
 
 } // namespace VESK

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ToolContour {
@@ -113,6 +114,19 @@ QVector<SbVec3f> ToSingle(const QVector<SbVec3d>& points)
     for (const SbVec3d& p : points)
         single.append(SbVec3f(float(p[0]), float(p[1]), float(p[2])));
     return single;
+}
+
+double CuttingDiameter(const QVector<SbVec3d>& points)
+{
+    const int n = points.size();
+    if (n < 3)
+        return 0;
+    // Origin, shank top and shank bottom come first; the closing origin last.
+    const int first = n >= 5 ? 3 : 1;
+    double radius = 0;
+    for (int i = first; i < n - 1; ++i)
+        radius = std::max(radius, std::hypot(points[i][0], points[i][1]));
+    return 2 * radius;
 }
 
 } // namespace ToolContour

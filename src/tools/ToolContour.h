@@ -37,4 +37,9 @@ bool FitToLength(QVector<SbVec3d>& points, double length);
 // The points in single precision.
 QVector<SbVec3f> ToSingle(const QVector<SbVec3d>& points);
 
+// The cutting diameter a profile gives: twice the largest distance from the axis of its points
+// below the shank (from the fourth to the one before the closing origin; for a profile too short
+// to have a shank, of all but the first and the last). 0 for fewer than three points.
+double CuttingDiameter(const QVector<SbVec3d>& points);
+
 } // namespace ToolContour

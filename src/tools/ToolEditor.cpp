@@ -247,6 +247,12 @@ void ToolEditor::LoadTool(ToolData* tool)
     else
         warn(QStringLiteral("FoundToolNoErrorMsg"), this);
 
+    // The sizes first: the type's change draws the contour of the sizes the form shows.
+    m_diameter->setText(number(tool->Diameter));
+    m_handleDiameter->setText(number(tool->HandleDiameter));
+    m_length->setText(number(tool->Length));
+    m_bladeLength->setText(number(tool->BladeLength));
+
     const int typeEntry = m_type->findData(tool->Type);
     if (typeEntry >= 0) {
         {
@@ -264,10 +270,6 @@ void ToolEditor::LoadTool(ToolData* tool)
     const QSignalBlocker blockDirection(m_direction);
     const QSignalBlocker blockIndex(m_index);
     m_index->setText(QString::number(tool->Index));
-    m_diameter->setText(number(tool->Diameter));
-    m_handleDiameter->setText(number(tool->HandleDiameter));
-    m_length->setText(number(tool->Length));
-    m_bladeLength->setText(number(tool->BladeLength));
     m_direction->setCurrentIndex(tool->Direction == int(ToolDirection::CW) ? 0 : 1);
     m_rpm->setText(number(tool->Rpm));
     m_annotation->setText(tool->Annonation);
@@ -414,12 +416,19 @@ void ToolEditor::UpdateContourPoints()
 {
     if (!CurrentTool)
         return;
+    // The contour of the type and sizes the form shows, as accepting them would store them: the
+    // user sees the shape of what is typed, not of the sizes last accepted.
+    const QVariant chosen = m_type->currentData();
+    const int type = chosen.isValid() ? chosen.toInt() : CurrentTool->Type;
+    const float length = numberOf(m_length);
+    const float blade = numberOf(m_bladeLength);
+    const float diameter = numberOf(m_diameter);
+    const float shank = numberOf(m_handleDiameter);
     QVector<SbVec3f> points;
-    if (CurrentTool->Type == int(ToolType::EndMillingSawBlades))
-        points = ToolContour::EndMill(CurrentTool->Length, CurrentTool->BladeLength,
-                                      CurrentTool->Diameter, CurrentTool->HandleDiameter);
-    else if (CurrentTool->Type == int(ToolType::BallEnd))
-        points = GetBallEndContour();
+    if (type == int(ToolType::EndMillingSawBlades))
+        points = ToolContour::EndMill(length, blade, diameter, shank);
+    else if (type == int(ToolType::BallEnd))
+        points = ToolContour::BallEnd(length, blade, diameter, shank);
     else
         return;
     SetContourPoints(points);
@@ -448,16 +457,27 @@ bool ToolEditor::ImportDxfFile(const QString& path)
         warn(QStringLiteral("ImportDxfErrorMsg"), this);
         return false;
     }
+    if (!read.problem.isEmpty()) {
+        // A closed profile that crosses itself or the axis: turned about the axis, no body.
+        const QString problem = text(QStringLiteral("ContourCrossesErrorMsg")).arg(read.problem);
+        qWarning().noquote() << problem << path;
+        Prompts::Warning(this, text(QStringLiteral("Title")), problem);
+        return false;
+    }
     QVector<SbVec3d> points = read.contour;
-    // Fitting needs the tip before the closing point; a drawing without a closed profile leaves
-    // the text and the tool as they were.
-    if (!ToolContour::FitToLength(points, CurrentTool->Length)) {
+    // Fitted to the length the form shows. Fitting needs the tip before the closing point; a
+    // drawing without a closed profile leaves the text and the tool as they were.
+    bool typedLength = false;
+    const double length = m_length->text().toDouble(&typedLength);
+    if (!ToolContour::FitToLength(points, typedLength ? length : CurrentTool->Length)) {
         qWarning().noquote() << text(QStringLiteral("ImportDxfErrorMsg")) << path;
         warn(QStringLiteral("ImportDxfErrorMsg"), this);
         return false;
     }
     m_contour->setPlainText(ToolContour::ToText(points));
     CurrentTool->ContourPoints = ToolContour::ToSingle(points);
+    // The drawing gives the cutting diameter; the form shows it, the tool takes it on accept.
+    m_diameter->setText(number(ToolContour::CuttingDiameter(points)));
     return true;
 }
 

@@ -73,6 +73,8 @@ signals:
 public slots:
     void ImportPixmap();
     void ImportDxf();
+    // End mills and ball ends: the contour of the type and sizes the form shows, into the text
+    // and the tool's contour.
     void UpdateContourPoints();
     void SetTransform();
     void SpindleComboboxIndexChanged(int index);
@@ -82,9 +84,9 @@ public slots:
     void OkBtnClicked();
     void RemovePixmap();
 
-    // Reads the DXF drawing at path into the tool's contour, fitted to its length (what
-    // ImportDxf does with the chosen file). False, with contour and text unchanged, when the
-    // drawing holds no closed contour.
+    // Reads the DXF drawing at path into the tool's contour, fitted to the length the form shows
+    // (what ImportDxf does with the chosen file), and shows the drawing's cutting diameter in the
+    // form. False, with contour and text unchanged, when the drawing holds no closed contour.
     bool ImportDxfFile(const QString& path);
     // Shows the picture at path scaled to the picture area (what ImportPixmap does with the
     // chosen file). False, after telling the user, when it cannot be read or is too large.

@@ -1,5 +1,6 @@
 #include "ToolPreviewer.h"
 
+#include "LanguageReader.h"
 #include "SceneViewer.h"
 #include "ToolData.h"
 
@@ -43,7 +44,9 @@ void ToolPreviewer::ResetForTesting()
     s_instance = nullptr;
 }
 
-ToolPreviewer::ToolPreviewer() : QWidget(nullptr)
+// It stays on top, as the tool library and the tool editor it is opened from do; given when the
+// window is made, before its 3D view.
+ToolPreviewer::ToolPreviewer() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     s_instance = this;
     if (!SoQt::getTopLevelWidget())
@@ -62,6 +65,8 @@ ToolPreviewer::ToolPreviewer() : QWidget(nullptr)
             qWarning() << "No OpenGL context on this display: the tool preview shows nothing.";
     }
     resize(800, 600);
+    // Its own title: the viewer inside would name the window after itself ("Examiner Viewer").
+    setWindowTitle(VESK::Tr(QStringLiteral("ToolsManager"), QStringLiteral("ToolPreview")));
 }
 
 ToolPreviewer::~ToolPreviewer()

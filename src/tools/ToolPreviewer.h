@@ -10,7 +10,8 @@ namespace VESK {
 // A small window that shows one tool as a 3D model (its revolved contour in its spindle's colour,
 // or a chain saw's model), so that the user can check contour, placement and colour before using
 // the tool. The tool library window's preview action fills and shows it; the main window closes,
-// minimises and restores it with its other floating windows.
+// minimises and restores it with its other floating windows. Like the library and the tool
+// editor, it stays on top of the other windows.
 //
 // One process-wide window, created on first use and never destroyed. It holds a reference to the
 // scene it shows (a new one per previewed tool) and its own examiner viewer; on a display without

@@ -10,6 +10,7 @@
 #include "ToolLibraryFile.h"
 #include "ToolObserver.h"
 #include "ToolPreviewer.h"
+#include "WidgetStyles.h"
 #include "getUniquelyIdentifies.h"
 
 #include <QAction>
@@ -23,8 +24,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSet>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -90,10 +89,7 @@ ToolsManager::ToolsManager() : ToolLibPath(ProgramFolder::UserFilePath(QStringLi
     m_tree->header()->setSectionsMovable(false);
     m_tree->setAlternatingRowColors(true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("windows"))) {
-        style->setParent(m_tree); // a widget does not own the style it is given
-        m_tree->setStyle(style);
-    }
+    WidgetStyles::UseWindowsStyle(m_tree);
     LibraryTopItem->setExpanded(true);
     InstalledTopItem->setExpanded(true);
     InstalledTopItem->setFlags(InstalledTopItem->flags() & ~Qt::ItemIsSelectable);

@@ -39,6 +39,9 @@ bool cornersInView(SoCamera* camera, const SbBox3f& box, const SbViewportRegion&
 SceneViewer::SceneViewer(QWidget* parent)
     : SoQtExaminerViewer(parent, nullptr, TRUE, SoQtFullViewer::BUILD_ALL, SoQtViewer::BROWSER)
 {
+    // The right button belongs to the scene (it ends the editing of a path's way points); the
+    // viewer's own menu would take its press and run a menu loop of its own instead.
+    setPopupMenuEnabled(FALSE);
 }
 
 SceneViewer::~SceneViewer() = default;

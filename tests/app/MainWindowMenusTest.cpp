@@ -141,6 +141,7 @@ TEST_F(MainWindowTest, SettingMenuEntries)
                 {op("UserFixture"), ":/Icon/clamp.png", QKeySequence::UnknownKey, true},
                 {op("Language"), ":/Icon/translate.png", QKeySequence::UnknownKey, true},
                 {op("SetBackGroudColor"), ":/Icon/color.png", QKeySequence::UnknownKey, true},
+                {Text("SettingMenu", "ShowOperationDock"), "", QKeySequence::UnknownKey, true},
                 {Text("SettingMenu", "Admin"), "", QKeySequence::UnknownKey, false}});
     EXPECT_TRUE(w.AdminAction()->isCheckable());
 }

@@ -624,7 +624,8 @@ TEST_F(MainWindowTest, OldProjectIsImportedOnTopOfTheJobAndKeepsItsPath)
     EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("from old"));
     EXPECT_EQ(w.statusTip(), Text("LoadOldVersion", "Sucessful"));
     EXPECT_EQ(w.ProjectPath(), current);
-    EXPECT_EQ(w.windowTitle(), title);
+    // The same title, marked: the job now holds work its file does not.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("*") + title);
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({current}));
 }
 

@@ -114,11 +114,11 @@ TEST_F(MainWindowShell, AboutDialogSpeaksTheLanguageOfTheSettingChineseByDefault
         const char* welcomeStart;
     };
     const Case cases[] = {
-        {"English", "Corvanta\nMulti-axis", "Welcome to use Vesk"},
+        {"English", "Corvanta\nMulti-axis", "Welcome to use Corvanta"},
         {"Russia", "Corvanta\nПрограммное", "Добро пожаловать"},
-        {"Chinese", "Corvanta\n多轴", "欢迎使用Vesk"},
-        {"<absent>", "Corvanta\n多轴", "欢迎使用Vesk"},
-        {"english", "Corvanta\n多轴", "欢迎使用Vesk"},
+        {"Chinese", "Corvanta\n多轴", "欢迎使用Corvanta"},
+        {"<absent>", "Corvanta\n多轴", "欢迎使用Corvanta"},
+        {"english", "Corvanta\n多轴", "欢迎使用Corvanta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -135,7 +135,7 @@ TEST_F(MainWindowShell, AboutDialogSpeaksTheLanguageOfTheSettingChineseByDefault
     EXPECT_EQ(AboutCorvanta::TextsFor("English").headerTitle,
               QStringLiteral("Corvanta\nMulti-axis Optimization Simulation"));
     EXPECT_EQ(AboutCorvanta::TextsFor("Chinese").welcome,
-              QString::fromUtf8("欢迎使用Vesk多轴仿真优化软件....."));
+              QString::fromUtf8("欢迎使用Corvanta多轴仿真优化软件....."));
 }
 
 TEST_F(MainWindowShell, AboutDialogShowsTheAgentUntilTheStartOfOctober2025)

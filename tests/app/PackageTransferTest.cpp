@@ -238,7 +238,7 @@ protected:
         Write(Path("user/machineSample/Gantry.xml"), "my gantry");
         Write(Path("user/automaticFixtures/vice.xml"), "my vice");
         Write(Path("user/data.ini"), "my settings");
-        Write(Path("user/toollib.json"), "my tools");
+        Write(Path("user/toollib.json"), "{\"version\": \"my tools\"}");
         Write(Path("user/log.txt"), "my log");
         previousClock = Clock::Install([] { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)); });
     }
@@ -267,7 +267,7 @@ TEST_F(Package, ExportWritesTheSetUpAsTheProgramReadsIt)
         {"automaticFixtures", "/"},
         {"automaticFixtures/vice.xml", "my vice"},
         {"data.ini", "my settings"},
-        {"toollib.json", "my tools"}};
+        {"toollib.json", "{\"version\": \"my tools\"}"}};
     EXPECT_EQ(Snapshot(Path("pkg")), expected);
     EXPECT_TRUE(prompts->Requests().empty());
 }
@@ -339,6 +339,62 @@ TEST_F(Package, ImportAfterExportRestoresEveryMemberAndKeepsWhatItReplaced)
     EXPECT_EQ(Snapshot(Path("user/backups/import-20250304-050607")), kept);
 }
 
+// A link in the place of the backup folder would move the replaced set-up out of the user folder
+// to wherever it points: the import is refused with the reason, and nothing is changed.
+TEST_F(Package, ABackupsLinkRefusesTheImportAndMovesNothing)
+{
+    Write(Path("pkg/machineSample/New.xml"), "new machine");
+    Write(Path("pkg/data.ini"), "package settings");
+    QDir().mkpath(Path("elsewhere"));
+    ASSERT_TRUE(QFile::link(Path("elsewhere"), Path("user/backups")));
+    const auto user = Snapshot(Path("user"));
+    const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+    EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
+    EXPECT_TRUE(report.detail.contains("is a link")) << report.detail.toStdString();
+    EXPECT_EQ(Snapshot(Path("user")), user);
+    EXPECT_TRUE(Snapshot(Path("elsewhere")).isEmpty());
+    EXPECT_TRUE(QFileInfo(Path("user/backups")).isSymLink());
+}
+
+// A member that does not read as the program reads it would take the place of one that does: a
+// 0-byte toollib.json installed over the user's library emptied it. The package is refused with
+// the member named, and nothing is changed; a member that reads is installed.
+TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
+{
+    const struct
+    {
+        const char* member;
+        QByteArray content;
+        bool installed;
+    } cases[] = {
+        {"toollib.json", "", false},
+        {"toollib.json", "[{\"tool0\": {}}]", false},
+        {"toollib.json", "{\"version\": \"3.3\", \"tool0\": {", false},
+        {"data.ini", "[MainInterface]\nLanguage=@Variant(\\0\\0\\0\\x7f)\n", false},
+        {"toollib.json", "{\"version\": \"3.3\"}", true},
+        {"data.ini", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + ": " + c.content.toStdString());
+        QDir(Path("pkg")).removeRecursively();
+        Write(Path("pkg/") + c.member, c.content);
+        Write(Path("pkg/machineSample/New.xml"), "new machine");
+        const auto user = Snapshot(Path("user"));
+        const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+        if (c.installed) {
+            EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Done);
+            EXPECT_EQ(Read(Path("user/") + c.member), c.content);
+            Write(Path("user/") + c.member, c.member == QByteArray("data.ini")
+                                                ? "my settings"
+                                                : "{\"version\": \"my tools\"}");
+        } else {
+            EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
+            EXPECT_TRUE(report.detail.contains(c.member)) << report.detail.toStdString();
+            EXPECT_EQ(Snapshot(Path("user")), user);
+        }
+    }
+}
+
 TEST_F(Package, ImportTakesOnlyMembersAndNoLinks)
 {
     Write(Path("pkg/machineSample/New.xml"), "new machine");
@@ -355,7 +411,7 @@ TEST_F(Package, ImportTakesOnlyMembersAndNoLinks)
     EXPECT_FALSE(QFileInfo::exists(Path("user/machineSample/Stolen.xml")));
     EXPECT_FALSE(QFileInfo::exists(Path("user/corvanta")));
     EXPECT_FALSE(QFileInfo::exists(Path("user/language")));
-    EXPECT_EQ(Read(Path("user/toollib.json")), "my tools");
+    EXPECT_EQ(Read(Path("user/toollib.json")), "{\"version\": \"my tools\"}");
     EXPECT_EQ(Read(Path("user/automaticFixtures/vice.xml")), "my vice");
     EXPECT_EQ(Read(Path("program/corvanta")), "the program");
     for (const char* skipped : {"pkg/corvanta", "pkg/language", "pkg/machineSample/Stolen.xml",
@@ -413,7 +469,7 @@ TEST_F(Package, ACopyThatFailsHalfwayLeavesTheInstalledSetUp)
     Write(Path("pkg/machineSample/A.xml"), "a");
     Write(Path("pkg/machineSample/B.xml"), "b");
     Write(Path("pkg/data.ini"), "package settings");
-    Write(Path("pkg/toollib.json"), "package tools");
+    Write(Path("pkg/toollib.json"), "{\"version\": \"package tools\"}");
     const auto user = Snapshot(Path("user"));
     // The installed machineSample is staged first (2 files), then the package's.
     for (int failing = 1; failing <= 6; ++failing) {
@@ -432,7 +488,7 @@ TEST_F(Package, AMoveThatFailsWhileSwappingPutsEverythingBack)
     Write(Path("pkg/machineSample/A.xml"), "a");
     Write(Path("pkg/automaticFixtures/clamp.xml"), "clamp");
     Write(Path("pkg/data.ini"), "package settings");
-    Write(Path("pkg/toollib.json"), "package tools");
+    Write(Path("pkg/toollib.json"), "{\"version\": \"package tools\"}");
     const auto user = Snapshot(Path("user"));
     // Two moves per member that replaces one: the last member's second move is the eighth.
     for (int failing = 1; failing <= 8; ++failing) {

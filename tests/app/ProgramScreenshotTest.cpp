@@ -5,6 +5,7 @@
 // (build/artifacts/corvanta_converted_machine.png).
 #include "FiveAxisProgram.h"
 #include "ProgramRunSupport.h"
+#include "SampleJobItems.h"
 #include "TestMeshes.h"
 #include "ViewerImages.h"
 #include "machineConfig.h"
@@ -369,47 +370,10 @@ qint64 ColourPixels(const QImage& image, bool red, bool green, bool blue)
 // table (the holes and the tenon's lower prism would be hidden in the table otherwise).
 QByteArray MadeItemsProject()
 {
-    const QJsonObject tool{{"Index", 1}, {"ToolNo", 3}, {"Length", 120.0}, {"Diameter", 10.0},
-                           {"SpindleNo", 1}, {"InstallationName", "A"}};
-    const auto drill = [&tool](const char* name, int type, double x, double diameter) {
-        return QJsonObject{
-            {"itemName", name}, {"type", 1003}, {"checkState", true}, {"drillType", type},
-            {"itemRpm", 9000},  {"tool", tool},
-            {"translation", QJsonObject{{"X", x}, {"Y", 0}, {"Z", 45}}},
-            {"offset", QJsonObject{{"U", 0}, {"V", 0}, {"W", 0}}},
-            {"parameters", QJsonObject{{"diameter", diameter}, {"depth", 30}, {"feedRate", 2000},
-                                       {"safeZ", 50}, {"sinkingHeadDiameter", 36},
-                                       {"sinkingHeadDepth", 10}, {"number", 3}}},
-            {"rotateMatrix", QJsonObject{{"Fourth", 0}, {"Fifth", 0}}}};
-    };
-    const QJsonObject curve{
-        {"itemName", "megerItem1"},
-        {"type", 1002},
-        {"checkState", true},
-        {"tool", tool},
-        {"chain", "X->Y->Z->C->A"},
-        {"throughPoints", "G1 X0.000Y0.000Z95.000C0.000A0.000F8000\n"
-                          "G1 X60.000Y-20.000Z190.000C0.000A0.000F8000\n"
-                          "G1 X190.000Y-20.000Z190.000C0.000A0.000F8000\n"
-                          "G1 X250.000Y0.000Z95.000C0.000A0.000F8000\n"}};
-    const QJsonObject spiral{
-        {"itemName", "rectangularSpiralItem3"},
-        {"type", 1004},
-        {"checkState", true},
-        {"Translation", QJsonObject{{"X", 125}, {"Y", 130}, {"Z", 35}}},
-        {"TenonSlotInput", QJsonObject{{"Length", 120}, {"Width", 60}, {"Depth", 25},
-                                       {"Conner", 10}, {"EntryRadius", 5}, {"Feedrate", 3000},
-                                       {"ItemSpindleRPM", 12000}, {"Safty", 40},
-                                       {"StartAngle", 90}, {"Type", 0}, {"Number", 2},
-                                       {"Tool", tool}}}};
-    const QJsonArray items{drill("drillItem0", 2, 0, 16), curve, drill("drillItem2", 1, 250, 24),
-                           spiral};
-    const QJsonObject project{
-        {"version", "3.3.0.5"},
-        {"ProgramsTreeWidget",
-         QJsonObject{{"class UserTopItemManager * __ptr64",
-                      QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}}};
-    return QJsonDocument(project).toJson();
+    using namespace SampleJobItems;
+    const QJsonArray items{Drill("drillItem0", 2, 0, 16), Curve("megerItem1"),
+                           Drill("drillItem2", 1, 250, 24), Tenon("rectangularSpiralItem3")};
+    return QJsonDocument(Project(items)).toJson();
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "ProjectFile.h"
 
 #include "AtomicFile.h"
+#include "KilledWriter.h"
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -197,4 +201,29 @@ TEST(ProjectDrop, NamesOutsideLatin1AreRefused)
     EXPECT_TRUE(HasNonLatin1Name(QString::fromUtf8("/home/user/деталь.vesk")));
     // Only the file name counts, not its folder.
     EXPECT_FALSE(HasNonLatin1Name(QString::fromUtf8("/home/пользователь/job.vesk")));
+}
+
+// A save killed at any moment leaves the project file whole: the one before or the new one.
+TEST(ProjectSave, ASaveKilledAtAnyMomentLeavesTheProjectWhole)
+{
+    QTemporaryDir dir;
+    const QString target = KilledWriter::Target(dir.filePath("jobs/part.vesk"));
+    QDir().mkpath(QFileInfo(target).path());
+    KilledWriter::Run(
+        target,
+        [&target](int version) {
+            QJsonArray items;
+            for (int i = 0; i < 20000 + 10000 * version; ++i)
+                items << QJsonObject{{"itemName", QStringLiteral("IsoItem_%1").arg(i)},
+                                     {"type", 1001},
+                                     {"sourceCodeString", "G1 X1 Y2 Z3 C0 A0 F3000\n"}};
+            const QJsonObject project{
+                {ProjectFile::VersionKey(), "3.3.0.5"},
+                {ProjectFile::MainSectionKey(), QJsonObject()},
+                {ProjectFile::MachineSectionKey(), QJsonObject()},
+                {ProjectFile::ProgramSectionKey(), QJsonObject{{"G54", items}}}};
+            ProjectFile::SaveProjectText(target, QJsonDocument(project).toJson());
+        },
+        8);
+    EXPECT_EQ(ProjectFile::ReadProject(target).status, ProjectFile::ReadStatus::Read);
 }

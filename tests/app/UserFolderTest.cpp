@@ -57,6 +57,32 @@ TEST_F(UserFolder, FirstStartSeedsTheUserFilesFromTheShippedDefaults)
     EXPECT_FALSE(InUserFolder("camera.txt"));
 }
 
+// A save cut off by the end of the process left its temporary file in the user folder: the next
+// start removes it, and the file it would have replaced stays as it was.
+TEST_F(UserFolder, AStartRemovesTheTemporaryFilesOfSavesThatDidNotFinish)
+{
+    folder.Write("toollib.json", "{\"version\":\"3.3.0.5\"}");
+    ASSERT_TRUE(StartUp::PrepareUserFolder(nullptr));
+    const QByteArray library = "{\"version\":\"mine\"}";
+    QFile mine(folder.UserFilePath("toollib.json"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write(library);
+    mine.close();
+    QDir(folder.UserFilePath("")).mkpath("automaticFixtures");
+    for (const char* name :
+         {".toollib.json.k3J9aZ.saving", "automaticFixtures/.vice.xml.P0o9I8.saving"}) {
+        QFile leftover(folder.UserFilePath(name));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{\"version\":");
+    }
+    ASSERT_TRUE(StartUp::PrepareUserFolder(nullptr));
+    EXPECT_FALSE(QFile::exists(folder.UserFilePath(".toollib.json.k3J9aZ.saving")));
+    EXPECT_FALSE(QFile::exists(folder.UserFilePath("automaticFixtures/.vice.xml.P0o9I8.saving")));
+    QFile read(folder.UserFilePath("toollib.json"));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), library);
+}
+
 TEST_F(UserFolder, LaterStartsKeepWhatTheUserChanged)
 {
     folder.Write("data.ini", "[MainInterface]\nLanguage=English\n");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,4 +110,108 @@ TEST(AtomicFile, PreviousFileSurvivesAWriteThatFailsPartWay)
         EXPECT_EQ(readAll(path), QByteArray("the user's work"));
         EXPECT_TRUE(AtomicFile::Write(path, "later")) << "writes succeed again afterwards";
     }
+}
+
+// A link in the target's place is replaced by the file, never written through: a link to a file
+// elsewhere (or to nowhere) must not carry the write out of the folder the caller chose.
+TEST(AtomicFile, ALinkAtTheTargetIsReplacedNotFollowed)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("elsewhere");
+    const QString users = dir.filePath("elsewhere/users_file.txt");
+    ASSERT_TRUE(AtomicFile::Write(users, "the user's own text"));
+    const struct
+    {
+        const char* name;
+        QString target;
+    } links[] = {{"to_a_file.stl", users},
+                 {"to_nowhere.stl", dir.filePath("elsewhere/absent.txt")},
+                 {"relative.stl", "elsewhere/users_file.txt"}};
+    for (const auto& link : links) {
+        const QString path = dir.filePath(link.name);
+        ASSERT_TRUE(QFile::link(link.target, path)) << link.name;
+        ASSERT_TRUE(AtomicFile::Write(path, "solid MySTL\nendsolid MySTL\n")) << link.name;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << link.name;
+        EXPECT_EQ(readAll(path), QByteArray("solid MySTL\nendsolid MySTL\n")) << link.name;
+        EXPECT_EQ(readAll(users), QByteArray("the user's own text")) << link.name;
+        EXPECT_FALSE(QFile::exists(dir.filePath("elsewhere/absent.txt"))) << link.name;
+    }
+}
+
+TEST(AtomicFile, AFolderAtTheTargetIsRefused)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("project.vesk");
+    QString error;
+    EXPECT_FALSE(AtomicFile::Write(dir.filePath("project.vesk"), "x", &error));
+    EXPECT_TRUE(error.contains("folder")) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A process ended between writing the temporary file and putting it in place leaves the
+// temporary beside the target (a save killed twice in forty rounds did). It is hidden and named
+// so that no listing shows it and no reader takes it for the file, and the next write of the
+// same target removes it; a leftover of another target stays for that target's next write.
+TEST(AtomicFile, ALeftoverOfASaveThatDidNotFinishIsNeverTakenForTheFileAndGoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("toollib.json");
+    ASSERT_TRUE(AtomicFile::Write(path, "the library"));
+    QFile leftover(dir.filePath(".toollib.json.Ab12Cd.saving"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a libr");
+    leftover.close();
+    QFile other(dir.filePath(".project.vesk.Zz9yX8.saving"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.json"}), QStringList{"toollib.json"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"toollib.json"});
+    EXPECT_EQ(readAll(path), QByteArray("the library"));
+
+    ASSERT_TRUE(AtomicFile::Write(path, "the library, later"));
+    EXPECT_FALSE(leftover.exists());
+    EXPECT_TRUE(other.exists());
+    EXPECT_EQ(readAll(path), QByteArray("the library, later"));
+}
+
+TEST(AtomicFile, OnlyTheNamesOfItsOwnTemporaryFilesAreLeftovers)
+{
+    const struct
+    {
+        const char* name;
+        bool leftover;
+    } cases[] = {{".toollib.json.Ab12Cd.saving", true},
+                 {".x.000000.saving", true},
+                 {"toollib.json.Ab12Cd.saving", false},
+                 {".toollib.json.Ab12C.saving", false},
+                 {".toollib.json.Ab1-Cd.saving", false},
+                 {".notes.saving", false},
+                 {"toollib.json", false},
+                 {".toollib.json.Ab12Cd.bak", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AtomicFile::IsLeftover(c.name), c.leftover) << c.name;
+}
+
+// The start sweeps a whole folder: leftovers below it go, the user's own files stay, and a link
+// to a folder elsewhere is not followed.
+TEST(AtomicFile, LeftoversAreRemovedFromAWholeFolderButNotThroughLinks)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("user/machineSample/Gantry");
+    QDir(dir.path()).mkpath("elsewhere");
+    const QStringList leftovers = {"user/.data.ini.q1w2e3.saving",
+                                   "user/machineSample/.Gantry.xml.a1b2c3.saving",
+                                   "user/machineSample/Gantry/.X.stl.ZZZZZZ.saving"};
+    const QStringList kept = {"user/data.ini", "user/.notes.saving",
+                              "elsewhere/.secret.txt.a1b2c3.saving"};
+    for (const QString& name : leftovers + kept) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("user/link")));
+    EXPECT_EQ(AtomicFile::RemoveLeftovers(dir.filePath("user")), leftovers.size());
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
 }

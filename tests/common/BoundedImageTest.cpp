@@ -1,5 +1,6 @@
 #include "BoundedImage.h"
 
+#include "CraftedPictures.h"
 #include "LogCapture.h"
 
 #include <QBuffer>
@@ -10,21 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-// A one-bit PNG: a few kilobytes however many pixels it claims, as a crafted picture is.
-QByteArray monoPng(int width, int height)
-{
-    QImage image(width, height, QImage::Format_Mono);
-    image.fill(0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
+using CraftedPictures::MonoPng;
 
 // Decoded and shown, a 6000 x 6000 picture costs 144 megabytes whatever its file size; the one
 // that exhausted memory claimed 23000 x 23000 in 64 KB.
@@ -45,7 +32,7 @@ TEST(BoundedImage, PicturesAboveTheBoundAreRefusedBeforeDecodingWithALogLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
-        const QByteArray png = monoPng(c.width, c.height);
+        const QByteArray png = MonoPng(c.width, c.height);
         ASSERT_FALSE(png.isEmpty());
         EXPECT_LT(png.size(), 1 << 20) << "small on disk";
         LogCapture log;
@@ -65,7 +52,7 @@ TEST(BoundedImage, PicturesAboveTheBoundAreRefusedBeforeDecodingWithALogLine)
 TEST(BoundedImage, BytesThatAreNoPictureGiveANullImage)
 {
     for (const QByteArray& bytes :
-         {QByteArray(), QByteArray("not a picture at all"), monoPng(10, 10).left(20)}) {
+         {QByteArray(), QByteArray("not a picture at all"), MonoPng(10, 10).left(20)}) {
         EXPECT_TRUE(BoundedImage::FromData(bytes, QStringLiteral("x")).isNull());
     }
 }
@@ -79,8 +66,8 @@ TEST(BoundedImage, FilesAreReadOnlyWhenRegularAndSmallEnough)
         file.write(bytes);
         return file.fileName();
     };
-    const QString small = write("small.png", monoPng(20, 10));
-    const QString large = write("large.png", monoPng(6000, 6000));
+    const QString small = write("small.png", MonoPng(20, 10));
+    const QString large = write("large.png", MonoPng(6000, 6000));
     // A pipe would block the reader until someone writes to it.
     const QString pipe = dir.filePath("pipe.png");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);

@@ -136,3 +136,32 @@ TEST(AsciiStlWriter, AFileThatCannotBeWrittenIsLoggedAndKeepsItsContent)
     EXPECT_TRUE(log.Contains(path));
     EXPECT_EQ(readFile(path), squareText());
 }
+
+// A mesh whose text would be larger than the program reads back as a model (an older
+// description of ten million triangles made a text of gigabytes, then ended the program) is
+// refused before the text grows past the bound (made small here); the file keeps its content.
+TEST(AsciiStlWriter, AMeshBeyondTheFileBoundIsRefusedAndKeepsTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("X.stl"));
+    ASSERT_TRUE(WriteAsciiStl(QString::fromLatin1(kSquare), QStringLiteral("0 1 2 0 2 3"), path));
+    const qint64 square = squareText().size();
+    struct Restore
+    {
+        ~Restore() { SetLargestStlFileForTesting(0); }
+    } restore;
+    const struct
+    {
+        qint64 bound;
+        bool written;
+    } cases[] = {{square, true}, {square - 1, false}, {64, false}};
+    for (const auto& c : cases) {
+        SetLargestStlFileForTesting(c.bound);
+        LogCapture log;
+        EXPECT_EQ(WriteAsciiStl(QString::fromLatin1(kSquare), QStringLiteral("0 2 3 0 1 2"), path),
+                  c.written)
+            << c.bound;
+        EXPECT_EQ(log.Contains("larger than the program reads back"), !c.written) << c.bound;
+        EXPECT_EQ(readFile(path).size(), square) << c.bound;
+    }
+}

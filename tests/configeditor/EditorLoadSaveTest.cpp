@@ -3,6 +3,7 @@
 // save writes only descriptions the program can start with, atomically.
 #include "AtomicFile.h"
 #include "EditorTestSupport.h"
+#include "KilledWriter.h"
 #include "RecordingRestarter.h"
 
 #include <QFile>
@@ -147,6 +148,28 @@ TEST_F(EditorFilesTest, SavedSamplesReadBackAsTheSameMachineAndASecondSaveIsByte
         EXPECT_EQ(readFile(copy), first);
         editor.reset();
     }
+}
+
+// A save of the editor killed at any moment leaves the machine description whole.
+TEST_F(EditorFilesTest, ASaveKilledAtAnyMomentLeavesTheDescriptionWhole)
+{
+    const QString target = KilledWriter::Target(folder.FilePath("saved/GantryAC5.xml"));
+    if (!KilledWriter::IsWriter()) {
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(QFile::copy(Sample(), target));
+    }
+    machineConfig& window = Loaded(target);
+    KilledWriter::Run(
+        target,
+        [&window](int version) {
+            window.Form().machineTypeLineEdit->setText(
+                QString(1000 * (version + 1), QLatin1Char('g')));
+            window.SaveConfig();
+        },
+        8);
+    ConfigReader saved;
+    saved.SetConfig(target);
+    EXPECT_TRUE(saved.IsValid()) << saved.Problems().join("\n").toStdString();
 }
 
 TEST_F(EditorFilesTest, EverySectionAppliedUnchangedSavesTheSameBytes)
@@ -468,8 +491,11 @@ TEST_F(EditorFilesTest, RepeatedLoadsKeepOneHandlerPerList)
     {
         using QObject::receivers;
     };
+    // QObject's own member, reached through Peek and called on the list as it is: casting the
+    // list to a class it is not would be undefined (the sanitizer build says so).
+    const auto receivers = &Peek::receivers;
     for (QComboBox* list : {f.kinematicChainComboBox, f.startListComboBox}) {
-        const int handlers = static_cast<Peek*>(list)->receivers(SIGNAL(currentIndexChanged(int)));
+        const int handlers = (list->*receivers)(SIGNAL(currentIndexChanged(int)));
         EXPECT_EQ(handlers, 1) << list->objectName().toStdString();
     }
 }

@@ -418,6 +418,35 @@ TEST_F(OlderLayoutTest, EntryNamesNeverLeadAFileOutOfTheMeshFolderOrOntoAnother)
     EXPECT_EQ(QFile::exists("/tmp/absolute.stl"), absoluteBefore);
 }
 
+// Links in the mesh folder's place or in a mesh file's place never carry a mesh elsewhere: a
+// folder link is refused (the meshes are not written, which keeps the conversion from being
+// saved), a file link is replaced by the mesh, and the file it pointed to keeps its content.
+TEST_F(OlderLayoutTest, LinksNeverCarryAMeshOutOfTheMeshFolder)
+{
+    const QString users = folder.Write("elsewhere/users_file.txt", "the user's own text");
+    const QString path = TestData("olderLayout/m1.rev.xml");
+    {
+        SCOPED_TRACE("the mesh folder is a link");
+        ASSERT_TRUE(QFile::link(QFileInfo(users).absolutePath(), folder.FilePath("m1")));
+        LogCapture log;
+        editor->LoadConfig(path);
+        EXPECT_TRUE(log.Contains("is a link")) << log.Messages().join('\n').toStdString();
+        EXPECT_EQ(QDir(QFileInfo(users).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"users_file.txt"});
+        EXPECT_FALSE(editor->SaveConfig());
+        QFile::remove(folder.FilePath("m1"));
+    }
+    {
+        SCOPED_TRACE("a mesh file is a link");
+        QDir(folder.Path()).mkpath("m1");
+        ASSERT_TRUE(QFile::link(users, folder.FilePath("m1/X.stl")));
+        editor->LoadConfig(path);
+        EXPECT_EQ(folder.Read("elsewhere/users_file.txt"), QByteArray("the user's own text"));
+        EXPECT_FALSE(QFileInfo(folder.FilePath("m1/X.stl")).isSymLink());
+        EXPECT_EQ(folder.Read("m1/X.stl"), Meshes(path).front().second);
+    }
+}
+
 TEST_F(OlderLayoutTest, AMissingSectionEmptiesItsListInsteadOfKeepingThePreviousMachine)
 {
     Loaded(Sample());

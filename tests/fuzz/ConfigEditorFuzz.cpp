@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes as a machine description file to the configuration editor and saves
 // what it loaded: nothing may crash or hang, and whatever the editor writes must be a
 // description the machine model accepts, which the editor loads and saves again to the same
-// bytes. Descriptions of the older layout are converted, their meshes written into the working
-// directory (the program folder, as in the program), never outside it. One window serves every
-// input, so repeated loads are exercised as well.
+// bytes. The input lies in the program folder, as a shipped description does, so the editor saves
+// it into the user folder; descriptions of the older layout are converted, their meshes written
+// into the user folder too, never anywhere else. One window serves every input, so repeated loads
+// are exercised as well.
 #include "ProgramFolder.h"
 #include "SoftwareVersion.h"
 #include "XmlInput.h"
@@ -73,12 +74,13 @@ void checkSaved(machineConfig& editor, const QString& path, bool converted)
     std::abort(); // loading and saving what was saved changed it
 }
 
-// The program folder is the only entry of the folder that holds it: a conversion wrote nothing
-// beside it.
+// The program and user folders are the only entries of the folder that holds them: a conversion
+// wrote nothing beside them.
 void checkNothingOutside(const QTemporaryDir& around)
 {
-    const QStringList entries =
+    QStringList entries =
         QDir(around.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.removeOne(QStringLiteral("user")); // made by the first save
     if (entries != QStringList{QStringLiteral("program")})
         std::abort();
 }
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* dir = new QDir(around->filePath(QStringLiteral("program")));
         dir->mkpath(QStringLiteral("."));
         ProgramFolder::SetPathForTesting(dir->path());
+        ProgramFolder::SetUserPath(around->filePath(QStringLiteral("user")));
         write(dir->filePath(QStringLiteral("m.stl")), "solid m\nendsolid m\n");
         return dir;
     }();
@@ -124,11 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     editor->LoadConfig(path);
     QDir::setCurrent(startDir);
     const bool saved = editor->ConfigPath() == path && editor->SaveConfig();
+    // The input itself stays as it was: the edit went into the user folder.
+    if (readAll(path) != bytes)
+        std::abort();
+    const QString userCopy = ProgramFolder::UserCopyPath(path);
     if (saved)
-        checkSaved(*editor, path, converted);
+        checkSaved(*editor, userCopy, converted);
     checkNothingOutside(*around);
     QFile::remove(path);
+    QFile::remove(userCopy);
     // The meshes of a conversion go with their description.
     QDir(folder->filePath(base)).removeRecursively();
+    QDir(ProgramFolder::UserCopyPath(folder->filePath(base))).removeRecursively();
     return 0;
 }

@@ -1,6 +1,11 @@
-// Arbitrary bytes as data.ini, read through the settings reader the way the program reads it:
-// every typed reader and every key the program uses. Nothing may crash or hang.
+// Arbitrary bytes as data.ini. Qt's settings reader is not instrumented, so the coverage that
+// guides this target is our own guard in front of it: the search for values Qt would take as
+// serialized objects, and the removal of the lines that hold them. What the guard lets through
+// must hold no such value; then the settings are read through the settings reader the way the
+// program reads them: every typed reader and every key the program uses. Nothing may crash or
+// hang.
 #include "FileFuzzSupport.h"
+#include "IniInput.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
 
@@ -9,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -41,7 +47,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FileFuzz::Fresh({{QStringLiteral("data.ini"), FileFuzz::Bytes(data, size)}});
+    const QByteArray bytes = FileFuzz::Bytes(data, size);
+    const QByteArray cleaned = IniInput::WithoutSerializedValues(bytes);
+    if (IniInput::FindSerializedValue(cleaned) || cleaned.size() > bytes.size())
+        std::abort();
+    if (!IniInput::FindSerializedValue(bytes) && cleaned != bytes)
+        std::abort();
+    FileFuzz::Fresh({{QStringLiteral("data.ini"), bytes}});
     VESK::LanguageReader::ResetForTesting(); // reads the language named by this file
     VESK::LanguageReader::getInstance();
     const ParaReader reader;

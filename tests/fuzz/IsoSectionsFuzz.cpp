@@ -1,7 +1,8 @@
 // Arbitrary bytes as an ISO file of the multi-file import: read from disk, cut into sections at
 // the tape mark and at a separator taken from the input itself, each section's tool looked for
-// among installed tools. Nothing may crash or hang, and the sections keep their promises: no
-// separator, no empty line and no empty section in them.
+// among installed tools. Nothing may crash or hang, and the sections keep their promises: no line
+// that is the separator alone (a separator inside a line is text), no empty line and no empty
+// section in them.
 #include "FileFuzzSupport.h"
 #include "IsoImportSections.h"
 #include "ToolData.h"
@@ -26,7 +27,10 @@ void checkSections(const QStringList& sections, const QString& separator)
 {
     for (const QString& section : sections) {
         check(!section.trimmed().isEmpty());
-        check(separator.isEmpty() || !section.contains(separator));
+        if (!separator.isEmpty()) {
+            for (const QStringRef& line : section.splitRef(QLatin1Char('\n')))
+                check(line.trimmed() != separator);
+        }
         check(!section.startsWith(QLatin1Char('\n')) && !section.endsWith(QLatin1Char('\n')));
         check(!section.contains(QStringLiteral("\n\n")));
     }

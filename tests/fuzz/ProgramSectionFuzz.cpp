@@ -37,9 +37,12 @@ void readBackToItself(TreeWidgetManager* programs)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    HubFuzz::FreshHub();
+    // The previous input's items go before the machine is reset: a reset regenerates every item
+    // there is, which charged each input with the work of the one before (an empty input took
+    // seconds after a long one, and its timeout did not reproduce alone).
     TreeWidgetManager* programs = tree();
     programs->GetRoot()->RemoveAllItems();
+    HubFuzz::FreshHub();
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
     const QJsonObject section = QJsonDocument::fromJson(bytes).object();

@@ -7,6 +7,7 @@
 #include "ToolData.h"
 
 #include <cmath>
+#include <stdexcept>
 
 using HandleIsoCode::GCodeConverter;
 
@@ -276,6 +277,31 @@ TEST_F(ConverterTest, ARunThatCannotBeResampledFailsTheWholeTimeOptimalPath)
     EXPECT_EQ(Shown(), QStringList({"Error: Time optimal failed"}));
     EXPECT_EQ(Work().size(), 5); // the plain path is still there
     EXPECT_FALSE(converter->GetLeadIn().isEmpty());
+}
+
+// A resampler that throws (out of memory, say) on one of several threads: the exception reaches
+// the conversion on the calling thread, which reports it as on one thread, instead of ending the
+// program on a thread of its own.
+TEST_F(ConverterTest, AnExceptionWhileResamplingReachesTheCallerOnAnyNumberOfThreads)
+{
+    for (int threads : {1, 4}) {
+        converter = MakeConverter(Chains::Five);
+        converter->SetResamplingThreads(threads);
+        converter->SetSegmentResampler(
+            [](const WaypointList& rows, const HandleIsoCode::AxisLimits&, double speed,
+               const QVector<QChar>& letters) {
+                if (speed == 200.0 / 60)
+                    throw std::runtime_error("no memory for the run");
+                return RunText(rows, speed, letters, 0);
+            },
+            true);
+        prompts->Clear();
+        converter->doIt("G1 X1 F100\nX2\nX3 F200\nX4\nX5 F100\nX6 F300\nX7\n");
+        EXPECT_TRUE(converter->GetIsoCode().isEmpty()) << threads;
+        EXPECT_EQ(Shown().size(), 1) << threads;
+        EXPECT_TRUE(Shown().join(' ').contains("no memory for the run"))
+            << threads << ": " << Shown().join(' ').toStdString();
+    }
 }
 
 TEST_F(ConverterTest, FeedsOfZeroOrBelowAreRefusedBeforeResampling)

@@ -277,6 +277,30 @@ TEST_F(PostProcessorFile, RelativeOutputDirIsTakenInsideTheDocumentsFolder)
     EXPECT_EQ(absolute->outputDir.absolutePath(), "/srv/nc");
 }
 
+// A relative output folder never leaves the documents folder: one that climbs out of it is not
+// followed, the documents folder itself takes the NC files, and the log says why.
+TEST_F(PostProcessorFile, ARelativeOutputDirThatClimbsOutStaysInTheDocumentsFolder)
+{
+    folder.SeparateUserFolder();
+    const QString documents = folder.DocumentsPath();
+    QDir::setCurrent(folder.Path());
+    const struct
+    {
+        const char* attribute;
+        QString folder;
+        bool warned;
+    } cases[] = {{"../escaped_nc", documents, true},       {"..", documents, true},
+                 {"nc/../../x", documents, true},          {"./../x", documents, true},
+                 {"nc/../out", documents + "/out", false}, {"a/b", documents + "/a/b", false}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(PostProcessorConfigulation::ResolveOutputDir(c.attribute).absolutePath(),
+                  c.folder)
+            << c.attribute;
+        EXPECT_EQ(log.ContainsWarning("leaves the documents folder"), c.warned) << c.attribute;
+    }
+}
+
 TEST_F(PostProcessorFile, TemplatesListedInOrderAndFoundByExactName)
 {
     Setting("pp.xml");

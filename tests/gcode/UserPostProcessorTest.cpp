@@ -225,6 +225,48 @@ TEST_F(PostProcessor, TheTemplateIsAssembledAroundTheSegmentsCode)
               "%\n" + ruled + "\n\n\n" + ruled + "\nM30\n");
 }
 
+// A template that names a coordinate system over and over multiplies the job: hundreds of
+// thousands of places would ask for more memory than the computer has. The run is refused with
+// a message once the program would pass its bound (made small here), before the text grows.
+TEST_F(PostProcessor, ATemplateThatWouldMakeAProgramBeyondTheBoundIsRefused)
+{
+    PlainTopItem* g54 = Top("G54");
+    g54->Add("a", tools.Get(4, 1), 8000);
+    const auto places = [](int count) {
+        QString children = "<Line>%</Line>";
+        for (int i = 0; i < count; ++i)
+            children += "<Coordinate>G54</Coordinate>";
+        return "<Configulation Name=\"T\">" + children + "</Configulation>";
+    };
+    auto three = Make("<Regulation/>", places(3));
+    three->SetCurrentTemplate("T");
+    const QString program = three->GenerateIsoCode(Run({g54}), false);
+    ASSERT_GT(program.size(), 100);
+    struct Restore
+    {
+        ~Restore() { UserPostProcessor::SetLargestProgramForTesting(0); }
+    } restore;
+    UserPostProcessor::SetLargestProgramForTesting(program.size());
+    const struct
+    {
+        int places;
+        bool refused;
+    } cases[] = {{3, false}, {4, true}, {10000, true}};
+    for (const auto& c : cases) {
+        auto post = Make("<Regulation/>", places(c.places));
+        post->SetCurrentTemplate("T");
+        LogCapture log;
+        const QString made = post->GenerateIsoCode(Run({g54}), false);
+        EXPECT_EQ(made.isEmpty(), c.refused) << c.places;
+        EXPECT_EQ(post->Refusal().contains("more than " + QString::number(program.size())),
+                  c.refused)
+            << c.places << ": " << post->Refusal().toStdString();
+        if (!c.refused) {
+            EXPECT_EQ(made, program);
+        }
+    }
+}
+
 TEST_F(PostProcessor, PlayModeIgnoresTemplateAndRules)
 {
     PlainTopItem* g54 = Top("G54");

@@ -67,9 +67,11 @@ TEST_F(ConfigRejectionTest, BinaryFile)
     ExpectParseError();
 }
 
-TEST_F(ConfigRejectionTest, FiftyMegabytesOfRandomBytes)
+// A megabyte shows what fifty did: the reader gives up at the first bytes that are no XML,
+// whatever follows them.
+TEST_F(ConfigRejectionTest, AMegabyteOfRandomBytes)
 {
-    m_folder.Load(m_reader, randomBytes(50 * 1024 * 1024, 20240611));
+    m_folder.Load(m_reader, randomBytes(1024 * 1024, 20240611));
     ExpectParseError();
 }
 

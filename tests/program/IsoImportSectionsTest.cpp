@@ -289,14 +289,19 @@ TEST(IsoImportFiles, AMissingOrOversizedFileIsNotRead)
     EXPECT_EQ(IsoImportSections::ReadIsoText(folder.FilePath(QStringLiteral("none.NC")), &text),
               IsoImportSections::ReadStatus::CannotOpen);
     EXPECT_EQ(text, "kept");
-    // A sparse file: its size says too large before anything is read.
-    QFile huge(folder.FilePath(QStringLiteral("huge.NC")));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(IsoImportSections::kLargestIsoFile + 1));
-    huge.close();
-    EXPECT_EQ(IsoImportSections::ReadIsoText(huge.fileName(), &text),
-              IsoImportSections::ReadStatus::TooLarge);
-    EXPECT_EQ(text, "kept");
+    // Sparse files: their size says too large before anything is read. A file of 2^30 bytes
+    // would not fit one text at all, and one of 10^9 bytes took 5.9 GB to read.
+    for (const qint64 size :
+         {IsoImportSections::kLargestIsoFile + 1, qint64(1) << 30, qint64(1000000000)}) {
+        QFile huge(folder.FilePath(QStringLiteral("huge.NC")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(size));
+        huge.close();
+        EXPECT_EQ(IsoImportSections::ReadIsoText(huge.fileName(), &text),
+                  IsoImportSections::ReadStatus::TooLarge)
+            << size;
+        EXPECT_EQ(text, "kept");
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
 #include "ParaReader.h"
+#include "ProgramTreeKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -207,6 +208,40 @@ TEST_F(MultiImport, TheDialogsCoordinateSystemGoesToTheSelectedRowsAndLaterOnes)
     EXPECT_EQ(dialog.RowUcsCombo(Row(dialog, 3))->currentText(), "7");
 }
 
+// Every shown box of the tree is repainted against all its siblings, so boxes for thousands of
+// rows made a long import take minutes: the rows in view have their boxes, the others get them
+// when they come into view, showing what their sections hold by then.
+TEST_F(MultiImport, RowsGetTheirBoxesWhenTheyComeIntoView)
+{
+    MultiImportIsoCode dialog({0, 3});
+    QStringList files;
+    for (int i = 0; i < 120; ++i)
+        files << folder.Write(QStringLiteral("parts/P%1.NC").arg(i), operation("TD=8.5", i));
+    ImportFiles(dialog, files);
+    dialog.show();
+    QApplication::processEvents();
+    QTreeWidgetItem* first = Row(dialog, 0);
+    QTreeWidgetItem* last = Row(dialog, 119);
+    ASSERT_NE(dialog.RowToolCombo(first), nullptr);
+    EXPECT_EQ(dialog.RowToolCombo(first)->currentText(), drill->GetDescription());
+    EXPECT_EQ(dialog.RowToolCombo(last), nullptr);
+    EXPECT_EQ(dialog.RowUcsCombo(last), nullptr);
+    // A row out of view takes a choice all the same.
+    last->setSelected(true);
+    dialog.UcsCombo()->setCurrentIndex(1);
+    EXPECT_EQ(MultiImportIsoCode::RowData(last).UcsId, 3);
+
+    dialog.SectionTree()->scrollToItem(last);
+    QApplication::processEvents();
+    ASSERT_NE(dialog.RowToolCombo(last), nullptr);
+    ASSERT_NE(dialog.RowUcsCombo(last), nullptr);
+    EXPECT_EQ(dialog.RowToolCombo(last)->currentText(), drill->GetDescription());
+    EXPECT_EQ(dialog.RowUcsCombo(last)->currentText(), "3");
+    dialog.RowToolCombo(last)->setCurrentIndex(0);
+    EXPECT_EQ(MultiImportIsoCode::RowData(last).ToolText, mill->GetDescription());
+    ASSERT_NE(dialog.RowToolCombo(first), nullptr) << "a row keeps its boxes";
+}
+
 TEST_F(MultiImport, ChoosingAnotherToolChangesOnlyThatRowsTool)
 {
     MultiImportIsoCode dialog({0});
@@ -398,3 +433,27 @@ TEST_F(MultiImport, TheToolColumnOpensThePickerAndItsChoiceGoesToTheItemStillThe
 }
 
 } // namespace
+
+// The import dialog takes no more sections than its top item can hold (the bound is made small
+// here): it stops reading there and says how many of the chosen files were not taken whole.
+TEST_F(MultiImport, TheDialogTakesNoMoreSectionsThanATopItemHolds)
+{
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(3, 0);
+    MultiImportIsoCode dialog({0});
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << folder.Write(QStringLiteral("P%1.NC").arg(i), operation("TD=10", i));
+    ImportFiles(dialog, files);
+    EXPECT_EQ(FileNames(dialog.Rows()), (QStringList{"P0", "P1", "P2"}));
+    ASSERT_EQ(prompts->Requests().size(), 2u); // the file dialog, then the warning
+    EXPECT_EQ(prompts->Requests().back().text,
+              importText("TooManySectionsErrorMsg").arg(3).arg(2).arg(5));
+    EXPECT_TRUE(prompts->Requests().back().text.contains("at most 3 items"));
+    // Full: a further import reads nothing.
+    ImportFiles(dialog, {folder.Write("P5.NC", operation("TD=10", 5))});
+    EXPECT_EQ(dialog.TopItem()->childCount(), 3);
+}

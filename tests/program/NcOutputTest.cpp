@@ -4,6 +4,8 @@
 #include "JobTreeTestSupport.h"
 #include "NcFileJudge.h"
 
+#include "CraftedPictures.h"
+#include "KilledWriter.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "PostProcessorConfigulation.h"
@@ -11,6 +13,7 @@
 #include "UserPostProcessor.h"
 #include "myTimer.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -104,6 +107,34 @@ TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
     EXPECT_NEAR(time.text().toDouble(),
                 NcFileJudge(*ConfigReader::getInstance()).Judge(code).seconds, 0.0015);
     EXPECT_GT(time.text().toDouble(), 2.0); // the dwell after the start alone takes 2 s
+}
+
+// Generate NC killed at any moment of writing leaves the NC file whole: the one before or the new
+// one, never a cut program a machinist could load.
+TEST_F(NcOutput, AGenerateKilledAtAnyMomentLeavesTheNcFileWhole)
+{
+    const QString target = KilledWriter::Target(OutputFile("killed/part.nc"));
+    QDir().mkpath(QFileInfo(target).path());
+    const QString documents = ProgramFolder::DocumentsPath();
+    ProgramFolder::SetDocumentsPath(QFileInfo(target).path());
+    JobPostProcessor::Install(nullptr); // the output folder is read anew
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("Plain");
+    KilledWriter::Run(
+        target,
+        [this](int version) {
+            QString cut;
+            for (int i = 0; i < 20000 + 10000 * version; ++i)
+                cut += QStringLiteral("G1 X%1 Y0 Z0 C0 A0 F3000\n").arg(i % 500);
+            for (int row = 0; row < Top()->childCount(); ++row) {
+                auto* item = static_cast<FakeItem*>(Top()->child(row));
+                item->SetCode("G1 X0 Y0 Z0 C0 A0 F20000\n", "G1 X5 Y5 Z0 C0 A0 F20000\n", cut, cut);
+            }
+            QLineEdit time;
+            tree->GenerateIsoCode(Project(), &time);
+        },
+        8);
+    ProgramFolder::SetDocumentsPath(documents);
+    JobPostProcessor::Install(nullptr);
 }
 
 TEST_F(NcOutput, ChainsThatCannotRunSideBySideAreRefused)
@@ -205,6 +236,50 @@ TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
         EXPECT_TRUE(time.text().isEmpty());
     }
     delete JobPostProcessor::Instance().GetToolBar();
+}
+
+} // namespace
+
+namespace {
+
+using CraftedPictures::MonoPng;
+
+// A post-processor file of a hundred thousand templates took the tool bar minutes to build, and
+// a template's picture was decoded whole however many pixels it claimed. The tool bar shows the
+// first templates up to its bound and says so once; pictures are read within the bounds of
+// outside pictures and kept icon-sized.
+TEST_F(NcOutput, TheToolBarShowsTemplatesUpToItsBoundWithSmallIcons)
+{
+    delete JobPostProcessor::Instance().GetToolBar();
+    const int count = JobPostProcessor::kMostTemplates + 3;
+    QByteArray file = "<PostProcessor>";
+    for (int i = 0; i < count; ++i)
+        file += "<Configulation Name=\"T" + QByteArray::number(i) + "\" NickName=\"Template " +
+                QByteArray::number(i) + "\" Image=\"" + (i == 0 ? "huge.png" : "small.png") +
+                "\"><Coordinate>G54</Coordinate></Configulation>";
+    file += "<Regulation/><PrePostActions/></PostProcessor>";
+    folder.Write("UserPostProcessor/many.xml", file);
+    folder.Write("UserPostProcessor/huge.png", MonoPng(6000, 6000));
+    folder.Write("UserPostProcessor/small.png", MonoPng(300, 200));
+    ASSERT_TRUE(ParaReader().Write("StatusPreProcessing/PostProcessor",
+                                   folder.FilePath("UserPostProcessor/many.xml")));
+    JobPostProcessor::Install(nullptr);
+    prompts->Clear();
+
+    QToolBar* toolBar = JobPostProcessor::Instance().GetToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_EQ(toolBar->actions().size(), JobPostProcessor::kMostTemplates);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().front().text.contains(QString::number(count)))
+        << prompts->Requests().front().text.toStdString();
+    EXPECT_TRUE(toolBar->actions().at(0)->icon().isNull()) << "a picture beyond the bounds";
+    const QIcon small = toolBar->actions().at(1)->icon();
+    ASSERT_FALSE(small.isNull());
+    for (const QSize& size : small.availableSizes())
+        EXPECT_LE(qMax(size.width(), size.height()), 64);
+    EXPECT_TRUE(toolBar->actions().at(0)->isChecked());
+    delete JobPostProcessor::Instance().GetToolBar();
+    JobPostProcessor::Install(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "DrillItem.h"
 #include "RecItem.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -102,6 +104,46 @@ TEST_F(ProjectSection, ASavedJobReadsBackToTheSameJob)
     EXPECT_EQ(g54->GetHeaderTailManager()->Find(g54->GetChain())->header,
               "G1 X1 Y2 Z300 C0 A0 F20000");
     EXPECT_EQ(Top("G55")->childCount(), 1);
+}
+
+// An import of 20,005 files made 20,005 items, saved them all, and the project read back only the
+// first 20,000. A top item takes no more items than a project reads back of it (the bound is
+// made small here): an import, a paste and a new item beyond it are cut or refused with a
+// warning, and the saved job reads back whole.
+TEST_F(ProjectSection, ItemsBeyondTheBoundAreNotAddedSoTheJobReadsBackWhole)
+{
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(3, 0);
+    UserTopItem* g54 = Top("G54");
+    VESK::IsoItem* first = AddIso(g54, "first");
+    IsoCodeStringStruct piece;
+    piece.IsoCode = QString::fromLatin1(kProgram);
+    piece.ToolText = tool->GetDescription();
+    QList<IsoCodeStringStruct> pieces;
+    for (const char* name : {"a", "b", "c"}) {
+        piece.FileName = name;
+        pieces << piece;
+    }
+    g54->InsertIsoItems(pieces);
+    ASSERT_EQ(g54->childCount(), 3);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().back().text.contains("at most 3 items"))
+        << prompts->Requests().back().text.toStdString();
+    EXPECT_TRUE(prompts->Requests().back().text.contains("1 of the 3 items"));
+
+    QApplication::clipboard()->setText(UserTopItem::ItemsToClipboardText({first}));
+    g54->PasteItems(-1);
+    g54->AddDrillItem();
+    EXPECT_EQ(g54->childCount(), 3);
+    EXPECT_EQ(prompts->Requests().size(), 3u);
+
+    const QJsonObject saved = tree->Save();
+    EXPECT_EQ(Reread(saved, false), saved);
+    EXPECT_EQ(Top("G54")->childCount(), 3);
+    EXPECT_FALSE(log.Contains("only the first"));
 }
 
 // A stored item that no longer converts (here an arc given by its centre) tells the user and
@@ -291,12 +333,18 @@ TEST_F(ProjectSection, AnItemListLongerThanTheBoundIsReadUpToItWithAWarning)
     EXPECT_TRUE(log.Contains("rows: 5 entries, only the first 3 are read."));
     EXPECT_EQ(ProgramTreeKeys::Clamped(many, 5, "rows").size(), 5);
 
+    // The bound made small: the reading is the same at 3 as at 20,000.
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(3, 0);
     QJsonArray overLong;
-    for (int i = 0; i < ProgramTreeKeys::kMaxItemsPerTopItem + 2; ++i)
+    for (int i = 0; i < ProgramTreeKeys::MaxItemsPerTopItem() + 2; ++i)
         overLong << QJsonObject{{"type", 1001}};
     tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", overLong}}}}}}, false);
-    EXPECT_EQ(Top()->childCount(), ProgramTreeKeys::kMaxItemsPerTopItem);
-    EXPECT_TRUE(log.Contains("items of a top item"));
+    EXPECT_EQ(Top()->childCount(), ProgramTreeKeys::MaxItemsPerTopItem());
+    EXPECT_TRUE(log.Contains("items of a top item: 5 entries, only the first 3 are read."));
 }
 
 TEST_F(ProjectSection, HeaderTailRecordsBeyondTheBoundAreNotRead)
@@ -346,13 +394,19 @@ TEST_F(ProjectSection, ClipboardTextMakesItemsOfTheKnownTypesOnly)
 
 TEST_F(ProjectSection, AClipboardLongerThanTheBoundGivesItemsUpToIt)
 {
+    // The bound made small: the reading is the same at 4 as at 20,000.
+    struct Restore
+    {
+        ~Restore() { ProgramTreeKeys::SetMaxItemsForTesting(0, 0); }
+    } restore;
+    ProgramTreeKeys::SetMaxItemsForTesting(0, 4);
     QJsonArray elements;
-    for (int i = 0; i < ProgramTreeKeys::kMaxClipboardItems + 3; ++i)
+    for (int i = 0; i < ProgramTreeKeys::MaxClipboardItems() + 3; ++i)
         elements << QJsonObject{{"type", 1004}};
     const auto items = UserTopItem::ClipboardTextToItems(
         QJsonDocument(QJsonObject{{"class FormatItems", elements}}).toJson());
-    EXPECT_EQ(items.size(), ProgramTreeKeys::kMaxClipboardItems);
-    EXPECT_TRUE(log.Contains("items on the clipboard"));
+    EXPECT_EQ(items.size(), ProgramTreeKeys::MaxClipboardItems());
+    EXPECT_TRUE(log.Contains("items on the clipboard: 7 entries, only the first 4 are read."));
     for (const auto& item : items)
         delete item.first;
 }

@@ -1,14 +1,16 @@
 #include "LogCapture.h"
 
-#include <QMutex>
-
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
-QMutex& captureMutex()
+// A standard mutex rather than Qt's: messages come from the worker threads of the code under
+// test, and ThreadSanitizer sees this one's hand-overs (Qt's are inside its uninstrumented
+// library, where a contended lock looks like no lock at all).
+std::mutex& captureMutex()
 {
-    static QMutex* mutex = new QMutex;
+    static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
 
@@ -33,14 +35,14 @@ LogCapture::LogCapture()
 
 void LogCapture::Clear()
 {
-    QMutexLocker lock(&captureMutex());
+    const std::lock_guard<std::mutex> lock(captureMutex());
     captured().clear();
     capturedWarnings().clear();
 }
 
 QStringList LogCapture::Messages() const
 {
-    QMutexLocker lock(&captureMutex());
+    const std::lock_guard<std::mutex> lock(captureMutex());
     return captured();
 }
 
@@ -51,7 +53,7 @@ bool LogCapture::Contains(const QString& fragment) const
 
 QStringList LogCapture::Warnings() const
 {
-    QMutexLocker lock(&captureMutex());
+    const std::lock_guard<std::mutex> lock(captureMutex());
     return capturedWarnings();
 }
 
@@ -74,7 +76,7 @@ int LogCapture::Count(const QString& fragment) const
 void LogCapture::Handler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     {
-        QMutexLocker lock(&captureMutex());
+        const std::lock_guard<std::mutex> lock(captureMutex());
         captured() << message;
         if (type != QtDebugMsg && type != QtInfoMsg)
             capturedWarnings() << message;

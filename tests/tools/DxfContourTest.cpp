@@ -322,6 +322,57 @@ TEST_F(DxfContour, CoordinatesBeyondAnyToolAreRefused)
     EXPECT_EQ(Read(Drawing().Rectangle("1", 0, 1e6)).size(), 5);
 }
 
+// A closed profile that reaches beyond the tool axis or crosses itself gives no body when turned
+// about the axis (a negative radius, or a surface through itself): refused with the reason.
+TEST_F(DxfContour, ProfilesThatCrossTheAxisOrThemselvesAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        Drawing drawing;
+        const char* problem; // null: a tool
+    } cases[] = {
+        {"beyond the axis",
+         Drawing()
+             .Line(0, 0, 10, 0)
+             .Line(10, 0, 10, -50)
+             .Line(10, -50, -5, -50)
+             .Line(-5, -50, 0, 0),
+         "beyond the tool axis"},
+        {"crossing itself",
+         Drawing()
+             .Line(0, 0, 10, 0)
+             .Line(10, 0, 3, -50)
+             .Line(3, -50, 10, -50)
+             .Line(10, -50, 0, -20)
+             .Line(0, -20, 0, 0),
+         "cross"},
+        {"touching itself",
+         Drawing()
+             .Line(0, 0, 10, 0)
+             .Line(10, 0, 10, -50)
+             .Line(10, -50, 0, -50)
+             .Line(0, -50, 10, -25)
+             .Line(10, -25, 0, 0),
+         "cross"},
+        {"on the axis back to the origin", Drawing().Rectangle(), nullptr},
+        {"within the tolerance of the axis", Drawing().Rectangle("1", -0.0005), nullptr},
+    };
+    for (const auto& c : cases) {
+        std::istringstream stream(c.drawing.Bytes().toStdString());
+        const DxfContourResult result = ReadDxfContour(stream);
+        ASSERT_TRUE(result.opened) << c.name;
+        if (c.problem) {
+            EXPECT_TRUE(result.contour.isEmpty()) << c.name;
+            EXPECT_TRUE(result.problem.contains(c.problem))
+                << c.name << ": " << result.problem.toStdString();
+        } else {
+            EXPECT_FALSE(result.contour.isEmpty()) << c.name;
+            EXPECT_TRUE(result.problem.isEmpty()) << c.name << ": " << result.problem.toStdString();
+        }
+    }
+}
+
 TEST_F(DxfContour, TooManyEntitiesAreNoToolProfile)
 {
     Drawing drawing;

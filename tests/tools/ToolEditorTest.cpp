@@ -131,6 +131,16 @@ protected:
         return items;
     }
 
+    // A user tool with a contour of its own, which a refused drawing must leave as it is.
+    static ToolData SmallCutter()
+    {
+        ToolData tool;
+        tool.Type = 2;
+        tool.ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(3, 0, 0), SbVec3f(3, 0, -9),
+                              SbVec3f(0, 0, -9), SbVec3f(0, 0, 0)};
+        return tool;
+    }
+
     bool Asked(const char* key)
     {
         for (const RecordingPrompts::Asked& asked : prompts->Requests()) {
@@ -325,17 +335,17 @@ TEST_F(ToolEditorTest, TypeDecidesWhichFieldsCanBeChanged)
     }
 }
 
-TEST_F(ToolEditorTest, ContourFromSizesFollowsTheStoredTypeAndSizes)
+TEST_F(ToolEditorTest, ContourFromSizesFollowsTheFormsTypeAndSizes)
 {
     ToolData tool;
     tool.Type = 1;
     Loaded(tool);
     EXPECT_EQ(tool.ContourPoints.size(), 24);
     EXPECT_EQ(Editor()->GetBallEndContour(), ToolContour::BallEnd(100, 30, 20, 20));
-    // The form's sizes count only after accept.
+    // The contour shows the length typed, before it is accepted.
     Edit("Length")->setText(QStringLiteral("50"));
     Field<QPushButton>("UpdateContourButton")->click();
-    EXPECT_NEAR(tool.ContourPoints[22][2], -100, 1e-4);
+    EXPECT_NEAR(tool.ContourPoints[22][2], -50, 1e-4);
     // A user tool's contour is not generated.
     ToolData user;
     user.Type = 2;
@@ -519,10 +529,7 @@ TEST_F(ToolEditorTest, DxfImportFitsTheDrawingToTheToolLength)
 
 TEST_F(ToolEditorTest, ADrawingWithoutClosedContourChangesNeitherTextNorTool)
 {
-    ToolData tool;
-    tool.Type = 2;
-    tool.ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(3, 0, 0), SbVec3f(3, 0, -9), SbVec3f(0, 0, -9),
-                          SbVec3f(0, 0, 0)};
+    ToolData tool = SmallCutter();
     Loaded(tool);
     const QString textBefore = ContourText()->toPlainText();
     const QVector<SbVec3f> contourBefore = tool.ContourPoints;
@@ -539,6 +546,25 @@ TEST_F(ToolEditorTest, ADrawingWithoutClosedContourChangesNeitherTextNorTool)
         EXPECT_TRUE(Asked("ImportDxfErrorMsg")) << path.toStdString();
     }
     EXPECT_EQ(log.Count(VESK::Tr("ToolEditor", "ImportDxfErrorMsg")), 3);
+}
+
+// A closed profile that crosses itself makes no tool when turned about its axis: the editor names
+// the reason, and keeps its contour.
+TEST_F(ToolEditorTest, ADrawingWhoseContourCrossesItselfIsRefusedWithTheReason)
+{
+    ToolData tool = SmallCutter();
+    Loaded(tool);
+    const QString textBefore = ContourText()->toPlainText();
+    const QString crossing = WriteDrawing(
+        "crossing.dxf", DxfLine(0, 0, 10, 0) + DxfLine(10, 0, 3, -50) + DxfLine(3, -50, 10, -50) +
+                            DxfLine(10, -50, 0, -20) + DxfLine(0, -20, 0, 0));
+    EXPECT_FALSE(Editor()->ImportDxfFile(crossing));
+    EXPECT_EQ(ContourText()->toPlainText(), textBefore);
+    EXPECT_EQ(tool.ContourPoints.size(), 5);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().front().text.contains("cross"))
+        << prompts->Requests().front().text.toStdString();
+    EXPECT_FALSE(Asked("ImportDxfErrorMsg"));
 }
 
 TEST_F(ToolEditorTest, TheShippedSampleContoursImport)
@@ -641,4 +667,58 @@ TEST_F(ToolEditorTest, TheEditorFollowsTheLibraryWindowAndClosesWithIt)
     library->close();
     EXPECT_FALSE(Editor()->isVisible());
     EXPECT_FALSE(preview->isVisible());
+}
+
+// ---- the form, not the sizes last accepted
+// --------------------------------------------------------
+
+TEST_F(ToolEditorTest, ContourFromSizesShowsTheTypeAndSizesTyped)
+{
+    ToolData tool;
+    tool.Type = 0;
+    tool.Length = 100;
+    tool.BladeLength = 30;
+    tool.Diameter = 20;
+    tool.HandleDiameter = 20;
+    Loaded(tool);
+    Edit("Diameter")->setText("16");
+    Edit("Length")->setText("80");
+    Field<QPushButton>("UpdateContourButton")->click();
+    EXPECT_EQ(ContourText()->toPlainText(),
+              ToolContour::ToText(ToolContour::EndMill(80, 30, 16, 20)));
+
+    // The type chosen in the form, with the sizes typed.
+    Combo("Type")->setCurrentIndex(Combo("Type")->findData(1));
+    EXPECT_EQ(ContourText()->toPlainText(),
+              ToolContour::ToText(ToolContour::BallEnd(80, 30, 16, 20)));
+
+    // Accepted, the tool has those sizes and that contour.
+    Editor()->SetupTool();
+    EXPECT_EQ(tool.Diameter, 16.0f);
+    EXPECT_EQ(tool.ContourPoints,
+              ToolContour::FromText(ToolContour::ToText(ToolContour::BallEnd(80, 30, 16, 20))));
+}
+
+TEST_F(ToolEditorTest, ADxfImportShowsTheDrawingsDiameterAndFitsTheLengthTyped)
+{
+    ToolData tool;
+    tool.Type = 2;
+    tool.Length = 150;
+    tool.Diameter = 50;
+    Loaded(tool);
+    Edit("Length")->setText("120");
+    const struct
+    {
+        const char* drawing;
+        const char* diameter;
+    } cases[] = {{"Drill_D8_L100.dxf", "8"},
+                 {"ChamferMill_90deg_D20.dxf", "20"},
+                 {"FormTool_TwoCoves_D28.dxf", "28"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        ASSERT_TRUE(Editor()->ImportDxfFile(TempProgramFolder::RepoProgramFolder() +
+                                            QStringLiteral("/ToolContours/") + c.drawing));
+        EXPECT_EQ(Edit("Diameter")->text(), QLatin1String(c.diameter));
+        EXPECT_EQ(tool.ContourPoints[tool.ContourPoints.size() - 2], SbVec3f(0, 0, -120));
+    }
 }

@@ -1,7 +1,9 @@
 #include "ToolsManager.h"
 
 #include "AtomicFile.h"
+#include "KilledWriter.h"
 #include "LogCapture.h"
+#include "ProgramFolder.h"
 #include "ToolEditor.h"
 #include "ToolLibraryFile.h"
 #include "ToolTestSupport.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QMenu>
@@ -733,4 +736,27 @@ TEST_F(ToolLibraryWindow, EveryChangeOfTheLibraryIsWrittenAtOnce)
         EXPECT_EQ(onDisk(), step.written);
     }
     EXPECT_FALSE(folder.Exists("toollib.json"));
+}
+
+// The library is written after every change: a write killed at any moment leaves it whole.
+TEST_F(ToolLibraryWindow, AWriteKilledAtAnyMomentLeavesTheLibraryWhole)
+{
+    const QString target = KilledWriter::Target(folder.FilePath("library/toollib.json"));
+    QDir().mkpath(QFileInfo(target).path());
+    ProgramFolder::SetUserPath(QFileInfo(target).path());
+    Manager::ResetForTesting();
+    ASSERT_EQ(Window()->GetToolLibPath(), target);
+    KilledWriter::Run(
+        target,
+        [this](int version) {
+            qDeleteAll(Library()->takeChildren());
+            for (int i = 0; i < 2000 + 1000 * version; ++i) {
+                auto* tool = new ToolData;
+                tool->FromJsonObject(toolObject(i));
+                Library()->addChild(tool);
+            }
+            Window()->SavingLocalTools();
+        },
+        8);
+    EXPECT_FALSE(ToolLibraryFile::Read(target).Failed());
 }

@@ -1,6 +1,7 @@
 #include "TravelLimits.h"
 
 #include "AxisValueRows.h"
+#include "ThreadHandOver.h"
 #include "readConfig.h"
 
 #include <QDebug>
@@ -283,9 +284,32 @@ void TravelLimitJob::Finish(int threads)
     m_idle.wait(lock, [this] { return m_reading == 0; });
 }
 
+namespace {
+
+// A travel-limit job on a pooled thread, which the pool deletes after it ran. The pool's queue
+// hands it over inside Qt: the task marks the hand-over itself, for ThreadSanitizer's sake.
+class TravelLimitTask : public QRunnable
+{
+public:
+    explicit TravelLimitTask(std::shared_ptr<TravelLimitJob> job) : m_job(std::move(job)) {}
+
+    void run() override
+    {
+        ThreadHandOver::Received(this);
+        m_job->Work();
+    }
+
+private:
+    std::shared_ptr<TravelLimitJob> m_job;
+};
+
+} // namespace
+
 void StartTravelLimitJob(const std::shared_ptr<TravelLimitJob>& job)
 {
-    QThreadPool::globalInstance()->start(QRunnable::create([job] { job->Work(); }));
+    auto* task = new TravelLimitTask(job);
+    ThreadHandOver::Sent(task);
+    QThreadPool::globalInstance()->start(task);
 }
 
 bool TravelLimitsPassed(const QVector<AxisLimit>& limits, const QStringList& texts, int threads)

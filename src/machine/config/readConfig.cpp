@@ -73,6 +73,7 @@ void ConfigReader::Clear()
     m_collisionObjectList.clear();
     m_userFixtureList.clear();
     m_problems.clear();
+    m_warnings.clear();
     m_valid = true;
 }
 
@@ -199,9 +200,17 @@ void ConfigReader::checkInterpolationPeriod(const QDomElement& section)
          QStringLiteral("\tElement:interpolationParameters/interpolationTime\tText:") + found);
 }
 
-void ConfigReader::logWarning(const QString& key, const QString& detail) const
+void ConfigReader::logWarning(const QString& key, const QString& detail)
 {
-    qWarning().noquote() << VESK::Tr(kGroup, key) + detail;
+    const QString text = VESK::Tr(kGroup, key) + detail;
+    qWarning().noquote() << text;
+    AddWarning(text);
+}
+
+void ConfigReader::AddWarning(const QString& text)
+{
+    if (!m_warnings.contains(text))
+        m_warnings << text;
 }
 
 // An axis that would carry itself makes the scene graph a cycle, on which every traversal of the
@@ -236,7 +245,7 @@ void ConfigReader::checkChains()
 
 // Faults the build passes over without a word: a rotary axis without a direction turns about
 // nothing, and of two axes with one id a chain keeps only the later one.
-void ConfigReader::checkAxes() const
+void ConfigReader::checkAxes()
 {
     const auto checkRotary = [this](const QString& name, const QString& type,
                                     const QString& direction) {

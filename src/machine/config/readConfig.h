@@ -54,6 +54,14 @@ public:
     bool IsValid() const { return m_valid; }
     // Why the description is not valid: one text per refusal, as logged.
     const QStringList& Problems() const { return m_problems; }
+    // What the program starts without, though the description is valid: names no axis carries,
+    // rotary axes without a direction, ids taken twice (found by the reader), and what building
+    // the machine found (a model that cannot be read, a part left out). One text each, as
+    // logged, for the user to be shown once at start.
+    const QStringList& Warnings() const { return m_warnings; }
+    // Adds a warning found while the machine is built (text as shown); a text already there is
+    // not added again.
+    void AddWarning(const QString& text);
 
     // Null until a file with the section was read.
     machineParametersStruct* GetMachineParameters() const { return m_machineParameters.get(); }
@@ -109,8 +117,8 @@ private:
     void readOptionalLists(const QDomElement& root);
     void checkInterpolationPeriod(const QDomElement& section);
     void checkChains();
-    void checkAxes() const;
-    void logWarning(const QString& key, const QString& detail) const;
+    void checkAxes();
+    void logWarning(const QString& key, const QString& detail);
     std::vector<double> axisValues(const QString& chain, QString numericalAxisStruct::*field) const;
     void logMessage(const QString& key, const QString& detail = QString()) const;
     void logParseError(const QString& message, qint64 line, qint64 column);
@@ -127,6 +135,7 @@ private:
     QMap<QString, bool> m_collisionObjectList;
     QVector<UserFixtureList> m_userFixtureList;
     QStringList m_problems;
+    QStringList m_warnings;
     bool m_valid = true;
 };
 

@@ -16,8 +16,10 @@
 
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoVertexProperty.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -183,6 +185,31 @@ void MotionNodeManager::InitializeChain()
     logBuildStep("S9");
 }
 
+namespace {
+
+// What the machine starts without is shown to the user once the window is up.
+void tellAtStart(const QString& text)
+{
+    ConfigReader::getInstance()->AddWarning(text);
+}
+
+// An axis whose description names a model that gave no triangles: it is neither drawn nor
+// checked for collisions.
+void checkModelRead(const AxisBase* axis, const QString& describedPath)
+{
+    if (describedPath.trimmed().isEmpty())
+        return;
+    const auto* faces = dynamic_cast<const SoIndexedFaceSet*>(axis->shape);
+    const auto* mesh =
+        faces ? dynamic_cast<const SoVertexProperty*>(faces->vertexProperty.getValue()) : nullptr;
+    if (mesh && mesh->vertex.getNum() > 0)
+        return;
+    tellAtStart(HubTexts::Text(QStringLiteral("ModelUnreadableMsg")).arg(axis->name) +
+                QStringLiteral("\tFile:") + describedPath);
+}
+
+} // namespace
+
 void MotionNodeManager::BuildNumericalAxis(numericalAxisStruct* record)
 {
     QElapsedTimer clock;
@@ -190,6 +217,7 @@ void MotionNodeManager::BuildNumericalAxis(numericalAxisStruct* record)
     auto* axis = new numericalAxis;
     axis->ref();
     axis->set(*record);
+    checkModelRead(axis, record->modelPath);
     logBuildTime(axis->name, clock);
     d->axes.append(axis);
     rememberName(axis->name, axis);
@@ -200,8 +228,11 @@ void MotionNodeManager::BuildNonNumericalAxis(nonNumericalAxisStruct* record)
     QElapsedTimer clock;
     clock.start();
     NonNumericalAxis* axis = NonNumericalAxis::Create(*record);
-    if (!axis)
+    if (!axis) {
+        tellAtStart(HubTexts::Text(QStringLiteral("PartLeftOutMsg")).arg(record->name));
         return;
+    }
+    checkModelRead(axis, record->modelPath);
     axis->ref();
     logBuildTime(axis->name, clock);
     if (axis->name.isEmpty()) {
@@ -255,6 +286,8 @@ void MotionNodeManager::InitialSpindleOnChain()
         } else {
             d->root->addChild(spindle);
             qDebug() << HubTexts::Text("SpindleWithoutParentErrorMsg") << spindle->Name();
+            tellAtStart(HubTexts::Text(QStringLiteral("SpindleWithoutParentErrorMsg")) +
+                        QLatin1Char(' ') + spindle->Name());
         }
     }
 }
@@ -269,9 +302,12 @@ void MotionNodeManager::InitialNonNumericalAxisOnChain()
             d->root->addChild(part);
         else if (AxisBase* parent = FindAxis(part->parentName))
             parent->addChild(part);
-        else
+        else {
             qWarning() << "The machine part" << part->name << "names the parent" << part->parentName
                        << ", which is no axis: the part is left out";
+            tellAtStart(HubTexts::Text(QStringLiteral("PartParentUnknownMsg"))
+                            .arg(part->name, part->parentName));
+        }
     }
 }
 

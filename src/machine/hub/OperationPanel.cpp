@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <climits>
@@ -88,9 +89,7 @@ void OperationPanel::CreateAxisRow(AxisBase* axis)
 
     visible->setChecked(axis->modelSwitch &&
                         axis->modelSwitch->whichChild.getValue() == SO_SWITCH_ALL);
-    const double position = axis->GetCurrentValue();
-    slider->setValue(StepOf(position, sliderUnit));
-    field->setText(QString::number(position, 'f', 3));
+    showPosition(row, axis->GetCurrentValue());
 
     connect(slider, &QSlider::valueChanged, this, [this, label, field](int step) {
         const QString value = ValueText(step, sliderUnit);
@@ -112,6 +111,24 @@ void OperationPanel::CreateAxisRow(AxisBase* axis)
     m_rows << row;
 }
 
+void OperationPanel::showPosition(QWidget* row, double position)
+{
+    // Shown, not sent: the axis stands there already.
+    auto* slider = row->findChild<QSlider*>();
+    auto* field = row->findChild<QLineEdit*>();
+    const QSignalBlocker sliderQuiet(slider);
+    const QSignalBlocker fieldQuiet(field);
+    slider->setValue(StepOf(position, sliderUnit));
+    field->setText(QString::number(position, 'f', 3));
+}
+
+void OperationPanel::ShowAxisPositions()
+{
+    for (QWidget* row : qAsConst(m_rows))
+        if (AxisBase* axis = m_hub->FindAxis(row->objectName()))
+            showPosition(row, axis->GetCurrentValue());
+}
+
 void OperationPanel::CreateCommandRow()
 {
     auto* row = new QWidget(this);
@@ -126,7 +143,10 @@ void OperationPanel::CreateCommandRow()
     layout->addWidget(resetButton);
     layout->addWidget(acceptButton);
     layout->addWidget(applyButton);
-    connect(resetButton, &QPushButton::clicked, this, [this] { m_hub->ResetMachine(false, true); });
+    connect(resetButton, &QPushButton::clicked, this, [this] {
+        m_hub->ResetMachine(false, true);
+        ShowAxisPositions();
+    });
     connect(acceptButton, &QPushButton::clicked, this, &QWidget::close);
     connect(applyButton, &QPushButton::clicked, this, &OperationPanel::applyCommand);
     connect(commandEdit, &QLineEdit::returnPressed, this, &OperationPanel::applyCommand);
@@ -137,6 +157,8 @@ void OperationPanel::applyCommand()
 {
     const QString text = commandEdit->text();
     m_hub->reciveAdjustmentString(text);
+    // The rows show where the typed line moved the axes.
+    ShowAxisPositions();
     commandEdit->AppendHistory(text);
 }
 

@@ -14,7 +14,8 @@ class QPushButton;
 // like a line of a played program, so the collision check and the status bar react the same way.
 //
 // The main window makes a new panel, its Qt child, whenever its action is triggered; the panel is
-// deleted when it is closed. Its rows are built once: moves made elsewhere are not shown in it.
+// deleted when it is closed. Its rows show the axes' positions when it is built and after its own
+// typed lines and resets; moves made elsewhere (the player, other panels) are not shown in it.
 class OperationPanel : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     QPushButton* ResetButton() const { return resetButton; }
     QPushButton* AcceptButton() const { return acceptButton; }
     QPushButton* ApplyButton() const { return applyButton; }
+    // Every row shows its axis's present position (without moving anything).
+    void ShowAxisPositions();
     // The names of the axes that have a row, in row order.
     QStringList RowNames() const;
     // The row of an axis (a widget named after it), or null.
@@ -47,6 +50,7 @@ protected:
 private:
     void CreateAxisRow(AxisBase* axis);
     void CreateCommandRow();
+    void showPosition(QWidget* row, double position);
     void applyCommand();
 
     const float sliderUnit = 0.01f;

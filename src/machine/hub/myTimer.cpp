@@ -1,4 +1,5 @@
 #include "myTimer.h"
+#include "WindowPlacement.h"
 
 #include "HubTexts.h"
 #include "MotionNodeManager.h"
@@ -245,6 +246,9 @@ void myTimer::showEvent(QShowEvent* event)
     const QPoint pointer = QCursor::pos();
     const int frame = frameGeometry().height() - geometry().height();
     move(pointer.x() - centre.x(), pointer.y() - centre.y() - frame / 2);
+    // Near the screen's edge the play button cannot be under the pointer: the window stays whole
+    // on the screen.
+    WindowPlacement::FitOnScreen(this);
 }
 
 void myTimer::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 // The panels of a kinematic tree node: the node panel the machine node tree shows, the manual
 // move (slider, value field, reset) and the panel that opens when the node is picked in the view.
 #include "AxisBase.h"
+#include "WindowPlacement.h"
 
 #include "LanguageReader.h"
 #include "ParaReader.h"
@@ -343,4 +344,5 @@ void AxisBase::acceptOperationPanel()
     manualTranslationWidget->show();
     manualTranslationWidget->raise();
     manualTranslationWidget->move(QCursor::pos());
+    WindowPlacement::FitOnScreen(manualTranslationWidget);
 }

@@ -5,6 +5,7 @@
 #include "SharedMethods.h"
 #include "SpindleNode.h"
 #include "UserModelNode.h"
+#include "WidgetStyles.h"
 #include "getUniquelyIdentifies.h"
 #include "readConfig.h"
 
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyleFactory>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -44,7 +44,7 @@ MotionNodeTreeWidget::MotionNodeTreeWidget(NodeTreeServices* hub) : QWidget(null
     nodeTree = new QTreeWidget(splitter);
     nodeTree->setColumnCount(headers.size());
     nodeTree->setHeaderLabels(headers);
-    nodeTree->setStyle(QStyleFactory::create(QStringLiteral("windows")));
+    WidgetStyles::UseWindowsStyle(nodeTree); // one tree per machine scene: its style goes with it
     nodeTree->setAlternatingRowColors(true);
     connect(nodeTree, &QTreeWidget::currentItemChanged, this,
             &MotionNodeTreeWidget::OnCurrentItemChanged);

@@ -114,7 +114,10 @@ void trajNode::buildScene()
     d->pathStyle = new SoDrawStyle;
     d->pathMaterial = new SoMaterial;
     d->pathMaterial->emissiveColor.setValue(d->currentColor);
+    // Coin's index lists start with one index, 0; drawn over no points that index reads outside
+    // the coordinate list (inside the OpenGL driver). Paths and point sets start empty.
     d->pathLines = new SoIndexedLineSet;
+    d->pathLines->coordIndex.setNum(0);
     d->pathSwitch = new SoSwitch;
     d->pathSwitch->whichChild = SO_SWITCH_ALL;
 
@@ -130,6 +133,7 @@ void trajNode::buildScene()
     d->waypointCoordinates->point.setNum(0);
     d->waypointPoints = new SoIndexedPointSet;
     d->waypointPoints->setName("wayPointsNode");
+    d->waypointPoints->coordIndex.setNum(0);
     d->waypointGroup->addChild(pointMaterial);
     d->waypointGroup->addChild(pointStyle);
     d->waypointGroup->addChild(d->waypointCoordinates);

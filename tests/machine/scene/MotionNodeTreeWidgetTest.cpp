@@ -10,7 +10,9 @@
 #include <QContextMenuEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -92,6 +94,17 @@ TEST_F(NodeTree, RootIsTheMachineAndHoldsTheTopLevelItems)
     w.UpdateTree(); // refilling keeps the nodes' items alive
     EXPECT_EQ(w.RootItem()->childCount(), 2);
     EXPECT_EQ(x->GetTreeWidgetItem()->child(0), y->GetTreeWidgetItem());
+}
+
+// Every machine scene makes a node tree (a restart, a test, a package import): the style its tree
+// is given goes with it rather than staying for the rest of the process.
+TEST_F(NodeTree, TheTreesStyleGoesWithTheTree)
+{
+    QPointer<QStyle> style = Build(&hub).Tree()->style();
+    ASSERT_FALSE(style.isNull());
+    ASSERT_NE(style.data(), QApplication::style()) << "the tree has a style of its own";
+    tree.reset();
+    EXPECT_TRUE(style.isNull());
 }
 
 TEST_F(NodeTree, MachineTypeNamesTheRootAndHeaderListMayStartEmpty)

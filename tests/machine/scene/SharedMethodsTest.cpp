@@ -76,17 +76,60 @@ TEST_F(ReadStl, UnreadableFileEmptiesTheLists)
     }
 }
 
-TEST_F(ReadStl, FacesThatAreNotTrianglesAreSkipped)
+// Only STL models are read, whatever the file is called: the importer is never handed a file of
+// another format, since some of its other readers end the process on a hostile file (an OFF file
+// that declares more faces than it gives stops it inside the triangulation).
+TEST_F(ReadStl, FilesOfOtherFormatsAreRefusedWhateverTheirName)
 {
-    // An OBJ file with a line element: the importer keeps it as a two-corner face.
-    const QString path = WriteMesh("mixed.obj",
-                                   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
-                                   "f 1 2 3\nl 1 4\nf 2 4 3\n");
-    QVector<SbVec3f> vertices;
-    QVector<int> indices;
-    SharedMethods::ReadSTLFile(path, vertices, indices);
-    EXPECT_EQ(indices.size(), 8);
-    EXPECT_EQ(indices.count(-1), 2);
+    const QByteArray off("OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 2\n");
+    const QByteArray obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const QByteArray ply("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                         "property float y\nproperty float z\nelement face 1\n"
+                         "property list uchar int vertex_indices\nend_header\n"
+                         "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"model.off", off}, {"model.stl", off}, {"model", off},     {"model.obj", obj},
+        {"model.STL", obj}, {"model.ply", ply}, {"model.stl", ply}, {"model.x", off},
+    };
+    for (const auto& c : cases) {
+        const QString path = WriteMesh(c.name, c.bytes);
+        QVector<SbVec3f> vertices;
+        QVector<int> indices;
+        QString error;
+        EXPECT_FALSE(SharedMethods::ImportTriangleMesh(path, vertices, indices, &error)) << c.name;
+        EXPECT_TRUE(vertices.isEmpty() && indices.isEmpty()) << c.name;
+        EXPECT_TRUE(error.contains("no STL file")) << c.name << ": " << error.toStdString();
+    }
+}
+
+// An STL model is read by what it holds, not by its name.
+TEST_F(ReadStl, AnStlModelIsReadWhateverItsName)
+{
+    const QByteArray ascii = TestMeshes::AsciiStl({{kTriangleA}});
+    const QByteArray binary = TestMeshes::BinaryStl({kTriangleA, kTriangleB});
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int triangles;
+    } cases[] = {{"part.STL", ascii, 1},
+                 {"part.obj", ascii, 1},
+                 {"part", binary, 2},
+                 {"part.off", binary, 2},
+                 {"part.stl", binary, 2}};
+    for (const auto& c : cases) {
+        QVector<SbVec3f> vertices;
+        QVector<int> indices;
+        QString error;
+        EXPECT_TRUE(SharedMethods::ImportTriangleMesh(WriteMesh(c.name, c.bytes), vertices, indices,
+                                                      &error))
+            << c.name << ": " << error.toStdString();
+        EXPECT_EQ(indices.size(), 4 * c.triangles) << c.name;
+    }
 }
 
 // A model path that names a pipe must not hang the start: the pipe is not opened at all.

@@ -1,0 +1,286 @@
+// Prompts and windows never come up under a window that stays on top of the others, on a real
+// display (Xvfb): every kind of prompt shown while such a window is up stays on top itself, and
+// so does a window opened from one (the fixture preview from the fixture list, the tool preview
+// from the tool library). In the window: "Delete Items?" with the ISO item editor open. A window
+// manager stacks windows by these flags; the tests read the flags, so they hold without one.
+#include "MainWindowTestSupport.h"
+
+#include "CodeManagerItem.h"
+#include "FloatingWindows.h"
+#include "JobServices.h"
+#include "SampleJobItems.h"
+#include "ToolData.h"
+#include "ToolPreviewer.h"
+#include "TreeWidgetManager.h"
+#include "UserFixtureManager.h"
+#include "UserFixtureViewer.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// What a modal prompt looked like while it was up; it is then rejected.
+struct SeenPrompt
+{
+    bool seen = false;
+    bool onTop = false;
+    // The window the prompt belongs to (its transient parent), which a window manager stacks it
+    // with, stays on top too: a dialog of a window behind a stay-on-top window stays behind it.
+    bool ownerOnTop = false;
+    QString className;
+    QString text; // a message box's text
+};
+
+bool OwnerStaysOnTop(const QWidget* dialog)
+{
+    const QWindow* owner =
+        dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (owner && window->windowHandle() == owner)
+            return WindowPlacement::StaysOnTop(window);
+    return false;
+}
+
+// Runs ask (which shows a modal prompt and waits for it) and looks at the prompt while it is up.
+SeenPrompt Watch(const std::function<void()>& ask)
+{
+    SeenPrompt seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&seen, &look] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        seen.seen = true;
+        seen.onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.ownerOnTop = OwnerStaysOnTop(dialog);
+        seen.className = QLatin1String(dialog->metaObject()->className());
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            seen.text = box->text();
+        look.stop();
+        dialog->done(QDialog::Rejected);
+    });
+    look.start();
+    ask();
+    look.stop();
+    return seen;
+}
+
+// True once the window has the focus: of several windows that stay on top, a window manager
+// stacks the one with the focus highest.
+bool TakesTheFocus(QWidget* window)
+{
+    for (int round = 0; round < 100 && QApplication::activeWindow() != window; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return QApplication::activeWindow() == window;
+}
+
+// The Qt dialogs themselves, not the recording double the window's tests answer with.
+class RealPrompts
+{
+public:
+    RealPrompts() : m_previous(Prompts::Install(nullptr)) {}
+    ~RealPrompts() { Prompts::Install(std::move(m_previous)); }
+
+private:
+    std::unique_ptr<Prompts::PromptHandler> m_previous;
+};
+
+class WindowStacking : public MainWindowTest
+{
+};
+
+} // namespace
+
+TEST_F(WindowStacking, EveryPromptStaysAboveAWindowThatStaysOnTop)
+{
+    RealPrompts real;
+    QWidget plain; // a window of the program that does not stay on top (the main window)
+    plain.show();
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint); // an item editor
+    onTop.show();
+    QDialog own;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"message", [&plain] { Prompts::Question(&plain, "Warning", "Delete Items?"); }},
+        {"item",
+         [&plain] {
+             Prompts::ItemRequest request;
+             request.parent = &plain;
+             request.items = QStringList{"a", "b"};
+             Prompts::Handler().GetItem(request);
+         }},
+        {"text",
+         [&plain] {
+             Prompts::TextRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetText(request);
+         }},
+        {"number",
+         [&plain] {
+             Prompts::NumberRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetDouble(request);
+         }},
+        {"whole number",
+         [&plain] {
+             Prompts::NumberRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetInt(request);
+         }},
+        {"open file",
+         [&plain] {
+             Prompts::FileRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetOpenFileName(request);
+         }},
+        {"open files",
+         [&plain] {
+             Prompts::FileRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetOpenFileNames(request);
+         }},
+        {"save file",
+         [&plain] {
+             Prompts::FileRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetSaveFileName(request);
+         }},
+        {"folder",
+         [&plain] {
+             Prompts::FileRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetExistingDirectory(request);
+         }},
+        {"colour",
+         [&plain] {
+             Prompts::ColorRequest request;
+             request.parent = &plain;
+             Prompts::Handler().GetColor(request);
+         }},
+        {"own dialog", [&own] { Prompts::RunDialog(own); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SeenPrompt seen = Watch(c.ask);
+        ASSERT_TRUE(seen.seen);
+        EXPECT_TRUE(seen.onTop) << seen.className.toStdString();
+        EXPECT_TRUE(seen.ownerOnTop) << seen.className.toStdString();
+    }
+
+    // With no such window up, a prompt stays an ordinary dialog of its window.
+    onTop.hide();
+    const SeenPrompt ordinary =
+        Watch([&plain] { Prompts::Question(&plain, "Warning", "Delete Items?"); });
+    ASSERT_TRUE(ordinary.seen);
+    EXPECT_FALSE(ordinary.onTop);
+}
+
+TEST_F(WindowStacking, DeleteItemsIsAskedAboveTheIsoItemEditor)
+{
+    Corvanta& w = Build();
+    w.show();
+    w.ProjectFromJson(SampleJobItems::Project({SampleJobItems::Pocket("userCodeItem0")}));
+    UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->childCount(), 1);
+    auto* item = dynamic_cast<VESK::CodeManagerItem*>(top->child(0));
+    ASSERT_NE(item, nullptr);
+    // The ISO item editor stays on top of the window while it is open.
+    item->OpenEditor();
+    ASSERT_NE(VESK::IsoEditor::existingInstance(), nullptr);
+    ASSERT_TRUE(VESK::IsoEditor::existingInstance()->isVisible());
+    ASSERT_TRUE(WindowPlacement::OnTopWindowShown(&w));
+
+    RealPrompts real;
+    w.ProgramTree()->setCurrentItem(item);
+    const SeenPrompt seen = Watch([&w] { QTest::keyClick(w.ProgramTree(), Qt::Key_Delete); });
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, QStringLiteral("Delete Items?"));
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_TRUE(seen.ownerOnTop) << "a dialog of the window behind the editor";
+    EXPECT_EQ(top->childCount(), 1) << "rejected: the item stays";
+    FloatingWindows::CloseFloatingWindows();
+}
+
+TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
+{
+    // The tool library, a window of its own, stays on top.
+    Set(QStringLiteral("MainInterface/IsNewToolDialog"), QStringLiteral("true"));
+    Corvanta& w = Build();
+    w.show();
+
+    // The fixture list of the Settings menu stays on top; its preview comes up above it.
+    UserFixtureManager* list = UserFixtureManager::MakeStandalone();
+    list->show();
+    ASSERT_GT(list->count(), 0);
+    list->setCurrentRow(0);
+    FixturePreviewWindow* preview = list->PreviewCurrent();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(WindowPlacement::StaysOnTop(preview));
+    EXPECT_TRUE(TakesTheFocus(preview));
+    delete preview;
+    list->close();
+
+    // A tool's preview comes up above the tool library.
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    library->show();
+    ASSERT_TRUE(WindowPlacement::StaysOnTop(library));
+    ToolData* tool = library->InsertTool(library->NewTool(), library->GetLibraryTopItem());
+    emit library->ToolPreviewRequested(tool);
+    VESK::ToolPreviewer* toolPreview = VESK::ToolPreviewer::existingInstance();
+    ASSERT_NE(toolPreview, nullptr);
+    EXPECT_TRUE(toolPreview->isVisible());
+    EXPECT_TRUE(WindowPlacement::StaysOnTop(toolPreview));
+    EXPECT_TRUE(TakesTheFocus(toolPreview));
+    toolPreview->close();
+
+    // The tool picker and the ISO import, asked for while the tool library stays on top (the
+    // picker blocks every other window until it is answered).
+    UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    ASSERT_NE(top, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* className;
+    };
+    const Case cases[] = {
+        {"tool picker",
+         [&w] { JobServices::PickTool(&w, QString(), QStringList(), [](const QString&) {}); },
+         "VESK::GetToolWidget"},
+        {"ISO import", [top] { JobServices::ImportIsoFiles(top); }, "MultiImportIsoCode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        c.open();
+        QWidget* opened = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!before.contains(window) && window->isVisible() &&
+                QLatin1String(window->metaObject()->className()) == QLatin1String(c.className))
+                opened = window;
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(WindowPlacement::StaysOnTop(opened));
+        opened->close();
+    }
+}
