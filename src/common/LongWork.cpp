@@ -92,6 +92,8 @@ State& state()
 
 thread_local Progress* t_current = nullptr;
 
+int s_showAfterMs = ShowAfterMs;
+
 bool onGuiThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
@@ -115,7 +117,7 @@ void tick()
     if (!s.live || !s.view)
         return;
     if (!s.shown) {
-        if (s.clock.elapsed() < ShowAfterMs)
+        if (s.clock.elapsed() < s_showAfterMs)
             return;
         // A cancel made before the view was shown is told now (one made from Show tells itself).
         const bool cancelling = s.stop.load() || s.restoring > 0;
@@ -178,6 +180,11 @@ bool runHere(const std::function<void()>& piece)
 }
 
 } // namespace
+
+void SetShowAfterForTesting(int ms)
+{
+    s_showAfterMs = ms < 0 ? ShowAfterMs : ms;
+}
 
 Progress* Current()
 {
@@ -252,9 +259,10 @@ Action::~Action()
     if (--s.depth > 0)
         return;
     if (s.live) {
+        const bool cancelled = s.stop.load();
         const std::vector<Listener*> listeners = s.listeners;
         for (Listener* listener : listeners)
-            listener->ActionEnded();
+            listener->ActionEnded(cancelled);
         s.timer.reset();
         if (s.shown && s.view)
             s.view->Hide();

@@ -23,6 +23,9 @@ namespace LongWork {
 
 // How long an action runs before the view shows it.
 constexpr int ShowAfterMs = 500;
+// The tests of whole actions shorten it (negative: ShowAfterMs again), so that a job small enough
+// for a test shows its progress and can be cancelled half-way.
+void SetShowAfterForTesting(int ms);
 
 // What a running piece reports and how it learns that it should stop. Handed to the thread that
 // runs the piece (Current); safe to use from any thread the piece starts.
@@ -136,7 +139,8 @@ class Listener
 public:
     virtual ~Listener() = default;
     virtual void ActionStarted() = 0;
-    virtual void ActionEnded() = 0;
+    // cancelled: the user cancelled the action (and the job was put back).
+    virtual void ActionEnded(bool cancelled) = 0;
 };
 void AddListener(Listener* listener);
 void RemoveListener(Listener* listener);

@@ -113,6 +113,7 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     // Long work shows its progress above the window and offers Cancel.
     m_progressWindow = new ProgressWindow(this);
     LongWork::InstallView(std::make_unique<ProgressView>(m_progressWindow));
+    LongWork::AddListener(this);
     InitialSharedToolBar(configPath);
     InitialOptimalWidget();
     ShowOptimalLayout();
@@ -129,6 +130,7 @@ Corvanta::~Corvanta()
     ProgramRestart::ClearEndCheck(this);
     // The progress of long work is shown by the newest window: one that goes leaves a newer
     // one's view in place.
+    LongWork::RemoveListener(this);
     std::unique_ptr<LongWork::View> view = LongWork::InstallView(nullptr);
     const auto* mine = dynamic_cast<const ProgressView*>(view.get());
     if (!mine || mine->Window() != m_progressWindow)

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include "LongWork.h"
 #include "ProjectFile.h"
 
 #include <functional>
@@ -45,7 +46,7 @@ class TreeWidgetManager;
 // the language reader and the tool library window. The tool library window and the hub's spindle
 // panel and tool bar are lent to the window's tabs and toolbar areas and handed back before the
 // window goes.
-class Corvanta : public QMainWindow
+class Corvanta : public QMainWindow, private LongWork::Listener
 {
     Q_OBJECT
 public:
@@ -196,6 +197,10 @@ private:
     // The job as it stands (or as this project object of it) is the one last opened or saved.
     void markJobClean();
     void markJobClean(const QJsonObject& project);
+    // A cancelled action puts the job back: a job without unsaved changes before it has none
+    // after it (the rows it added and took out again marked it changed).
+    void ActionStarted() override;
+    void ActionEnded(bool cancelled) override;
     // True when the job differs from the one last opened or saved.
     bool hasUnsavedChanges();
     // Before the program ends or restarts: asks Save, Discard or Cancel when the job has unsaved
@@ -235,6 +240,7 @@ private:
     QString m_jobTitle;
     bool m_jobModified = false;
     QByteArray m_cleanJob; // the fingerprint of the job last opened or saved
+    bool m_modifiedBeforeAction = false;
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;

@@ -443,6 +443,17 @@ void Corvanta::markJobClean(const QJsonObject& project)
     showJobTitle();
 }
 
+void Corvanta::ActionStarted()
+{
+    m_modifiedBeforeAction = m_jobModified;
+}
+
+void Corvanta::ActionEnded(bool cancelled)
+{
+    if (cancelled && !m_modifiedBeforeAction && m_jobModified)
+        hasUnsavedChanges();
+}
+
 bool Corvanta::hasUnsavedChanges()
 {
     const bool changed = ProjectFile::JobFingerprint(ProjectToJson()) != m_cleanJob;

@@ -45,7 +45,7 @@ public:
                 m_kept.insert(hashOf(*inputs), {*inputs, item->MadeCode()});
         }
     }
-    void ActionEnded() override { m_kept.clear(); }
+    void ActionEnded(bool) override { m_kept.clear(); }
 
     QSet<VESK::IsoItem*> m_items;
     QMultiHash<uint, std::pair<ConversionInputs, ConvertedCode>> m_kept;
