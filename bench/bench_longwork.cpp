@@ -19,8 +19,8 @@
 // Last line: open_1e6_ms=<n> longest_gui_stall_ms=<n> peak_mb=<n> cancel_ms=<n>
 #include "BenchSupport.h"
 #include "Corvanta.h"
-#include "FiveAxisProgram.h"
 #include "IsoItem.h"
+#include "LongJobProject.h"
 #include "MemoryReuse.h"
 #include "MotionNodeManager.h"
 #include "MultiImportIsoCode.h"
@@ -43,7 +43,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
 #include <QPushButton>
@@ -139,34 +138,6 @@ Phase run(StallMeter& meter, const std::function<void()>& action)
     return phase;
 }
 
-QString finishingProgram(int lines)
-{
-    NcPrograms::FiveAxisFinish shape;
-    shape.lines = lines;
-    shape.step = 0.5;
-    shape.stepsPerRow = 300;
-    shape.feed = 8000;
-    return NcPrograms::FiveAxisFinishing(shape);
-}
-
-// The window's empty job with one ISO item of the program under G54.
-QJsonObject projectWithItem(Corvanta& window, const QString& program, const ToolData& tool)
-{
-    QJsonObject project = window.ProjectToJson();
-    const QJsonObject item{{"itemName", QStringLiteral("userCodeItem0")},
-                           {"type", 1001},
-                           {"checkState", true},
-                           {"sourceCodeName", QStringLiteral("finish")},
-                           {"sourceCodeString", program},
-                           {"userCoordinateSystemId", 0},
-                           {"tool", tool.ToJsonObject()},
-                           {"itemRPM", 16000}};
-    project.insert(QStringLiteral("ProgramsTreeWidget"),
-                   QJsonObject{{"class UserTopItemManager * __ptr64",
-                                QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{item}}}}}}});
-    return project;
-}
-
 // Runs the action and presses the progress window's Cancel once its bar is half full; the time
 // from the press to the action's end (-1 when the bar never got there).
 double cancelHalfWay(Corvanta& window, const std::function<void()>& action)
@@ -242,13 +213,14 @@ int main(int argc, char** argv)
     const ToolData tool(*VESK::ToolsManager::getInstance()->GetInstalledTools().first());
     VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(QStringLiteral("Plain"));
 
-    const QString program = finishingProgram(lines);
+    const QString program = LongJobProject::FinishingProgram(lines);
     const QString programFile = folder.Write(QStringLiteral("cam/finish.NC"), program.toLatin1());
     const QString projectFile = folder.FilePath(QStringLiteral("finish.vesk"));
     {
         QFile file(projectFile);
         file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(projectWithItem(*window, program, tool)).toJson());
+        file.write(QJsonDocument(LongJobProject::WithIsoItem(window->ProjectToJson(), program, tool))
+                       .toJson());
     }
     UserTopItem* top = window->ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
     StallMeter meter;

@@ -197,6 +197,7 @@ private:
     // The job as it stands (or as this project object of it) is the one last opened or saved.
     void markJobClean();
     void markJobClean(const QJsonObject& project);
+    static QByteArray jobFingerprint(const QJsonObject& project);
     // A cancelled action puts the job back: a job without unsaved changes before it has none
     // after it (the rows it added and took out again marked it changed).
     void ActionStarted() override;

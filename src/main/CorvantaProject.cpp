@@ -438,9 +438,19 @@ void Corvanta::markJobClean()
 
 void Corvanta::markJobClean(const QJsonObject& project)
 {
-    m_cleanJob = ProjectFile::JobFingerprint(project);
+    m_cleanJob = jobFingerprint(project);
     m_jobModified = false;
     showJobTitle();
+}
+
+QByteArray Corvanta::jobFingerprint(const QJsonObject& project)
+{
+    // The text of a job of long programs is tens of megabytes: during long work it is hashed
+    // beside the window's events.
+    QByteArray fingerprint;
+    if (!LongWork::Run(QString(), 0, [&] { fingerprint = ProjectFile::JobFingerprint(project); }))
+        fingerprint = ProjectFile::JobFingerprint(project);
+    return fingerprint;
 }
 
 void Corvanta::ActionStarted()
@@ -456,7 +466,7 @@ void Corvanta::ActionEnded(bool cancelled)
 
 bool Corvanta::hasUnsavedChanges()
 {
-    const bool changed = ProjectFile::JobFingerprint(ProjectToJson()) != m_cleanJob;
+    const bool changed = jobFingerprint(ProjectToJson()) != m_cleanJob;
     // Changed and changed back: nothing to lose.
     if (!changed && m_jobModified) {
         m_jobModified = false;

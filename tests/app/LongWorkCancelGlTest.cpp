@@ -7,7 +7,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "CodeManagerItem.h"
-#include "FiveAxisProgram.h"
+#include "LongJobProject.h"
 #include "LongWork.h"
 #include "MultiImportIsoCode.h"
 #include "ProgressWindow.h"
@@ -25,7 +25,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
 #include <QPushButton>
@@ -65,12 +64,7 @@ protected:
         library->InsertTool(std::move(tool), library->GetInstalledTopItem());
         VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(QStringLiteral("Plain"));
 
-        NcPrograms::FiveAxisFinish shape;
-        shape.lines = kProgramLines;
-        shape.step = 0.5;
-        shape.stepsPerRow = 300;
-        shape.feed = 8000;
-        program = NcPrograms::FiveAxisFinishing(shape);
+        program = LongJobProject::FinishingProgram(kProgramLines);
         programFile = folder.Write(QStringLiteral("cam/finish.NC"), program.toLatin1());
         projectFile = folder.FilePath(QStringLiteral("finish.vesk"));
         ncFile = folder.DocumentsPath() + QStringLiteral("/finish.nc");
@@ -87,18 +81,8 @@ protected:
     void writeProject()
     {
         const ToolData tool(*VESK::ToolsManager::getInstance()->GetInstalledTools().first());
-        QJsonObject project = window->ProjectToJson();
-        const QJsonObject item{{"itemName", QStringLiteral("userCodeItem0")},
-                               {"type", 1001},
-                               {"checkState", true},
-                               {"sourceCodeName", QStringLiteral("finish")},
-                               {"sourceCodeString", program},
-                               {"userCoordinateSystemId", 0},
-                               {"tool", tool.ToJsonObject()},
-                               {"itemRPM", 16000}};
-        project.insert(QStringLiteral("ProgramsTreeWidget"),
-                       QJsonObject{{"class UserTopItemManager * __ptr64",
-                                    QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{item}}}}}}});
+        const QJsonObject project =
+            LongJobProject::WithIsoItem(window->ProjectToJson(), program, tool);
         QFile file(projectFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(project).toJson());
