@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "LongWork.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,7 +32,8 @@ bool failsAt(FailureForTesting::Step step)
     return true;
 }
 
-// Writes the bytes to the temporary file; the injected failure stops half-way.
+// Writes the bytes to the temporary file; the injected failure stops half-way, and so does the
+// user's cancel of the long work the writing is part of (the target stays as it was).
 bool writeBytes(QFile& file, const QByteArray& data)
 {
     if (failsAt(FailureForTesting::Step::Write)) {
@@ -42,14 +45,15 @@ bool writeBytes(QFile& file, const QByteArray& data)
     constexpr qint64 kPiece = 1 << 20;
     for (qint64 at = 0; at < data.size(); at += kPiece) {
         const qint64 size = qMin(kPiece, qint64(data.size()) - at);
-        if (file.write(data.constData() + at, size) != size)
+        if (LongWork::StopRequested() || file.write(data.constData() + at, size) != size)
             return false;
+        LongWork::Report(double(at + size) / double(data.size()));
     }
     return true;
 }
 
-// Writes the text as UTF-8 in pieces; the injected failure stops half-way. A piece never ends
-// between the two halves of a surrogate pair.
+// Writes the text as UTF-8 in pieces; the injected failure and the user's cancel stop half-way. A
+// piece never ends between the two halves of a surrogate pair.
 bool writeUtf8(QFile& file, QStringView text)
 {
     const bool failing = failsAt(FailureForTesting::Step::Write);
@@ -60,9 +64,10 @@ bool writeUtf8(QFile& file, QStringView text)
         if (size > 1 && at + size < text.size() && text[at + size - 1].isHighSurrogate())
             --size;
         const QByteArray bytes = text.mid(at, size).toUtf8();
-        if (file.write(bytes) != bytes.size())
+        if (LongWork::StopRequested() || file.write(bytes) != bytes.size())
             return false;
         at += size;
+        LongWork::Report(double(at) / double(end));
     }
     return !failing;
 }

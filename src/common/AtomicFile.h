@@ -16,6 +16,8 @@ namespace AtomicFile {
 // The temporary file is hidden (".<name>.XXXXXX.saving"): a process ended between writing it
 // and putting it in place leaves it beside the target, where no listing of the program shows it
 // and no reader takes it for the file; the next write of the same target removes it.
+// Written as a piece of long work (LongWork), it reports its progress and a cancel by the user
+// fails it, leaving the file as it was.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same with a text written as UTF-8, converted a piece at a time as it goes out: an NC
 // program of a million lines needs no second copy of itself in memory.

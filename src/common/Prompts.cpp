@@ -3,12 +3,15 @@
 #include "WindowPlacement.h"
 
 #include <QColorDialog>
-#include <QDialog>
 #include <QDebug>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QInputDialog>
+#include <QThread>
+
+#include <mutex>
 
 namespace Prompts {
 
@@ -59,11 +62,150 @@ QMessageBox::StandardButton ask(MessageKind kind, QWidget* parent, const QString
     return Handler().Message(request);
 }
 
+// The messages of worker threads, kept for the GUI thread while a WorkerMessages lives.
+struct WorkerStore
+{
+    std::mutex mutex;
+    bool collecting = false;
+    std::vector<WorkerMessages::Kept> kept;
+};
+
+WorkerStore& workerStore()
+{
+    static WorkerStore store;
+    return store;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
+
+// What a thread other than the GUI thread is given: it can show nothing, so messages are kept
+// (or, with nobody to show them, logged) and every other request is answered as cancelled.
+class WorkerThreadHandler : public PromptHandler
+{
+public:
+    QMessageBox::StandardButton Message(const MessageRequest& request) override
+    {
+        keep(request, false);
+        return FallbackAnswer(request);
+    }
+    void Notice(const MessageRequest& request) override { keep(request, true); }
+    std::optional<QString> GetItem(const ItemRequest& request) override
+    {
+        refuse("item", request.title);
+        return std::nullopt;
+    }
+    std::optional<QString> GetText(const TextRequest& request) override
+    {
+        refuse("text", request.title);
+        return std::nullopt;
+    }
+    std::optional<double> GetDouble(const NumberRequest& request) override
+    {
+        refuse("number", request.title);
+        return std::nullopt;
+    }
+    std::optional<int> GetInt(const NumberRequest& request) override
+    {
+        refuse("integer", request.title);
+        return std::nullopt;
+    }
+    QString GetOpenFileName(const FileRequest& request) override
+    {
+        refuse("open file", request.caption);
+        return QString();
+    }
+    QStringList GetOpenFileNames(const FileRequest& request) override
+    {
+        refuse("open files", request.caption);
+        return QStringList();
+    }
+    QString GetSaveFileName(const FileRequest& request) override
+    {
+        refuse("save file", request.caption);
+        return QString();
+    }
+    QString GetExistingDirectory(const FileRequest& request) override
+    {
+        refuse("folder", request.caption);
+        return QString();
+    }
+    QColor GetColor(const ColorRequest& request) override
+    {
+        refuse("colour", request.title);
+        return QColor();
+    }
+    int RunDialog(QDialog&) override
+    {
+        refuse("dialog", QString());
+        return QDialog::Rejected;
+    }
+
+private:
+    static void keep(const MessageRequest& request, bool notice)
+    {
+        WorkerStore& store = workerStore();
+        const std::lock_guard<std::mutex> lock(store.mutex);
+        if (store.collecting) {
+            store.kept.push_back({request, notice});
+            return;
+        }
+        qWarning().noquote() << "A message asked for off the GUI thread is not shown:"
+                             << request.title << request.text;
+    }
+    static void refuse(const char* what, const QString& title)
+    {
+        qWarning().noquote() << "A" << what << "asked for off the GUI thread is refused:" << title;
+    }
+};
+
 } // namespace
 
 PromptHandler& Handler()
 {
+    if (!onGuiThread()) {
+        static WorkerThreadHandler worker;
+        return worker;
+    }
     return *currentHandler();
+}
+
+WorkerMessages::WorkerMessages()
+{
+    WorkerStore& store = workerStore();
+    const std::lock_guard<std::mutex> lock(store.mutex);
+    store.collecting = true;
+    store.kept.clear();
+}
+
+WorkerMessages::~WorkerMessages()
+{
+    WorkerStore& store = workerStore();
+    const std::lock_guard<std::mutex> lock(store.mutex);
+    store.collecting = false;
+    store.kept.clear();
+}
+
+std::vector<WorkerMessages::Kept> WorkerMessages::TakeMessages()
+{
+    WorkerStore& store = workerStore();
+    const std::lock_guard<std::mutex> lock(store.mutex);
+    std::vector<Kept> taken;
+    taken.swap(store.kept);
+    return taken;
+}
+
+void WorkerMessages::ShowMessages()
+{
+    for (const Kept& kept : TakeMessages()) {
+        if (kept.notice)
+            Handler().Notice(kept.request);
+        else
+            Handler().Message(kept.request);
+    }
 }
 
 std::unique_ptr<PromptHandler> Install(std::unique_ptr<PromptHandler> handler)

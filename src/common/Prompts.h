@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -121,8 +122,33 @@ public:
     static bool IsHeadless();
 };
 
-// The handler in use (a QtPromptHandler until another is installed).
+// The handler in use (a QtPromptHandler until another is installed). On a thread other than the
+// GUI thread no dialog can be shown: there the handler keeps messages for the GUI thread while a
+// WorkerMessages collects them (and answers as a cancelled box would), and refuses everything
+// else with a log line.
 PromptHandler& Handler();
+
+// While one lives, the messages asked for from threads other than the GUI thread are kept, in
+// order, for the GUI thread to show once the work of those threads is over (TakeMessages). Made
+// and taken on the GUI thread; one at a time.
+class WorkerMessages
+{
+public:
+    WorkerMessages();
+    ~WorkerMessages();
+    WorkerMessages(const WorkerMessages&) = delete;
+    WorkerMessages& operator=(const WorkerMessages&) = delete;
+
+    // The messages kept so far (each with whether it was a notice), in the order asked.
+    struct Kept
+    {
+        MessageRequest request;
+        bool notice = false;
+    };
+    std::vector<Kept> TakeMessages();
+    // Shows the kept messages through the handler in use, in order.
+    void ShowMessages();
+};
 
 // Installs a handler and returns the previous one (tests restore it when done).
 std::unique_ptr<PromptHandler> Install(std::unique_ptr<PromptHandler> handler);
@@ -147,10 +173,10 @@ QMessageBox::StandardButton Warning(QWidget* parent, const QString& title, const
 QMessageBox::StandardButton Critical(QWidget* parent, const QString& title, const QString& text,
                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                      const QString& windowIconPath = QString());
-QMessageBox::StandardButton Question(
-    QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-    const QString& windowIconPath = QString());
+QMessageBox::StandardButton
+Question(QWidget* parent, const QString& title, const QString& text,
+         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+         const QString& windowIconPath = QString());
 
 } // namespace Prompts

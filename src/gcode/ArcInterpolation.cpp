@@ -84,6 +84,16 @@ ConversionError ConversionError::ChainError(const QString& chain, const QString&
     return error;
 }
 
+ConversionError ConversionError::TooManyLinesError(double lines, double seconds)
+{
+    ConversionError error(
+        Kind::TooManyLines,
+        QStringLiteral("more than %1 lines of time-optimal code").arg(lines, 0, 'f', 0));
+    error.m_lineBound = lines;
+    error.m_secondsBound = seconds;
+    return error;
+}
+
 ConversionError ConversionError::NotANumberError(const QString& word)
 {
     ConversionError error(Kind::NotANumber,

@@ -18,7 +18,8 @@ public:
         Arc,           // an arc that cannot be built (see ArcReason)
         TooManyPoints, // a move or program that would make more points than the limits allow
         NotANumber,    // a word whose number is none ("X1.5.5", "XNAN", "X1E400")
-        Chain          // the tool tip cannot be placed on the program's points on the chain
+        Chain,         // the tool tip cannot be placed on the program's points on the chain
+        TooManyLines   // the program would make more lines of time-optimal code than one may
     };
 
     // Why an arc cannot be built.
@@ -36,6 +37,9 @@ public:
     static ConversionError NotANumberError(const QString& word);
     // A chain whose axes the converter cannot solve for the tool tip, and why (in English).
     static ConversionError ChainError(const QString& chain, const QString& reason);
+    // A program that would make more than lines lines of time-optimal code, the most one program
+    // may make; seconds is how long the machine would take for that many.
+    static ConversionError TooManyLinesError(double lines, double seconds);
 
     // An arc error; radius and chord are shown with the reasons that concern them, plane with
     // the plane's.
@@ -61,6 +65,9 @@ public:
     const QString& Word() const { return m_word; }
     // Why a Chain error's chain cannot be solved.
     const QString& Reason() const { return m_reason; }
+    // The bound of a TooManyLines error, in lines and in seconds of machining.
+    double LineBound() const { return m_lineBound; }
+    double SecondsBound() const { return m_secondsBound; }
 
 private:
     Kind m_kind;
@@ -72,6 +79,8 @@ private:
     QString m_lineText;
     QString m_word;
     QString m_reason;
+    double m_lineBound = 0;
+    double m_secondsBound = 0;
 };
 
 // How far a chord may exceed the diameter and still count as a half circle: endpoints and radius

@@ -64,6 +64,10 @@ QString headline(const ConversionError& error, const ArcReasonTexts& reason)
         return text("NotANumberMsg").arg(error.Word());
     case ConversionError::Kind::Chain:
         return text("ChainNotSolvedMsg").arg(error.Word(), error.Reason());
+    case ConversionError::Kind::TooManyLines:
+        return text("TooManyLinesErrorMsg")
+            .arg(QString::number(error.LineBound(), 'f', 0),
+                 QString::number(error.SecondsBound() / 3600.0, 'f', 1));
     case ConversionError::Kind::TooManyPoints:
         break;
     }

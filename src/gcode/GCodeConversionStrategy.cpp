@@ -5,6 +5,7 @@
 #include "AxisValueRows.h"
 #include "ChainKinematics.h"
 #include "ConverterMessages.h"
+#include "LongWork.h"
 #include "NumberFormat.h"
 #include "ToolData.h"
 #include "Transform.h"
@@ -38,6 +39,27 @@ constexpr float kPi = 3.1415927f;
 constexpr double kTipTolerance = 0.01;
 // How much of a line an error message shows.
 constexpr qsizetype kShownLineLength = 80;
+// How many lines are read, and rows written or placed, between two looks at the user's cancel.
+constexpr std::size_t kCheckEvery = 8192;
+// The parts of a conversion's time, in its order (measured on a million-line five-axis program):
+// reading, the work code, the tool's placement, the resampling.
+constexpr double kReadEnd = 0.15;
+constexpr double kWorkCodeEnd = 0.35;
+constexpr double kPlacementEnd = 0.6;
+
+// Thrown inside the converter when the user cancelled the long work it is part of; caught by
+// doIt, which leaves every text empty and tells nothing.
+struct ConversionStopped
+{
+};
+
+// Reports the share done and stops the conversion when the user cancelled.
+void checkpoint(double share)
+{
+    LongWork::Report(share);
+    if (LongWork::StopRequested())
+        throw ConversionStopped();
+}
 
 // The first character of an axis's nickname: the letter programs use for it.
 QChar nickLetter(const ConfigReader& config, QChar name)
@@ -122,6 +144,10 @@ void GCodeConverter::resetState()
     const interpolationParametersStruct* parameters = m_config.GetInterpolationParameters();
     m_rapidFeed =
         parameters ? parameters->rapidThreshold : interpolationParametersStruct().rapidThreshold;
+    m_period = (parameters ? parameters->interpolationTime
+                           : interpolationParametersStruct().interpolationTime) /
+               1000.0;
+    m_expectedLines = 0;
     m_feed = 250.0;
     m_distanceMode = 90;
     m_motionMode = 0;
@@ -163,7 +189,8 @@ std::size_t GCodeConverter::ParseWaypoints(const QString& text)
         qsizetype end = all.indexOf(QLatin1Char('\n'), begin);
         if (end < 0)
             end = all.size();
-        ++number;
+        if (++number % kCheckEvery == 0)
+            checkpoint(double(begin) / double(all.size()));
         const QStringView line = all.mid(begin, end - begin);
         try {
             if (!line.isEmpty())
@@ -484,7 +511,32 @@ void GCodeConverter::appendRow(const double* row)
     if (m_rows.Rows() >= m_limits.waypoints)
         throw ConversionError(ConversionError::Kind::TooManyPoints,
                               QStringLiteral("more than %1 way points").arg(m_limits.waypoints));
+    if (!m_rows.Empty())
+        countLines(m_rows.Last(), row);
     m_rows.Append(row);
+}
+
+void GCodeConverter::countLines(const double* from, const double* to)
+{
+    const int feedColumn = m_layout.FeedColumn();
+    const double speed = to[feedColumn] / 60.0;
+    // A feed that is no speed is refused when the run is resampled.
+    if (!(speed > 0) || !(m_period > 0))
+        return;
+    double largest = 0;
+    for (int c = 0; c < m_rows.Width(); ++c) {
+        if (c != feedColumn)
+            largest = std::max(largest, std::fabs(to[c] - from[c]));
+    }
+    // Written so that a distance that is no number passes the bound too.
+    m_expectedLines += largest / speed / m_period;
+    if (!(m_expectedLines <= m_limits.optimizedLines))
+        throw ConversionError::TooManyLinesError(m_limits.optimizedLines, lineBoundSeconds());
+}
+
+double GCodeConverter::lineBoundSeconds() const
+{
+    return m_limits.optimizedLines * m_period;
 }
 
 void GCodeConverter::DensifyRotaryMove(const double* previous, const double* next)
@@ -681,6 +733,8 @@ QString GCodeConverter::WaypointsToIsoCode(const WaypointTable& rows) const
     std::vector<char16_t> line(std::size_t(16 + columns * (2 + NumberFormat::MaxFixedLength(3)) +
                                            NumberFormat::MaxFixedLength(0)));
     for (std::size_t i = 0; i < rows.Rows(); ++i) {
+        if (i % kCheckEvery == kCheckEvery - 1)
+            checkpoint(double(i) / double(rows.Rows()));
         const double* row = rows.Row(i);
         char16_t* out = line.data();
         *out++ = u'G';
@@ -697,9 +751,9 @@ QString GCodeConverter::WaypointsToIsoCode(const WaypointTable& rows) const
         text.append(line.data(), std::size_t(out - line.data()));
     }
     if (text.size() > std::size_t(multiThreadedTimeOptimal::kMaxTextLength))
-        throw ConversionError(ConversionError::Kind::TooManyPoints,
-                              QStringLiteral("%1 lines of code, more than a text can hold")
-                                  .arg(rows.Rows()));
+        throw ConversionError(
+            ConversionError::Kind::TooManyPoints,
+            QStringLiteral("%1 lines of code, more than a text can hold").arg(rows.Rows()));
     return QString(reinterpret_cast<const QChar*>(text.data()), int(text.size()));
 }
 
@@ -830,9 +884,8 @@ QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
         // The shortest time any axis could take at this speed: the code has at least one line
         // per period of it.
         expectedLines += MinimumDuration(run.rows, run.feed / 60) / period;
-        if (expectedLines > m_limits.optimizedLines)
-            return QStringLiteral("the time-optimal code would exceed %1 lines")
-                .arg(m_limits.optimizedLines, 0, 'f', 0);
+        if (!(expectedLines <= m_limits.optimizedLines))
+            throw ConversionError::TooManyLinesError(m_limits.optimizedLines, lineBoundSeconds());
         runs.push_back(std::move(run));
     }
     return QString();
@@ -850,10 +903,18 @@ std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
     const QVector<QChar> letters = m_layout.ColumnLetters();
     std::vector<QString> parts(runs.size());
     lineFeeds.assign(runs.size(), 0);
-    // Each run's lines are counted by the thread that wrote them, while they are at hand.
+    // The threads below are not the long work's own: they are handed its progress.
+    LongWork::Progress* const progress = LongWork::Current();
+    std::atomic<std::size_t> done{0};
+    // Each run's lines are counted by the thread that wrote them, while they are at hand. After
+    // the user's cancel no run is begun (its code stays empty).
     const auto resample = [&](std::size_t r) {
+        if (progress && progress->StopRequested())
+            return;
         parts[r] = m_resampler(runs[r].rows, limits, runs[r].feed / 60, letters);
         lineFeeds[r] = CountLineFeeds(parts[r]);
+        if (progress)
+            progress->Report(double(++done) / double(runs.size()));
     };
     const std::size_t threads =
         m_resamplerThreadSafe ? std::min(std::size_t(m_resamplingThreads), runs.size()) : 1;
@@ -887,8 +948,14 @@ QString GCodeConverter::DoTrajectoryOptimization()
     if (problem.isEmpty()) {
         std::vector<qsizetype> lineFeeds;
         std::vector<QString> texts = resampleRuns(runs, limits, lineFeeds);
+        if (LongWork::StopRequested())
+            throw ConversionStopped();
         qsizetype length = 0;
         m_isoCodeLineFeeds = std::accumulate(lineFeeds.begin(), lineFeeds.end(), qsizetype(0));
+        // The least time of the moves bounds the lines from below; the code made may still have
+        // more than one program may make.
+        if (!(double(m_isoCodeLineFeeds) <= m_limits.optimizedLines))
+            throw ConversionError::TooManyLinesError(m_limits.optimizedLines, lineBoundSeconds());
         for (std::size_t r = 0; r < runs.size() && problem.isEmpty(); ++r) {
             if (texts[r].isEmpty())
                 problem =
@@ -1105,6 +1172,8 @@ void GCodeConverter::densifyRotaryTurns(ToolPlacement& placement)
     std::vector<double> row(std::size_t(width), 0.0);
     cut.Append(m_rows.Row(0));
     for (std::size_t i = 1; i < m_rows.Rows(); ++i) {
+        if (i % kCheckEvery == 0)
+            checkpoint(0.5 * double(i) / double(m_rows.Rows()));
         const double* from = m_rows.Row(i - 1);
         const double* to = m_rows.Row(i);
         const bool turns = (c4 >= 0 && from[c4] != to[c4]) || (c5 >= 0 && from[c5] != to[c5]);
@@ -1128,23 +1197,34 @@ void GCodeConverter::densifyRotaryTurns(ToolPlacement& placement)
 
 void GCodeConverter::convert(const QString& text)
 {
-    ParseWaypoints(text);
+    {
+        const LongWork::Part reading(0, kReadEnd);
+        ParseWaypoints(text);
+    }
     DoUserTransform();
     DoUserMirror();
-    m_workCode = WaypointsToIsoCode(m_rows);
+    {
+        const LongWork::Part writing(kReadEnd, kWorkCodeEnd);
+        m_workCode = WaypointsToIsoCode(m_rows);
+    }
     // Compared while the new text is at hand.
     if (m_workCode == m_previousWorkCode)
         m_workCode = m_previousWorkCode;
     m_previousWorkCode = QString();
     if (m_tool) {
+        const LongWork::Part placing(kWorkCodeEnd, kPlacementEnd);
         const std::unique_ptr<ToolPlacement> placement = makeToolPlacement();
         densifyRotaryTurns(*placement);
-        for (std::size_t i = 0; i < m_rows.Rows(); ++i)
+        for (std::size_t i = 0; i < m_rows.Rows(); ++i) {
+            if (i % kCheckEvery == 0)
+                checkpoint(0.5 + 0.5 * double(i) / double(m_rows.Rows()));
             placement->ToMachine(m_rows.Row(i));
+        }
     }
     unwrapFifthAxis();
     m_leadIn = SplitLeadIn();
     m_leadOut = SplitLeadOut();
+    const LongWork::Part resampling(kPlacementEnd, 1);
     m_isoCode = DoTrajectoryOptimization();
 }
 
@@ -1153,8 +1233,14 @@ void GCodeConverter::doIt(const QString& text)
     QElapsedTimer timer;
     timer.start();
     clearTexts();
+    m_stopped = false;
     try {
         convert(text);
+    } catch (const ConversionStopped&) {
+        // The user cancelled: nothing was made and there is nothing to tell.
+        clearTexts();
+        m_rows = WaypointTable(m_layout.Width());
+        m_stopped = true;
     } catch (const ConversionError& error) {
         clearTexts();
         m_rows.Clear();

@@ -31,7 +31,12 @@ struct ConversionLimits
 {
     std::size_t pointsPerMove = 1000000; // rows one arc or densified move may add
     std::size_t waypoints = 10000000;    // rows of the whole program
-    double optimizedLines = 10000000;    // lines of time-optimal code (about 5.5 h at 2 ms)
+    // Lines of time-optimal code one program may make (2 h 47 min at 2 ms; a million-line CAM
+    // program of an hour's machining makes about 2.5 million). Counted as the program is read,
+    // from the least time each move can take at its feed, so that a program over the bound is
+    // refused at the line that passes it, before anything is resampled; checked again on the
+    // machine's moves and on the code made.
+    double optimizedLines = 5000000;
 };
 
 // The limits of the axis of each waypoint column: acceleration and largest speed (units per
@@ -110,8 +115,11 @@ public:
     // result is the same, bit for bit. Defaults to the processor's thread count.
     void SetResamplingThreads(int threads) { m_resamplingThreads = std::max(1, threads); }
 
-    // Converts text and fills the four texts.
+    // Converts text and fills the four texts. Within a piece of long work (LongWork) it reports
+    // its progress and stops early when the user cancels: the texts are then empty, nothing is
+    // told and WasStopped says so.
     void doIt(const QString& text);
+    bool WasStopped() const { return m_stopped; }
 
     const QString& GetLeadIn() const { return m_leadIn; }
     const QString& GetLeadOut() const { return m_leadOut; }
@@ -164,6 +172,10 @@ private:
     void appendArc(const std::vector<SbVec3f>& points, const double* pattern,
                    const SbMatrix* toWorld);
     void appendRow(const double* row);
+    // Adds the lines of time-optimal code the move from one row to the next makes at least;
+    // throws ConversionError (TooManyLines) when the program passes the bound.
+    void countLines(const double* from, const double* to);
+    double lineBoundSeconds() const;
     void DensifyRotaryMove(const double* previous, const double* next);
     std::unique_ptr<ToolPlacement> makeToolPlacement() const;
     // Cuts every move that turns a rotary axis into steps short enough that the tool tip, moved
@@ -239,6 +251,9 @@ private:
     QString m_workCode;
     QString m_isoCode;
     qsizetype m_isoCodeLineFeeds = 0;
+    double m_period = 0.002; // the interpolation period, seconds
+    double m_expectedLines = 0;
+    bool m_stopped = false;
     QString m_isoCodeMemory;
     QString m_previousWorkCode;
 };

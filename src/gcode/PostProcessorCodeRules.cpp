@@ -1,9 +1,12 @@
 #include "PostProcessorCodeRules.h"
 
+#include "LongWork.h"
 #include "MemoryReuse.h"
 #include "PostProcessorConfigulation.h"
 
 #include <QVarLengthArray>
+
+#include <functional>
 
 #include <algorithm>
 #include <charconv>
@@ -174,6 +177,13 @@ public:
     {
         if (m_done)
             return false;
+        // As a piece of long work a rule reports how far it read, and ends early once the user
+        // cancelled (its program is not used then).
+        if (++m_lines % kCheckEvery == 0) {
+            LongWork::Report(double(m_pos) / double(m_text.size()));
+            if (LongWork::StopRequested())
+                return false;
+        }
         // Qt's character search is vectorised; the rules spend much of their time finding ends.
         const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), m_pos);
         const qsizetype end = feed < 0 ? m_text.size() : feed;
@@ -186,8 +196,10 @@ public:
     }
 
 private:
+    static constexpr std::size_t kCheckEvery = 65536;
     QStringView m_text;
     qsizetype m_pos = 0;
+    std::size_t m_lines = 0;
     bool m_done = false;
 };
 
@@ -950,17 +962,32 @@ void ApplyCodeRules(QString& code, const PostProcessorConfigulation& configulati
 {
     const QStringList letters = ChainAxisLetters(chains, machine);
     QString buffer;
-    const auto take = [&](bool written) {
-        if (written)
+    // Each rule reads the whole program: as a piece of long work the rules report their progress
+    // and, once the user cancelled, the rest are left (the program is not used).
+    constexpr double kRules = 5;
+    int rule = 0;
+    const auto take = [&](const std::function<bool()>& apply) {
+        if (LongWork::StopRequested())
+            return;
+        const LongWork::Part part(rule / kRules, (rule + 1) / kRules);
+        ++rule;
+        if (apply())
             code.swap(buffer);
     };
-    take(insertRapidLinearLines(code, buffer, configulation.rapid, configulation.linear,
-                                machine.rapidThreshold));
-    take(prependLinearMoves(code, buffer, configulation.prepend));
-    take(applyRapidMovement(code, buffer, configulation.rapidMovement, machine.rapidThreshold));
-    take(suppressModalWords(code, buffer, letters));
+    take([&] {
+        return insertRapidLinearLines(code, buffer, configulation.rapid, configulation.linear,
+                                      machine.rapidThreshold);
+    });
+    take([&] { return prependLinearMoves(code, buffer, configulation.prepend); });
+    take([&] {
+        return applyRapidMovement(code, buffer, configulation.rapidMovement,
+                                  machine.rapidThreshold);
+    });
+    take([&] { return suppressModalWords(code, buffer, letters); });
     if (configulation.accelerationScheme == 0)
-        take(applyAccelerationScheme(code, buffer, letters, machine.interpolationTime));
+        take([&] {
+            return applyAccelerationScheme(code, buffer, letters, machine.interpolationTime);
+        });
 }
 
 } // namespace PostProcessorCodeRules

@@ -4,6 +4,7 @@
 #include "DwellCommand.h"
 #include "ExtractAxisValues.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "SharedMethods.h"
 #include "machineStatePreprocessing.h"
 #include "readConfig.h"
@@ -211,7 +212,13 @@ QString UserPostProcessor::GenerateIsoCode(const QVector<PostProcessorTopItem*>&
         m_plannerFactory ? m_plannerFactory() : machineStatePreprocessing::Create();
     planner->SetWritingFile(!playMode);
     planner->SetGroupsInSequence(m_configulation->multiChain != 1);
-    ProcessSegments(segments, *planner);
+    // As a piece of long work: the planning is about a third of the time, the code rules the
+    // rest.
+    {
+        const LongWork::Part planning(0, 0.3);
+        ProcessSegments(segments, *planner);
+    }
+    const LongWork::Part rules(0.3, 1);
     const QString text = m_refusal.isEmpty() ? AssembleTemplate(segments) : QString();
     // The top items are the job tree's: nothing of them is kept after the run.
     m_topItems.clear();
@@ -243,6 +250,10 @@ void UserPostProcessor::ProcessSegments(
     machineStatePreprocessing& planner)
 {
     for (std::size_t i = 0; i < segments.size(); ++i) {
+        // The user cancelled: the program is not used.
+        if (LongWork::StopRequested())
+            return;
+        LongWork::Report(double(i) / double(segments.size()));
         WorkCoodinateSegment& segment = *segments[i];
         m_lastSegment = i + 1 == segments.size();
         m_currentSegment = &segment;

@@ -7,6 +7,7 @@
 #include "JobPostProcessor.h"
 #include "JobServices.h"
 #include "JobWindows.h"
+#include "LongWork.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -14,6 +15,7 @@
 #include "PointMarkers.h"
 #include "ProgramFolder.h"
 #include "ProgramRestart.h"
+#include "ProgressWindow.h"
 #include "Prompts.h"
 #include "ScenePicking.h"
 #include "SceneViewer.h"
@@ -108,6 +110,10 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
 
+    // Long work shows its progress above the window and offers Cancel.
+    m_progressWindow = new ProgressWindow(this);
+    LongWork::InstallView(std::make_unique<ProgressView>(m_progressWindow));
+    LongWork::AddListener(this);
     InitialSharedToolBar(configPath);
     InitialOptimalWidget();
     ShowOptimalLayout();
@@ -122,6 +128,13 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
 Corvanta::~Corvanta()
 {
     ProgramRestart::ClearEndCheck(this);
+    // The progress of long work is shown by the newest window: one that goes leaves a newer
+    // one's view in place.
+    LongWork::RemoveListener(this);
+    std::unique_ptr<LongWork::View> view = LongWork::InstallView(nullptr);
+    const auto* mine = dynamic_cast<const ProgressView*>(view.get());
+    if (!mine || mine->Window() != m_progressWindow)
+        LongWork::InstallView(std::move(view));
     returnLentWidgets();
     // The job's items hang their tool paths in the machine scene: they go while it is whole.
     delete m_programTree;

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include "LongWork.h"
 #include "ProjectFile.h"
 
 #include <functional>
@@ -26,6 +27,7 @@ class MotionNodeTreeWidget;
 class NodeTreeServices;
 class OperationPanel;
 class ParaReader;
+class ProgressWindow;
 class RecentFiles;
 class SceneViewer;
 class SoEventCallback;
@@ -44,7 +46,7 @@ class TreeWidgetManager;
 // the language reader and the tool library window. The tool library window and the hub's spindle
 // panel and tool bar are lent to the window's tabs and toolbar areas and handed back before the
 // window goes.
-class Corvanta : public QMainWindow
+class Corvanta : public QMainWindow, private LongWork::Listener
 {
     Q_OBJECT
 public:
@@ -112,6 +114,9 @@ public:
     // The program information form's line edit of a row key ("ProductName", ...).
     QLineEdit* InfoField(const QString& key) const { return m_infoFields.value(key); }
     QPlainTextEdit* OtherInfoField() const { return m_otherInfo; }
+    // The window that shows the progress of long work (opening, importing, regenerating,
+    // Generate NC) and offers its Cancel.
+    ProgressWindow* Progress() const { return m_progressWindow; }
 
     // The user manual the About menu opens.
     static QString UserManualPath();
@@ -192,6 +197,11 @@ private:
     // The job as it stands (or as this project object of it) is the one last opened or saved.
     void markJobClean();
     void markJobClean(const QJsonObject& project);
+    static QByteArray jobFingerprint(const QJsonObject& project);
+    // A cancelled action puts the job back: a job without unsaved changes before it has none
+    // after it (the rows it added and took out again marked it changed).
+    void ActionStarted() override;
+    void ActionEnded(bool cancelled) override;
     // True when the job differs from the one last opened or saved.
     bool hasUnsavedChanges();
     // Before the program ends or restarts: asks Save, Discard or Cancel when the job has unsaved
@@ -205,6 +215,18 @@ private:
     void showCommandLine(const QString& line);
     // The warning of a project file that was not opened; the job stays as it is.
     void tellOpenFailure(const QString& path, ProjectFile::ReadStatus status);
+    // The job shown before an action that replaces it: its project object, path, title and
+    // changes.
+    struct ShownJob
+    {
+        QJsonObject project;
+        QString path;
+        QString title;
+        QByteArray clean;
+        bool modified = false;
+    };
+    // The job put back as it was shown after the user cancelled the opening of another project.
+    void restoreJob(const ShownJob& job);
     // A warning that a setting the user chose could not be written to the settings file.
     void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();
@@ -219,6 +241,7 @@ private:
     QString m_jobTitle;
     bool m_jobModified = false;
     QByteArray m_cleanJob; // the fingerprint of the job last opened or saved
+    bool m_modifiedBeforeAction = false;
     int m_mode = 0;
     bool m_administratorView = false;
     NcOutputGenerator m_ncOutputGenerator;
@@ -265,4 +288,5 @@ private:
     QAction* m_adminAction = nullptr;
     QAction* m_editConfigAction = nullptr;
     QAction* m_showOperationDockAction = nullptr;
+    ProgressWindow* m_progressWindow = nullptr;
 };

@@ -1,8 +1,10 @@
 // The main window's project operations: the project object, save, open, new, the import of older
 // binary projects, the template opened at start and projects dropped on the window.
 #include "Corvanta.h"
+#include "ConversionMemo.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "LongWork.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -32,6 +34,15 @@
 #include <QUrl>
 
 using CorvantaTexts::Text;
+
+namespace {
+
+QString workText(const char* key)
+{
+    return VESK::Tr(QStringLiteral("LongWork"), QLatin1String(key));
+}
+
+} // namespace
 
 namespace {
 
@@ -139,6 +150,7 @@ bool Corvanta::saveProject(bool forgetPath)
 {
     const QString group = QStringLiteral("SaveFile");
     const QString title = Text(group, QStringLiteral("Title"));
+    const QString pathBefore = m_projectPath;
     if (forgetPath)
         m_projectPath.clear();
     if (m_projectPath.isEmpty()) {
@@ -154,12 +166,25 @@ bool Corvanta::saveProject(bool forgetPath)
         m_projectPath = ProjectFile::WithProjectSuffix(chosen);
     }
 
-    m_infoFields.value(QStringLiteral("CreatedTime"))
-        ->setText(QDateTime::currentDateTime().toString(QLatin1String(kDateTimeFormat)));
+    QLineEdit* created = m_infoFields.value(QStringLiteral("CreatedTime"));
+    const QString createdBefore = created->text();
+    created->setText(QDateTime::currentDateTime().toString(QLatin1String(kDateTimeFormat)));
+    // The text of a job of long programs is hundreds of megabytes: it is made and written beside
+    // the window's events. A cancel leaves the file as it was.
     const QJsonObject project = ProjectToJson();
-    const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
+    const QString path = m_projectPath;
+    ProjectFile::SaveResult result = ProjectFile::SaveResult::WriteError;
+    if (!LongWork::Run(workText("SaveStep"), 1, [&] {
+            const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
+            result = ProjectFile::SaveProjectText(path, text);
+        })) {
+        // Cancelled: nothing was written, and the job keeps the file it had.
+        created->setText(createdBefore);
+        m_projectPath = pathBefore;
+        return false;
+    }
 
-    switch (ProjectFile::SaveProjectText(m_projectPath, text)) {
+    switch (result) {
     case ProjectFile::SaveResult::Saved:
         markJobClean(project);
         Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
@@ -187,7 +212,12 @@ void Corvanta::SetNcOutputGenerator(NcOutputGenerator generator)
 
 void Corvanta::GenerateIsoCode()
 {
+    const LongWork::Action action(workText("GenerateTitle"));
+    // The project's save, the planning of the program and the writing of the file.
+    LongWork::Action::Plan(10);
     saveProject(false);
+    if (LongWork::Cancelled())
+        return;
     // The NC file is named after the project: without one (the save was cancelled) there is
     // nothing to name it after.
     if (m_projectPath.isEmpty() || !m_ncOutputGenerator)
@@ -219,22 +249,52 @@ void Corvanta::OpenFile(const QString& requested)
     }
 
     // The whole file is read and checked first: a file that is no project leaves the shown job,
-    // its path and its title as they are.
-    const ProjectFile::ReadResult read = ProjectFile::ReadProject(path);
+    // its path and its title as they are. Its programs are converted as they are read; their
+    // length is what the work is measured by.
+    const LongWork::Action action(workText("OpenTitle"));
+    const double size = double(QFileInfo(path).size());
+    LongWork::Action::Plan(size / 8 + size);
+    ProjectFile::ReadResult read;
+    if (!LongWork::Run(workText("ReadStep").arg(QFileInfo(path).fileName()), size / 8,
+                       [&] { read = ProjectFile::ReadProject(path); }))
+        return;
     if (read.status != ProjectFile::ReadStatus::Read) {
         tellOpenFailure(path, read.status);
         return;
     }
 
-    ResetProject();
-    m_projectPath = path;
-    setJobTitle(QFileInfo(path).baseName());
-    setStatusTip(Text(group, QStringLiteral("State1")));
-    ProjectFromJson(read.project);
+    {
+        // A cancel puts back the job shown now, with its path, title and changes.
+        const ConversionMemo::KeptPrograms kept;
+        const ShownJob previous{ProjectToJson(), m_projectPath, m_jobTitle, m_cleanJob,
+                                m_jobModified};
+        ResetProject();
+        m_projectPath = path;
+        setJobTitle(QFileInfo(path).baseName());
+        setStatusTip(Text(group, QStringLiteral("State1")));
+        ProjectFromJson(read.project);
+        if (LongWork::Cancelled()) {
+            restoreJob(previous);
+            return;
+        }
+    }
     setStatusTip(Text(group, QStringLiteral("State2")));
     setHomeView();
     m_recentFiles->AddRecentFile(m_projectPath);
     markJobClean();
+}
+
+void Corvanta::restoreJob(const ShownJob& job)
+{
+    {
+        const LongWork::Restoring restoring;
+        ResetProject();
+        ProjectFromJson(job.project);
+    }
+    m_projectPath = job.path;
+    m_cleanJob = job.clean;
+    m_jobModified = job.modified;
+    setJobTitle(job.title);
 }
 
 void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus status)
@@ -378,14 +438,35 @@ void Corvanta::markJobClean()
 
 void Corvanta::markJobClean(const QJsonObject& project)
 {
-    m_cleanJob = ProjectFile::JobFingerprint(project);
+    m_cleanJob = jobFingerprint(project);
     m_jobModified = false;
     showJobTitle();
 }
 
+QByteArray Corvanta::jobFingerprint(const QJsonObject& project)
+{
+    // The text of a job of long programs is tens of megabytes: during long work it is hashed
+    // beside the window's events.
+    QByteArray fingerprint;
+    if (!LongWork::Run(QString(), 0, [&] { fingerprint = ProjectFile::JobFingerprint(project); }))
+        fingerprint = ProjectFile::JobFingerprint(project);
+    return fingerprint;
+}
+
+void Corvanta::ActionStarted()
+{
+    m_modifiedBeforeAction = m_jobModified;
+}
+
+void Corvanta::ActionEnded(bool cancelled)
+{
+    if (cancelled && !m_modifiedBeforeAction && m_jobModified)
+        hasUnsavedChanges();
+}
+
 bool Corvanta::hasUnsavedChanges()
 {
-    const bool changed = ProjectFile::JobFingerprint(ProjectToJson()) != m_cleanJob;
+    const bool changed = jobFingerprint(ProjectToJson()) != m_cleanJob;
     // Changed and changed back: nothing to lose.
     if (!changed && m_jobModified) {
         m_jobModified = false;

@@ -6,6 +6,7 @@
 #include "ItemSceneLinks.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "MotionNodeManager.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
@@ -257,6 +258,9 @@ void CodeManagerItem::paintBackground(const QColor& colour)
 
 void CodeManagerItem::ShowLimitState()
 {
+    // A cancelled action has no verdict to show: the job is put back with its own.
+    if (LongWork::Cancelled())
+        return;
     // An item without code has no verdict: its row stays red without a word in the column.
     if (IsFailed()) {
         setText(LimitColumn, QString());
@@ -529,8 +533,15 @@ bool CodeManagerItem::IsOverLimited() const
         startLimitVerdict(false);
     LimitVerdict& cached = m_limitVerdict;
     if (cached.job) {
-        cached.job->Finish();
-        cached.over = cached.job->Passed();
+        // Read beside the window's events during a user's action; a cancelled action leaves
+        // the verdict to be worked out again.
+        const std::shared_ptr<TravelLimitJob> job = cached.job;
+        const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("LimitStep"));
+        if (!LongWork::Run(step, 0, [job] { job->Finish(); })) {
+            dropLimitVerdict();
+            return false;
+        }
+        cached.over = job->Passed();
         cached.job.reset();
     }
     return cached.over;

@@ -1,10 +1,12 @@
 #include "IsoItem.h"
 
 #include "AtomicFile.h"
+#include "AuxiliaryAxis.h"
 #include "GCodeConversionStrategy.h"
 #include "ItemJson.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "Prompts.h"
 #include "ToolData.h"
 #include "Transform.h"
@@ -13,6 +15,11 @@
 #include <QDebug>
 
 namespace VESK {
+
+namespace {
+// Where the object of a job held in memory names its kept program (ConversionMemo).
+const char* const kKeptProgramKey = "keptProgram";
+} // namespace
 
 SbVec3f OffsetFromText(const QString& text)
 {
@@ -29,7 +36,15 @@ SbVec3f OffsetFromText(const QString& text)
     return offset;
 }
 
-IsoItem::IsoItem(QTreeWidgetItem* parent) : CodeManagerItem(parent, IsoItemType) {}
+IsoItem::IsoItem(QTreeWidgetItem* parent) : CodeManagerItem(parent, IsoItemType)
+{
+    ConversionMemo::ItemMade(this);
+}
+
+IsoItem::~IsoItem()
+{
+    ConversionMemo::ItemGone(this);
+}
 
 QTreeWidgetItem* IsoItem::clone() const
 {
@@ -65,7 +80,15 @@ void IsoItem::Set(const QJsonObject& object)
     TakeToolRecord(ItemJson::ToolRecord(object.value(QStringLiteral("tool"))));
 
     ItemRpm = object.value(QStringLiteral("itemRPM")).toDouble();
-    sourceCodeString = JsonText(object, QStringLiteral("sourceCodeString"));
+    // The program, megabytes of text, is taken out of the project beside the window's events
+    // (or from where the job held in memory keeps it).
+    const QJsonValue kept = object.value(QLatin1String(kKeptProgramKey));
+    if (kept.isDouble() && ConversionMemo::KeptPrograms::Active())
+        sourceCodeString = ConversionMemo::KeptPrograms::Kept(kept.toInt());
+    else
+        LongWork::Run(QString(), 0, [&] {
+            sourceCodeString = JsonText(object, QStringLiteral("sourceCodeString"));
+        });
     UserCoordiSystemId = object.value(QStringLiteral("userCoordinateSystemId")).toInt();
     PreviousUserCoordiSystemId = UserCoordiSystemId;
     mirrorAngle = object.value(QStringLiteral("mirrorAngle")).toInt();
@@ -89,7 +112,14 @@ QJsonObject IsoItem::ToJsonObject() const
     object.insert(QStringLiteral("itemName"), Name);
     object.insert(QStringLiteral("sourceCodePath"), sourceCodePath);
     object.insert(QStringLiteral("sourceCodeName"), sourceCodeName);
-    object.insert(QStringLiteral("sourceCodeString"), sourceCodeString);
+    // The program, megabytes of text, is put into the project beside the window's events (or
+    // kept beside the object of a job held in memory).
+    if (ConversionMemo::KeptPrograms::Active())
+        object.insert(QLatin1String(kKeptProgramKey),
+                      ConversionMemo::KeptPrograms::Keep(sourceCodeString));
+    else
+        LongWork::Run(QString(), 0,
+                      [&] { object.insert(QStringLiteral("sourceCodeString"), sourceCodeString); });
     object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
     object.insert(QStringLiteral("mirrorAngle"), mirrorAngle);
     object.insert(QStringLiteral("axisShift"), axisShift);
@@ -109,17 +139,59 @@ QJsonObject IsoItem::ToJsonObject() const
     return object;
 }
 
+ConversionInputs IsoItem::inputs(double referenceAngle) const
+{
+    ConversionInputs in;
+    in.source = sourceCodeString;
+    in.chain = Chain;
+    in.coordinateSystem = WCSName;
+    in.translation = Translation;
+    in.offset = Offset;
+    in.userVector = UserCoordi;
+    in.mirrorAngle = mirrorAngle;
+    in.axisShift = axisShift;
+    in.referenceAngle = referenceAngle;
+    if (Tool)
+        in.tool = ToolSignature::Of(*Tool).codeValues;
+    if (const std::shared_ptr<AuxiliaryAxis> axis = TopAuxiliaryAxis())
+        in.auxiliary = {axis->Id,   axis->Name,  axis->NickName, axis->Chain,
+                        axis->Homing, axis->Current, axis->Lower, axis->Upper,
+                        axis->Acc,  axis->Jerk,  axis->MaxVelocity};
+    return in;
+}
+
+ConvertedCode IsoItem::MadeCode() const
+{
+    return {LeadIn, LeadOut, IsoCode, WorkCode, m_isoCodeLineFeeds};
+}
+
 void IsoItem::doIt()
 {
-    // The old code goes first: a long program's texts are hundreds of megabytes, and the new
-    // ones reuse the memory instead of doubling it. The time-optimal code, the longest, is written
-    // into the old one's memory where it fits.
+    // While the user's cancelled action winds down no item changes: the job is put back as it
+    // was.
+    if (LongWork::Cancelled())
+        return;
+    UpdateUserCoordinate();
+    const double reference = GetReferenceAngle();
+    auto made = std::make_unique<ConversionInputs>(inputs(reference));
+    if (LongWork::IsRestoring()) {
+        if (const ConvertedCode* kept = ConversionMemo::Find(*made)) {
+            m_madeFrom = std::move(made);
+            takeCode(*kept);
+            return;
+        }
+    }
+    // During a user's action that may be cancelled the code it had is kept to be put back (the
+    // memo holds its memory for that anyway). Otherwise the old code goes first: a long
+    // program's texts are hundreds of megabytes, and the new ones reuse the memory instead of
+    // doubling it. The time-optimal code, the longest, is written into the old one's memory
+    // where it fits.
+    const ConvertedCode before = LongWork::Live() ? MadeCode() : ConvertedCode();
     QString isoCodeMemory = std::move(IsoCode);
     const QString previousWorkCode = WorkCode;
     SetCode(QString(), QString(), QString(), QString());
-    UpdateUserCoordinate();
-    const double reference = GetReferenceAngle();
-    qsizetype isoCodeLineFeeds = 0;
+    ConvertedCode code;
+    bool completed = false;
     {
         HandleIsoCode::GCodeConverter converter(Chain);
         converter.SetTranslation(Translation);
@@ -133,16 +205,32 @@ void IsoItem::doIt()
         converter.SetReferenceAngle(reference);
         converter.SetIsoCodeMemory(std::move(isoCodeMemory));
         converter.SetPreviousWorkCode(previousWorkCode);
-        converter.doIt(sourceCodeString);
-        SetCode(converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
-                converter.GetWorkCode());
-        isoCodeLineFeeds = converter.GetIsoCodeLineFeeds();
+        const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("ConvertStep"))
+                                 .arg(sourceCodeName.isEmpty() ? Name : sourceCodeName);
+        completed = LongWork::Run(step, double(sourceCodeString.size()),
+                                  [&] { converter.doIt(sourceCodeString); }) &&
+                    !converter.WasStopped();
+        code = {converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
+                converter.GetWorkCode(), converter.GetIsoCodeLineFeeds()};
     }
+    if (!completed) {
+        SetCode(before.leadIn, before.leadOut, before.isoCode, before.workCode);
+        m_isoCodeLineFeeds = before.isoCodeLineFeeds;
+        return;
+    }
+    m_madeFrom = std::move(made);
+    takeCode(code);
+}
+
+void IsoItem::takeCode(const ConvertedCode& code)
+{
+    SetCode(code.leadIn, code.leadOut, code.isoCode, code.workCode);
+    m_isoCodeLineFeeds = code.isoCodeLineFeeds;
     if (WorkCode.isEmpty()) {
         UpdateItemText();
         return;
     }
-    UpdateTimeFromLineFeeds(isoCodeLineFeeds);
+    UpdateTimeFromLineFeeds(m_isoCodeLineFeeds);
     UpdateItemText();
     UpdateNeighbourCurveItems();
 }

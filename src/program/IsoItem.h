@@ -1,5 +1,8 @@
 #pragma once
 #include "CodeManagerItem.h"
+#include "ConversionMemo.h"
+
+#include <memory>
 
 namespace VESK {
 
@@ -10,6 +13,7 @@ class IsoItem : public CodeManagerItem
 {
 public:
     explicit IsoItem(QTreeWidgetItem* parent = nullptr);
+    ~IsoItem() override;
 
     QTreeWidgetItem* clone() const override;
     void Set(const QJsonObject& object) override;
@@ -23,11 +27,24 @@ public:
     // "output_file.txt" in the working directory, and says so.
     void WriteCompareFiles();
 
+    // The inputs its present code was made from; null before its first conversion.
+    const ConversionInputs* MadeFrom() const { return m_madeFrom.get(); }
+    // Its present code.
+    ConvertedCode MadeCode() const;
+
     int mirrorAngle = 0;
     double axisShift = 0;
     QString sourceCodeName;
     QString sourceCodePath;
     QString sourceCodeString;
+
+private:
+    ConversionInputs inputs(double referenceAngle) const;
+    // The code of a conversion becomes the item's; its time, row and neighbours follow.
+    void takeCode(const ConvertedCode& code);
+
+    std::unique_ptr<ConversionInputs> m_madeFrom;
+    qsizetype m_isoCodeLineFeeds = 0;
 };
 
 // The work-plane offset of an "offsetInWorkPlane" text: split at every single blank, the first

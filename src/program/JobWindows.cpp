@@ -5,6 +5,8 @@
 #include "IsoEditor.h"
 #include "ItemEditors.h"
 #include "JobServices.h"
+#include "LanguageReader.h"
+#include "LongWork.h"
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
 #include "UserTopItem.h"
@@ -48,6 +50,24 @@ void pickTool(QWidget* /*parent*/, const QString& current,
     picker->show();
 }
 
+// The sections become items of the top item, converted beside the window's events; a cancel
+// takes out the items the import had added.
+void importSections(UserTopItem& top, const QList<IsoCodeStringStruct>& sections)
+{
+    const LongWork::Action action(VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ImportTitle")));
+    double length = 0;
+    for (const IsoCodeStringStruct& section : sections)
+        length += section.IsoCode.size();
+    LongWork::Action::Plan(length);
+    const int before = top.childCount();
+    top.InsertIsoItems(sections);
+    if (LongWork::Cancelled()) {
+        const LongWork::Restoring restoring;
+        top.RemoveItemsFrom(before);
+    }
+    resizeColumns(top.treeWidget());
+}
+
 } // namespace
 
 MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
@@ -61,10 +81,8 @@ MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
     const QPointer<UserTopItem> target(top);
     QObject::connect(dialog, &MultiImportIsoCode::emitIsoList, top,
                      [target](const QList<IsoCodeStringStruct>& sections) {
-                         if (!target)
-                             return;
-                         target->InsertIsoItems(sections);
-                         resizeColumns(target->treeWidget());
+                         if (target)
+                             importSections(*target, sections);
                      });
     WindowPlacement::PreparePrompt(dialog);
     dialog->show();

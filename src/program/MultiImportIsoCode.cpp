@@ -1,6 +1,7 @@
 #include "MultiImportIsoCode.h"
 
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "ParaReader.h"
 #include "ProgramTreeKeys.h"
 #include "Prompts.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,11 +180,18 @@ void MultiImportIsoCode::ImportFiles()
     QStringList unreadable;
     QStringList tooLarge;
     QStringList controls;
+    // The files, up to a gigabyte each, are read beside the window's events; a cancel adds no
+    // row.
+    const LongWork::Action action(VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadTitle")));
+    for (const QString& path : paths)
+        LongWork::Action::Plan(double(QFileInfo(path).size()));
     QList<IsoCodeStringStruct> sections;
     // The rows go to one top item, which takes no more items than a project reads back of it.
     const int room = qMax(0, ProgramTreeKeys::MaxItemsPerTopItem() - m_topItem->childCount());
     int notRead = 0;
     for (const QString& path : paths) {
+        if (LongWork::Cancelled())
+            return;
         if (sections.size() >= room) {
             ++notRead;
             continue;
@@ -196,6 +205,8 @@ void MultiImportIsoCode::ImportFiles()
         if (!controlLines.isEmpty())
             controls.append(IsoImportSections::ControlCharacterPlace(path, controlLines));
     }
+    if (LongWork::Cancelled())
+        return;
     const bool cut = sections.size() > room;
     sections.erase(sections.begin() + qMin(room, sections.size()), sections.end());
     // Thousands of files: the tree is drawn once, when all are in.
@@ -236,19 +247,30 @@ IsoImportSections::ReadStatus MultiImportIsoCode::readSections(const QString& pa
                                                                QList<IsoCodeStringStruct>& sections,
                                                                QList<int>* controlLines)
 {
-    QString content;
-    const IsoImportSections::ReadStatus status =
-        IsoImportSections::ReadIsoText(path, &content, controlLines);
+    const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
+    const QString separator = getUniquelyIdentifies::getInstance()->section;
+    const QList<ToolData*> tools = VESK::ToolsManager::getInstance()->GetInstalledTools();
+    IsoImportSections::ReadStatus status = IsoImportSections::ReadStatus::CannotOpen;
+    QList<IsoCodeStringStruct> read;
+    // Read and cut beside the window's events when a long action reads it.
+    const bool completed = LongWork::Run(
+        VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadStep"))
+            .arg(QFileInfo(path).fileName()),
+        double(QFileInfo(path).size()), [&] {
+            QString content;
+            status = IsoImportSections::ReadIsoText(path, &content, controlLines);
+            if (status == IsoImportSections::ReadStatus::Read)
+                read = IsoImportSections::SectionsOf(path, content, separator, ucsId, tools);
+        });
+    if (!completed)
+        return status;
     if (status != IsoImportSections::ReadStatus::Read) {
         qWarning() << "The ISO file is left out of the import:" << path
                    << (status == IsoImportSections::ReadStatus::TooLarge ? "it is too large"
                                                                          : "it cannot be read");
         return status;
     }
-    const int ucsId = m_ucsCombo->count() ? m_ucsCombo->currentText().toInt() : 0;
-    sections += IsoImportSections::SectionsOf(
-        path, content, getUniquelyIdentifies::getInstance()->section, ucsId,
-        VESK::ToolsManager::getInstance()->GetInstalledTools());
+    sections += read;
     return status;
 }
 

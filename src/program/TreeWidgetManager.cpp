@@ -6,6 +6,7 @@
 #include "JobPostProcessor.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "PostProcessorConfigulation.h"
 #include "ProgramTime.h"
 #include "ProgramTreeKeys.h"
@@ -20,6 +21,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -38,6 +40,11 @@ namespace {
 QString treeText(const char* key)
 {
     return VESK::Tr(QStringLiteral("TreeWidgetManager"), QLatin1String(key));
+}
+
+QString workText(const char* key)
+{
+    return VESK::Tr(QStringLiteral("LongWork"), QLatin1String(key));
 }
 
 QString generateText(const char* key)
@@ -239,7 +246,13 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
     }
     if (!acceptLeftOutItems(this, tops))
         return QString();
-    const QString code = postProcessor.GenerateIsoCode(tops, false);
+    // The planning, the time and the file are made beside the window's events: a job of long
+    // programs makes hundreds of megabytes. A cancel ends it without a file (the one there stays
+    // whole) and without a word.
+    QString code;
+    if (!LongWork::Run(workText("PlanStep"), 6,
+                       [&] { code = postProcessor.GenerateIsoCode(tops, false); }))
+        return QString();
     const QString title = generateText("Title");
     const QString refusal = postProcessor.Refusal();
     if (!refusal.isEmpty()) {
@@ -256,14 +269,23 @@ QString TreeWidgetManager::GenerateIsoCode(const QString& projectPath, QLineEdit
     QString unsafeName;
     const QString path = postProcessor.Configulation().OutputFilePath(
         postProcessor.GetCurrentConfigulation(), projectPath, &unsafeName);
-    if (path.isEmpty() || !AtomicFile::WriteUtf8(path, code)) {
+    // The time is counted before the file is written: once it is there, nothing is cancelled.
+    double seconds = 0;
+    if (!LongWork::Run(workText("TimeStep"), 0.5,
+                       [&] { seconds = ProgramTime(*ConfigReader::getInstance()).Seconds(code); }))
+        return QString();
+    bool written = false;
+    if (!path.isEmpty() &&
+        !LongWork::Run(workText("WriteStep").arg(QFileInfo(path).fileName()), 2,
+                       [&] { written = AtomicFile::WriteUtf8(path, code); }))
+        return QString();
+    if (!written) {
         Prompts::Warning(this, title, unsafeName.isEmpty() ? generateText("ErrorMsg") : unsafeName);
         return QString();
     }
     Prompts::Information(this, title, generateText("Sucessful").arg(path));
     if (timeField)
-        timeField->setText(
-            QString::number(ProgramTime(*ConfigReader::getInstance()).Seconds(code), 'f', 3));
+        timeField->setText(QString::number(seconds, 'f', 3));
     return code;
 }
 

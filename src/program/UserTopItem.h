@@ -89,6 +89,9 @@ public:
     void PasteItems(int row);
     void RemoveSelectedItems();
     void RemoveAllItems();
+    // The rows from row on go, and nothing else changes: what an import the user cancelled had
+    // added. A curve item above them is laid again between the neighbours it has then.
+    void RemoveItemsFrom(int row);
 
     // ---- code and playing ------------------------------------------------------------------
     void RegenerateAllItems() override;

@@ -8,10 +8,13 @@
 #include "ItemKinds.h"
 #include "JobServices.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "ProgramTreeKeys.h"
 #include "Prompts.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QClipboard>
@@ -157,6 +160,9 @@ void UserTopItem::InsertIsoItems(const QList<IsoCodeStringStruct>& pieces)
     const QVector<int> ids = GetUserCoordinateSystemIds();
     const RegenerationBatch batch(this);
     for (const IsoCodeStringStruct& piece : pieces.mid(0, RoomFor(pieces.size()))) {
+        // The user cancelled the import: its items are taken out again.
+        if (LongWork::Cancelled())
+            return;
         const QString name = GetNewItemName(VESK::IsoItemType);
         auto* item = new VESK::IsoItem(this);
         item->setData(VESK::CheckColumn, Qt::UserRole, name);
@@ -283,6 +289,16 @@ void UserTopItem::RemoveSelectedItems()
     qDeleteAll(items);
     if (follower)
         RequestRegeneration(follower);
+}
+
+void UserTopItem::RemoveItemsFrom(int row)
+{
+    while (childCount() > std::max(row, 0))
+        delete takeChild(childCount() - 1);
+    for (int i = 0; i < childCount(); ++i)
+        if (auto* curve = dynamic_cast<CodeManagerItem*>(child(i));
+            curve && curve->type() == VESK::CurveItemType)
+            curve->NeighbourEndsChanged();
 }
 
 void UserTopItem::RemoveAllItems()

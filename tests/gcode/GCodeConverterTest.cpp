@@ -807,12 +807,13 @@ TEST_F(ConverterTest, AProgramOfMoreRowsThanTheLimitStops)
 
 TEST_F(ConverterTest, TimeOptimalCodeFarLongerThanTheLimitIsRefused)
 {
-    // 10 m at 1 mm/min lasts 10000 minutes: 300 million lines at 2 ms.
+    // 10 m at 1 mm/min lasts 10000 minutes: 300 million lines at 2 ms. Refused as it is read,
+    // at its line, before anything is resampled.
     Convert("G0 X0\nG1 X1 F100\nG1 X10001 F1\nG1 X0 F100\n");
-    for (const Run& run : runs)
-        EXPECT_EQ(run.speed * 60, 100);
+    EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(converter->GetIsoCode().isEmpty());
-    EXPECT_EQ(Shown(), QStringList({"Error: Time optimal failed"}));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().first().endsWith("\nLine 3: G1 X10001 F1")) << qPrintable(Shown().first());
 }
 
 TEST_F(ConverterTest, OneConverterConvertsTwoProgramsIndependently)

@@ -1,5 +1,7 @@
 #include "PathGeometry.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWaypointSize = int(PathWaypoint().size());
@@ -70,4 +72,23 @@ PathGeometry PathGeometryOfCode(const QMap<int, QChar>& axisMap, QStringView cod
     while (reader.Next())
         geometry.Append(reader.Waypoint());
     return geometry;
+}
+
+PathArrays PathArraysOf(const PathGeometry& geometry)
+{
+    PathArrays arrays;
+    arrays.points = int(geometry.vertices.size());
+    arrays.indexCount = arrays.points > 1 ? 3 * (arrays.points - 1) : 0;
+    arrays.vertices.reset(new SbVec3f[std::size_t(arrays.points)]);
+    arrays.normals.reset(new SbVec3f[std::size_t(arrays.points)]);
+    std::copy(geometry.vertices.begin(), geometry.vertices.end(), arrays.vertices.get());
+    std::copy(geometry.normals.begin(), geometry.normals.end(), arrays.normals.get());
+    arrays.indices.reset(new int32_t[std::size_t(arrays.indexCount)]);
+    int32_t* index = arrays.indices.get();
+    for (int32_t i = 1; i < arrays.points; ++i) {
+        *index++ = i - 1;
+        *index++ = i;
+        *index++ = -1;
+    }
+    return arrays;
 }

@@ -9,6 +9,8 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 // One point of a tool path: X, Y, Z and the axes of id 4 and 5 (the rotary axes). An axis the
@@ -59,3 +61,20 @@ struct PathGeometry
 
 // The vertex arrays of the path of a code text, filled in one pass over the text.
 PathGeometry PathGeometryOfCode(const QMap<int, QChar>& axisMap, QStringView code);
+
+// A path's arrays as the scene reads them in place: its vertices and normals, and its segments as
+// indices (i - 1, i, -1 for every point i after the first). Made away from the scene (for a long
+// path, beside the window's events); the scene's fields then point into them, and they must live
+// as long as the fields do.
+struct PathArrays
+{
+    std::unique_ptr<SbVec3f[]> vertices;
+    std::unique_ptr<SbVec3f[]> normals;
+    std::unique_ptr<int32_t[]> indices;
+    int points = 0;
+    int indexCount = 0;
+};
+
+// The arrays of a geometry of at least one point that a Coin field can count (three indices a
+// segment in an int).
+PathArrays PathArraysOf(const PathGeometry& geometry);

@@ -1,5 +1,8 @@
 #include "SceneLinks.h"
 
+#include "LanguageReader.h"
+#include "LongWork.h"
+
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoNode.h>
@@ -7,15 +10,50 @@
 namespace {
 SceneHubServices* g_hub = nullptr;
 
+// The changes that asked for a regeneration and how to undo them.
+struct Undos
+{
+    std::vector<std::pair<const void*, std::function<void()>>> steps; // first per owner
+    bool complete = true; // every request said how to undo its change
+
+    void Add(std::function<void()> undo, const void* owner)
+    {
+        if (!undo) {
+            complete = false;
+            return;
+        }
+        for (const auto& step : steps)
+            if (owner && step.first == owner)
+                return;
+        steps.emplace_back(owner, std::move(undo));
+    }
+};
+
 // The regeneration requests gathered by the living batches.
 int g_batchDepth = 0;
 bool g_refreshAll = false;
 QStringList g_refreshNames;
+Undos g_undos;
 
-void refreshNow(const QString& name)
+// Regenerates the items of the names (all for an empty list entry) as long work; when the user
+// cancels, the changes are undone and the job regenerated as it was.
+void refreshNow(const QStringList& names, const Undos& undos)
 {
-    if (SceneHubServices* hub = SceneHubServices::Instance())
+    SceneHubServices* hub = SceneHubServices::Instance();
+    if (!hub)
+        return;
+    const LongWork::Action action(VESK::Tr(QStringLiteral("LongWork"),
+                                           QStringLiteral("RegenerateTitle")),
+                                  undos.complete && !undos.steps.empty());
+    for (const QString& name : names)
         hub->RefreshCodeItems(name);
+    if (!action.Outermost() || !LongWork::Cancelled())
+        return;
+    const LongWork::Restoring restoring;
+    // The undos ask for regenerations of their own: one, once all of them are done.
+    const CodeRefreshBatch batch;
+    for (auto step = undos.steps.rbegin(); step != undos.steps.rend(); ++step)
+        step->second();
 }
 } // namespace
 
@@ -56,12 +94,16 @@ void SceneHubServices::Install(SceneHubServices* hub)
     g_hub = hub;
 }
 
-void RequestCodeRefresh(const QString& workCoordinateSystemName)
+void RequestCodeRefresh(const QString& workCoordinateSystemName, std::function<void()> undo,
+                        const void* owner)
 {
     if (g_batchDepth == 0) {
-        refreshNow(workCoordinateSystemName);
+        Undos undos;
+        undos.Add(std::move(undo), owner);
+        refreshNow({workCoordinateSystemName}, undos);
         return;
     }
+    g_undos.Add(std::move(undo), owner);
     if (workCoordinateSystemName.isEmpty())
         g_refreshAll = true;
     else if (!g_refreshNames.contains(workCoordinateSystemName))
@@ -80,12 +122,11 @@ CodeRefreshBatch::~CodeRefreshBatch()
     // Taken first: a regeneration may itself move a system and ask again.
     const bool all = g_refreshAll;
     const QStringList names = g_refreshNames;
+    const Undos undos = std::move(g_undos);
     g_refreshAll = false;
     g_refreshNames.clear();
-    if (all) {
-        refreshNow(QString());
+    g_undos = Undos();
+    if (!all && names.isEmpty())
         return;
-    }
-    for (const QString& name : names)
-        refreshNow(name);
+    refreshNow(all ? QStringList{QString()} : names, undos);
 }

@@ -198,7 +198,13 @@ public:
 // Asks the hub to regenerate the NC items of a work coordinate system (all of them for an empty
 // name). While a CodeRefreshBatch lives the requests are gathered instead, so that an operation
 // that moves a coordinate system step by step regenerates the job once, with its final result.
-void RequestCodeRefresh(const QString& workCoordinateSystemName);
+//
+// The regeneration is long work (LongWork) the user may cancel when every request it carries out
+// says how to undo the change that asked for it: undo then puts that change back (once per owner
+// in a batch, the first one given: the state before the batch) and the job is regenerated as it
+// was. A request without undo makes the regeneration one the user cannot cancel.
+void RequestCodeRefresh(const QString& workCoordinateSystemName,
+                        std::function<void()> undo = {}, const void* owner = nullptr);
 
 // Gathers regeneration requests while it lives; when the outermost batch ends, each work
 // coordinate system asked for is regenerated once (everything once when any request named none).

@@ -1,6 +1,7 @@
 #include "trajNode.h"
 
 #include "CoinInit.h"
+#include "LongWork.h"
 #include "PathSymbols.h"
 #include "SceneLinks.h"
 #include "myDragger.h"
@@ -58,6 +59,8 @@ struct trajNode::Private
     SoSeparator* recSymbol = nullptr;
     myDragger* dragger = nullptr;
     std::unique_ptr<SoFieldSensor> dragSensor;
+    // What the path's fields point into.
+    PathArrays pathArrays;
 };
 
 JobPathItem::~JobPathItem()
@@ -80,6 +83,9 @@ trajNode::~trajNode()
     ClearDragger();
     if (d->item && d->item->m_pathNode == this)
         d->item->m_pathNode = nullptr;
+    // The path's fields let go of the arrays before they go with the private data.
+    d->pathLines->coordIndex.setNum(0);
+    d->pathLines->vertexProperty = nullptr;
 }
 
 // An item has one node: a node made again for the same item takes the link over, and the node
@@ -372,7 +378,19 @@ void trajNode::drawCode(const QString& code)
     QString chain;
     if (!readChain(chain))
         return;
-    setPath(PathGeometryOfCode(ConfigReader::getInstance()->GetAxisMap(chain, false), code));
+    const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap(chain, false);
+    // A long path is read and laid out beside the window's events during a user's action; the
+    // scene then only points at it.
+    PathArrays arrays;
+    const bool read = LongWork::Run(QString(), 0, [&] {
+        const PathGeometry geometry = PathGeometryOfCode(axes, code);
+        if (!geometry.IsEmpty() && geometry.vertices.size() <= kMaxPathPoints)
+            arrays = PathArraysOf(geometry);
+        else if (!geometry.IsEmpty())
+            qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
+    });
+    if (read && arrays.points > 0)
+        setPath(std::move(arrays));
 }
 
 void trajNode::extract_waypoints_from_string(const QString& code,
@@ -408,22 +426,27 @@ void trajNode::setPath(const PathGeometry& geometry)
         qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
         return;
     }
-    const int count = int(geometry.vertices.size());
+    setPath(PathArraysOf(geometry));
+}
+
+// One vertex property whose fields point into the arrays, and one segment (i - 1, i, -1) per pair
+// of consecutive points. The material binding is per part, indexed; it only takes effect with
+// colours in the vertex property, which the path has none of, so Coin draws the whole path in
+// the path material from vertex arrays. The arrays of the path before go once nothing points
+// into them.
+void trajNode::setPath(PathArrays arrays)
+{
     auto* property = new SoVertexProperty;
     property->materialBinding = SoVertexProperty::PER_PART_INDEXED;
-    property->vertex.setValues(0, count, geometry.vertices.data());
-    property->normal.setValues(0, count, geometry.normals.data());
-
+    property->vertex.setValuesPointer(arrays.points, arrays.vertices.get());
+    property->normal.setValuesPointer(arrays.points, arrays.normals.get());
     SoMFInt32& indices = d->pathLines->coordIndex;
-    indices.setNum(3 * (count - 1));
-    int32_t* index = indices.startEditing();
-    for (int32_t i = 1; i < count; ++i) {
-        *index++ = i - 1;
-        *index++ = i;
-        *index++ = -1;
-    }
-    indices.finishEditing();
+    if (arrays.indexCount > 0)
+        indices.setValuesPointer(arrays.indexCount, arrays.indices.get());
+    else
+        indices.setNum(0);
     d->pathLines->vertexProperty = property;
+    d->pathArrays = std::move(arrays);
 }
 
 JobPathItem* trajNode::Item() const

@@ -120,6 +120,8 @@ private:
     bool readChain(QString& chain) const;
     void drawCode(const QString& code);
     void setPath(const PathGeometry& geometry);
+    // The path's fields point into the arrays, which the node keeps from then on.
+    void setPath(PathArrays arrays);
     void drawThroughPoints();
     void drawDrillSymbol();
     void drawRecSymbol();

@@ -1,0 +1,285 @@
+// Long work cancelled half-way in the real main window on the sample gantry, on a real display:
+// the progress window's Cancel pressed once its bar is half full, while a five-axis program of
+// 150,000 lines is imported, opened, regenerated after its coordinate system moved, or turned into
+// the NC file. Afterwards the job is what it was before the action (its items, their code and
+// verdicts, the project object, the title and its unsaved state), and a cancelled Generate leaves
+// the NC file written before, whole, with no temporary file beside it.
+#include "MainWindowTestSupport.h"
+
+#include "CodeManagerItem.h"
+#include "LongJobProject.h"
+#include "LongWork.h"
+#include "MultiImportIsoCode.h"
+#include "ProgressWindow.h"
+#include "SceneLinks.h"
+#include "ToolData.h"
+#include "TreeWidgetManager.h"
+#include "UserPostProcessor.h"
+#include "UserTopItem.h"
+#include "UserTopItemManager.h"
+#include "WorkCoordinateSystem.h"
+#include "userCoordinateSystem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr int kProgramLines = 150000;
+
+QByteArray digest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class LongWorkCancel : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // Shown at once: a job small enough for a test is then cancelled half-way.
+        LongWork::SetShowAfterForTesting(0);
+        Build();
+        auto tool = std::make_unique<ToolData>();
+        tool->Index = 1;
+        tool->ToolNo = 3;
+        tool->Length = 120;
+        tool->Rpm = 16000;
+        VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+        library->InsertTool(std::move(tool), library->GetInstalledTopItem());
+        VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(QStringLiteral("Plain"));
+
+        program = LongJobProject::FinishingProgram(kProgramLines);
+        programFile = folder.Write(QStringLiteral("cam/finish.NC"), program.toLatin1());
+        projectFile = folder.FilePath(QStringLiteral("finish.vesk"));
+        ncFile = folder.DocumentsPath() + QStringLiteral("/finish.nc");
+        writeProject();
+    }
+    void TearDown() override { LongWork::SetShowAfterForTesting(-1); }
+
+    UserTopItem* Top() const
+    {
+        return window->ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    }
+
+    // The project file: the window's empty job with one ISO item of the program under G54.
+    void writeProject()
+    {
+        const ToolData tool(*VESK::ToolsManager::getInstance()->GetInstalledTools().first());
+        const QJsonObject project =
+            LongJobProject::WithIsoItem(window->ProjectToJson(), program, tool);
+        QFile file(projectFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(project).toJson());
+    }
+
+    void OpenJob()
+    {
+        window->OpenFile(projectFile);
+        ASSERT_EQ(Top()->childCount(), 1);
+        // Saved as the program saves it: its header and tail lines follow its first and last
+        // item.
+        Top()->UpdateHeaderTail();
+        window->SaveFile();
+        ASSERT_FALSE(window->IsJobModified());
+        ASSERT_GT(Item(0)->IsoCode.size(), 0);
+    }
+
+    QStringList Messages()
+    {
+        QStringList messages;
+        for (const RecordingPrompts::Asked& asked : prompts->Requests())
+            messages << asked.kind + QLatin1Char(':') + asked.title + QLatin1Char(':') + asked.text;
+        return messages;
+    }
+
+    VESK::CodeManagerItem* Item(int row) const
+    {
+        return static_cast<VESK::CodeManagerItem*>(Top()->child(row));
+    }
+
+    // What the user sees of the job and what it holds: every item's row and code, the project
+    // object, the window title, the unsaved state and the project's path.
+    struct Job
+    {
+        QStringList rows;
+        QByteArray project;
+        QString title;
+        bool modified = false;
+        QString path;
+
+        bool operator==(const Job& other) const
+        {
+            return rows == other.rows && project == other.project && title == other.title &&
+                   modified == other.modified && path == other.path;
+        }
+    };
+
+    Job Shown() const
+    {
+        Job job;
+        for (int i = 0; i < Top()->childCount(); ++i) {
+            const VESK::CodeManagerItem* item = Item(i);
+            QStringList columns;
+            for (int column = 0; column < item->columnCount(); ++column)
+                columns << item->text(column);
+            columns << QString::fromLatin1(digest(item->IsoCode.toUtf8()))
+                    << QString::fromLatin1(digest(item->WorkCode.toUtf8()))
+                    << item->background(0).color().name();
+            job.rows << columns.join(QLatin1Char('|'));
+        }
+        job.project = digest(QJsonDocument(window->ProjectToJson()).toJson());
+        job.title = window->windowTitle();
+        job.modified = window->IsJobModified();
+        job.path = window->ProjectPath();
+        return job;
+    }
+
+    // Runs the action and presses the progress window's Cancel once its bar is half full; the
+    // share of the work done when it was pressed (-1 when the bar never got there).
+    double CancelHalfWay(const std::function<void()>& action)
+    {
+        ProgressWindow* progress = window->Progress();
+        double pressedAt = -1;
+        QTimer watch;
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QProgressBar* bar = progress->Bar();
+            if (pressedAt < 0 && progress->isVisible() && progress->CancelButton()->isEnabled() &&
+                bar->value() * 2 >= bar->maximum()) {
+                pressedAt = double(bar->value()) / bar->maximum();
+                progress->CancelButton()->click();
+            }
+        });
+        watch.start();
+        action();
+        watch.stop();
+        EXPECT_FALSE(progress->isVisible()) << "the progress window stays after the action";
+        return pressedAt;
+    }
+
+    // Imports the program file into G54 as the user does: the top item's menu opens the
+    // multi-file import, Import reads the file, Accept hands its sections over.
+    void Import(const std::function<void(const std::function<void()>&)>& runAccept)
+    {
+        for (QAction* action : Top()->GetContextActions())
+            if (action->objectName() == QLatin1String("OperationWizardAction"))
+                action->trigger();
+        MultiImportIsoCode* dialog = nullptr;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* import = qobject_cast<MultiImportIsoCode*>(shown); import && import->isVisible())
+                dialog = import;
+        ASSERT_NE(dialog, nullptr);
+        prompts->AnswerFiles({programFile});
+        dialog->ImportButton()->click();
+        runAccept([dialog] { dialog->AcceptButton()->click(); });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString program;
+    QString programFile;
+    QString projectFile;
+    QString ncFile;
+};
+
+TEST_F(LongWorkCancel, AnImportCancelledHalfWayLeavesTheJobAsItWas)
+{
+    OpenJob();
+    const Job before = Shown();
+    double pressedAt = -1;
+    Import([&](const std::function<void()>& accept) { pressedAt = CancelHalfWay(accept); });
+    ASSERT_GE(pressedAt, 0.5) << "the import ended before its progress was half full";
+    EXPECT_EQ(Top()->childCount(), 1);
+    const Job after = Shown();
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.project, before.project);
+    EXPECT_EQ(after.title, before.title);
+    EXPECT_EQ(after.modified, before.modified);
+    EXPECT_EQ(after.path, before.path);
+
+    // The same import not cancelled adds its item.
+    Import([](const std::function<void()>& accept) { accept(); });
+    ASSERT_EQ(Top()->childCount(), 2);
+    EXPECT_EQ(Item(1)->IsoCode, Item(0)->IsoCode);
+}
+
+TEST_F(LongWorkCancel, AGenerateCancelledHalfWayLeavesThePreviousNcFileWhole)
+{
+    OpenJob();
+    window->GenerateIsoCode();
+    const QByteArray written = fileBytes(ncFile);
+    ASSERT_GT(written.count('\n'), kProgramLines);
+    // The next Generate would write another file: the item's system moved.
+    userCoordinateSystem* ucs =
+        window->Hub()->FindWorkCoordinateSystem(QStringLiteral("G54"))->ucsList.first();
+    ucs->setTranslation(ucs->Origin() + SbVec3f(15, -10, 5));
+    const Job before = Shown();
+    const int messages = Messages().size();
+
+    const double pressedAt = CancelHalfWay([&] { window->GenerateIsoCode(); });
+    ASSERT_GE(pressedAt, 0.5) << "the Generate ended before its progress was half full";
+    EXPECT_EQ(fileBytes(ncFile), written);
+    EXPECT_EQ(QDir(folder.DocumentsPath())
+                  .entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(Shown().rows, before.rows);
+    // The project saved before the planning says so; the cancelled Generate says nothing.
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_TRUE(Messages().last().contains(Text("SaveFile", "Title"))) << Messages().last().toStdString();
+
+    // Not cancelled, it writes the moved job's file.
+    window->GenerateIsoCode();
+    EXPECT_NE(fileBytes(ncFile), written);
+}
+
+TEST_F(LongWorkCancel, AnOpenCancelledHalfWayPutsBackTheShownJobWithItsUnsavedChanges)
+{
+    // The shown job: the program imported into a new job, not saved.
+    Import([](const std::function<void()>& accept) { accept(); });
+    ASSERT_EQ(Top()->childCount(), 1);
+    ASSERT_TRUE(window->IsJobModified());
+    const Job before = Shown();
+
+    const double pressedAt = CancelHalfWay([&] { window->OpenFile(projectFile); });
+    ASSERT_GE(pressedAt, 0.5) << "the open ended before its progress was half full";
+    const Job after = Shown();
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.project, before.project);
+    EXPECT_EQ(after.title, before.title);
+    EXPECT_EQ(after.modified, before.modified);
+    EXPECT_EQ(after.path, before.path);
+}
+
+TEST_F(LongWorkCancel, AMoveOfACoordinateSystemCancelledHalfWayIsUndone)
+{
+    OpenJob();
+    userCoordinateSystem* ucs =
+        window->Hub()->FindWorkCoordinateSystem(QStringLiteral("G54"))->ucsList.first();
+    const SbVec3f origin = ucs->Origin();
+    const Job before = Shown();
+
+    const double pressedAt =
+        CancelHalfWay([&] { ucs->setTranslation(origin + SbVec3f(15, -10, 5)); });
+    ASSERT_GE(pressedAt, 0.5) << "the regeneration ended before its progress was half full";
+    EXPECT_EQ(ucs->Origin(), origin);
+    const Job after = Shown();
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.project, before.project);
+}
+
+} // namespace

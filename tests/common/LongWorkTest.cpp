@@ -1,0 +1,253 @@
+// Long work of an action: its pieces on a worker thread while the GUI thread keeps handling its
+// events, the view shown only for work that lasts, the user's cancel stopping the running piece
+// and refusing the next ones, the job put back without the messages told before, and the
+// messages of a piece's thread shown afterwards on the GUI thread.
+#include "LongWork.h"
+
+#include "RecordingPrompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Records what the action asked of its view; can cancel when shown.
+class FakeView : public LongWork::View
+{
+public:
+    struct Seen
+    {
+        int shown = 0;
+        int hidden = 0;
+        int cancelling = 0;
+        QString title;
+        bool cancellable = false;
+        std::vector<double> shares;
+        QStringList steps;
+    };
+
+    explicit FakeView(Seen& seen, bool cancelWhenShown = false)
+        : m_seen(seen), m_cancelWhenShown(cancelWhenShown)
+    {
+    }
+    void Show(const QString& title, bool cancellable) override
+    {
+        ++m_seen.shown;
+        m_seen.title = title;
+        m_seen.cancellable = cancellable;
+        if (m_cancelWhenShown)
+            LongWork::Cancel();
+    }
+    void Update(double share, const QString& step) override
+    {
+        m_seen.shares.push_back(share);
+        if (m_seen.steps.isEmpty() || m_seen.steps.last() != step)
+            m_seen.steps.append(step);
+    }
+    void ShowCancelling() override { ++m_seen.cancelling; }
+    void Hide() override { ++m_seen.hidden; }
+
+private:
+    Seen& m_seen;
+    bool m_cancelWhenShown;
+};
+
+// Waits on the piece's thread until the GUI thread has done what it was asked, or gives up.
+bool waitFor(const std::atomic<bool>& flag, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A piece that runs until it is asked to stop (or gives up after five seconds).
+void untilStopped()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!LongWork::StopRequested() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+class LongWorkTest : public ::testing::Test
+{
+protected:
+    void Install(bool cancelWhenShown = false)
+    {
+        LongWork::InstallView(std::make_unique<FakeView>(seen, cancelWhenShown));
+    }
+    ~LongWorkTest() override { LongWork::InstallView(nullptr); }
+
+    FakeView::Seen seen;
+    ScopedPrompts prompts;
+};
+
+TEST_F(LongWorkTest, WithoutAViewEveryPieceRunsAtOnceOnTheCallingThread)
+{
+    const LongWork::Action action(QStringLiteral("Open"));
+    std::thread::id ran;
+    EXPECT_TRUE(
+        LongWork::Run(QStringLiteral("read"), 1, [&] { ran = std::this_thread::get_id(); }));
+    EXPECT_EQ(ran, std::this_thread::get_id());
+    EXPECT_FALSE(LongWork::Cancelled());
+}
+
+TEST_F(LongWorkTest, APieceRunsOnAWorkerWhileTheGuiThreadHandlesItsEvents)
+{
+    Install();
+    const LongWork::Action action(QStringLiteral("Open"));
+    std::atomic<bool> timerFired{false};
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    std::thread::id ran;
+    bool sawTimer = false;
+    ASSERT_TRUE(LongWork::Run(QStringLiteral("read"), 1, [&] {
+        ran = std::this_thread::get_id();
+        sawTimer = waitFor(timerFired);
+    }));
+    EXPECT_NE(ran, std::this_thread::get_id());
+    EXPECT_TRUE(sawTimer) << "the GUI thread did not handle its events while the piece ran";
+}
+
+TEST_F(LongWorkTest, TheViewShowsOnlyWorkThatLastsAndGoesAtTheEnd)
+{
+    Install();
+    {
+        const LongWork::Action action(QStringLiteral("Quick"));
+        LongWork::Run(QStringLiteral("short"), 1,
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    }
+    EXPECT_EQ(seen.shown, 0);
+    {
+        const LongWork::Action action(QStringLiteral("Long"), false);
+        LongWork::Run(QStringLiteral("long"), 1, [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::ShowAfterMs + 300));
+        });
+        EXPECT_EQ(seen.shown, 1);
+        EXPECT_EQ(seen.title, "Long");
+        EXPECT_FALSE(seen.cancellable);
+        EXPECT_EQ(seen.hidden, 0);
+    }
+    EXPECT_EQ(seen.hidden, 1);
+}
+
+TEST_F(LongWorkTest, CancelStopsTheRunningPieceAndRefusesTheNextUntilTheActionEnds)
+{
+    Install(true);
+    {
+        const LongWork::Action action(QStringLiteral("Import"));
+        bool stopped = false;
+        EXPECT_FALSE(LongWork::Run(QStringLiteral("first"), 1, [&] {
+            untilStopped();
+            stopped = LongWork::StopRequested();
+        }));
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(LongWork::Cancelled());
+        EXPECT_EQ(seen.cancelling, 1);
+        bool ran = false;
+        EXPECT_FALSE(LongWork::Run(QStringLiteral("second"), 1, [&] { ran = true; }));
+        EXPECT_FALSE(ran);
+    }
+    EXPECT_FALSE(LongWork::Cancelled());
+    const LongWork::Action next(QStringLiteral("Next"));
+    EXPECT_TRUE(LongWork::Run(QStringLiteral("again"), 1, [] {}));
+}
+
+TEST_F(LongWorkTest, AnActionThatMayNotBeCancelledIgnoresTheCancel)
+{
+    Install(true);
+    const LongWork::Action action(QStringLiteral("Put back"), false);
+    EXPECT_TRUE(LongWork::Run(QStringLiteral("long"), 1, [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::ShowAfterMs + 200));
+    }));
+    EXPECT_FALSE(LongWork::Cancelled());
+}
+
+TEST_F(LongWorkTest, WhileTheJobIsPutBackPiecesRunAgainAndNothingIsSaid)
+{
+    Install(true);
+    const LongWork::Action action(QStringLiteral("Open"));
+    LongWork::Run(QStringLiteral("convert"), 1, &untilStopped);
+    ASSERT_TRUE(LongWork::Cancelled());
+    {
+        const LongWork::Restoring restoring;
+        EXPECT_FALSE(LongWork::Cancelled());
+        EXPECT_TRUE(LongWork::IsRestoring());
+        bool ran = false;
+        EXPECT_TRUE(LongWork::Run(QStringLiteral("again"), 1, [&] { ran = true; }));
+        EXPECT_TRUE(ran);
+        Prompts::Warning(nullptr, QStringLiteral("Arc"), QStringLiteral("told before"));
+    }
+    EXPECT_TRUE(prompts->Requests().empty());
+    EXPECT_TRUE(LongWork::Cancelled());
+    Prompts::Warning(nullptr, QStringLiteral("After"), QStringLiteral("told"));
+    EXPECT_EQ(prompts->Requests().size(), 1u);
+}
+
+TEST_F(LongWorkTest, MessagesOfAPieceAreShownAfterItInTheirOrderAndDroppedAfterACancel)
+{
+    Install();
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        LongWork::Run(QStringLiteral("convert"), 1, [] {
+            Prompts::Critical(nullptr, QStringLiteral("Error"), QStringLiteral("first"));
+            Prompts::Warning(nullptr, QStringLiteral("Warning"), QStringLiteral("second"));
+        });
+    }
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[0].text, "first");
+    EXPECT_EQ(prompts->Requests()[1].text, "second");
+
+    prompts->Clear();
+    LongWork::Cancel(); // no action: nothing to cancel
+    const LongWork::Action action(QStringLiteral("Open"));
+    LongWork::Run(QStringLiteral("convert"), 1, [] {
+        Prompts::Critical(nullptr, QStringLiteral("Error"), QStringLiteral("late"));
+        // The user cancels now.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { LongWork::Cancel(); }, Qt::QueuedConnection);
+        untilStopped();
+    });
+    EXPECT_TRUE(prompts->Requests().empty());
+}
+
+TEST_F(LongWorkTest, AnExceptionOfAPieceReachesTheCaller)
+{
+    Install();
+    const LongWork::Action action(QStringLiteral("Open"));
+    EXPECT_THROW(
+        LongWork::Run(QStringLiteral("read"), 1, [] { throw std::runtime_error("no memory"); }),
+        std::runtime_error);
+}
+
+TEST_F(LongWorkTest, TheShareShownFollowsThePlannedWorkAndItsParts)
+{
+    Install();
+    const LongWork::Action action(QStringLiteral("Regenerate"));
+    LongWork::Action::Plan(4);
+    for (int piece = 0; piece < 3; ++piece)
+        LongWork::Run(QStringLiteral("item"), 1, [] {});
+    LongWork::Run(QStringLiteral("last"), 1, [] {
+        const LongWork::Part second(0.5, 1.0);
+        const LongWork::Part half(0.0, 0.5);
+        LongWork::Report(1.0); // half of the second half: 0.75 of the piece
+        std::this_thread::sleep_for(std::chrono::milliseconds(LongWork::ShowAfterMs + 200));
+    });
+    ASSERT_FALSE(seen.shares.empty());
+    // Three pieces done and three quarters of the fourth.
+    EXPECT_DOUBLE_EQ(seen.shares.back(), (3 + 0.75) / 4);
+    EXPECT_EQ(seen.steps.last(), "last");
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The long job of the long-work test and benchmark: a five-axis finishing program as CAM systems
+// write it (tools/ncgen) of 0.5 mm steps at 8 m/min, 300 to a row, and a project of the window's
+// empty job with one ISO item of it under G54. Needs corvanta_program and corvanta_ncgen.
+#include "FiveAxisProgram.h"
+#include "ToolData.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace LongJobProject {
+
+inline QString FinishingProgram(int lines)
+{
+    NcPrograms::FiveAxisFinish shape;
+    shape.lines = lines;
+    shape.step = 0.5;
+    shape.stepsPerRow = 300;
+    shape.feed = 8000;
+    return NcPrograms::FiveAxisFinishing(shape);
+}
+
+// The empty job's project object with one ISO item of the program, cut with the tool.
+inline QJsonObject WithIsoItem(QJsonObject emptyJob, const QString& program, const ToolData& tool)
+{
+    const QJsonObject item{{"itemName", QStringLiteral("userCodeItem0")},
+                           {"type", 1001},
+                           {"checkState", true},
+                           {"sourceCodeName", QStringLiteral("finish")},
+                           {"sourceCodeString", program},
+                           {"userCoordinateSystemId", 0},
+                           {"tool", tool.ToJsonObject()},
+                           {"itemRPM", 16000}};
+    emptyJob.insert(QStringLiteral("ProgramsTreeWidget"),
+                    QJsonObject{{"class UserTopItemManager * __ptr64",
+                                 QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{item}}}}}}});
+    return emptyJob;
+}
+
+} // namespace LongJobProject
