@@ -114,18 +114,6 @@ QString LanguageReader::Text(const QString& group, const QString& subObject,
     return JsonText(JsonObject(Group(group), subObject), key);
 }
 
-QString JsonText(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
-QJsonObject JsonObject(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isObject() ? value.toObject() : QJsonObject();
-}
-
 QString Tr(const QString& group, const QString& key)
 {
     const LanguageReader* reader = LanguageReader::getInstance();

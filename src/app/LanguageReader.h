@@ -1,4 +1,7 @@
 #pragma once
+// The texts are JSON objects read through the JSON member helpers, which their users get here.
+#include "JsonMembers.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
@@ -38,12 +41,6 @@ private:
     QString m_path;
     QJsonObject m_texts;
 };
-
-// A text member of a JSON object; a missing member or one that is not a text is empty.
-QString JsonText(const QJsonObject& object, const QString& key);
-
-// A member of a JSON object taken as an object; anything else is an empty object.
-QJsonObject JsonObject(const QJsonObject& object, const QString& key);
 
 // Shorthand for VESK::LanguageReader::getInstance()->Text(group, key).
 QString Tr(const QString& group, const QString& key);

@@ -3,7 +3,7 @@
 #include "machineConfig.h"
 
 #include "ConfigEditorLanguage.h"
-#include "LanguageReader.h"
+#include "JsonMembers.h"
 
 #include <QTreeWidget>
 

@@ -4,7 +4,7 @@
 
 #include "ConfigEditorLanguage.h"
 #include "EditorValues.h"
-#include "LanguageReader.h"
+#include "JsonMembers.h"
 #include "MachineRecords.h"
 #include "Prompts.h"
 #include "machineConfigPrivate.h"

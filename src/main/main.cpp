@@ -3,6 +3,7 @@
 // the machine description, shows the main window, opens a project named on the command line and
 // runs the event loop; after it, starts the program again when an operation asked for a restart.
 #include "Corvanta.h"
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 #include "LogHandler.h"
 #include "MemoryReuse.h"

@@ -6,7 +6,7 @@
 #include "ItemJson.h"
 #include "ItemSceneLinks.h"
 #include "JobServices.h"
-#include "LanguageReader.h"
+#include "JsonMembers.h"
 #include "ParaReader.h"
 #include "Prompts.h"
 #include "ToolData.h"

@@ -4,6 +4,7 @@
 #include "ItemJson.h"
 #include "ItemSceneLinks.h"
 #include "JobServices.h"
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 #include "MadeItemCode.h"
 #include "ToolData.h"

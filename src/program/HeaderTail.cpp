@@ -1,6 +1,6 @@
 #include "HeaderTail.h"
 
-#include "LanguageReader.h"
+#include "JsonMembers.h"
 #include "ProgramTreeKeys.h"
 #include "readConfig.h"
 

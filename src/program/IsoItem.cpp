@@ -5,6 +5,7 @@
 #include "GCodeConversionStrategy.h"
 #include "ItemJson.h"
 #include "JobServices.h"
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 #include "LongWork.h"
 #include "Prompts.h"

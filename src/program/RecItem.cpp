@@ -2,6 +2,7 @@
 
 #include "ItemJson.h"
 #include "JobServices.h"
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 #include "MadeItemCode.h"
 #include "Prompts.h"

@@ -7,6 +7,7 @@
 #include "ItemCodeText.h"
 #include "ItemKinds.h"
 #include "JobPostProcessor.h"
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"

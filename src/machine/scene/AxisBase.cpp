@@ -1,6 +1,7 @@
 #include "AxisBase.h"
 
 #include "CoinInit.h"
+#include "JsonMembers.h"
 #include "SceneLinks.h"
 #include "LanguageReader.h"
 #include "MachineRecords.h"

@@ -1,5 +1,6 @@
 #include "SpindleStatusWidget.h"
 
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 
 #include <QFormLayout>

@@ -1,6 +1,7 @@
 #include "UserModelNode.h"
 
 #include "CoinInit.h"
+#include "JsonMembers.h"
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
 #include "SceneLinks.h"
