@@ -20,6 +20,8 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <exception>
+
 namespace VESK {
 
 namespace {
@@ -529,11 +531,25 @@ bool CodeManagerItem::IsOverLimited() const
         startLimitVerdict(false);
     LimitVerdict& cached = m_limitVerdict;
     if (cached.job) {
-        cached.job->Finish();
-        cached.over = cached.job->Passed();
+        try {
+            cached.job->Finish();
+            cached.over = cached.job->Passed();
+        } catch (const std::exception& error) {
+            cached.over = limitCheckFailed(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            cached.over = limitCheckFailed(QStringLiteral("?"));
+        }
         cached.job.reset();
     }
     return cached.over;
+}
+
+// A check that could not be finished proves nothing: the item counts as over its limits, so that
+// the NC output names it instead of writing it unchecked, and the log says why.
+bool CodeManagerItem::limitCheckFailed(const QString& reason) const
+{
+    qWarning().noquote() << itemText("LimitCheckErrorMsg").arg(DisplayName, reason);
+    return true;
 }
 
 std::optional<AxisLimit> CodeManagerItem::PassedTravelLimit() const
