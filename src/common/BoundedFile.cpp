@@ -11,18 +11,19 @@ namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
 
-constexpr std::array<qint64, 6> kOwnLimits = {
+constexpr std::array<qint64, 7> kOwnLimits = {
     512 * kMiB, // Project
     64 * kMiB,  // MachineDescription
     128 * kMiB, // PostProcessor
     64 * kMiB,  // Fixture
     256 * kMiB, // ToolLibrary
     256 * kMiB, // Program
+    16 * kMiB,  // Settings
 };
 
-std::array<qint64, 6>& testLimits()
+std::array<qint64, 7>& testLimits()
 {
-    static std::array<qint64, 6> limits{};
+    static std::array<qint64, 7> limits{};
     return limits;
 }
 

@@ -15,6 +15,7 @@ enum class Kind {
     Fixture,            // at most 1,000 blocks are read, well below a megabyte
     ToolLibrary,        // 10^5 tools take some 60 MB
     Program,            // an NC program, as large as an ISO file the job imports
+    Settings,           // data.ini: some kilobytes of keys
 };
 
 // The largest file of the kind read, in bytes.
