@@ -1,4 +1,6 @@
 #pragma once
+#include "BoundedFile.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
@@ -48,6 +50,8 @@ QJsonObject JsonObject(const QJsonObject& object, const QString& key);
 // Shorthand for VESK::LanguageReader::getInstance()->Text(group, key).
 QString Tr(const QString& group, const QString& key);
 QString Tr(const QString& group, const QString& subObject, const QString& key);
+// The message for an outside file its reader refused by its size, in the interface language.
+QString FileTooLargeText(const QString& path, BoundedFile::Kind kind);
 
 } // namespace VESK
 
