@@ -19,9 +19,17 @@
 // per hardware thread, as the converter does. Each family and size runs in a child process so
 // that its peak memory is its own; the sampling writes the code 200,000 lines at a time, as the
 // converter writes it run by run. Arguments: [family [waypoints]] to run one case.
+//
+// Then the seeded corpus of the trajectory library's property tests at its full size (1000 paths
+// of 2 to 10,000 rows; the tests keep them to 2,500 rows, which shows every property as well),
+// built with each algorithm and path type and every trajectory checked as the tests check it:
+//   corpus=<algorithm>/<path type> paths=<n> rows_max=<n> failed=<n> worst_line_excess=<x>
+//   worst_blend_excess=<x> build_check_ms=<ms>
+// A failed trajectory makes the run fail. Argument "corpus" runs this part alone.
 
 #include "DensePaths.h"
 #include "Kinemaflux.h"
+#include "KmxTestSupport.h"
 #include "Options.h"
 #include "Planner.h"
 #include "SampledTrajectory.h"
@@ -31,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -193,10 +202,60 @@ int RunCase(DenseFamily family, std::size_t count)
     return 0;
 }
 
+// The property tests' corpus (same seed) at 10,000 rows at most.
+int RunCorpus()
+{
+    constexpr std::size_t kRows = 10000;
+    const std::vector<KmxTest::CorpusPath> corpus =
+        KmxTest::Corpus(1000, 20240601, 1e-5, 1e3, kRows);
+    int status = 0;
+    for (const char* algorithm : KmxTest::kAlgorithms) {
+        for (const char* pathType : KmxTest::kPathTypes) {
+            const Clock::time_point start = Clock::now();
+            double worstLine = 0.0, worstBlend = 0.0;
+            int failed = 0;
+            for (const KmxTest::CorpusPath& path : corpus) {
+                KmxTest::Request request = path.request;
+                request.algorithm = algorithm;
+                request.pathType = pathType;
+                if (request.algorithm == "trapezoidal_constant_speed" && request.speed == 0.0)
+                    request.speed = request.velocity[0];
+                const auto trajectory = KmxTest::Build(path.waypoints, request);
+                if (!trajectory) {
+                    ++failed;
+                    continue;
+                }
+                const KmxTest::Report report =
+                    KmxTest::CheckTrajectory(*trajectory, path.waypoints, request);
+                worstLine = std::max(worstLine, report.worstLineExcess);
+                worstBlend = std::max(worstBlend, report.worstBlendExcess);
+                if (!report.failures.empty()) {
+                    ++failed;
+                    std::fprintf(stderr, "  seed %llu: %s\n",
+                                 static_cast<unsigned long long>(path.seed),
+                                 report.failures.front().c_str());
+                }
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            std::printf("corpus=%s/%s paths=%zu rows_max=%zu failed=%d worst_line_excess=%.3g "
+                        "worst_blend_excess=%.3g build_check_ms=%.0f\n",
+                        algorithm, pathType, corpus.size(), kRows, failed, worstLine, worstBlend,
+                        ms);
+            std::fflush(stdout);
+            if (failed)
+                status = 1;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "corpus") == 0)
+        return RunCorpus();
     std::vector<DenseFamily> families(std::begin(KmxTest::kDenseFamilies),
                                       std::end(KmxTest::kDenseFamilies));
     std::vector<std::size_t> sizes{100000, 1000000};
@@ -223,5 +282,7 @@ int main(int argc, char** argv)
                 status = 1;
         }
     }
+    if (argc == 1 && RunCorpus() != 0)
+        status = 1;
     return status;
 }

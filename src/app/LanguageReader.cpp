@@ -120,6 +120,13 @@ QString Tr(const QString& group, const QString& key)
     return reader ? reader->Text(group, key) : QString();
 }
 
+QString FileTooLargeText(const QString& path, BoundedFile::Kind kind)
+{
+    return Tr(QStringLiteral("BoundedFile"), QStringLiteral("TooLargeErrorMsg"))
+        .arg(QDir::toNativeSeparators(path))
+        .arg(BoundedFile::Limit(kind) >> 20);
+}
+
 QString Tr(const QString& group, const QString& subObject, const QString& key)
 {
     const LanguageReader* reader = LanguageReader::getInstance();

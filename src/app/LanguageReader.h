@@ -1,4 +1,5 @@
 #pragma once
+#include "BoundedFile.h"
 // The texts are JSON objects read through the JSON member helpers, which their users get here.
 #include "JsonMembers.h"
 
@@ -45,6 +46,8 @@ private:
 // Shorthand for VESK::LanguageReader::getInstance()->Text(group, key).
 QString Tr(const QString& group, const QString& key);
 QString Tr(const QString& group, const QString& subObject, const QString& key);
+// The message for an outside file its reader refused by its size, in the interface language.
+QString FileTooLargeText(const QString& path, BoundedFile::Kind kind);
 
 } // namespace VESK
 

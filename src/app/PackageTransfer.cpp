@@ -1,5 +1,6 @@
 #include "PackageTransfer.h"
 
+#include "BoundedFile.h"
 #include "Clock.h"
 #include "IniInput.h"
 #include "ProgramFolder.h"
@@ -330,11 +331,20 @@ QString unreadable(const QString& package, const Member& member)
 {
     if (member.folder)
         return QString();
-    QFile file(package + QLatin1Char('/') + member.name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1 cannot be opened: %2").arg(member.name, file.errorString());
-    const QByteArray content = file.readAll();
-    if (member.name == QLatin1String("toollib.json")) {
+    const bool library = member.name == QLatin1String("toollib.json");
+    const BoundedFile::Kind kind =
+        library ? BoundedFile::Kind::ToolLibrary : BoundedFile::Kind::Settings;
+    const QString path = package + QLatin1Char('/') + member.name;
+    QByteArray content;
+    switch (BoundedFile::Read(path, kind, &content)) {
+    case BoundedFile::Status::CannotOpen:
+        return QStringLiteral("%1 cannot be opened").arg(member.name);
+    case BoundedFile::Status::TooLarge:
+        return BoundedFile::TooLargeLogText(member.name, kind);
+    case BoundedFile::Status::Read:
+        break;
+    }
+    if (library) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(content, &error);
         if (document.isNull() || !document.isObject())

@@ -1,5 +1,7 @@
 #include "ProjectFile.h"
 
+#include "BoundedFile.h"
+
 #include "AtomicFile.h"
 #include "SoftwareVersion.h"
 
@@ -90,10 +92,17 @@ bool HasProjectFrame(const QJsonObject& project)
 ReadResult ReadProject(const QString& path)
 {
     ReadResult result;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::Project, &content)) {
+    case BoundedFile::Status::CannotOpen:
         return result;
-    const std::optional<QJsonObject> project = ParseProject(file.readAll());
+    case BoundedFile::Status::TooLarge:
+        result.status = ReadStatus::TooLarge;
+        return result;
+    case BoundedFile::Status::Read:
+        break;
+    }
+    const std::optional<QJsonObject> project = ParseProject(content);
     if (!project) {
         result.status = ReadStatus::NotJson;
         return result;

@@ -60,7 +60,7 @@ std::optional<QJsonObject> ParseProject(const QByteArray& text);
 // there, a text. Any other JSON object ("{"hello": 1}") is no project.
 bool HasProjectFrame(const QJsonObject& project);
 
-enum class ReadStatus { Read, Unreadable, NotJson, NotAProject };
+enum class ReadStatus { Read, Unreadable, NotJson, NotAProject, TooLarge };
 
 struct ReadResult
 {

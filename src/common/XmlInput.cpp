@@ -152,16 +152,23 @@ bool Parse(const QByteArray& content, QDomDocument& document, Error* error)
     return true;
 }
 
-bool ReadFile(const QString& path, QDomDocument& document, Error* error)
+bool ReadFile(const QString& path, BoundedFile::Kind kind, QDomDocument& document, Error* error)
 {
     document = QDomDocument();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    switch (BoundedFile::Read(path, kind, &content)) {
+    case BoundedFile::Status::CannotOpen:
         if (error)
             *error = Error{QStringLiteral("not a readable file: %1").arg(path)};
         return false;
+    case BoundedFile::Status::TooLarge:
+        if (error)
+            *error = Error{BoundedFile::TooLargeLogText(path, kind)};
+        return false;
+    case BoundedFile::Status::Read:
+        break;
     }
-    return Parse(file.readAll(), document, error);
+    return Parse(content, document, error);
 }
 
 } // namespace XmlInput

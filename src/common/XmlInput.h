@@ -1,4 +1,6 @@
 #pragma once
+#include "BoundedFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,8 +34,9 @@ std::optional<Error> FindTooDeep(const QByteArray& content, int limit = kMaxElem
 // document empty (none of a half-built tree may be used) and fills error when given.
 bool Parse(const QByteArray& content, QDomDocument& document, Error* error = nullptr);
 
-// Reads the regular file at path (a device or a pipe could keep the reader waiting for ever) and
-// parses it as Parse does.
-bool ReadFile(const QString& path, QDomDocument& document, Error* error = nullptr);
+// Reads the regular file at path (a device or a pipe could keep the reader waiting for ever) of
+// no more than the kind's bound and parses it as Parse does.
+bool ReadFile(const QString& path, BoundedFile::Kind kind, QDomDocument& document,
+              Error* error = nullptr);
 
 } // namespace XmlInput

@@ -43,15 +43,23 @@ struct machineConfig::SectionStep
 bool machineConfig::readDescription(const QString& path, QDomDocument& document,
                                     QString* problem) const
 {
-    QFile file(path);
-    // Only a regular file: a device or a pipe could keep the editor waiting for ever.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only a regular file (a device or a pipe could keep the editor waiting for ever), and none
+    // far larger than a description can be.
+    QByteArray content;
+    const BoundedFile::Status read =
+        BoundedFile::Read(path, BoundedFile::Kind::MachineDescription, &content);
+    if (read == BoundedFile::Status::TooLarge) {
+        qDebug() << text("ReadXmlErrorMsg") << "->" << path << "(too large)";
+        *problem = VESK::FileTooLargeText(path, BoundedFile::Kind::MachineDescription);
+        return false;
+    }
+    if (read != BoundedFile::Status::Read) {
         qDebug() << text("ReadXmlErrorMsg") << "->" << path;
         *problem = text("ReadXmlErrorMsg") + QLatin1Char('\n') + path;
         return false;
     }
     XmlInput::Error error;
-    if (!XmlInput::Parse(file.readAll(), document, &error)) {
+    if (!XmlInput::Parse(content, document, &error)) {
         qDebug() << text("XmlFormatErrorMsg") << "->" << path;
         *problem =
             text("XmlFormatErrorMsg") + QLatin1Char('\n') + path +

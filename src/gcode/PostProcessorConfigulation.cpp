@@ -23,13 +23,15 @@ QString settingValue()
     return reader.Text(SettingKey);
 }
 
+// The file whole, unless it cannot be opened or is far larger than a post-processor file can be
+// (said in the log).
 bool readFile(const QString& path, QByteArray* content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *content = file.readAll();
-    return true;
+    const BoundedFile::Status read =
+        BoundedFile::Read(path, BoundedFile::Kind::PostProcessor, content);
+    if (read == BoundedFile::Status::TooLarge)
+        qWarning().noquote() << FileTooLargeText(path, BoundedFile::Kind::PostProcessor);
+    return read == BoundedFile::Status::Read;
 }
 
 // An attribute read as a decimal integer, with a fallback for anything else.

@@ -4,6 +4,7 @@
 #include "ConversionMemo.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
+#include "LanguageReader.h"
 #include "LongWork.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
@@ -313,6 +314,9 @@ void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus stat
     case ProjectFile::ReadStatus::Read:
         reason = Text(group, QStringLiteral("FormatErrorMsg"));
         break;
+    case ProjectFile::ReadStatus::TooLarge:
+        reason = VESK::FileTooLargeText(path, BoundedFile::Kind::Project);
+        break;
     }
     qWarning().noquote() << "Project not opened:" << path << "-" << reason;
     setStatusTip(reason);
@@ -350,11 +354,16 @@ void Corvanta::loadOldVersionSlot()
     const QString path = Prompts::Handler().GetOpenFileName(request);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    const BoundedFile::Status read = BoundedFile::Read(path, BoundedFile::Kind::Project, &content);
+    if (read == BoundedFile::Status::CannotOpen)
         return;
-    const std::optional<QJsonObject> project = ProjectFile::DecodeOldProject(file.readAll());
-    file.close();
+    if (read == BoundedFile::Status::TooLarge) {
+        Prompts::Warning(this, Text(group, QStringLiteral("Title")),
+                         VESK::FileTooLargeText(path, BoundedFile::Kind::Project));
+        return;
+    }
+    const std::optional<QJsonObject> project = ProjectFile::DecodeOldProject(content);
     if (!project) {
         // Loading nothing on top of the job would remove its installed tools and still report
         // success: a file that is no older project is refused and the job stays as it is.

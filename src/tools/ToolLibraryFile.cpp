@@ -1,5 +1,7 @@
 #include "ToolLibraryFile.h"
 
+#include "BoundedFile.h"
+#include "LanguageReader.h"
 #include "ToolData.h"
 
 #include <QFile>
@@ -55,13 +57,24 @@ ReadResult Read(const QString& path)
         result.status = ReadStatus::Missing;
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::ToolLibrary, &content)) {
+    case BoundedFile::Status::CannotOpen: {
+        QFile file(path);
         result.status = ReadStatus::OpenFailed;
-        result.error = file.errorString();
+        result.error = file.open(QIODevice::ReadOnly) ? QStringLiteral("not a regular file")
+                                                      : file.errorString();
         return result;
     }
-    return Parse(file.readAll());
+    case BoundedFile::Status::TooLarge:
+        // Not read, so kept as a failed library is: never replaced by an empty one.
+        result.status = ReadStatus::OpenFailed;
+        result.error = VESK::FileTooLargeText(path, BoundedFile::Kind::ToolLibrary);
+        return result;
+    case BoundedFile::Status::Read:
+        break;
+    }
+    return Parse(content);
 }
 
 ReadResult Parse(const QByteArray& content)

@@ -44,9 +44,9 @@ int tabOf(const Corvanta& w, const char* key)
 
 } // namespace
 
-TEST_F(MainWindowTest, HubSceneAndWidgetsTakeTheirPlaces)
+TEST_F(StartedWindow, HubSceneAndWidgetsTakeTheirPlaces)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     MotionNodeManager* hub = w.Hub();
     ASSERT_EQ(hub, MotionNodeManager::existingInstance());
     EXPECT_EQ(w.SceneRoot(), hub->GetRoot());
@@ -71,6 +71,9 @@ TEST_F(MainWindowTest, HubSceneAndWidgetsTakeTheirPlaces)
                                w.DebugToolBar()};
     for (int i = 1; i < row.size(); ++i)
         EXPECT_LT(row[i - 1]->x(), row[i]->x()) << row[i]->objectName().toStdString();
+    // The window as it started, for the cases after this one.
+    w.IsAdministrator(false);
+    w.hide();
 }
 
 TEST_F(MainWindowTest, TheTemplateToolBarChoosesTheOutputTemplateAndOutlivesTheWindow)
@@ -102,9 +105,9 @@ TEST_F(MainWindowTest, TheTemplateToolBarChoosesTheOutputTemplateAndOutlivesTheW
     EXPECT_EQ(again.toolBarArea(templates), Qt::TopToolBarArea);
 }
 
-TEST_F(MainWindowTest, NodeTreeHoldsTheHubsTopLevelItems)
+TEST_F(StartedWindow, NodeTreeHoldsTheHubsTopLevelItems)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     QTreeWidgetItem* root = w.NodeTree()->RootItem();
     const QList<QTreeWidgetItem*> items = w.Hub()->GetTopLevelTreeItems();
     ASSERT_FALSE(items.isEmpty());
@@ -114,12 +117,13 @@ TEST_F(MainWindowTest, NodeTreeHoldsTheHubsTopLevelItems)
     EXPECT_EQ(root->child(0), w.Hub()->FindAxis(QStringLiteral("X"))->GetTreeWidgetItem());
 }
 
-// The window with the X and Y axes of the gantry and its node tree at hand.
-class NodeTreeInWindow : public MainWindowTest
+// The window with the X and Y axes of the gantry and its node tree at hand, one window for the
+// suite: each case selects the nodes it looks at.
+class NodeTreeInWindow : public StartedWindow
 {
 protected:
     NodeTreeInWindow()
-        : w(Build()), x(w.Hub()->FindAxis(QStringLiteral("X"))),
+        : w(Window()), x(w.Hub()->FindAxis(QStringLiteral("X"))),
           y(w.Hub()->FindAxis(QStringLiteral("Y"))), tree(w.NodeTree()->Tree())
     {
     }

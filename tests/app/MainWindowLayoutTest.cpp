@@ -41,9 +41,9 @@ QStringList tabTitles(const QTabWidget* tabs)
 
 } // namespace
 
-TEST_F(MainWindowTest, WindowHasItsObjectNameTitleAndStartsInTheOptimalMode)
+TEST_F(StartedWindow, WindowHasItsObjectNameTitleAndStartsInTheOptimalMode)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     EXPECT_EQ(w.objectName(), QStringLiteral("StandardTurnavel_4S"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
     EXPECT_EQ(GetSoftwareVersion(), QStringLiteral("3.3.0.5"));
@@ -122,42 +122,42 @@ TEST_F(MainWindowTest, TabsFollowTheToolDialogSetting)
     }
 }
 
-TEST_F(MainWindowTest, TabPositionFollowsTheSettingExactly)
+// The tab position and the dock area are settings of their own: each window built here reads one
+// case of each.
+TEST_F(MainWindowTest, TabPositionAndDockAreaFollowTheirSettingsExactly)
 {
-    const std::pair<const char*, QTabWidget::TabPosition> cases[] = {
-        {"West", QTabWidget::West},   {"East", QTabWidget::East},     {"South", QTabWidget::South},
-        {"North", QTabWidget::North}, {"north", QTabWidget::West},    {"", QTabWidget::West},
-        {"Top", QTabWidget::West},    {"<absent>", QTabWidget::West},
+    struct Case
+    {
+        const char* tabSetting;
+        QTabWidget::TabPosition position;
+        const char* dockSetting;
+        Qt::DockWidgetArea area; // NoDockWidgetArea: out of every area, a window of its own
     };
-    for (const auto& [setting, position] : cases) {
-        SCOPED_TRACE(setting);
-        Set(QStringLiteral("MainInterface/TabPosition"), QLatin1String(setting));
-        EXPECT_EQ(Build().TabWidget()->tabPosition(), position);
-    }
-}
-
-TEST_F(MainWindowTest, DockAreaFollowsTheSetting)
-{
-    const std::pair<const char*, Qt::DockWidgetArea> cases[] = {
-        {"<absent>", Qt::LeftDockWidgetArea}, {"0", Qt::LeftDockWidgetArea},
-        {"2", Qt::TopDockWidgetArea},         {"4", Qt::BottomDockWidgetArea},
-        {"8", Qt::RightDockWidgetArea},       {"3", Qt::LeftDockWidgetArea},
-        {"right", Qt::LeftDockWidgetArea},
+    const Case cases[] = {
+        {"West", QTabWidget::West, "<absent>", Qt::LeftDockWidgetArea},
+        {"East", QTabWidget::East, "0", Qt::LeftDockWidgetArea},
+        {"South", QTabWidget::South, "2", Qt::TopDockWidgetArea},
+        {"North", QTabWidget::North, "4", Qt::BottomDockWidgetArea},
+        {"north", QTabWidget::West, "8", Qt::RightDockWidgetArea},
+        {"", QTabWidget::West, "3", Qt::LeftDockWidgetArea},
+        {"Top", QTabWidget::West, "right", Qt::LeftDockWidgetArea},
+        {"<absent>", QTabWidget::West, "1", Qt::NoDockWidgetArea},
     };
-    for (const auto& [setting, area] : cases) {
-        SCOPED_TRACE(setting);
-        Set(QStringLiteral("MainInterface/DockWidgetArea"), QLatin1String(setting));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("tabs ") + c.tabSetting + ", dock " + c.dockSetting);
+        Set(QStringLiteral("MainInterface/TabPosition"), QLatin1String(c.tabSetting));
+        Set(QStringLiteral("MainInterface/DockWidgetArea"), QLatin1String(c.dockSetting));
         Corvanta& w = Build();
-        EXPECT_FALSE(w.OperationDock()->isFloating());
-        EXPECT_EQ(w.dockWidgetArea(w.OperationDock()), area);
+        EXPECT_EQ(w.TabWidget()->tabPosition(), c.position);
         EXPECT_FALSE(w.OperationDock()->isHidden());
+        if (c.area == Qt::NoDockWidgetArea) {
+            EXPECT_TRUE(w.OperationDock()->isFloating());
+            EXPECT_EQ(w.OperationDock()->widget(), w.TabWidget());
+        } else {
+            EXPECT_FALSE(w.OperationDock()->isFloating());
+            EXPECT_EQ(w.dockWidgetArea(w.OperationDock()), c.area);
+        }
     }
-    // 1 keeps the dock out of every area: it stands as a window of its own.
-    Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("1"));
-    Corvanta& w = Build();
-    EXPECT_TRUE(w.OperationDock()->isFloating());
-    EXPECT_FALSE(w.OperationDock()->isHidden());
-    EXPECT_EQ(w.OperationDock()->widget(), w.TabWidget());
 }
 
 TEST_F(MainWindowTest, DockAreaMapping)
@@ -222,9 +222,9 @@ TEST_F(MainWindowTest, ChosenBackgroundColourIsStoredAndCancelChangesNothing)
               QStringLiteral("1.00 0.50 0.00"));
 }
 
-TEST_F(MainWindowTest, MenuBarOrderAndTheAdministratorView)
+TEST_F(StartedWindow, MenuBarOrderAndTheAdministratorView)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     const QString file = Text("FileMenu", "Title");
     const QString operation = Text("OperationMenu", "Title");
     const QString setting = Text("SettingMenu", "Title");
@@ -291,9 +291,9 @@ TEST_F(MainWindowTest, OptimalRightAfterStartDoesNothingAndCamThenOptimalRebuild
     EXPECT_EQ(w.Mode(), 0);
 }
 
-TEST_F(MainWindowTest, ProgramInformationFormStartsWithItsLabels)
+TEST_F(StartedWindow, ProgramInformationFormStartsWithItsLabels)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     for (const char* key : {"ProductName", "ProductNumber", "PartName", "PartNumber"})
         EXPECT_EQ(w.InfoField(QLatin1String(key))->text(), Text("UserInfoWidget", key)) << key;
     EXPECT_EQ(w.InfoField(QStringLiteral("LeftHandTime"))->text(), QStringLiteral("0.0"));

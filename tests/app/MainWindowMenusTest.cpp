@@ -1,13 +1,13 @@
-#include "MainWindowTestSupport.h"
 #include "LogCapture.h"
+#include "MainWindowTestSupport.h"
 
 #include "CurveEditor.h"
 #include "DrillEditor.h"
 #include "FloatingWindows.h"
 #include "HeaderTailEditor.h"
 #include "ParaReader.h"
-#include "RecEditor.h"
 #include "ProgramFolder.h"
+#include "RecEditor.h"
 #include "RecentFiles.h"
 #include "ToolData.h"
 #include "ToolEditor.h"
@@ -23,11 +23,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 
@@ -99,9 +99,9 @@ QStringList toolBarTexts(const QToolBar* bar)
 
 } // namespace
 
-TEST_F(MainWindowTest, FileMenuEntries)
+TEST_F(StartedWindow, FileMenuEntries)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     const auto t = [](const char* key) { return Text("FileMenu", key); };
     EXPECT_EQ(w.FileMenu()->title(), t("Title"));
     expectMenu(w.FileMenu(),
@@ -127,9 +127,9 @@ TEST_F(MainWindowTest, FileMenuEntries)
         EXPECT_FALSE(action->isVisible());
 }
 
-TEST_F(MainWindowTest, SettingMenuEntries)
+TEST_F(StartedWindow, SettingMenuEntries)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     const auto op = [](const char* key) { return Text("OperationMenu", key); };
     EXPECT_EQ(w.SettingMenu()->title(), Text("SettingMenu", "Title"));
     expectMenu(w.SettingMenu(),
@@ -146,27 +146,9 @@ TEST_F(MainWindowTest, SettingMenuEntries)
     EXPECT_TRUE(w.AdminAction()->isCheckable());
 }
 
-TEST_F(MainWindowTest, ProjectFolderAndAdministratorEntriesSpeakTheInterfaceLanguage)
+TEST_F(StartedWindow, OperationMenuEntries)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Chinese", "\\p{Han}"}, {"Russia", "\\p{Cyrillic}"}, {"English", "^[A-Za-z ]+$"}};
-    for (const auto& [language, script] : cases) {
-        SCOPED_TRACE(language);
-        Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
-        VESK::LanguageReader::ResetForTesting();
-        Corvanta& w = Build();
-        const QRegularExpression pattern{QLatin1String(script)};
-        EXPECT_TRUE(w.SettingMenu()->actions()[0]->text().contains(pattern))
-            << w.SettingMenu()->actions()[0]->text().toStdString();
-        EXPECT_TRUE(w.AdminAction()->text().contains(pattern))
-            << w.AdminAction()->text().toStdString();
-        window.reset();
-    }
-}
-
-TEST_F(MainWindowTest, OperationMenuEntries)
-{
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     const auto op = [](const char* key) { return Text("OperationMenu", key); };
     const QString animation =
         VESK::Tr(QStringLiteral("TreeWidgetManager"), QStringLiteral("ContextMenu"),
@@ -176,12 +158,11 @@ TEST_F(MainWindowTest, OperationMenuEntries)
         VESK::Tr(QStringLiteral("MotionNodeManager"), QStringLiteral("CheckerMenu"));
     // The animation of the program tree, the controller panel, the hub's fixture check and the
     // operation panel are all offered.
-    expectMenu(
-        w.OperationMenu(),
-        {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
-         {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true},
-         {checker, "", QKeySequence::UnknownKey, true, true},
-         {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true}});
+    expectMenu(w.OperationMenu(),
+               {{animation, ":/Icon/play.png", QKeySequence::UnknownKey, true, true},
+                {op("Communication"), ":/Icon/communication.png", QKeySequence::UnknownKey, true},
+                {checker, "", QKeySequence::UnknownKey, true, true},
+                {op("OperationPanel"), ":/Icon/plane.png", QKeySequence::UnknownKey, true}});
     EXPECT_EQ(w.OperationMenu()->actions()[2]->iconText(), op("SystemPanel"));
     // The third entry is the hub's own checker menu, not a copy.
     EXPECT_EQ(w.OperationMenu()->actions()[4]->menu(), w.Hub()->checkerMenu);
@@ -189,23 +170,22 @@ TEST_F(MainWindowTest, OperationMenuEntries)
     EXPECT_EQ(toolBarTexts(w.OperationToolBar()), QStringList({animation, op("Communication")}));
 }
 
-TEST_F(MainWindowTest, AboutMenuEntries)
+TEST_F(StartedWindow, AboutMenuEntries)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     const auto t = [](const char* key) { return Text("AboutMenu", key); };
     EXPECT_EQ(w.AboutMenu()->title(), t("Title"));
-    expectMenu(
-        w.AboutMenu(),
-        {{t("UserManual"), ":/Icon/userManual.png", QKeySequence::UnknownKey, true},
-         {t("OneKeyPackaged"), ":/Icon/wizard.png", QKeySequence::UnknownKey, true},
-         {t("ImportFeedback"), ":/Icon/import.png", QKeySequence::UnknownKey, true},
-         {t("AboutCorvanta"), ":/Icon/about.png", QKeySequence::HelpContents, true},
-         {t("UpdataInstruction"), ":/Icon/update.png", QKeySequence::UnknownKey, false}});
+    expectMenu(w.AboutMenu(),
+               {{t("UserManual"), ":/Icon/userManual.png", QKeySequence::UnknownKey, true},
+                {t("OneKeyPackaged"), ":/Icon/wizard.png", QKeySequence::UnknownKey, true},
+                {t("ImportFeedback"), ":/Icon/import.png", QKeySequence::UnknownKey, true},
+                {t("AboutCorvanta"), ":/Icon/about.png", QKeySequence::HelpContents, true},
+                {t("UpdataInstruction"), ":/Icon/update.png", QKeySequence::UnknownKey, false}});
 }
 
-TEST_F(MainWindowTest, DebugMenuEntriesAndToolbar)
+TEST_F(StartedWindow, DebugMenuEntriesAndToolbar)
 {
-    Corvanta& w = Build();
+    Corvanta& w = Window();
     const auto t = [](const char* key) { return Text("DebugMenu", key); };
     EXPECT_EQ(w.DebugMenu()->title(), t("Title"));
     expectMenu(w.DebugMenu(),
@@ -221,9 +201,13 @@ TEST_F(MainWindowTest, DebugMenuEntriesAndToolbar)
               QStringList({t("AddPoint"), t("PersonalView"), t("OutCamera"), t("InputCamera")}));
 }
 
+// One window per language: every menu and tab has a text, and the project folder and
+// administrator entries are written in the language's own script.
 TEST_F(MainWindowTest, EveryMenuTextIsTranslatedInEveryLanguage)
 {
-    for (const char* language : {"English", "Chinese", "Russia"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"English", "^[A-Za-z ]+$"}, {"Chinese", "\\p{Han}"}, {"Russia", "\\p{Cyrillic}"}};
+    for (const auto& [language, script] : cases) {
         SCOPED_TRACE(language);
         Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
         VESK::LanguageReader::ResetForTesting();
@@ -236,6 +220,11 @@ TEST_F(MainWindowTest, EveryMenuTextIsTranslatedInEveryLanguage)
         }
         for (int i = 0; i < w.TabWidget()->count(); ++i)
             EXPECT_FALSE(w.TabWidget()->tabText(i).isEmpty()) << i;
+        const QRegularExpression pattern{QLatin1String(script)};
+        EXPECT_TRUE(w.SettingMenu()->actions()[0]->text().contains(pattern))
+            << w.SettingMenu()->actions()[0]->text().toStdString();
+        EXPECT_TRUE(w.AdminAction()->text().contains(pattern))
+            << w.AdminAction()->text().toStdString();
         window.reset();
     }
 }
@@ -264,9 +253,9 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReported)
     // Something that is no file stands where the settings file is: every write fails.
     QFile::remove(folder.FilePath(QStringLiteral("data.ini")));
     QDir().mkpath(folder.FilePath(QStringLiteral("data.ini")));
-    const QString expected = VESK::Tr(QStringLiteral("ParaReader"),
-                                      QStringLiteral("SaveFailedErrorMsg"))
-                                 .arg(folder.FilePath(QStringLiteral("data.ini")));
+    const QString expected =
+        VESK::Tr(QStringLiteral("ParaReader"), QStringLiteral("SaveFailedErrorMsg"))
+            .arg(folder.FilePath(QStringLiteral("data.ini")));
     ASSERT_FALSE(expected.isEmpty());
     struct Case
     {
@@ -418,10 +407,10 @@ TEST_F(MainWindowTest, EveryFloatingWindowFollowsTheMainWindow)
 
     Corvanta& w = Build();
     w.show();
-    const QList<QWidget*> floating = {VESK::myTimer::getInstance(), VESK::IsoEditor::getInstance(),
-                                      VESK::DrillEditor::getInstance(),
-                                      VESK::CurveEditor::getInstance(),
-                                      VESK::RecEditor::getInstance(), laterFloatingWindow()};
+    const QList<QWidget*> floating = {
+        VESK::myTimer::getInstance(),     VESK::IsoEditor::getInstance(),
+        VESK::DrillEditor::getInstance(), VESK::CurveEditor::getInstance(),
+        VESK::RecEditor::getInstance(),   laterFloatingWindow()};
     for (QWidget* window : floating)
         window->show();
     w.setWindowState(Qt::WindowMinimized);

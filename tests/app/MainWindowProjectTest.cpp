@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "AxisBase.h"
+#include "BoundedFile.h"
 #include "CodeManagerItem.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
@@ -549,6 +550,22 @@ TEST_F(MainWindowTest, FailedOpenWarnsAndLeavesTheShownJobItsPathAndItsTitle)
         // A later Save writes the shown job to its own file, never over the refused one.
         EXPECT_EQ(folder.Read(QLatin1String(c.name)), c.content);
     }
+
+    // A project far larger than any real one is refused before it is read, the reason given.
+    const QString large = folder.Write(QStringLiteral("large.vesk"), folder.Read("good.vesk"));
+    const auto kind = BoundedFile::Kind::Project;
+    BoundedFile::SetLimitForTesting(kind, QFileInfo(large).size() - 1);
+    const QString reason = VESK::FileTooLargeText(large, kind);
+    prompts->Clear();
+    w.OpenFile(large);
+    BoundedFile::SetLimitForTesting(kind, 0);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+    EXPECT_TRUE(prompts->Requests()[0].text.startsWith(reason))
+        << prompts->Requests()[0].text.toStdString();
+    EXPECT_EQ(w.statusTip(), reason);
+    EXPECT_EQ(w.ProjectPath(), good);
+    EXPECT_FLOAT_EQ(motionX(x), 120.0f);
 }
 
 TEST_F(MainWindowTest, RecentFileEntryOpensItsProject)

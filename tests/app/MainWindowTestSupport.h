@@ -2,7 +2,7 @@
 // The main window's tests: a program folder with the shipped texts, version file, naming data and
 // sample machines, settings written per test, the recording prompt double, and the window built
 // on the sample gantry machine with its machine scene hub. Process-wide objects are dropped
-// before and after each test.
+// before and after each test, or each suite where the suite shares one window.
 #include "CNC_System_Panel.h"
 #include "ConfigEditorLanguage.h"
 #include "Corvanta.h"
@@ -40,10 +40,11 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     *out << '}';
 }
 
-class MainWindowTest : public ::testing::Test
+// The program folder, the prompt double and the window of one or more cases.
+class MainWindowSetUp
 {
-protected:
-    MainWindowTest()
+public:
+    MainWindowSetUp()
         : folder({QStringLiteral("language"), QStringLiteral("data"), QStringLiteral("data.ini"),
                   QStringLiteral("Corvanta3.3.0.5.rc"), QStringLiteral("machineSample"),
                   QStringLiteral("ChainSawLib"), QStringLiteral("ConfigEditorLanguage"),
@@ -55,12 +56,14 @@ protected:
         // The dock in its area unless a test asks otherwise.
         Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("0"));
     }
-    ~MainWindowTest() override
+    ~MainWindowSetUp()
     {
         window.reset();
         resetProcessObjects();
         QDir::setCurrent(previousDir);
     }
+    MainWindowSetUp(const MainWindowSetUp&) = delete;
+    MainWindowSetUp& operator=(const MainWindowSetUp&) = delete;
 
     // Writes one key of data.ini; an empty value of nullptr-like "<absent>" removes it.
     void Set(const QString& key, const QString& value)
@@ -115,4 +118,35 @@ private:
         ResetConfigEditorLanguageForTesting();
         ConfigReader::ResetForTesting();
     }
+};
+
+// A case with a folder, prompts and process-wide objects of its own, which builds the windows it
+// needs.
+class MainWindowTest : public ::testing::Test, protected MainWindowSetUp
+{
+};
+
+// Cases that read the window as it starts on the sample machine, or put back what they change,
+// share one window per suite: building it costs more than most such cases check. Each case
+// starts without recorded prompts or answers.
+class StartedWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        started = std::make_unique<MainWindowSetUp>();
+        started->Build();
+    }
+    static void TearDownTestSuite() { started.reset(); }
+    void SetUp() override { started->prompts->Clear(); }
+
+    static Corvanta& Window() { return *started->window; }
+    static QString Text(const char* key) { return MainWindowSetUp::Text(key); }
+    static QString Text(const char* group, const char* key)
+    {
+        return MainWindowSetUp::Text(group, key);
+    }
+
+private:
+    static inline std::unique_ptr<MainWindowSetUp> started;
 };

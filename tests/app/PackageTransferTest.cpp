@@ -2,6 +2,7 @@
 // replaced, what is refused, and that a failure at any step leaves the installed set-up as it was.
 #include "PackageTransfer.h"
 
+#include "BoundedFile.h"
 #include "Clock.h"
 #include "FileTree.h"
 #include "LogCapture.h"
@@ -366,12 +367,16 @@ TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
         const char* member;
         QByteArray content;
         bool installed;
+        qint64 bound = 0; // of the member's kind; 0: its own
     } cases[] = {
         {"toollib.json", "", false},
         {"toollib.json", "[{\"tool0\": {}}]", false},
         {"toollib.json", "{\"version\": \"3.3\", \"tool0\": {", false},
         {"data.ini", "[MainInterface]\nLanguage=@Variant(\\0\\0\\0\\x7f)\n", false},
-        {"toollib.json", "{\"version\": \"3.3\"}", true},
+        // Far larger than a real one (the bound made small): refused unread.
+        {"toollib.json", "{\"version\": \"3.3\"}", false, 17},
+        {"data.ini", "[MainInterface]\nLanguage=English\n", false, 32},
+        {"toollib.json", "{\"version\": \"3.3\"}", true, 18},
         {"data.ini", "", true},
     };
     for (const auto& c : cases) {
@@ -380,7 +385,11 @@ TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
         Write(Path("pkg/") + c.member, c.content);
         Write(Path("pkg/machineSample/New.xml"), "new machine");
         const auto user = Snapshot(Path("user"));
+        for (const auto kind : {BoundedFile::Kind::ToolLibrary, BoundedFile::Kind::Settings})
+            BoundedFile::SetLimitForTesting(kind, c.bound);
         const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+        for (const auto kind : {BoundedFile::Kind::ToolLibrary, BoundedFile::Kind::Settings})
+            BoundedFile::SetLimitForTesting(kind, 0);
         if (c.installed) {
             EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Done);
             EXPECT_EQ(Read(Path("user/") + c.member), c.content);

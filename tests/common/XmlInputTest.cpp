@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,14 +123,22 @@ TEST(XmlInput, ReadsOnlyRegularFiles)
     const QString pipe = dir.filePath("pipe.xml");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
+    const auto kind = BoundedFile::Kind::Fixture;
     QDomDocument document;
-    EXPECT_TRUE(XmlInput::ReadFile(good, document));
+    EXPECT_TRUE(XmlInput::ReadFile(good, kind, document));
     EXPECT_EQ(document.documentElement().tagName(), QStringLiteral("config"));
     for (const QString& path : {pipe, dir.filePath("missing.xml"), dir.path(), deep}) {
         SCOPED_TRACE(path.toStdString());
         XmlInput::Error error;
-        EXPECT_FALSE(XmlInput::ReadFile(path, document, &error));
+        EXPECT_FALSE(XmlInput::ReadFile(path, kind, document, &error));
         EXPECT_TRUE(document.isNull());
         EXPECT_FALSE(error.message.isEmpty());
     }
+    // A file larger than its kind's bound is refused before it is read, with the reason.
+    BoundedFile::SetLimitForTesting(kind, QFileInfo(good).size() - 1);
+    XmlInput::Error error;
+    EXPECT_FALSE(XmlInput::ReadFile(good, kind, document, &error));
+    BoundedFile::SetLimitForTesting(kind, 0);
+    EXPECT_TRUE(document.isNull());
+    EXPECT_TRUE(error.message.contains(QStringLiteral("more than"))) << error.message.toStdString();
 }

@@ -2,11 +2,13 @@
 // the machine model's reader, odd and broken files never take over the target of saving, and a
 // save writes only descriptions the program can start with, atomically.
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "EditorTestSupport.h"
 #include "KilledWriter.h"
 #include "RecordingRestarter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -318,6 +320,17 @@ TEST_F(EditorFilesTest, AFileThatDoesNotParseLeavesFormAndTargetAlone)
         EXPECT_TRUE(log.Contains(English("ReadXmlErrorMsg"))) << path.toStdString();
         EXPECT_EQ(w.ConfigPath(), good);
     }
+    // A description far larger than any real one is refused before it is read, the reason given.
+    const QString large = folder.Write("large.xml", readFile(good));
+    const auto kind = BoundedFile::Kind::MachineDescription;
+    BoundedFile::SetLimitForTesting(kind, QFileInfo(large).size() - 1);
+    const QString reason = VESK::FileTooLargeText(large, kind);
+    prompts->Clear();
+    w.LoadConfig(large);
+    BoundedFile::SetLimitForTesting(kind, 0);
+    EXPECT_EQ(w.ConfigPath(), good);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].text, reason);
 }
 
 TEST_F(EditorFilesTest, TheLinkAsksForAFileAndACancelChangesNothing)

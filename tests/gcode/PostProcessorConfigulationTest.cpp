@@ -1,5 +1,6 @@
 // Reading the post-processor file: defaults, attributes, stages, templates, actions, failures.
 #include "PostProcessorConfigulation.h"
+#include "BoundedFile.h"
 
 #include "LanguageReader.h"
 #include "LogCapture.h"
@@ -85,6 +86,26 @@ TEST_F(PostProcessorFile, ReadsEveryAttributeAndFirstRegulationOnly)
     EXPECT_EQ(configulation.exitSequence, AxisStages({{3}, {1}}));
     EXPECT_EQ(configulation.rapidMovement, "G00");
     EXPECT_FALSE(log.Contains("failed"));
+}
+
+// A post-processor file far larger than any real one is not read: its templates are none, the log
+// gives the reason, and at its bound the same file reads.
+TEST_F(PostProcessorFile, AFileBeyondItsBoundIsNotReadAndTheLogSaysWhy)
+{
+    Setting("UserPostProcessor/PostProcessor.xml");
+    const QString path = folder.Write("UserPostProcessor/PostProcessor.xml", FullFile);
+    const auto kind = BoundedFile::Kind::PostProcessor;
+    BoundedFile::SetLimitForTesting(kind, FullFile.size() - 1);
+    const QString reason = FileTooLargeText(path, kind);
+    LogCapture log;
+    const PostProcessorConfigulation refused;
+    BoundedFile::SetLimitForTesting(kind, FullFile.size());
+    const PostProcessorConfigulation read;
+    BoundedFile::SetLimitForTesting(kind, 0);
+    EXPECT_TRUE(refused.rootElement.isNull());
+    EXPECT_TRUE(refused.FindConfigulation("Plain").isNull());
+    EXPECT_TRUE(log.ContainsWarning(reason)) << log.Messages().join('\n').toStdString();
+    EXPECT_FALSE(read.FindConfigulation("Plain").isNull());
 }
 
 TEST_F(PostProcessorFile, ReadsChainActionsFromTheFirstPrePostActions)

@@ -1,6 +1,8 @@
 // Properties every trajectory keeps, on a seeded corpus of 1000 paths (3 to 6 columns, 2 to
-// 10,000 rows, segments from 1e-6 to 1e4, shallow, sharp and right-angled corners, reversals,
-// limits from 1e-3 to 1e6), for each algorithm and path type.
+// 2,500 rows, segments from 1e-6 to 1e4, shallow, sharp and right-angled corners, reversals,
+// limits from 1e-3 to 1e6), for each algorithm and path type. Longer paths go through no other
+// code (even 10,000 rows stay below the length at which a piece is solved in chunks, which the
+// parallel tests prove): bench_trajectory checks the same corpus with paths of up to 10,000 rows.
 
 #include "KmxTestSupport.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 const std::vector<CorpusPath>& TheCorpus()
 {
-    static const std::vector<CorpusPath> corpus = Corpus(1000, 20240601);
+    static const std::vector<CorpusPath> corpus = Corpus(1000, 20240601, 1e-5, 1e3, 2500);
     return corpus;
 }
 

@@ -1,9 +1,12 @@
 // Reading a machine description: every section, the failure rows, the entry rules.
+#include "BoundedFile.h"
+#include "LanguageReader.h"
 #include "TestMachineXml.h"
 
 #include "LogCapture.h"
 
 #include <QDomDocument>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,28 @@ TEST_F(ConfigReaderTest, UnopenableFileIsLoggedWithItsPath)
     EXPECT_EQ(m_reader.GetPath(), path);
     EXPECT_TRUE(m_log.Contains(ConfigText("InvalidErrorMsg") + "\tFile:" + path));
     EXPECT_EQ(m_reader.GetMachineParameters(), nullptr);
+}
+
+// A description far larger than any real one is refused before it is read, with the reason; at
+// its bound the same file reads.
+TEST_F(ConfigReaderTest, ADescriptionBeyondItsBoundIsRefusedWithTheReason)
+{
+    Load(TestMachineXml().Bytes());
+    ASSERT_TRUE(m_reader.IsValid());
+    const QString path = m_reader.GetPath();
+    const qint64 size = QFileInfo(path).size();
+    const auto kind = BoundedFile::Kind::MachineDescription;
+    BoundedFile::SetLimitForTesting(kind, size - 1);
+    const QString reason = VESK::FileTooLargeText(path, kind);
+    m_reader.SetConfig(path);
+    const bool refused = !m_reader.IsValid() && m_reader.GetMachineParameters() == nullptr;
+    const QString problems = m_reader.Problems().join('\n');
+    BoundedFile::SetLimitForTesting(kind, size);
+    m_reader.SetConfig(path);
+    BoundedFile::SetLimitForTesting(kind, 0);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(problems.contains(reason)) << problems.toStdString();
+    EXPECT_TRUE(m_reader.IsValid());
 }
 
 TEST_F(ConfigReaderTest, ParseErrorNamesTheParsersMessageLineAndColumn)

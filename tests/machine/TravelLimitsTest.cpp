@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -295,6 +297,39 @@ TEST(TravelLimitJob, PiecesReadOnManyThreadsGiveTheVerdictOfThePlainReading)
         for (const int threads : {1, 3, 8})
             EXPECT_EQ(TravelLimitsPassed(limits, texts, threads), expected)
                 << "round " << round << ", " << threads << " threads";
+    }
+}
+
+// The reading of a piece throws (out of memory, say) on whichever thread reads it: the exception
+// reaches the caller of Finish once every thread left the job, on one thread or several, worked
+// on ahead by a pooled thread or not, instead of ending the program on a thread of its own.
+TEST(TravelLimitJob, AnExceptionWhileReadingAPieceReachesTheCallerOfFinish)
+{
+    const QVector<AxisLimit> limits = {record('X', 0, 3000)};
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("G1 X%1 Y2 F3000").arg(i % 3000);
+    const QStringList texts = {lines.join(QLatin1Char('\n'))};
+    for (const bool ahead : {false, true}) {
+        for (const int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, ahead " << ahead);
+            std::atomic<int> read{0};
+            const auto job = std::make_shared<TravelLimitJob>(
+                limits, texts, [&read](QVector<AxisLimit>&, QStringView) -> bool {
+                    if (++read == 3)
+                        throw std::runtime_error("no memory for the piece");
+                    return false;
+                });
+            if (ahead)
+                StartTravelLimitJob(job);
+            try {
+                job->Finish(threads);
+                ADD_FAILURE() << "the job finished as if every piece was read";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "no memory for the piece");
+            }
+            EXPECT_GE(read.load(), 3);
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 // limits of its code.
 #include "JobTreeTestSupport.h"
 
+#include "ItemSceneLinks.h"
+#include "LogCapture.h"
+
 #include "WorkCoordinateSystem.h"
 #include "trajNode.h"
 #include "userCoordinateSystem.h"
@@ -11,6 +14,8 @@
 #include <Inventor/nodes/SoSwitch.h>
 
 #include <QBrush>
+
+#include <new>
 
 namespace {
 
@@ -141,6 +146,28 @@ TEST_F(ItemScene, ItemsShowWhetherTheirCodeStaysWithinTheTravelLimits)
     beyond->setCheckState(VESK::CheckColumn, Qt::Unchecked);
     EXPECT_FALSE(beyond->IsOverLimited());
     EXPECT_TRUE(tree->GetOverLimitedItems(Top()).isEmpty());
+}
+
+// The check of an item's code throws (out of memory, say), on a pooled thread or the caller's:
+// the verdict is asked for on the window's thread, where the item counts as over its limits and
+// the log says why, instead of the program ending.
+TEST_F(ItemScene, AnItemWhoseLimitCheckThrowsCountsAsOverItsLimitsWithAMessage)
+{
+    BuildSampleTree();
+    tool = Install(1, 3);
+    ItemSceneLinks::SetTravelLimitReaderForTesting(
+        [](QVector<AxisLimit>&, QStringView) -> bool { throw std::bad_alloc(); });
+    LogCapture log;
+    VESK::IsoItem* item = AddIso(QString::fromLatin1(kInside));
+    const bool over = item->IsOverLimited();
+    ItemSceneLinks::SetTravelLimitReaderForTesting({});
+    EXPECT_TRUE(over);
+    EXPECT_EQ(item->text(VESK::LimitColumn), VESK::Tr("CodeManagerItem", "OverLimited"));
+    EXPECT_EQ(tree->GetOverLimitedItems(Top()), QVector<int>{0});
+    const QString message =
+        VESK::Tr("CodeManagerItem", "LimitCheckErrorMsg")
+            .arg(item->DisplayName, QString::fromLatin1(std::bad_alloc().what()));
+    EXPECT_TRUE(log.ContainsWarning(message)) << log.Messages().join('\n').toStdString();
 }
 
 // A coordinate-system move regenerates every item; the verdicts are worked out beside the rows

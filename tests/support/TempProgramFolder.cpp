@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 void copyRecursively(const QString& from, const QString& to)
@@ -21,8 +24,13 @@ void copyRecursively(const QString& from, const QString& to)
         }
     } else if (info.isFile()) {
         QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::remove(to);
-        QFile::copy(from, to);
+        // A plain copy: QFile::copy syncs every file to the disk, which made the copy of the
+        // program folder the larger part of many a test's time. A test's folder needs no
+        // durability.
+        std::error_code ignored;
+        std::filesystem::copy_file(QFile::encodeName(from).toStdString(),
+                                   QFile::encodeName(to).toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
         QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                  QFile::ReadOther);
     }
@@ -31,10 +39,8 @@ void copyRecursively(const QString& from, const QString& to)
 } // namespace
 
 TempProgramFolder::TempProgramFolder(const QStringList& copyFromRepo)
-    : m_userFolder(m_dir.path()),
-      m_documentsFolder(m_dir.path()),
-      m_previousUser(ProgramFolder::UserPath()),
-      m_previousDocuments(ProgramFolder::DocumentsPath())
+    : m_userFolder(m_dir.path()), m_documentsFolder(m_dir.path()),
+      m_previousUser(ProgramFolder::UserPath()), m_previousDocuments(ProgramFolder::DocumentsPath())
 {
     ProgramFolder::SetPathForTesting(m_dir.path());
     ProgramFolder::SetUserPath(m_userFolder);

@@ -1,4 +1,7 @@
 #include "ToolLibraryFile.h"
+#include "BoundedFile.h"
+#include "LanguageReader.h"
+#include <QFileInfo>
 
 #include "ToolTestSupport.h"
 
@@ -106,6 +109,23 @@ TEST_F(LibraryFileTest, UnopenableFileIsAFailure)
         ToolLibraryFile::Read(folder.FilePath("toollib.json"));
     EXPECT_EQ(result.status, ReadStatus::OpenFailed);
     EXPECT_TRUE(result.Failed());
+}
+
+// A library far larger than any real one is not read: a failure with the reason, so that the file
+// is kept as one that did not read is, never replaced by an empty library.
+TEST_F(LibraryFileTest, ALibraryBeyondItsBoundIsAFailureWithTheReason)
+{
+    const QString path = folder.Write("toollib.json", "{\"tool0\": {}}");
+    const auto kind = BoundedFile::Kind::ToolLibrary;
+    BoundedFile::SetLimitForTesting(kind, QFileInfo(path).size() - 1);
+    const ToolLibraryFile::ReadResult result = ToolLibraryFile::Read(path);
+    const QString reason = VESK::FileTooLargeText(path, kind);
+    BoundedFile::SetLimitForTesting(kind, 0);
+    EXPECT_EQ(result.status, ReadStatus::OpenFailed);
+    EXPECT_TRUE(result.Failed());
+    EXPECT_EQ(result.error, reason);
+    EXPECT_TRUE(result.tools.empty());
+    EXPECT_NE(ToolLibraryFile::Read(path).status, ReadStatus::OpenFailed);
 }
 
 TEST_F(LibraryFileTest, ComposedFileReadsBackInKeyOrder)

@@ -232,8 +232,10 @@ bool ScanTravelLimits(QVector<AxisLimit>& limits, QStringView programText)
     return widenByLines(limits, programText);
 }
 
-TravelLimitJob::TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts)
-    : m_limits(emptyRanges(limits)), m_texts(texts)
+TravelLimitJob::TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts,
+                               PieceReader reader)
+    : m_limits(emptyRanges(limits)), m_texts(texts),
+      m_reader(reader ? std::move(reader) : PieceReader(&widenByLines))
 {
     for (const QString& text : qAsConst(m_texts))
         appendPieces(text, m_pieces);
@@ -246,15 +248,29 @@ void TravelLimitJob::Work()
         // 0 can hide a piece still being read.
         ++m_reading;
         const std::size_t p = m_next++;
-        if (p >= m_pieces.size() || m_passed || m_stopped) {
+        if (p >= m_pieces.size() || m_passed || m_stopped || m_failed) {
             pieceDone();
             return;
         }
-        QVector<AxisLimit> ranges = m_limits;
-        if (widenByLines(ranges, m_pieces[p]))
-            m_passed = true;
+        try {
+            QVector<AxisLimit> ranges = m_limits;
+            if (m_reader(ranges, m_pieces[p]))
+                m_passed = true;
+        } catch (...) {
+            // Thrown on a pooled thread or one of Finish's, it would end the program: it is kept
+            // for the thread that wants the verdict.
+            keepError(std::current_exception());
+        }
         pieceDone();
     }
+}
+
+void TravelLimitJob::keepError(std::exception_ptr error)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_error)
+        m_error = std::move(error);
+    m_failed = true;
 }
 
 void TravelLimitJob::pieceDone()
@@ -282,6 +298,8 @@ void TravelLimitJob::Finish(int threads)
         worker.join();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_idle.wait(lock, [this] { return m_reading == 0; });
+    if (m_error)
+        std::rethrow_exception(m_error);
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -68,7 +70,12 @@ bool ScanTravelLimits(QVector<AxisLimit>& limits, QStringView programText);
 class TravelLimitJob
 {
 public:
-    TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts);
+    // Widens the ranges by the values of one piece of text; true once a limit is passed.
+    using PieceReader = std::function<bool(QVector<AxisLimit>& ranges, QStringView piece)>;
+
+    // `reader` replaces the reading of the program's lines where a test needs it to fail.
+    TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts,
+                   PieceReader reader = {});
     TravelLimitJob(const TravelLimitJob&) = delete;
     TravelLimitJob& operator=(const TravelLimitJob&) = delete;
 
@@ -77,7 +84,8 @@ public:
     void Work();
     // Works on this thread and on up to threads - 1 more (0: one per processor core) until
     // every piece was taken, then waits for the pieces other threads are still reading: the
-    // verdict is then final.
+    // verdict is then final. Where the reading of a piece threw on any thread (out of memory,
+    // say), the threads leave the job and Finish throws the first such exception here.
     void Finish(int threads = 0);
     // Whether a limit was passed (final once Finish returned).
     bool Passed() const { return m_passed; }
@@ -87,16 +95,20 @@ public:
 
 private:
     void pieceDone();
+    void keepError(std::exception_ptr error);
 
     QVector<AxisLimit> m_limits; // with empty ranges
     QStringList m_texts;
+    PieceReader m_reader;
     std::vector<QStringView> m_pieces;
     std::atomic<std::size_t> m_next{0};
     std::atomic<int> m_reading{0}; // threads between taking a piece and finishing it
     std::atomic<bool> m_passed{false};
     std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_failed{false};
     std::mutex m_mutex;
     std::condition_variable m_idle;
+    std::exception_ptr m_error; // the first exception of a reading, under m_mutex
 };
 
 // Sets a thread of the process's pool to work on the job, which it holds until it is done.

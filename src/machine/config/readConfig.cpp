@@ -105,14 +105,21 @@ void ConfigReader::SetConfig(const QString& path)
 {
     Clear();
     m_path = path;
-    QFile file(path);
-    // Only a regular file: a device or a pipe could keep the reader waiting for ever.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only a regular file (a device or a pipe could keep the reader waiting for ever), and none
+    // far larger than a description can be.
+    QByteArray content;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::MachineDescription, &content)) {
+    case BoundedFile::Status::CannotOpen:
         fail(QStringLiteral("InvalidErrorMsg"), QStringLiteral("\tFile:") + path);
         return;
+    case BoundedFile::Status::TooLarge:
+        fail(QStringLiteral("InvalidErrorMsg"),
+             QStringLiteral("\t") +
+                 VESK::FileTooLargeText(path, BoundedFile::Kind::MachineDescription));
+        return;
+    case BoundedFile::Status::Read:
+        break;
     }
-    const QByteArray content = file.readAll();
-    file.close();
     readDocument(content);
 }
 

@@ -7,6 +7,7 @@
 #include "CommandProcessor.h"
 #include "HubTexts.h"
 #include "JobTopItem.h"
+#include "LanguageReader.h"
 #include "LineStreamer.h"
 #include "Prompts.h"
 #include "SpindleNode.h"
@@ -136,13 +137,19 @@ void MotionNodeManager::startFixtureChceker()
     const QString path = Prompts::Handler().GetOpenFileName(request);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray content;
+    const BoundedFile::Status read = BoundedFile::Read(path, BoundedFile::Kind::Program, &content);
+    if (read == BoundedFile::Status::TooLarge) {
+        Prompts::Warning(nullptr, HubTexts::Text("Title"),
+                         VESK::FileTooLargeText(path, BoundedFile::Kind::Program));
+        return;
+    }
+    if (read != BoundedFile::Status::Read) {
         Prompts::Warning(nullptr, HubTexts::Text("Title"), HubTexts::Text("OpenFailedErrorMsg"));
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    // Carriage returns go, as a file opened as text loses them.
+    const QString text = QString::fromUtf8(content.replace("\r", ""));
     streamer->Receive(text);
     if (streamer->lines.isEmpty())
         return;

@@ -2,6 +2,7 @@
 #include "WindowPlacement.h"
 
 #include "HubTexts.h"
+#include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "ParaReader.h"
 #include "Prompts.h"
@@ -231,12 +232,18 @@ void myTimer::LoadFile()
     const QString path = Prompts::Handler().GetOpenFileName(request);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray content;
+    const BoundedFile::Status read = BoundedFile::Read(path, BoundedFile::Kind::Program, &content);
+    if (read == BoundedFile::Status::TooLarge) {
+        Prompts::Warning(this, windowTitle(), FileTooLargeText(path, BoundedFile::Kind::Program));
+        return;
+    }
+    if (read != BoundedFile::Status::Read) {
         qDebug() << "Failed to open file: " + path;
         return;
     }
-    SetCodeList(QString::fromUtf8(file.readAll()));
+    // Carriage returns go, as a file opened as text loses them.
+    SetCodeList(QString::fromUtf8(content.replace("\r", "")));
 }
 
 void myTimer::showEvent(QShowEvent* event)

@@ -630,7 +630,8 @@ QString AxisBase::FindFixtureFileByType(const QString& type)
     for (const QString& fileName : files) {
         QDomDocument document;
         XmlInput::Error error;
-        if (!XmlInput::ReadFile(directory.filePath(fileName), document, &error)) {
+        if (!XmlInput::ReadFile(directory.filePath(fileName), BoundedFile::Kind::Fixture, document,
+                                &error)) {
             qWarning() << "A fixture file that cannot be read is passed over:" << fileName
                        << error.message << error.line << error.column;
             continue;

@@ -21,6 +21,8 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <exception>
+
 namespace VESK {
 
 namespace {
@@ -534,17 +536,32 @@ bool CodeManagerItem::IsOverLimited() const
     LimitVerdict& cached = m_limitVerdict;
     if (cached.job) {
         // Read beside the window's events during a user's action; a cancelled action leaves
-        // the verdict to be worked out again.
+        // the verdict to be worked out again. An exception of the check's threads comes back
+        // here and makes the item count as over its limits, with the reason in the log.
         const std::shared_ptr<TravelLimitJob> job = cached.job;
         const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("LimitStep"));
-        if (!LongWork::Run(step, 0, [job] { job->Finish(); })) {
-            dropLimitVerdict();
-            return false;
+        try {
+            if (!LongWork::Run(step, 0, [job] { job->Finish(); })) {
+                dropLimitVerdict();
+                return false;
+            }
+            cached.over = job->Passed();
+        } catch (const std::exception& error) {
+            cached.over = limitCheckFailed(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            cached.over = limitCheckFailed(QStringLiteral("?"));
         }
-        cached.over = job->Passed();
         cached.job.reset();
     }
     return cached.over;
+}
+
+// A check that could not be finished proves nothing: the item counts as over its limits, so that
+// the NC output names it instead of writing it unchecked, and the log says why.
+bool CodeManagerItem::limitCheckFailed(const QString& reason) const
+{
+    qWarning().noquote() << itemText("LimitCheckErrorMsg").arg(DisplayName, reason);
+    return true;
 }
 
 std::optional<AxisLimit> CodeManagerItem::PassedTravelLimit() const

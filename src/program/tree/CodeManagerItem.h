@@ -263,6 +263,7 @@ private:
     bool limitVerdictHolds() const;
     void startLimitVerdict(bool ahead) const;
     void dropLimitVerdict() const;
+    bool limitCheckFailed(const QString& reason) const;
     mutable LimitVerdict m_limitVerdict;
 };
 

@@ -117,12 +117,27 @@ std::optional<AxisLimit> PassedTravelLimit(const QString& chain, const QStringLi
     return std::nullopt;
 }
 
+namespace {
+
+TravelLimitJob::PieceReader& travelLimitReader()
+{
+    static TravelLimitJob::PieceReader reader;
+    return reader;
+}
+
+} // namespace
+
+void SetTravelLimitReaderForTesting(TravelLimitJob::PieceReader reader)
+{
+    travelLimitReader() = std::move(reader);
+}
+
 std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts)
 {
     const ConfigReader& config = *ConfigReader::getInstance();
     // The chain's auxiliary axis (id 6) too: the program's words move it like the others.
     return std::make_shared<TravelLimitJob>(AxisLimitsOf(config, config.GetAxisMap(chain, true)),
-                                            texts);
+                                            texts, travelLimitReader());
 }
 
 // ---- the code-line player ----------------------------------------------------------------------

@@ -40,6 +40,8 @@ bool ExceedsTravelLimits(const QString& chain, const QStringList& texts);
 // The same verdict as a job any threads can work on, later: the chain's limits are read from the
 // machine description now, and the job holds the texts.
 std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts);
+// Tests make the jobs' reading fail through this; an empty reader is the program's own.
+void SetTravelLimitReaderForTesting(TravelLimitJob::PieceReader reader);
 // The first axis whose travel limit the texts pass, read as one program, with the range found up
 // to the line that passes it; none when every value lies within its axis's limits.
 std::optional<AxisLimit> PassedTravelLimit(const QString& chain, const QStringList& texts);

@@ -3,7 +3,10 @@
 // end. The timers are never waited for: the tests call the tick and the delay's end by hand.
 #include "CodeLinePlayer.h"
 #include "AxisBase.h"
+#include "BoundedFile.h"
 #include "HubTestSupport.h"
+#include "LanguageReader.h"
+#include <QFileInfo>
 
 #include <QPushButton>
 
@@ -399,6 +402,21 @@ TEST_F(PlayerWindow, AFileLoadsWithoutCarriageReturnsOrATrailingLine)
     window->LoadFile();
     EXPECT_EQ(window->Player().LineCount(), 3);
     EXPECT_TRUE(log.Contains("Failed to open file: "));
+
+    // A program far larger than any real one is refused before it is read, with the reason,
+    // and the loaded one stays.
+    const QString large = folder.Write("large.nc", "G1 X4\nG1 X5\nG1 X6\nG1 X7\n");
+    const auto kind = BoundedFile::Kind::Program;
+    BoundedFile::SetLimitForTesting(kind, QFileInfo(large).size() - 1);
+    prompts->Clear();
+    prompts->AnswerText(large);
+    window->LoadFile();
+    const QString reason = VESK::FileTooLargeText(large, kind);
+    BoundedFile::SetLimitForTesting(kind, 0);
+    EXPECT_EQ(window->Player().LineCount(), 3);
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+    EXPECT_EQ(prompts->Requests()[1].text, reason);
 }
 
 // Through the machine: the last line of a program moves the axes too.

@@ -2,9 +2,11 @@
 // regeneration of the job's items.
 #include "Axes.h"
 #include "AxisBase.h"
+#include "BoundedFile.h"
 #include "CommandProcessor.h"
 #include "HubTestSupport.h"
 #include "JobTopItem.h"
+#include "LanguageReader.h"
 #include "SpindleNode.h"
 #include "ToolData.h"
 #include "WorkCoordinateSystem.h"
@@ -13,6 +15,7 @@
 #include <Inventor/nodes/SoSwitch.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QToolBar>
 
@@ -100,6 +103,23 @@ TEST_F(Services, CheckerMenuHoldsStartSeparatorStop)
     QMenu* menu = hub->checkerMenu;
     hub->InitialCheckerMenu(); // the main window may ask again
     EXPECT_EQ(hub->checkerMenu, menu);
+}
+
+// A program for the fixture check far larger than any real one is refused before it is read,
+// with the reason.
+TEST_F(Services, TheFixtureCheckRefusesAProgramBeyondItsBoundWithTheReason)
+{
+    const QString path = folder.Write("check.nc", "G1 X10 Y10\nG1 X20 Y20\n");
+    const auto kind = BoundedFile::Kind::Program;
+    BoundedFile::SetLimitForTesting(kind, QFileInfo(path).size() - 1);
+    const QString reason = VESK::FileTooLargeText(path, kind);
+    prompts->Clear();
+    prompts->AnswerText(path);
+    hub->startAction->trigger();
+    BoundedFile::SetLimitForTesting(kind, 0);
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+    EXPECT_EQ(prompts->Requests()[1].text, reason);
 }
 
 TEST_F(Services, HighlightingColoursOneNode)

@@ -1,0 +1,87 @@
+// Outside files read whole: a file of its kind's bound is read whole, one byte more is refused
+// before it is read, and what is no regular file is not opened at all.
+#include "BoundedFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString write(const QTemporaryDir& dir, const char* name, const QByteArray& content)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+
+// Each kind's bound made small, and given back when the case ends.
+class SmallBound
+{
+public:
+    SmallBound(BoundedFile::Kind kind, qint64 bytes) : m_kind(kind)
+    {
+        BoundedFile::SetLimitForTesting(kind, bytes);
+    }
+    ~SmallBound() { BoundedFile::SetLimitForTesting(m_kind, 0); }
+
+private:
+    BoundedFile::Kind m_kind;
+};
+
+} // namespace
+
+TEST(BoundedFile, AFileOfTheBoundIsReadWholeAndOneByteMoreIsRefused)
+{
+    using BoundedFile::Kind;
+    using BoundedFile::Status;
+    QTemporaryDir dir;
+    // A NUL inside: the whole file counts, not a text up to it.
+    const QByteArray exact("G1 X1\0Y2\nM30\n", 13);
+    const QString atBound = write(dir, "at.nc", exact);
+    const QString beyond = write(dir, "beyond.nc", exact + 'X');
+    const QString empty = write(dir, "empty.nc", QByteArray());
+    for (const Kind kind : {Kind::Project, Kind::MachineDescription, Kind::PostProcessor,
+                            Kind::Fixture, Kind::ToolLibrary, Kind::Program}) {
+        SCOPED_TRACE(int(kind));
+        const qint64 own = BoundedFile::Limit(kind);
+        // Real files are kilobytes to tens of megabytes: each bound leaves room for them.
+        EXPECT_GE(own, qint64(64) << 20);
+        EXPECT_LE(own, qint64(512) << 20);
+        const SmallBound bound(kind, exact.size());
+        EXPECT_EQ(BoundedFile::Limit(kind), exact.size());
+        QByteArray content("left over");
+        EXPECT_EQ(BoundedFile::Read(atBound, kind, &content), Status::Read);
+        EXPECT_EQ(content, exact);
+        EXPECT_EQ(BoundedFile::Read(beyond, kind, &content), Status::TooLarge);
+        EXPECT_TRUE(content.isEmpty());
+        EXPECT_EQ(BoundedFile::Read(empty, kind, &content), Status::Read);
+        EXPECT_TRUE(content.isEmpty());
+        EXPECT_TRUE(BoundedFile::TooLargeLogText(beyond, kind).contains(beyond));
+    }
+    // The bound set for one kind leaves the others alone, and 0 gives it back.
+    const SmallBound bound(Kind::Fixture, 4);
+    EXPECT_EQ(BoundedFile::Limit(Kind::Project), qint64(512) << 20);
+    BoundedFile::SetLimitForTesting(Kind::Fixture, 0);
+    EXPECT_EQ(BoundedFile::Limit(Kind::Fixture), qint64(64) << 20);
+}
+
+TEST(BoundedFile, WhatIsNoRegularFileIsNotOpened)
+{
+    QTemporaryDir dir;
+    // A pipe would keep the reader waiting until someone writes to it.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.nc"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, dir.path(), dir.filePath(QStringLiteral("missing.nc"))}) {
+        SCOPED_TRACE(path.toStdString());
+        QByteArray content("left over");
+        EXPECT_EQ(BoundedFile::Read(path, BoundedFile::Kind::Program, &content),
+                  BoundedFile::Status::CannotOpen);
+        EXPECT_TRUE(content.isEmpty());
+    }
+}
