@@ -203,6 +203,10 @@ int main(int argc, char** argv)
         pathRows = converter.GetWaypoints().size();
         isoCode = converter.GetIsoCode();
     });
+    if (isoCode.isEmpty()) {
+        std::fprintf(stderr, "the swinging job gave no time-optimal code\n");
+        return 1;
+    }
     std::printf("swinging_waypoints=%zu swinging_path_rows=%zu swinging_output_lines=%lld "
                 "swinging_convert_lines_per_s=%.0f\n",
                 swingingWaypoints, pathRows, (long long)isoCode.count(QLatin1Char('\n')),
