@@ -307,6 +307,24 @@ void Cancel()
         s.view->ShowCancelling();
 }
 
+// Until the view shows, the user's input waits for the action's end: nothing may change the job
+// under it.
+static QEventLoop::ProcessEventsFlags eventsDuringWork(const State& s)
+{
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    if (!s.shown)
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    return flags;
+}
+
+void Breathe()
+{
+    const State& s = state();
+    if (!s.live || s.inPiece || s.depth == 0 || !onGuiThread())
+        return;
+    QCoreApplication::processEvents(eventsDuringWork(s));
+}
+
 bool Run(const QString& step, double weight, const std::function<void()>& piece)
 {
     State& s = state();
@@ -335,14 +353,8 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
-    while (!finished.load()) {
-        // Until the view shows, the user's input waits for the action's end: nothing may change
-        // the job under it.
-        QEventLoop::ProcessEventsFlags flags = QEventLoop::WaitForMoreEvents;
-        if (!s.shown)
-            flags |= QEventLoop::ExcludeUserInputEvents;
-        QCoreApplication::processEvents(flags);
-    }
+    while (!finished.load())
+        QCoreApplication::processEvents(eventsDuringWork(s) | QEventLoop::WaitForMoreEvents);
     worker.join();
     s.inPiece = false;
     s.piece = nullptr;

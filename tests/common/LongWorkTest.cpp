@@ -120,6 +120,30 @@ TEST_F(LongWorkTest, APieceRunsOnAWorkerWhileTheGuiThreadHandlesItsEvents)
     EXPECT_TRUE(sawTimer) << "the GUI thread did not handle its events while the piece ran";
 }
 
+// A long step of the GUI thread's own is cut into slices: between them the window's events are
+// handled during an action with a view, and never outside one (a test or a tool without a window
+// runs its steps as they are written).
+TEST_F(LongWorkTest, BreathingHandlesTheWindowsEventsOnlyDuringAnActionWithAView)
+{
+    const auto breathes = [] {
+        auto fired = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [fired] { *fired = true; });
+        LongWork::Breathe();
+        const bool handled = *fired;
+        QCoreApplication::processEvents(); // the timer goes before the next case
+        return handled;
+    };
+    EXPECT_FALSE(breathes()) << "no action";
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        EXPECT_FALSE(breathes()) << "an action without a view";
+    }
+    Install();
+    EXPECT_FALSE(breathes()) << "a view without an action";
+    const LongWork::Action action(QStringLiteral("Open"));
+    EXPECT_TRUE(breathes());
+}
+
 TEST_F(LongWorkTest, TheViewShowsOnlyWorkThatLastsAndGoesAtTheEnd)
 {
     Install();
