@@ -11,6 +11,12 @@
 #include <QThread>
 #include <QTimer>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -143,6 +149,27 @@ TEST_F(LongWorkTest, BreathingHandlesTheWindowsEventsOnlyDuringAnActionWithAView
     const LongWork::Action action(QStringLiteral("Open"));
     EXPECT_TRUE(breathes());
 }
+
+#if defined(Q_OS_LINUX)
+// The work beside the window, and the threads it starts, gives way to the window's thread when
+// every core is busy.
+TEST_F(LongWorkTest, APieceAndTheThreadsItStartsRunBelowTheWindowsThread)
+{
+    const auto niceness = [] { return getpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid))); };
+    const int window = niceness();
+    Install();
+    const LongWork::Action action(QStringLiteral("Open"));
+    int piece = window;
+    int started = window;
+    ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [&] {
+        piece = niceness();
+        std::thread([&] { started = niceness(); }).join();
+    }));
+    EXPECT_GT(piece, window);
+    EXPECT_EQ(started, piece);
+    EXPECT_EQ(niceness(), window);
+}
+#endif
 
 TEST_F(LongWorkTest, TheViewShowsOnlyWorkThatLastsAndGoesAtTheEnd)
 {
