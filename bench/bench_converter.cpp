@@ -185,9 +185,11 @@ int main(int argc, char** argv)
                 lines / convertSeconds);
     std::printf("output_lines_per_s=%.0f\n", outputLines / convertSeconds);
 
-    // The same job with the head swinging on every move: what cutting the turns for the tool
-    // tip costs.
-    const QString swinging = generateProgram(ProgramLines, true);
+    // The same kind of job with the head swinging on every move: what cutting the turns for the
+    // tool tip costs. Half as long, as the swings make four times the machining time and the whole
+    // program would pass the bound on the lines one program may make.
+    constexpr int SwingingLines = ProgramLines / 2;
+    const QString swinging = generateProgram(SwingingLines, true);
     std::size_t swingingWaypoints = 0;
     {
         HandleIsoCode::GCodeConverter converter(config, chain);
@@ -201,10 +203,14 @@ int main(int argc, char** argv)
         pathRows = converter.GetWaypoints().size();
         isoCode = converter.GetIsoCode();
     });
+    if (isoCode.isEmpty()) {
+        std::fprintf(stderr, "the swinging job gave no time-optimal code\n");
+        return 1;
+    }
     std::printf("swinging_waypoints=%zu swinging_path_rows=%zu swinging_output_lines=%lld "
                 "swinging_convert_lines_per_s=%.0f\n",
                 swingingWaypoints, pathRows, (long long)isoCode.count(QLatin1Char('\n')),
-                lines / swingingSeconds);
+                SwingingLines / swingingSeconds);
     std::printf("algorithm=%d parse_lines_per_s=%.0f convert_lines_per_s=%.0f\n", algorithm,
                 lines / parseSeconds, lines / convertSeconds);
     return 0;

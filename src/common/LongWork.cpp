@@ -1,5 +1,11 @@
 #include "LongWork.h"
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "Prompts.h"
 
 #include <QCoreApplication>
@@ -307,6 +313,35 @@ void Cancel()
         s.view->ShowCancelling();
 }
 
+// The piece and the threads it starts (the conversion's workers inherit it) run a little below
+// the window's thread: on a machine whose cores are all busy the window then still gets its turn
+// at once when an event comes.
+static void giveWayToTheWindow()
+{
+#if defined(Q_OS_LINUX)
+    constexpr int kNiceness = 5;
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kNiceness);
+#endif
+}
+
+// Until the view shows, the user's input waits for the action's end: nothing may change the job
+// under it.
+static QEventLoop::ProcessEventsFlags eventsDuringWork(const State& s)
+{
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    if (!s.shown)
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    return flags;
+}
+
+void Breathe()
+{
+    const State& s = state();
+    if (!s.live || s.inPiece || s.depth == 0 || !onGuiThread())
+        return;
+    QCoreApplication::processEvents(eventsDuringWork(s));
+}
+
 bool Run(const QString& step, double weight, const std::function<void()>& piece)
 {
     State& s = state();
@@ -323,6 +358,7 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
     std::exception_ptr error;
     std::atomic<bool> finished{false};
     std::thread worker([&] {
+        giveWayToTheWindow();
         t_current = &progress;
         try {
             piece();
@@ -335,14 +371,8 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
-    while (!finished.load()) {
-        // Until the view shows, the user's input waits for the action's end: nothing may change
-        // the job under it.
-        QEventLoop::ProcessEventsFlags flags = QEventLoop::WaitForMoreEvents;
-        if (!s.shown)
-            flags |= QEventLoop::ExcludeUserInputEvents;
-        QCoreApplication::processEvents(flags);
-    }
+    while (!finished.load())
+        QCoreApplication::processEvents(eventsDuringWork(s) | QEventLoop::WaitForMoreEvents);
     worker.join();
     s.inPiece = false;
     s.piece = nullptr;

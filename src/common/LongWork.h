@@ -117,6 +117,12 @@ void Cancel();
 // (then the piece may have stopped early, and a piece asked for after the cancel does not run).
 bool Run(const QString& step, double weight, const std::function<void()>& piece);
 
+// Lets the GUI thread handle the events that came in while it worked on the action's own steps
+// (the window repaints, timers run), as it does while a piece runs: a step of the GUI thread's that
+// takes long (taking a job down, setting up its machine) is cut into slices with it. Only during
+// an action with a view, on the GUI thread, outside a piece; nothing otherwise.
+void Breathe();
+
 // While one lives, the cancelled action's own code puts the job back: Run runs its pieces again
 // (Cancelled is false), the view shows that the job is being put back, and no message is shown
 // (the user has seen them all once). Made only after a cancel.

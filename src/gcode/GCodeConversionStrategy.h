@@ -31,12 +31,14 @@ struct ConversionLimits
 {
     std::size_t pointsPerMove = 1000000; // rows one arc or densified move may add
     std::size_t waypoints = 10000000;    // rows of the whole program
-    // Lines of time-optimal code one program may make (2 h 47 min at 2 ms; a million-line CAM
-    // program of an hour's machining makes about 2.5 million). Counted as the program is read,
+    // Lines of time-optimal code one program may make (4 h 27 min at 2 ms; a million-line
+    // five-axis CAM program makes 2 to 6.5 million, as it runs for one to three and a half hours,
+    // while a short program that turns a rotary axis round and round makes ten million and
+    // more). Counted as the program is read,
     // from the least time each move can take at its feed, so that a program over the bound is
     // refused at the line that passes it, before anything is resampled; checked again on the
     // machine's moves and on the code made.
-    double optimizedLines = 5000000;
+    double optimizedLines = 8000000;
 };
 
 // The limits of the axis of each waypoint column: acceleration and largest speed (units per

@@ -7,6 +7,8 @@
 #include <QVarLengthArray>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <algorithm>
 #include <charconv>
@@ -143,8 +145,16 @@ double readNumber(QStringView text, bool* ok)
     return QString::fromRawData(text.data(), int(n)).toDouble(ok);
 }
 
+// Copies a view into a string of its own, keeping the string's allocation where it is big enough.
+void assign(QString& to, QStringView from)
+{
+    to.resize(int(from.size()));
+    if (!from.isEmpty())
+        std::memcpy(to.data(), from.data(), size_t(from.size()) * sizeof(QChar));
+}
+
 // readNumber for runs of lines that repeat the same feed text: the text is compared with the
-// one read last (both stay valid: they are views into the rule's input) before it is parsed.
+// one read last (kept as a copy: the line it came from is gone by the next) before it is parsed.
 class NumberCache
 {
 public:
@@ -152,7 +162,7 @@ public:
     {
         if (!m_valid || !sameText(text, m_text)) {
             m_value = readNumber(text, &m_ok);
-            m_text = text;
+            assign(m_text, text);
             m_valid = true;
         }
         *ok = m_ok;
@@ -160,61 +170,30 @@ public:
     }
 
 private:
-    QStringView m_text;
+    QString m_text;
     double m_value = 0;
     bool m_ok = false;
     bool m_valid = false;
 };
 
-// Walks a text line by line as QString::split at line feeds does (a text ending in a line feed
-// has an empty last line), without copying.
-class LineReader
+// Where a rule hands its lines: the next rule, or the text being written. A line is viewed, and
+// valid only during the call.
+class LineSink
 {
 public:
-    explicit LineReader(const QString& text) : m_text(text) {}
-
-    bool Next(QStringView& line)
-    {
-        if (m_done)
-            return false;
-        // As a piece of long work a rule reports how far it read, and ends early once the user
-        // cancelled (its program is not used then).
-        if (++m_lines % kCheckEvery == 0) {
-            LongWork::Report(double(m_pos) / double(m_text.size()));
-            if (LongWork::StopRequested())
-                return false;
-        }
-        // Qt's character search is vectorised; the rules spend much of their time finding ends.
-        const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), m_pos);
-        const qsizetype end = feed < 0 ? m_text.size() : feed;
-        line = m_text.mid(m_pos, end - m_pos);
-        if (feed < 0)
-            m_done = true;
-        else
-            m_pos = feed + 1;
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kCheckEvery = 65536;
-    QStringView m_text;
-    qsizetype m_pos = 0;
-    std::size_t m_lines = 0;
-    bool m_done = false;
+    virtual ~LineSink() = default;
+    virtual void Take(QStringView line) = 0;
+    // Every line was taken.
+    virtual void Finish() = 0;
 };
 
-// Builds a text of lines joined by line feeds (no final line feed), one line at a time, in a
-// buffer it sizes itself: the rules write hundreds of megabytes, and QString::append's checks
-// per word cost more than the copying. The buffer's earlier allocation is reused when it is big
-// enough, so a chain of rules does not fault in fresh memory for every rule.
-class LineWriter
+// What a rule writes to: one line at a time, handed on to the next rule once it is complete (as
+// the next one begins, or at the end). The rules run one after the other on each line, so the
+// program passes all of them without a copy of itself between two.
+class LineOut
 {
 public:
-    // reserve: the expected size; a bigger allocation the buffer has already is used whole.
-    LineWriter(QString& buffer, qsizetype reserve) : m_out(buffer)
-    {
-        Grow(std::max<qsizetype>(reserve, buffer.capacity()));
-    }
+    explicit LineOut(LineSink& next) : m_next(next) {}
 
     void Add(QStringView line)
     {
@@ -232,10 +211,74 @@ public:
 
     void BeginLine()
     {
-        m_separatorAt = m_size;
+        Flush();
+        m_open = true;
+        m_line.resize(0);
+        ++m_lines;
+    }
+
+    void Append(QStringView part) { m_line.append(part.data(), int(part.size())); }
+    void Append(QChar c) { m_line.append(c); }
+
+    // Takes back the line begun last when nothing was written on it.
+    void DropLineIfEmpty()
+    {
+        if (m_open && m_line.isEmpty()) {
+            m_open = false;
+            --m_lines;
+        }
+    }
+
+    QStringView Last() const { return m_open ? QStringView(m_line) : QStringView(m_last); }
+
+    void Finish()
+    {
+        Flush();
+        m_next.Finish();
+    }
+
+private:
+    void Flush()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_next.Take(m_line);
+        m_line.swap(m_last);
+    }
+
+    LineSink& m_next;
+    QString m_line;
+    QString m_last;
+    bool m_open = false;
+    int m_lines = 0;
+};
+
+// Builds a text of lines joined by line feeds (no final line feed), one line at a time, in a
+// buffer it sizes itself: the rules write hundreds of megabytes, and QString::append's checks
+// per word cost more than the copying. The buffer's earlier allocation is used when it is big
+// enough.
+class LineWriter
+{
+public:
+    // reserve: the expected size; a bigger allocation the buffer has already is used whole. The
+    // lines are written after the first start characters of the buffer, which stay.
+    LineWriter(QString& buffer, qsizetype reserve, qsizetype start = 0)
+        : m_out(buffer), m_size(start)
+    {
+        Grow(std::max<qsizetype>(start + reserve, buffer.capacity()));
+    }
+
+    void Add(QStringView line)
+    {
+        BeginLine();
+        Append(line);
+    }
+
+    void BeginLine()
+    {
         if (m_lines++ > 0)
             Append(QLatin1Char('\n'));
-        m_lastStart = m_size;
     }
 
     void Append(QStringView part)
@@ -261,17 +304,6 @@ public:
         m_data[m_size++] = c.unicode();
     }
 
-    // Takes back the line begun last when nothing was written on it.
-    void DropLineIfEmpty()
-    {
-        if (m_size == m_lastStart) {
-            m_size = m_separatorAt;
-            --m_lines;
-        }
-    }
-
-    QStringView Last() const { return QStringView(m_data + m_lastStart, m_size - m_lastStart); }
-
     // Cuts the buffer to what was written.
     void Finish() { m_out.resize(int(m_size)); }
 
@@ -296,10 +328,20 @@ private:
     QString& m_out;
     char16_t* m_data = nullptr;
     qsizetype m_capacity = 0;
-    qsizetype m_size = 0;
+    qsizetype m_size;
     int m_lines = 0;
-    qsizetype m_lastStart = 0;
-    qsizetype m_separatorAt = 0;
+};
+
+// The end of a chain of rules: the lines go into the text.
+class WriterSink final : public LineSink
+{
+public:
+    explicit WriterSink(LineWriter& writer) : m_writer(writer) {}
+    void Take(QStringView line) override { m_writer.Add(line); }
+    void Finish() override { m_writer.Finish(); }
+
+private:
+    LineWriter& m_writer;
 };
 
 // The text of a line after its first "F", up to the first upper-case letter, slash or "s".
@@ -351,7 +393,7 @@ void replaceLinearGWords(QStringView text, const QString& word, QString& out)
 }
 
 // Copies text to writer's current line with every "F(\d+(\.\d+)?)" match left out.
-void appendWithoutFeeds(QStringView text, LineWriter& writer)
+void appendWithoutFeeds(QStringView text, LineOut& writer)
 {
     qsizetype copied = 0;
     for (qsizetype i = text.indexOf(QLatin1Char('F')); i >= 0;
@@ -411,7 +453,7 @@ QStringView findSignedFeed(QStringView line)
 
 // Writes line with every occurrence of word replaced by replacement (left to right, without
 // overlaps, like QString::replace).
-void appendReplaced(QStringView line, QStringView word, QStringView replacement, LineWriter& out)
+void appendReplaced(QStringView line, QStringView word, QStringView replacement, LineOut& out)
 {
     qsizetype copied = 0;
     for (qsizetype i = 0; i + word.size() <= line.size();) {
@@ -427,19 +469,25 @@ void appendReplaced(QStringView line, QStringView word, QStringView replacement,
     out.Append(line.mid(copied));
 }
 
-// The modal-word suppression, one line at a time.
+// The modal-word suppression, one line at a time. It keeps the line it read last (its words are
+// the reference for the next) and a held feed in copies of its own.
 class ModalWordFilter
 {
 public:
     // anyWords: whether any line of the code yields a word. When none does, the reference is
     // empty from the first line on, and rewriting starts at the second line.
-    ModalWordFilter(const WordPatterns& patterns, LineWriter& out, bool anyWords)
+    ModalWordFilter(const WordPatterns& patterns, LineOut& out, bool anyWords)
         : m_patterns(patterns), m_out(out), m_anyWords(anyWords)
     {
     }
 
-    void Process(QStringView line)
+    void Process(QStringView input)
     {
+        // The reference views the line before, in the other copy.
+        QString& copy = m_lines[m_next];
+        m_next ^= 1;
+        assign(copy, input);
+        const QStringView line = copy;
         if (!m_haveReference) {
             // Lines before the first one with a word are left as they are; that line is the
             // first reference.
@@ -556,18 +604,21 @@ private:
             if (!HasFeed(words.words))
                 kept.append(m_savedFeed);
         }
-        const QStringView previousFeed = FirstFeed(m_reference);
+        // Copied: it may view the feed the reference kept from further back.
+        const QString previousFeed = FirstFeed(m_reference).toString();
         bool holdFeed = false;
         if (kept.size() == 2 && startsWithChar(kept[0], u'G') && startsWithChar(kept[1], u'F')) {
             // The line moves no axis and only changes the feed: the feed goes with the next line.
-            m_savedFeed = kept[1];
+            m_savedFeed = kept[1].toString();
             kept.removeLast();
             m_pendingFeed = holdFeed = true;
         }
         WriteRebuilt(line.left(words.firstStart), kept);
         m_reference = words.words;
-        if (holdFeed)
-            SetFirstFeed(m_reference, previousFeed);
+        if (holdFeed) {
+            m_referenceFeed = previousFeed;
+            SetFirstFeed(m_reference, m_referenceFeed);
+        }
     }
 
     void WriteRebuilt(QStringView prefix, const Words& kept)
@@ -615,26 +666,17 @@ private:
     }
 
     const WordPatterns& m_patterns;
-    LineWriter& m_out;
+    LineOut& m_out;
+    QString m_lines[2];
+    int m_next = 0;
     Words m_reference;
+    QString m_referenceFeed; // the feed the reference keeps from a line before its own
     const bool m_anyWords;
     bool m_haveReference = false;
     bool m_freshReference = false;
     bool m_pendingFeed = false;
-    QStringView m_savedFeed;
+    QString m_savedFeed;
 };
-
-bool anyLineHasWord(const QString& code, const WordPatterns& patterns)
-{
-    WordPatterns::Span spans[WordPatterns::MaxPatterns];
-    LineReader lines(code);
-    QStringView line;
-    while (lines.Next(line)) {
-        if (patterns.Scan(line, spans) > 0)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -708,74 +750,81 @@ QStringList ExtractLineWords(const WordPatterns& patterns, const QString& line)
 
 namespace PostProcessorCodeRules {
 
-static bool insertRapidLinearLines(const QString& code, QString& buffer, const QString& rapid,
-                                   const QString& linear, double rapidThreshold)
+namespace {
+
+// Rule 1, one line at a time.
+class RapidLinearRule final : public LineSink
 {
-    if (code.isEmpty() || rapid.isEmpty() || linear.isEmpty())
-        return false;
-    const bool sameModes = rapid == linear;
-    bool rapidMode = true;
-    NumberCache numbers;
-    LineWriter out(buffer, code.size() + rapid.size() + 1);
-    out.Add(rapid);
-    LineReader lines(code);
-    QStringView line;
-    while (lines.Next(line)) {
+public:
+    RapidLinearRule(const QString& rapid, const QString& linear, double rapidThreshold,
+                    LineSink& next)
+        : m_out(next), m_rapid(rapid), m_linear(linear), m_sameModes(rapid == linear),
+          m_rapidThreshold(rapidThreshold)
+    {
+        m_out.Add(rapid);
+    }
+
+    void Take(QStringView line) override
+    {
         if (line.isEmpty())
-            continue;
+            return;
         const QStringView feed = feedText(line).trimmed();
         bool isNumber = false;
-        const double value = feed.isEmpty() ? 0.0 : numbers.Read(feed, &isNumber);
+        const double value = feed.isEmpty() ? 0.0 : m_numbers.Read(feed, &isNumber);
         if (isNumber) {
-            const double distance = std::abs(value - rapidThreshold);
-            if (distance <= RapidTolerance && !rapidMode) {
-                rapidMode = true;
-                if (!sameModes)
-                    out.AddUnique(rapid);
-            } else if (distance > RapidTolerance && rapidMode) {
-                rapidMode = false;
-                if (!sameModes)
-                    out.AddUnique(linear);
+            const double distance = std::abs(value - m_rapidThreshold);
+            if (distance <= RapidTolerance && !m_rapidMode) {
+                m_rapidMode = true;
+                if (!m_sameModes)
+                    m_out.AddUnique(m_rapid);
+            } else if (distance > RapidTolerance && m_rapidMode) {
+                m_rapidMode = false;
+                if (!m_sameModes)
+                    m_out.AddUnique(m_linear);
             }
         }
-        out.AddUnique(line);
+        m_out.AddUnique(line);
     }
-    out.Finish();
-    return true;
-}
 
-static bool prependLinearMoves(const QString& code, QString& buffer, const QString& prepend)
+    void Finish() override { m_out.Finish(); }
+
+private:
+    LineOut m_out;
+    const QString m_rapid;
+    const QString m_linear;
+    const bool m_sameModes;
+    const double m_rapidThreshold;
+    bool m_rapidMode = true;
+    NumberCache m_numbers;
+};
+
+// Rule 2, one line at a time.
+class PrependRule final : public LineSink
 {
-    if (code.isEmpty() || prepend.isEmpty())
-        return false;
-    LineWriter out(buffer, code.size() + prepend.size());
-    LineReader lines(code);
-    QStringView line;
-    while (lines.Next(line)) {
+public:
+    PrependRule(const QString& prepend, LineSink& next) : m_out(next), m_prepend(prepend) {}
+
+    void Take(QStringView line) override
+    {
         if (line.isEmpty())
-            continue;
-        out.BeginLine();
+            return;
+        m_out.BeginLine();
         if (line.startsWith(QLatin1String("G1")))
-            out.Append(prepend);
-        out.Append(line);
+            m_out.Append(m_prepend);
+        m_out.Append(line);
     }
-    out.Finish();
-    return true;
-}
 
-bool RapidMovementApplies(const QString& word)
-{
-    if (word.size() <= 1)
-        return false;
-    bool isInteger = false;
-    const int value = word.midRef(1).toInt(&isInteger, 10);
-    return !(isInteger && value == 1);
-}
+    void Finish() override { m_out.Finish(); }
+
+private:
+    LineOut m_out;
+    const QString m_prepend;
+};
 
 // Where the parts of a line begin: a line that merges the lines of several chains (MultiChain 1)
 // holds one linear move per chain, each with its own feed. The first part begins at the line's
 // start, every further part at its "G0?1" word; no part when the line has no such word.
-static void linearMoveParts(QStringView line, QVarLengthArray<qsizetype, 4>& starts)
+void linearMoveParts(QStringView line, QVarLengthArray<qsizetype, 4>& starts)
 {
     starts.clear();
     for (qsizetype i = line.indexOf(QLatin1Char('G')); i >= 0;
@@ -785,7 +834,7 @@ static void linearMoveParts(QStringView line, QVarLengthArray<qsizetype, 4>& sta
     }
 }
 
-static bool isRapidPart(QStringView part, NumberCache& numbers, double rapidThreshold)
+bool isRapidPart(QStringView part, NumberCache& numbers, double rapidThreshold)
 {
     int feedLength = 0;
     const qsizetype feedAt = findUnsignedFeed(part, &feedLength);
@@ -796,73 +845,211 @@ static bool isRapidPart(QStringView part, NumberCache& numbers, double rapidThre
     return std::abs(feed - rapidThreshold) < RapidTolerance;
 }
 
-// Each part of a line is judged by its own first feed: one chain's rapid must not turn the
-// other chain's feed move on the same line into a rapid.
-static bool applyRapidMovement(const QString& code, QString& buffer, const QString& word,
-                               double rapidThreshold)
+// Rule 3, one line at a time. Each part of a line is judged by its own first feed: one chain's
+// rapid must not turn the other chain's feed move on the same line into a rapid.
+class RapidMovementRule final : public LineSink
 {
-    if (!RapidMovementApplies(word))
-        return false;
-    LineWriter out(buffer, code.size() + word.size());
-    QString replaced;
-    NumberCache numbers;
-    QVarLengthArray<qsizetype, 4> starts;
-    QVarLengthArray<bool, 4> rapid;
-    LineReader lines(code);
-    QStringView line;
-    while (lines.Next(line)) {
+public:
+    RapidMovementRule(const QString& word, double rapidThreshold, LineSink& next)
+        : m_out(next), m_word(word), m_rapidThreshold(rapidThreshold)
+    {
+    }
+
+    void Take(QStringView line) override
+    {
         if (line.isEmpty())
-            continue;
-        linearMoveParts(line, starts);
-        starts.append(line.size());
-        rapid.clear();
+            return;
+        linearMoveParts(line, m_starts);
+        m_starts.append(line.size());
+        m_rapid.clear();
         bool anyRapid = false;
-        for (int p = 0; p + 1 < starts.size(); ++p) {
-            rapid.append(isRapidPart(line.mid(starts[p], starts[p + 1] - starts[p]), numbers,
-                                     rapidThreshold));
-            anyRapid = anyRapid || rapid.back();
+        for (int p = 0; p + 1 < m_starts.size(); ++p) {
+            m_rapid.append(isRapidPart(line.mid(m_starts[p], m_starts[p + 1] - m_starts[p]),
+                                       m_numbers, m_rapidThreshold));
+            anyRapid = anyRapid || m_rapid.back();
         }
         if (!anyRapid) {
-            out.Add(line);
-            continue;
+            m_out.Add(line);
+            return;
         }
-        out.BeginLine();
-        for (int p = 0; p + 1 < starts.size(); ++p) {
-            const QStringView part = line.mid(starts[p], starts[p + 1] - starts[p]);
-            if (!rapid[p]) {
-                out.Append(part);
+        m_out.BeginLine();
+        for (int p = 0; p + 1 < m_starts.size(); ++p) {
+            const QStringView part = line.mid(m_starts[p], m_starts[p + 1] - m_starts[p]);
+            if (!m_rapid[p]) {
+                m_out.Append(part);
                 continue;
             }
-            replaced.resize(0); // keeps the allocation for the next rapid part
-            replaceLinearGWords(part, word, replaced);
-            appendWithoutFeeds(replaced, out);
+            m_replaced.resize(0); // keeps the allocation for the next rapid part
+            replaceLinearGWords(part, m_word, m_replaced);
+            appendWithoutFeeds(m_replaced, m_out);
         }
     }
-    out.Finish();
+
+    void Finish() override { m_out.Finish(); }
+
+private:
+    LineOut m_out;
+    const QString m_word;
+    const double m_rapidThreshold;
+    NumberCache m_numbers;
+    QString m_replaced;
+    QVarLengthArray<qsizetype, 4> m_starts;
+    QVarLengthArray<bool, 4> m_rapid;
+};
+
+// Rule 4, one line at a time. Whether any line yields a word decides how the lines before the
+// first such line are read: they are held back until it comes (or the code ends without one).
+class ModalWordRule final : public LineSink
+{
+public:
+    ModalWordRule(const QStringList& chainLetters, LineSink& next)
+        : m_patterns(chainLetters), m_out(next)
+    {
+    }
+
+    void Take(QStringView line) override
+    {
+        // A line equal to the one before it is left out.
+        if (m_anyLine && sameText(line, m_previous))
+            return;
+        m_anyLine = true;
+        assign(m_previous, line);
+        if (!m_filter) {
+            WordPatterns::Span spans[WordPatterns::MaxPatterns];
+            if (m_patterns.Scan(line, spans) == 0) {
+                m_waiting.append(line.toString());
+                return;
+            }
+            start(true);
+        }
+        m_filter->Process(line);
+    }
+
+    void Finish() override
+    {
+        if (!m_filter)
+            start(false);
+        m_out.Finish();
+    }
+
+private:
+    void start(bool anyWords)
+    {
+        m_filter = std::make_unique<ModalWordFilter>(m_patterns, m_out, anyWords);
+        for (const QString& line : qAsConst(m_waiting))
+            m_filter->Process(line);
+        m_waiting.clear();
+    }
+
+    const WordPatterns m_patterns;
+    LineOut m_out;
+    std::unique_ptr<ModalWordFilter> m_filter;
+    QStringList m_waiting;
+    QString m_previous;
+    bool m_anyLine = false;
+};
+
+// Rule 5, one line at a time.
+class AccelerationRule final : public LineSink
+{
+public:
+    AccelerationRule(const QStringList& chainLetters, unsigned interpolationTime, LineSink& next)
+        : m_out(next), m_timeWord(TimeWord(interpolationTime)), m_letters(chainLetters)
+    {
+    }
+
+    void Take(QStringView line) override
+    {
+        if (line.isEmpty() || (!m_previous.isEmpty() && sameText(line, m_previous)))
+            return;
+        assign(m_previous, line);
+        if (!hasAxisWord(line, m_letters)) {
+            m_inRun = false;
+            m_out.Add(line);
+            return;
+        }
+        if (!m_inRun) {
+            // The first motion line of a run keeps its feed: it sets the speed to start from.
+            m_inRun = true;
+            m_out.Add(line);
+            return;
+        }
+        const QStringView feed = findSignedFeed(line);
+        m_out.BeginLine();
+        if (feed.isEmpty()) {
+            m_out.Append(line);
+            m_out.Append(m_timeWord);
+        } else {
+            appendReplaced(line, feed, m_timeWord, m_out);
+        }
+    }
+
+    void Finish() override { m_out.Finish(); }
+
+private:
+    LineOut m_out;
+    const QString m_timeWord;
+    const LetterSet m_letters;
+    QString m_previous;
+    bool m_inRun = false;
+};
+
+// Makes a rule that hands its lines to the given next one.
+using RuleMaker = std::function<std::unique_ptr<LineSink>(LineSink& next)>;
+
+// Writes the code's lines through the rules, in their order, after the first start characters of
+// out (reserve: the expected size of what they write). As a piece of long work it reports how far
+// it read, and ends early once the user cancelled (its program is not used then).
+void runRules(const ProgramPieces& code, const std::vector<RuleMaker>& rules, QString& out,
+              qsizetype start, qsizetype reserve)
+{
+    LineWriter writer(out, reserve, start);
+    WriterSink end(writer);
+    std::vector<std::unique_ptr<LineSink>> chain;
+    LineSink* next = &end;
+    for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+        chain.push_back((*rule)(*next));
+        next = chain.back().get();
+    }
+    constexpr std::size_t kCheckEvery = 65536;
+    std::size_t count = 0;
+    ProgramPieces::Lines lines(code);
+    for (QStringView line; lines.Next(line);) {
+        if (++count % kCheckEvery == 0) {
+            LongWork::Report(double(lines.Position()) / double(std::max<qsizetype>(code.Size(), 1)));
+            if (LongWork::StopRequested())
+                break;
+        }
+        next->Take(line);
+    }
+    next->Finish();
+}
+
+// One rule over a whole text, into buffer; false when it changes nothing.
+bool runRule(const QString& code, QString& buffer, qsizetype reserve, const RuleMaker& rule)
+{
+    runRules(ProgramPieces(code), {rule}, buffer, 0, reserve);
     return true;
 }
 
-static bool suppressModalWords(const QString& code, QString& buffer,
-                               const QStringList& chainLetters)
+bool anyNonEmptyLine(const ProgramPieces& code)
 {
-    if (code.isEmpty() || chainLetters.isEmpty())
+    for (const QString& piece : code.Pieces())
+        for (const QChar c : piece)
+            if (c != QLatin1Char('\n'))
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool RapidMovementApplies(const QString& word)
+{
+    if (word.size() <= 1)
         return false;
-    const WordPatterns patterns(chainLetters);
-    LineWriter out(buffer, code.size());
-    ModalWordFilter filter(patterns, out, anyLineHasWord(code, patterns));
-    LineReader lines(code);
-    QStringView line;
-    QStringView previous;
-    bool first = true;
-    while (lines.Next(line)) {
-        if (!first && sameText(line, previous))
-            continue;
-        first = false;
-        previous = line;
-        filter.Process(line);
-    }
-    out.Finish();
-    return true;
+    bool isInteger = false;
+    const int value = word.midRef(1).toInt(&isInteger, 10);
+    return !(isInteger && value == 1);
 }
 
 QString TimeWord(unsigned interpolationTime)
@@ -870,81 +1057,60 @@ QString TimeWord(unsigned interpolationTime)
     return QLatin1Char('t') + QString::number(interpolationTime / 1000.0, 'f', 3);
 }
 
-static bool applyAccelerationScheme(const QString& code, QString& buffer,
-                                    const QStringList& chainLetters, unsigned interpolationTime)
-{
-    if (code.isEmpty() || chainLetters.isEmpty())
-        return false;
-    const QString timeWord = TimeWord(interpolationTime);
-    const LetterSet letters(chainLetters);
-    LineWriter out(buffer, code.size() + 8);
-    LineReader lines(code);
-    QStringView line;
-    QStringView previous;
-    bool inRun = false;
-    while (lines.Next(line)) {
-        if (line.isEmpty() || (!previous.isEmpty() && sameText(line, previous)))
-            continue;
-        previous = line;
-        if (!hasAxisWord(line, letters)) {
-            inRun = false;
-            out.Add(line);
-            continue;
-        }
-        if (!inRun) {
-            // The first motion line of a run keeps its feed: it sets the speed to start from.
-            inRun = true;
-            out.Add(line);
-            continue;
-        }
-        const QStringView feed = findSignedFeed(line);
-        out.BeginLine();
-        if (feed.isEmpty()) {
-            out.Append(line);
-            out.Append(timeWord);
-        } else {
-            appendReplaced(line, feed, timeWord, out);
-        }
-    }
-    out.Finish();
-    return true;
-}
-
 void InsertRapidLinearLines(QString& code, const QString& rapid, const QString& linear,
                             double rapidThreshold)
 {
+    if (code.isEmpty() || rapid.isEmpty() || linear.isEmpty())
+        return;
     QString buffer;
-    if (insertRapidLinearLines(code, buffer, rapid, linear, rapidThreshold))
-        code.swap(buffer);
+    runRule(code, buffer, code.size() + rapid.size() + 1, [&](LineSink& next) {
+        return std::make_unique<RapidLinearRule>(rapid, linear, rapidThreshold, next);
+    });
+    code.swap(buffer);
 }
 
 void PrependLinearMoves(QString& code, const QString& prepend)
 {
+    if (code.isEmpty() || prepend.isEmpty())
+        return;
     QString buffer;
-    if (prependLinearMoves(code, buffer, prepend))
-        code.swap(buffer);
+    runRule(code, buffer, code.size() + prepend.size(),
+            [&](LineSink& next) { return std::make_unique<PrependRule>(prepend, next); });
+    code.swap(buffer);
 }
 
 void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshold)
 {
+    if (!RapidMovementApplies(word))
+        return;
     QString buffer;
-    if (applyRapidMovement(code, buffer, word, rapidThreshold))
-        code.swap(buffer);
+    runRule(code, buffer, code.size() + word.size(), [&](LineSink& next) {
+        return std::make_unique<RapidMovementRule>(word, rapidThreshold, next);
+    });
+    code.swap(buffer);
 }
 
 void SuppressModalWords(QString& code, const QStringList& chainLetters)
 {
+    if (code.isEmpty() || chainLetters.isEmpty())
+        return;
     QString buffer;
-    if (suppressModalWords(code, buffer, chainLetters))
-        code.swap(buffer);
+    runRule(code, buffer, code.size(), [&](LineSink& next) {
+        return std::make_unique<ModalWordRule>(chainLetters, next);
+    });
+    code.swap(buffer);
 }
 
 void ApplyAccelerationScheme(QString& code, const QStringList& chainLetters,
                              unsigned interpolationTime)
 {
+    if (code.isEmpty() || chainLetters.isEmpty())
+        return;
     QString buffer;
-    if (applyAccelerationScheme(code, buffer, chainLetters, interpolationTime))
-        code.swap(buffer);
+    runRule(code, buffer, code.size() + 8, [&](LineSink& next) {
+        return std::make_unique<AccelerationRule>(chainLetters, interpolationTime, next);
+    });
+    code.swap(buffer);
 }
 
 QStringList ChainAxisLetters(const QStringList& chains, const CodeRuleMachine& machine)
@@ -955,39 +1121,68 @@ QStringList ChainAxisLetters(const QStringList& chains, const CodeRuleMachine& m
     return letters;
 }
 
-// Each rule reads the text of the one before and writes into the buffer that held the text two
-// rules back, so the chain holds two program texts at any time and allocates them once.
 void ApplyCodeRules(QString& code, const PostProcessorConfigulation& configulation,
                     const QStringList& chains, const CodeRuleMachine& machine)
 {
+    QString text;
+    AppendWithCodeRules(ProgramPieces(code), configulation, chains, machine, text);
+    code.swap(text);
+}
+
+// The rules that apply run side by side over the program, line by line, and write straight into
+// the text: a program of millions of lines is read once and written once, with no copy of it
+// between two rules.
+void AppendWithCodeRules(const ProgramPieces& code, const PostProcessorConfigulation& configulation,
+                         const QStringList& chains, const CodeRuleMachine& machine, QString& text)
+{
+    // A rule does nothing with an empty text: a code of nothing but line feeds (or of nothing)
+    // is therefore taken through the rules one at a time, each on the whole text.
+    if (!anyNonEmptyLine(code)) {
+        QString whole = code.Joined();
+        InsertRapidLinearLines(whole, configulation.rapid, configulation.linear,
+                               machine.rapidThreshold);
+        PrependLinearMoves(whole, configulation.prepend);
+        ApplyRapidMovement(whole, configulation.rapidMovement, machine.rapidThreshold);
+        const QStringList letters = ChainAxisLetters(chains, machine);
+        SuppressModalWords(whole, letters);
+        if (configulation.accelerationScheme == 0)
+            ApplyAccelerationScheme(whole, letters, machine.interpolationTime);
+        text += whole;
+        return;
+    }
     const QStringList letters = ChainAxisLetters(chains, machine);
-    QString buffer;
-    // Each rule reads the whole program: as a piece of long work the rules report their progress
-    // and, once the user cancelled, the rest are left (the program is not used).
-    constexpr double kRules = 5;
-    int rule = 0;
-    const auto take = [&](const std::function<bool()>& apply) {
-        if (LongWork::StopRequested())
-            return;
-        const LongWork::Part part(rule / kRules, (rule + 1) / kRules);
-        ++rule;
-        if (apply())
-            code.swap(buffer);
-    };
-    take([&] {
-        return insertRapidLinearLines(code, buffer, configulation.rapid, configulation.linear,
-                                      machine.rapidThreshold);
-    });
-    take([&] { return prependLinearMoves(code, buffer, configulation.prepend); });
-    take([&] {
-        return applyRapidMovement(code, buffer, configulation.rapidMovement,
-                                  machine.rapidThreshold);
-    });
-    take([&] { return suppressModalWords(code, buffer, letters); });
-    if (configulation.accelerationScheme == 0)
-        take([&] {
-            return applyAccelerationScheme(code, buffer, letters, machine.interpolationTime);
+    std::vector<RuleMaker> rules;
+    if (!configulation.rapid.isEmpty() && !configulation.linear.isEmpty())
+        rules.push_back([&](LineSink& next) {
+            return std::make_unique<RapidLinearRule>(configulation.rapid, configulation.linear,
+                                                     machine.rapidThreshold, next);
         });
+    if (!configulation.prepend.isEmpty())
+        rules.push_back([&](LineSink& next) {
+            return std::make_unique<PrependRule>(configulation.prepend, next);
+        });
+    if (RapidMovementApplies(configulation.rapidMovement))
+        rules.push_back([&](LineSink& next) {
+            return std::make_unique<RapidMovementRule>(configulation.rapidMovement,
+                                                       machine.rapidThreshold, next);
+        });
+    if (!letters.isEmpty()) {
+        rules.push_back([&](LineSink& next) {
+            return std::make_unique<ModalWordRule>(letters, next);
+        });
+        if (configulation.accelerationScheme == 0)
+            rules.push_back([&](LineSink& next) {
+                return std::make_unique<AccelerationRule>(letters, machine.interpolationTime,
+                                                          next);
+            });
+    }
+    if (rules.empty()) {
+        for (const QString& piece : code.Pieces())
+            text += piece;
+        return;
+    }
+    const qsizetype extra = configulation.rapid.size() + configulation.prepend.size() + 64;
+    runRules(code, rules, text, text.size(), code.Size() + extra);
 }
 
 } // namespace PostProcessorCodeRules

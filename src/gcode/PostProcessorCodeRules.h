@@ -1,4 +1,6 @@
 #pragma once
+#include "ProgramPieces.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -106,6 +108,10 @@ QStringList ChainAxisLetters(const QStringList& chains, const CodeRuleMachine& m
 // applies them to one work coordinate system's code in file mode.
 void ApplyCodeRules(QString& code, const PostProcessorConfigulation& configulation,
                     const QStringList& chains, const CodeRuleMachine& machine);
+// The same, with the result appended to text: the rules write a program straight into the text
+// of the file, reading it from its pieces (the planned program shares the items' code).
+void AppendWithCodeRules(const ProgramPieces& code, const PostProcessorConfigulation& configulation,
+                         const QStringList& chains, const CodeRuleMachine& machine, QString& text);
 
 } // namespace PostProcessorCodeRules
 } // namespace VESK

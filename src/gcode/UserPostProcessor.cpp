@@ -79,7 +79,7 @@ void keepTheLongestDwell(QStringList& parts)
 
 QStringList ChainGroup::Lines() const
 {
-    return code.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return code.Joined().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void WorkCoodinateSegment::AddItem(PostProcessorItem* item)
@@ -219,7 +219,10 @@ QString UserPostProcessor::GenerateIsoCode(const QVector<PostProcessorTopItem*>&
         ProcessSegments(segments, *planner);
     }
     const LongWork::Part rules(0.3, 1);
-    const QString text = m_refusal.isEmpty() ? AssembleTemplate(segments) : QString();
+    // Once the user cancelled, the program is not used: nothing more of it is made.
+    const QString text = m_refusal.isEmpty() && !LongWork::StopRequested()
+                             ? AssembleTemplate(segments)
+                             : QString();
     // The top items are the job tree's: nothing of them is kept after the run.
     m_topItems.clear();
     m_currentSegment = nullptr;
@@ -271,7 +274,7 @@ void UserPostProcessor::ProcessSegments(
             break;
         }
         if (segment.multiChain == 0)
-            segment.code = JoinChainGroups(segment);
+            segment.code = JoinChainPieces(segment);
         else if (segment.multiChain == 1)
             segment.code = InterleaveChainGroups(segment, !m_playMode);
         if (!m_refusal.isEmpty())
@@ -315,7 +318,7 @@ void UserPostProcessor::ProcessChainGroup(ChainGroup& group, machineStatePreproc
             break;
         }
     }
-    group.code = planner.Preprocess(group.header, group.tail, group.chain, preAction, postAction,
+    group.code = planner.Plan(group.header, group.tail, group.chain, preAction, postAction,
                                     m_configulation->entrySequence, m_configulation->exitSequence,
                                     group.items, nextTools, auxiliaryAxis);
 }
@@ -403,18 +406,16 @@ void UserPostProcessor::GetItemHeaderTail(const QString& chain, QString& itemHea
 
 QString UserPostProcessor::JoinChainGroups(const WorkCoodinateSegment& segment)
 {
-    QString code;
-    qsizetype size = 0;
-    for (const std::unique_ptr<ChainGroup>& group : segment.groups)
-        size += group->code.size() + 1;
-    if (segment.groups.size() == 1 && (segment.groups.front()->code.isEmpty() ||
-                                       segment.groups.front()->code.endsWith(QLatin1Char('\n'))))
-        return segment.groups.front()->code; // shared, not copied
-    code.reserve(int(std::min<qsizetype>(size, 1 << 30)));
+    return JoinChainPieces(segment).Joined();
+}
+
+ProgramPieces UserPostProcessor::JoinChainPieces(const WorkCoodinateSegment& segment)
+{
+    ProgramPieces code;
     for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
-        code += group->code;
-        if (!group->code.isEmpty() && !group->code.endsWith(QLatin1Char('\n')))
-            code += QLatin1Char('\n');
+        code.Append(group->code);
+        if (!group->code.IsEmpty() && !group->code.EndsWith(QLatin1Char('\n')))
+            code.Append(QLatin1Char('\n'));
     }
     return code;
 }
@@ -509,57 +510,72 @@ QString UserPostProcessor::AssembleTemplate(
 {
     QString text;
     if (m_playMode) {
-        for (const std::unique_ptr<WorkCoodinateSegment>& segment : segments)
-            text += segment->code + QLatin1Char('\n');
+        for (const std::unique_ptr<WorkCoodinateSegment>& segment : segments) {
+            for (const QString& piece : segment->code.Pieces())
+                text += piece;
+            text += QLatin1Char('\n');
+        }
         return text;
     }
     const QDomElement current = GetCurrentConfigulation();
-    // A template may name a coordinate system more than once: its code is made once.
-    QHash<QString, QString> codes;
+    // A template may name a coordinate system more than once: its code is made once, and written
+    // again from where it stands in the text.
+    QHash<QString, std::pair<qsizetype, qsizetype>> codes;
     int pieces = 0;
     for (QDomNode node = current.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (element.isNull())
             continue;
-        QString piece;
-        if (element.tagName() == QLatin1String("Coordinate")) {
-            auto code = codes.find(element.text());
-            if (code == codes.end())
-                code = codes.insert(element.text(), BuildSegmentCode(segments, element.text()));
-            piece = *code;
-        } else {
-            piece = element.text();
-        }
-        ++pieces;
-        // Checked before the text grows: a template of many thousand places would otherwise
-        // ask for more memory than the computer has.
-        if (text.size() + piece.size() + 1 > LargestProgram()) {
-            qWarning() << "The template" << m_currentTemplate << "makes more than"
-                       << LargestProgram() << "characters at its piece" << pieces;
-            m_refusal =
-                Tr(QStringLiteral("UserPostProcessor"), QStringLiteral("ProgramTooLongErrorMsg"))
-                    .arg(m_currentTemplate)
-                    .arg(LargestProgram());
+        // The user cancelled: the program is not used.
+        if (LongWork::StopRequested())
             return QString();
+        ++pieces;
+        const bool coordinate = element.tagName() == QLatin1String("Coordinate");
+        const auto code = coordinate ? codes.constFind(element.text()) : codes.constEnd();
+        if (coordinate && code == codes.constEnd()) {
+            // The rules write the segment's code straight into the text: a program of millions
+            // of lines is not held twice.
+            const qsizetype start = text.size();
+            AppendSegmentCode(segments, element.text(), text);
+            codes.insert(element.text(), {start, text.size() - start});
+        } else {
+            const QString piece =
+                coordinate ? text.mid(int(code->first), int(code->second)) : element.text();
+            // Checked before the text grows: a template of many thousand places would otherwise
+            // ask for more memory than the computer has.
+            if (text.size() + piece.size() + 1 > LargestProgram())
+                return refuseLongProgram(pieces);
+            text += piece;
         }
-        text += piece;
+        if (text.size() + 1 > LargestProgram())
+            return refuseLongProgram(pieces);
         text += QLatin1Char('\n');
     }
     return text;
 }
 
-QString UserPostProcessor::BuildSegmentCode(
-    const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments, const QString& name) const
+QString UserPostProcessor::refuseLongProgram(int pieces)
+{
+    qWarning() << "The template" << m_currentTemplate << "makes more than" << LargestProgram()
+               << "characters at its piece" << pieces;
+    m_refusal = Tr(QStringLiteral("UserPostProcessor"), QStringLiteral("ProgramTooLongErrorMsg"))
+                    .arg(m_currentTemplate)
+                    .arg(LargestProgram());
+    return QString();
+}
+
+void UserPostProcessor::AppendSegmentCode(
+    const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments, const QString& name,
+    QString& text) const
 {
     for (const std::unique_ptr<WorkCoodinateSegment>& segment : segments) {
         if (segment->name != name)
             continue;
-        QString code = segment->code;
-        PostProcessorCodeRules::ApplyCodeRules(code, *m_configulation, segment->GetChains(),
-                                               RuleMachine(*ConfigReader::getInstance()));
-        return code;
+        PostProcessorCodeRules::AppendWithCodeRules(segment->code, *m_configulation,
+                                                    segment->GetChains(),
+                                                    RuleMachine(*ConfigReader::getInstance()), text);
+        return;
     }
-    return QString();
 }
 
 // ---- start and end coordinates ---------------------------------------------------------------
@@ -589,9 +605,9 @@ UserPostProcessor::GetStartCoordinates(const WorkCoodinateSegment& segment) cons
     QMap<QString, double> coordinates;
     for (const std::unique_ptr<ChainGroup>& group : segment.groups) {
         QString front;
-        NonEmptyLines lines(group->code);
+        ProgramPieces::Lines lines(group->code);
         for (QStringView line; lines.Next(line);)
-            if (line.startsWith(QLatin1String("G1")) &&
+            if (!line.isEmpty() && line.startsWith(QLatin1String("G1")) &&
                 !m_mWord.match(line.toString()).hasMatch()) {
                 front = line.toString();
                 break;
@@ -613,18 +629,12 @@ UserPostProcessor::GetEndCoordinates(const WorkCoodinateSegment& segment) const
 {
     QMap<QString, double> coordinates;
     for (auto group = segment.groups.rbegin(); group != segment.groups.rend(); ++group) {
-        const QString& code = (*group)->code;
-        QStringView back;
-        for (qsizetype end = code.size(); end > 0 && back.isEmpty();) {
-            const qsizetype start = code.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
-            back = QStringView(code).mid(start, end - start);
-            end = start - 1;
-        }
+        const QString back = (*group)->code.LastNonEmptyLine();
         if (back.isEmpty()) {
             qWarning() << "backLine is empty." << Q_FUNC_INFO;
             continue;
         }
-        const QMap<QString, double> values = lineCoordinates(segment, **group, back.toString());
+        const QMap<QString, double> values = lineCoordinates(segment, **group, back);
         for (auto value = values.begin(); value != values.end(); ++value)
             if (!coordinates.contains(value.key()))
                 coordinates.insert(value.key(), value.value());

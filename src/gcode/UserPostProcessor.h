@@ -2,6 +2,7 @@
 #include "PostProcessorCodeRules.h"
 #include "PostProcessorConfigulation.h"
 #include "PostProcessorInput.h"
+#include "ProgramPieces.h"
 
 #include <QDomElement>
 #include <QMap>
@@ -29,7 +30,7 @@ struct ChainGroup
     QString chain;
     QVector<PostProcessorItem*> items; // not owned
     // The planner's program of the group, every line ended by a line feed.
-    QString code;
+    ProgramPieces code;
     // Entry: the chain's header followed by the staged entry moves; exit: the staged exit moves
     // followed by the chain's tail.
     QString header;
@@ -47,7 +48,7 @@ struct WorkCoodinateSegment
     int multiChain = 0;
     std::vector<std::unique_ptr<ChainGroup>> groups;
     std::shared_ptr<AuxiliaryAxis> auxiliaryAxis;
-    QString code;
+    ProgramPieces code;
 
     // MultiChain 0: consecutive items of one chain share a group; 1: one group per chain; any
     // other value: the item goes into no group.
@@ -129,6 +130,7 @@ public:
     // ask one axis for two places on one line). For a file (fileMode) a chain's line equal to its
     // line before is left out of the merged line, so its repeated commands are written once.
     static QString JoinChainGroups(const WorkCoodinateSegment& segment);
+    static ProgramPieces JoinChainPieces(const WorkCoodinateSegment& segment);
     QString InterleaveChainGroups(const WorkCoodinateSegment& segment, bool fileMode = false);
 
     // What the code rules need of the machine description: its rapid feed, its interpolation
@@ -154,8 +156,11 @@ private:
     // The first record of the chain among the run's top items of the current segment's name.
     bool findHeaderTail(const QString& chain, HeaderTailLines& lines) const;
     QString AssembleTemplate(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments);
-    QString BuildSegmentCode(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments,
-                             const QString& name) const;
+    // Refuses a program longer than LargestProgram at the template's piece; an empty text.
+    QString refuseLongProgram(int pieces);
+    // Appends the code of the segment of the name, after the code rules, to text.
+    void AppendSegmentCode(const std::vector<std::unique_ptr<WorkCoodinateSegment>>& segments,
+                           const QString& name, QString& text) const;
     QMap<QString, double> lineCoordinates(const WorkCoodinateSegment& segment,
                                           const ChainGroup& group, const QString& line) const;
 

@@ -3,7 +3,6 @@
 #include "AuxiliaryAxis.h"
 #include "AxisValueRows.h"
 #include "DwellCommand.h"
-#include "MemoryReuse.h"
 #include "NumberFormat.h"
 #include "ParaReader.h"
 #include "SharedMethods.h"
@@ -24,13 +23,13 @@ namespace VESK {
 namespace {
 
 // A program is built from pieces that each end with a line feed; no piece leaves an empty line.
-void append(QString& program, const QString& piece)
+void append(ProgramPieces& program, const QString& piece)
 {
     if (piece.isEmpty())
         return;
-    program += piece;
+    program.Append(piece);
     if (!piece.endsWith(QLatin1Char('\n')))
-        program += QLatin1Char('\n');
+        program.Append(QLatin1Char('\n'));
 }
 
 // A command written ten times, each on its own line; an empty command writes nothing.
@@ -166,6 +165,17 @@ QString machineStatePreprocessing::Preprocess(
     const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
     const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
 {
+    return Plan(header, tail, chain, preAction, postAction, entrySequence, exitSequence, items,
+                keptTools, auxiliaryAxis)
+        .Joined();
+}
+
+ProgramPieces machineStatePreprocessing::Plan(
+    const QString& header, const QString& tail, const QString& chain, const QString& preAction,
+    const QString& postAction, const AxisStages& entrySequence, const AxisStages& exitSequence,
+    const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
+    const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis)
+{
     m_header = header;
     m_tail = tail;
     m_chain = chain;
@@ -193,20 +203,17 @@ QString machineStatePreprocessing::Preprocess(
     m_consumed.assign(m_items.size(), false);
     m_joinedByCurve.assign(m_items.size(), false);
     m_leftMaterial.assign(m_items.size(), false);
-    m_codeSize = 0;
-    for (const itemStruct& item : m_items)
-        m_codeSize += item.isoCode.size() + item.leadIn.size() + item.leadOut.size();
 
     const Settings settings = m_settings ? *m_settings : Settings::Read();
     // A negative time would put the start after the item's end.
     m_preLaunchTime = std::max(0.0, settings.preLaunchTime);
     m_preLaunch = settings.preLaunch;
-    m_result = m_preLaunch ? planWithPreLaunch() : planWithoutPreLaunch();
+    ProgramPieces program = m_preLaunch ? planWithPreLaunch() : planWithoutPreLaunch();
     if (!m_items.empty()) {
         m_lastEnd = lastLine(m_tail.isEmpty() ? exitOf(m_items.back()) : groupTail());
         m_chainEnds.insert(m_chain, m_lastEnd);
     }
-    return m_result;
+    return program;
 }
 
 // ---- small lookups ---------------------------------------------------------------------------
@@ -648,7 +655,7 @@ QString machineStatePreprocessing::groupTail() const
 
 // The way from the item at index to its tool change: the rest of its exit, then up and over to the
 // tool-change position by the exit stages, as one motion. Returns the position.
-QString machineStatePreprocessing::leaveForToolChange(int index, QString& program)
+QString machineStatePreprocessing::leaveForToolChange(int index, ProgramPieces& program)
 {
     const QString exit = exitOf(m_items[std::size_t(index)]);
     const QString way = StagedWay(lastLine(exit), toolChangePosition(index), m_exitStages, false);
@@ -667,14 +674,13 @@ QString machineStatePreprocessing::approachFrom(const QString& position, const Q
         false);
 }
 
-QString machineStatePreprocessing::toolChangeWithMoves(int previousIndex, const itemStruct& item)
+void machineStatePreprocessing::toolChangeWithMoves(int previousIndex, const itemStruct& item,
+                                                    ProgramPieces& program)
 {
-    QString block;
-    const QString position = leaveForToolChange(previousIndex, block);
-    append(block, toolChangeBlock(item));
-    append(block, startThenDwell(item));
-    append(block, approachFrom(position, item.leadIn));
-    return block;
+    const QString position = leaveForToolChange(previousIndex, program);
+    append(program, toolChangeBlock(item));
+    append(program, startThenDwell(item));
+    append(program, approachFrom(position, item.leadIn));
 }
 
 // Where the group before this one left the machine, when this group's entry starts elsewhere:
@@ -721,20 +727,19 @@ QString machineStatePreprocessing::firstApproach(const itemStruct& item, const Q
         false);
 }
 
-QString machineStatePreprocessing::itemCode(int index)
+void machineStatePreprocessing::itemCode(int index, ProgramPieces& program)
 {
     const QString preStart = preStartNextBlock(index);
     const QString& code = m_items[std::size_t(index)].isoCode;
-    QString text = spindleCheckBlock(m_items[std::size_t(index)]);
-    append(text, preStart.isEmpty() ? code : InsertPreLaunch(code, preStart));
-    return text;
+    append(program, spindleCheckBlock(m_items[std::size_t(index)]));
+    append(program, preStart.isEmpty() ? code : InsertPreLaunch(code, preStart));
 }
 
 // The code of an item ends where it cuts last, in the material (a drill at the bottom of its hole):
 // a spindle that stops after the item stops only once the tool has left along the lead-out. The
 // tool leaves exactly along it (no corner rounded near the material); an exit of one position is
 // no motion.
-void machineStatePreprocessing::leaveAndStop(int index, const QString& stop, QString& program)
+void machineStatePreprocessing::leaveAndStop(int index, const QString& stop, ProgramPieces& program)
 {
     if (stop.isEmpty())
         return;
@@ -755,7 +760,7 @@ QString machineStatePreprocessing::wayOnFrom(int index, const QString& joined) c
     return lastLine(exitOf(m_items[std::size_t(index)]));
 }
 
-void machineStatePreprocessing::endOfItem(int index, bool preLaunch, QString& program)
+void machineStatePreprocessing::endOfItem(int index, bool preLaunch, ProgramPieces& program)
 {
     const bool lastWithActions = preLaunch && isLast(index);
     if (!lastWithActions || !keptOnSameSpindle(m_items[std::size_t(index)]))
@@ -766,7 +771,7 @@ void machineStatePreprocessing::endOfItem(int index, bool preLaunch, QString& pr
 
 // A curve item after the item at index is cut as one motion with the lead-out before it and the
 // lead-in after it; a curve whose spindle stops after it leaves along its own lead-out instead.
-void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, QString& program)
+void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, ProgramPieces& program)
 {
     const int curveIndex = index + 1;
     if (!isCurve(curveIndex) || m_consumed[std::size_t(curveIndex)])
@@ -811,19 +816,11 @@ void machineStatePreprocessing::handleFollowingCurve(int index, bool preLaunch, 
 
 // ---- the two planners ------------------------------------------------------------------------
 
-// Items run to millions of lines: the program grows once instead of copying itself as it does.
-void machineStatePreprocessing::reserveProgram(QString& program) const
+ProgramPieces machineStatePreprocessing::planWithPreLaunch()
 {
-    program.reserve(int(std::min<qsizetype>(m_codeSize + m_codeSize / 8 + 4096, 1 << 30)));
-    MemoryReuse::PreferHugePages(program.constData(), qsizetype(program.capacity()) * 2);
-}
-
-QString machineStatePreprocessing::planWithPreLaunch()
-{
-    QString program;
+    ProgramPieces program;
     if (m_items.empty())
         return program;
-    reserveProgram(program);
     const QChar feed = QLatin1Char('\n');
     append(program, m_preAction);
     const QString toolChange = initialToolChange();
@@ -854,7 +851,7 @@ QString machineStatePreprocessing::planWithPreLaunch()
             // A curve before the item has already run into its lead-in.
             const bool joined = m_joinedByCurve[std::size_t(i)];
             if (!joined && needsToolChange(item)) {
-                append(program, toolChangeWithMoves(i - 1, item));
+                toolChangeWithMoves(i - 1, item, program);
             } else {
                 append(program, spindleStartBlock(item));
                 if (!joined)
@@ -862,7 +859,7 @@ QString machineStatePreprocessing::planWithPreLaunch()
                         program,
                         timeOptimal(wayOnFrom(i - 1, exitOf(previous)) + feed + item.leadIn, true));
             }
-            append(program, itemCode(i));
+            itemCode(i, program);
         }
         endOfItem(i, true, program);
         handleFollowingCurve(i, true, program);
@@ -873,12 +870,11 @@ QString machineStatePreprocessing::planWithPreLaunch()
     return program;
 }
 
-QString machineStatePreprocessing::planWithoutPreLaunch()
+ProgramPieces machineStatePreprocessing::planWithoutPreLaunch()
 {
-    QString program;
+    ProgramPieces program;
     if (m_items.empty())
         return program;
-    reserveProgram(program);
     const QChar feed = QLatin1Char('\n');
     const QString toolChange = initialToolChange();
     append(program, toolChange);
@@ -893,7 +889,7 @@ QString machineStatePreprocessing::planWithoutPreLaunch()
             const itemStruct& previous = m_items[std::size_t(i) - 1];
             const bool joined = m_joinedByCurve[std::size_t(i)];
             if (!joined && needsToolChange(item)) {
-                append(program, toolChangeWithMoves(i - 1, item));
+                toolChangeWithMoves(i - 1, item, program);
             } else {
                 append(program, spindleStartBlock(item, 1));
                 if (!joined)

@@ -2,6 +2,7 @@
 #include "DwellCommand.h"
 #include "PostProcessorConfigulation.h"
 #include "PostProcessorInput.h"
+#include "ProgramPieces.h"
 
 #include <QMap>
 #include <QString>
@@ -87,7 +88,12 @@ public:
                        const AxisStages& entrySequence, const AxisStages& exitSequence,
                        const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
                        const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis);
-    const QString& GetResult() const { return m_result; }
+    // The same program as its pieces: the items' code is shared with the items, not copied.
+    ProgramPieces Plan(const QString& header, const QString& tail, const QString& chain,
+                       const QString& preAction, const QString& postAction,
+                       const AxisStages& entrySequence, const AxisStages& exitSequence,
+                       const QVector<PostProcessorItem*>& items, const KeptTools& keptTools,
+                       const std::shared_ptr<AuxiliaryAxis>& auxiliaryAxis);
 
     // The settings Preprocess reads, in place of data.ini (tests); null reads data.ini again.
     struct Settings
@@ -155,9 +161,8 @@ public:
     bool IsSameSpindle(const ToolData* a, const ToolData* b) const;
 
 private:
-    QString planWithPreLaunch();
-    QString planWithoutPreLaunch();
-    void reserveProgram(QString& program) const;
+    ProgramPieces planWithPreLaunch();
+    ProgramPieces planWithoutPreLaunch();
 
     SpindlePlanState* stateOf(const ToolData* tool);
     const SpindlePlanState* stateOf(const ToolData* tool) const;
@@ -181,18 +186,18 @@ private:
     QString initialToolChange();
     QString toolChangePosition(int index) const;
     QList<QList<int>> chainStages(const AxisStages& stages, bool exit) const;
-    QString leaveForToolChange(int index, QString& program);
+    QString leaveForToolChange(int index, ProgramPieces& program);
     QString auxiliaryAtHome(const QString& line) const;
     bool namesAuxiliary(const QString& line) const;
     QString groupTail() const;
     QString approachFrom(const QString& position, const QString& path) const;
-    QString toolChangeWithMoves(int previousIndex, const itemStruct& item);
+    void toolChangeWithMoves(int previousIndex, const itemStruct& item, ProgramPieces& program);
     QString fromPreviousGroup(const QString& entry) const;
     QString firstApproach(const itemStruct& item, const QString& toolChange);
-    QString itemCode(int index);
-    void handleFollowingCurve(int index, bool preLaunch, QString& program);
-    void endOfItem(int index, bool preLaunch, QString& program);
-    void leaveAndStop(int index, const QString& stop, QString& program);
+    void itemCode(int index, ProgramPieces& program);
+    void handleFollowingCurve(int index, bool preLaunch, ProgramPieces& program);
+    void endOfItem(int index, bool preLaunch, ProgramPieces& program);
+    void leaveAndStop(int index, const QString& stop, ProgramPieces& program);
     QString wayOnFrom(int index, const QString& joined) const;
 
     QString timeOptimal(const QString& code, bool smoothing) const;
@@ -210,7 +215,6 @@ private:
     double m_speedTolerance = 0.1;
     int m_runningLimit = 2;
     double m_speedJump = 10001.0;
-    QString m_result;
     double m_preLaunchTime = 0;
     bool m_preLaunch = false;
     QList<QList<int>> m_entryStages;
@@ -219,7 +223,6 @@ private:
     QString m_lastEnd;
     QMap<QString, QString> m_chainEnds;
     bool m_groupsInSequence = true;
-    qsizetype m_codeSize = 0; // the items' code, for the program's first allocation
     QString m_header;
     QString m_tail;
     QString m_chain;

@@ -109,6 +109,7 @@ void Corvanta::ProjectFromJson(const QJsonObject& project)
     VESK::ToolsManager::getInstance()->LoadingProjectTools(sections.main);
 
     m_hub->LoadFromJson(sections.machine, sections.older);
+    LongWork::Breathe();
 
     // The items are generated as they are read, in the user coordinate systems just restored.
     m_programTree->Load(sections.program, sections.older);
@@ -125,8 +126,12 @@ void Corvanta::ResetProject()
     m_projectPath.clear();
     if (m_viewer)
         m_viewer->resetToHomePosition();
+    // Taking a long job down and setting the machine back are slices of their own during an
+    // action: the window repaints between them.
     m_programTree->GetRoot()->RemoveAllItems();
+    LongWork::Breathe();
     m_hub->ResetMachine(true, true);
+    LongWork::Breathe();
     VESK::ToolsManager::getInstance()->RemoveInstalledTools();
 }
 

@@ -11,6 +11,12 @@
 #include <QThread>
 #include <QTimer>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -119,6 +125,51 @@ TEST_F(LongWorkTest, APieceRunsOnAWorkerWhileTheGuiThreadHandlesItsEvents)
     EXPECT_NE(ran, std::this_thread::get_id());
     EXPECT_TRUE(sawTimer) << "the GUI thread did not handle its events while the piece ran";
 }
+
+// A long step of the GUI thread's own is cut into slices: between them the window's events are
+// handled during an action with a view, and never outside one (a test or a tool without a window
+// runs its steps as they are written).
+TEST_F(LongWorkTest, BreathingHandlesTheWindowsEventsOnlyDuringAnActionWithAView)
+{
+    const auto breathes = [] {
+        auto fired = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [fired] { *fired = true; });
+        LongWork::Breathe();
+        const bool handled = *fired;
+        QCoreApplication::processEvents(); // the timer goes before the next case
+        return handled;
+    };
+    EXPECT_FALSE(breathes()) << "no action";
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        EXPECT_FALSE(breathes()) << "an action without a view";
+    }
+    Install();
+    EXPECT_FALSE(breathes()) << "a view without an action";
+    const LongWork::Action action(QStringLiteral("Open"));
+    EXPECT_TRUE(breathes());
+}
+
+#if defined(Q_OS_LINUX)
+// The work beside the window, and the threads it starts, gives way to the window's thread when
+// every core is busy.
+TEST_F(LongWorkTest, APieceAndTheThreadsItStartsRunBelowTheWindowsThread)
+{
+    const auto niceness = [] { return getpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid))); };
+    const int window = niceness();
+    Install();
+    const LongWork::Action action(QStringLiteral("Open"));
+    int piece = window;
+    int started = window;
+    ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [&] {
+        piece = niceness();
+        std::thread([&] { started = niceness(); }).join();
+    }));
+    EXPECT_GT(piece, window);
+    EXPECT_EQ(started, piece);
+    EXPECT_EQ(niceness(), window);
+}
+#endif
 
 TEST_F(LongWorkTest, TheViewShowsOnlyWorkThatLastsAndGoesAtTheEnd)
 {

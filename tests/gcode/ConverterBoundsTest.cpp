@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ConverterBounds, AProgramOverTheBoundIsRefusedAtTheLineThatPassesItBeforeResampling)
 {
-    // The test machine interpolates every 2 ms: 5,000,000 lines are 10,000 s of machining.
+    // The test machine interpolates every 2 ms: 8,000,000 lines are 16,000 s of machining.
     struct
     {
         const char* program;
@@ -56,9 +56,9 @@ TEST_F(ConverterBounds, AProgramOverTheBoundIsRefusedAtTheLineThatPassesItBefore
         EXPECT_TRUE(converter->GetIsoCode().isEmpty());
         EXPECT_TRUE(runs.empty()) << "resampled before it was refused: " << c.program;
         ASSERT_EQ(Shown().size(), 1) << c.program;
-        EXPECT_TRUE(Shown().first().contains("more than 5000000 lines of time-optimal code"))
+        EXPECT_TRUE(Shown().first().contains("more than 8000000 lines of time-optimal code"))
             << qPrintable(Shown().first());
-        EXPECT_TRUE(Shown().first().contains("2.8 hours")) << qPrintable(Shown().first());
+        EXPECT_TRUE(Shown().first().contains("4.4 hours")) << qPrintable(Shown().first());
         EXPECT_TRUE(Shown().first().contains(QLatin1String(c.line))) << qPrintable(Shown().first());
     }
 }

@@ -513,3 +513,72 @@ TEST(CodeRulesAgainstReference, FeedNumbersReadLikeQt)
         ASSERT_EQ(fast, slow) << feed.toStdString();
     }
 }
+
+// The rules run side by side line by line, so every choice of rules must give what the rules give
+// one after the other, the first of them reading the raw program (empty lines included). A long
+// program read from pieces that cut its lines anywhere gives the same text, written after what
+// the text held before.
+TEST(CodeRulesAgainstReference, EveryChoiceOfRulesAgreesWholeOrInPieces)
+{
+    struct Choice
+    {
+        const char* regulation;
+        bool rapidLinear, prepend, rapidMovement, acceleration;
+    };
+    const Choice choices[] = {
+        {R"(<Regulation AccelerationScheme="1"/>)", false, false, false, false},
+        {R"(<Regulation RapidMovement="G0" AccelerationScheme="1"/>)", false, false, true, false},
+        {R"(<Regulation Prepend="/" AccelerationScheme="0"/>)", false, true, false, true},
+        {R"(<Regulation Rapid="G0" Linear="G1" AccelerationScheme="1"/>)", true, false, false,
+         false},
+        {R"(<Regulation Rapid="G0" Linear="G0" RapidMovement="G00" AccelerationScheme="0"/>)",
+         true, false, true, true},
+    };
+    QRandomGenerator random(4711);
+    for (const Choice& choice : choices) {
+        const auto configulation = PostProcessorConfigulation::FromXml(
+            QByteArray("<P>") + choice.regulation + "<PrePostActions/></P>");
+        const QString rapid = configulation->rapid, linear = configulation->linear;
+        for (int round = 0; round < 6; ++round) {
+            QString program;
+            while (program.size() < 3 * ProgramPieces::SharedPiece)
+                program += randomProgram(random) + (random.bounded(3) ? "\n" : "\n\n");
+            const QStringList letters = round == 5 ? QStringList() : randomLetters(random);
+            CodeRuleMachine machine;
+            machine.interpolationTime = 4;
+            machine.axisLetters = [&](const QString& chain) { return letters.value(chain.toInt()); };
+            QStringList chains;
+            for (int i = 0; i < letters.size(); ++i)
+                chains.append(QString::number(i));
+
+            QString slow = program;
+            if (choice.rapidLinear)
+                ReferenceCodeRules::InsertRapidLinearLines(slow, rapid, linear, 7000.0);
+            if (choice.prepend)
+                ReferenceCodeRules::PrependLinearMoves(slow, "/");
+            if (choice.rapidMovement)
+                ReferenceCodeRules::ApplyRapidMovement(slow, configulation->rapidMovement, 7000.0);
+            ReferenceCodeRules::SuppressModalWords(slow, letters);
+            if (choice.acceleration)
+                ReferenceCodeRules::ApplyAccelerationScheme(slow, letters, 4);
+
+            QString whole = program;
+            Rules::ApplyCodeRules(whole, *configulation, chains, machine);
+            ASSERT_EQ(whole, slow) << choice.regulation << " round " << round;
+
+            // Three long pieces cut inside lines, with short ones between them.
+            const int first = int(random.bounded(program.size() / 3));
+            const int second = program.size() / 2 + int(random.bounded(program.size() / 4));
+            ProgramPieces pieces;
+            pieces.Append(program.left(first));
+            pieces.Append(program.mid(first, 5));
+            pieces.Append(program.mid(first + 5, second - first - 5));
+            pieces.Append(program.mid(second));
+            ASSERT_EQ(pieces.Joined(), program);
+            ASSERT_GE(pieces.Pieces().size(), 2u);
+            QString text = QStringLiteral("%\n");
+            Rules::AppendWithCodeRules(pieces, *configulation, chains, machine, text);
+            ASSERT_EQ(text, "%\n" + slow) << choice.regulation << " round " << round;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "UserPostProcessor.h"
 #include "DwellCommand.h"
 #include "LogCapture.h"
+#include "LongWork.h"
 #include "PlannerTestSupport.h"
 #include "QtPrinters.h"
 
@@ -504,6 +505,60 @@ TEST_F(PostProcessor, ARefusedSegmentGivesNoProgram)
     single->SetCurrentTemplate("T");
     EXPECT_FALSE(single->GenerateIsoCode(Run({Top("G54")}), false).isEmpty());
     EXPECT_TRUE(single->Refusal().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The user cancels while the job is planned: the run ends without a program (nothing of it is
+// ruled or put into the template), and the next run is whole again.
+TEST_F(PostProcessor, ACancelWhileTheJobIsPlannedGivesNoProgram)
+{
+    PlainTopItem* g54 = Top("G54");
+    g54->Add("a", tools.Get(4, 1), 8000, 50);
+    auto post = Make("<Regulation RapidMovement=\"G0\"/>");
+    post->SetCurrentTemplate("T");
+    const QString whole = post->GenerateIsoCode(Run({g54}), false);
+    ASSERT_TRUE(whole.contains("cut a 49"));
+    post->SetPlannerFactory([] {
+        auto planner = MarkedPlanner(false);
+        planner->SetTimeOptimizer([](const QString& code, const QString&,
+                                     const std::shared_ptr<AuxiliaryAxis>&, bool smoothing) {
+            LongWork::Cancel();
+            return MarkedTimeOptimal(code, smoothing);
+        });
+        return planner;
+    });
+    QString made = QStringLiteral("not run");
+    {
+        const LongWork::Action action(QStringLiteral("Generate"));
+        LongWork::Run(QStringLiteral("plan"), 1,
+                      [&] { made = post->GenerateIsoCode(Run({g54}), false); });
+    }
+    EXPECT_TRUE(made.isEmpty()) << made.toStdString();
+    post->SetPlannerFactory([] { return MarkedPlanner(false); });
+    EXPECT_EQ(post->GenerateIsoCode(Run({g54}), false), whole);
+}
+
+// An item's code of millions of lines goes into the planned program as the item's own text: the
+// program is the few lines around it, not a second copy of the job.
+TEST_F(PostProcessor, ThePlannedProgramHoldsALongItemsCodeWithoutCopyingIt)
+{
+    PlainTopItem* g54 = Top("G54");
+    PlainItem* item = g54->Add("a", tools.Get(4, 1), 8000, 2);
+    while (item->isoCode.size() < ProgramPieces::SharedPiece)
+        item->isoCode += item->isoCode;
+    auto planner = MarkedPlanner(false);
+    const ProgramPieces program =
+        planner->Plan("", "", kChain, "", "", {}, {}, g54->GetOutputItems(), {}, nullptr);
+    bool shared = false;
+    for (const QString& piece : program.Pieces())
+        shared = shared || piece.constData() == item->isoCode.constData();
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(program.Joined(), MarkedPlanner(false)->Preprocess("", "", kChain, "", "", {}, {},
+                                                                 g54->GetOutputItems(), {},
+                                                                 nullptr));
 }
 
 } // namespace

@@ -489,6 +489,11 @@ SoIndexedLineSet* trajNode::pathLines() const
     return d->pathLines;
 }
 
+const PathArrays& trajNode::pathArrays() const
+{
+    return d->pathArrays;
+}
+
 SoCoordinate3* trajNode::waypointCoordinates() const
 {
     return d->waypointCoordinates;

@@ -95,6 +95,8 @@ public:
     SoMaterial* pathMaterial() const;
     SoDrawStyle* pathStyle() const;
     SoIndexedLineSet* pathLines() const;
+    // The arrays the path's fields point into; empty before a path is drawn.
+    const PathArrays& pathArrays() const;
     SoCoordinate3* waypointCoordinates() const;
     SoIndexedPointSet* waypointPoints() const;
     SbColor currentColor() const;

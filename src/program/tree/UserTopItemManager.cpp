@@ -3,6 +3,7 @@
 #include "CodeManagerItem.h"
 #include "JobPostProcessor.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "ToolsManager.h"
 #include "UserTopItem.h"
 
@@ -76,8 +77,10 @@ void UserTopItemManager::PlayAnimation()
 
 void UserTopItemManager::RemoveAllItems()
 {
-    for (UserTopItem* top : TopItems())
+    for (UserTopItem* top : TopItems()) {
         top->RemoveAllItems();
+        LongWork::Breathe();
+    }
 }
 
 void UserTopItemManager::UpdateToolList(QList<ToolData*> tools)

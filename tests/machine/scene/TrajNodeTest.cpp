@@ -281,6 +281,28 @@ TEST_F(TrajNodeTest, ALongPathIsOneVertexPropertyWithOneSegmentPerStep)
     EXPECT_EQ(normals(node.node)[4999], SbVec3f(4999 % 90, 0, 0));
 }
 
+// A path of millions of points is laid out once: the scene's fields read the node's arrays in
+// place instead of holding a copy of them, and a new path leaves nothing pointing at the old one.
+TEST_F(TrajNodeTest, ThePathsFieldsPointIntoTheNodesArraysInsteadOfCopyingThem)
+{
+    FakePathItem item("G1 X0\nG1 X1 Y1\nG1 X2 A5");
+    Held<trajNode> node(new trajNode(&item));
+    for (int round = 0; round < 2; ++round) {
+        const PathArrays& arrays = node->pathArrays();
+        const SoVertexProperty* property = pathProperty(node.node);
+        ASSERT_NE(property, nullptr);
+        ASSERT_GT(arrays.points, 0);
+        EXPECT_EQ(property->vertex.getValues(0), arrays.vertices.get()) << round;
+        EXPECT_EQ(property->normal.getValues(0), arrays.normals.get()) << round;
+        EXPECT_EQ(node->pathLines()->coordIndex.getValues(0), arrays.indices.get()) << round;
+        EXPECT_EQ(property->vertex.getNum(), arrays.points) << round;
+        EXPECT_EQ(node->pathLines()->coordIndex.getNum(), arrays.indexCount) << round;
+        item.code = "G1 X5\nG1 X6\nG1 X7\nG1 X8";
+        node->UpdateTrajectory();
+    }
+    EXPECT_EQ(vertices(node.node).back(), SbVec3f(8, 0, 0));
+}
+
 TEST_F(TrajNodeTest, NodeAndItemForgetEachOtherWhicheverGoesFirst)
 {
     {
