@@ -6,6 +6,7 @@
 // one thread and on all. Prints the counts and rates, then the headline line:
 //   algorithm=<n> parse_lines_per_s=<n> convert_lines_per_s=<n>
 #include "GCodeConversionStrategy.h"
+#include "MemoryReuse.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ToolData.h"
@@ -119,6 +120,8 @@ double best(int repeats, const std::function<void()>& run)
 
 int main(int argc, char** argv)
 {
+    // The allocator as the program sets it up before anything else.
+    MemoryReuse::KeepLargeBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -6,6 +6,7 @@
 #include "ChainKinematics.h"
 #include "ConverterMessages.h"
 #include "LongWork.h"
+#include "MemoryReuse.h"
 #include "NumberFormat.h"
 #include "ToolData.h"
 #include "Transform.h"
@@ -89,6 +90,8 @@ QString joinInto(QString memory, const QStringList& parts)
     } else {
         memory = QString();
         memory.reserve(int(std::min(room, multiThreadedTimeOptimal::kMaxTextLength)));
+        // Fresh memory of tens of megabytes: faulted in 2 MiB at a time where the system can.
+        MemoryReuse::PreferHugePages(memory.data(), memory.capacity() * qsizetype(sizeof(QChar)));
     }
     for (const QString& part : parts)
         memory.append(part);
