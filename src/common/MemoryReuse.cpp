@@ -41,4 +41,11 @@ void PreferHugePages(const void* data, qsizetype bytes)
 #endif
 }
 
+void ReturnFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace MemoryReuse

@@ -22,4 +22,10 @@ void KeepLargeBlocksInHeap();
 // system without transparent huge pages.
 void PreferHugePages(const void* data, qsizetype bytes);
 
+// Gives the system back the whole free pages inside the heap (the large blocks kept there are
+// otherwise resident until they are taken again): called after a large copy has released its
+// sources piece by piece, so that the copy and all its sources are never resident together.
+// Does nothing on a C library without it.
+void ReturnFreePages();
+
 } // namespace MemoryReuse

@@ -76,8 +76,10 @@ QChar nickLetter(const ConfigReader& config, QChar name)
 // The parts one after the other in one text. It is written into memory when nothing else holds
 // that and it has room, without much more (an item's code before it regenerates: the new code
 // takes the pages the old one has, instead of new ones faulted in). New memory has room for a
-// little more, so that the next regeneration of a slightly longer code still fits.
-QString joinInto(QString memory, const QStringList& parts)
+// little more, so that the next regeneration of a slightly longer code still fits. Each part is
+// released once it is copied, and its pages given back now and then, so that the whole code is
+// not resident twice while it is joined.
+QString joinInto(QString memory, QStringList parts)
 {
     qsizetype length = 0;
     for (const QString& part : parts)
@@ -93,8 +95,19 @@ QString joinInto(QString memory, const QStringList& parts)
         // Fresh memory of tens of megabytes: faulted in 2 MiB at a time where the system can.
         MemoryReuse::PreferHugePages(memory.data(), memory.capacity() * qsizetype(sizeof(QChar)));
     }
-    for (const QString& part : parts)
+    constexpr qsizetype kReleasedBeforeReturning = 16 << 20; // characters: 32 MiB
+    qsizetype released = 0;
+    for (QString& part : parts) {
         memory.append(part);
+        released += part.size();
+        part = QString();
+        if (released >= kReleasedBeforeReturning) {
+            MemoryReuse::ReturnFreePages();
+            released = 0;
+        }
+    }
+    if (released > 0)
+        MemoryReuse::ReturnFreePages();
     return memory;
 }
 
@@ -981,7 +994,7 @@ QString GCodeConverter::DoTrajectoryOptimization()
         m_isoCodeLineFeeds = 0;
         return QString();
     }
-    return joinInto(std::move(m_isoCodeMemory), parts);
+    return joinInto(std::move(m_isoCodeMemory), std::move(parts));
 }
 
 QString GCodeConverter::segmentRefusal(const WaypointList& segment, double feed) const
