@@ -6,6 +6,7 @@
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "HeaderTailEditor.h"
+#include "HubNodeTreeServices.h"
 #include "JobServices.h"
 #include "JobWindows.h"
 #include "MainWindowLayout.h"
@@ -56,25 +57,6 @@ QWidget* headerTailEditor()
     return VESK::HeaderTailEditor::getInstance();
 }
 
-// The node tree reaches the machine through the hub's node services.
-class HubNodeTreeServices : public NodeTreeServices
-{
-public:
-    explicit HubNodeTreeServices(MotionNodeManager* hub) : m_hub(hub) {}
-
-    QList<QTreeWidgetItem*> GetTopLevelTreeItems() override
-    {
-        return m_hub->GetTopLevelTreeItems();
-    }
-    void HighlightNode(const QStringList& path, bool on) override
-    {
-        m_hub->HighlightNode(path, on);
-    }
-    SoNode* FindNodeByPath(const QStringList& path) override { return m_hub->FindNodeByPath(path); }
-
-private:
-    MotionNodeManager* m_hub;
-};
 
 // Problems as a list in a box: one line each, the log's tabs as blanks.
 QString problemList(const QStringList& problems)

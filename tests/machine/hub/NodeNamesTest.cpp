@@ -2,6 +2,7 @@
 // and machine parts the build cannot hang anywhere: the collision check, the lookups, the
 // project section and the node tree must hold to the names and places the description gives.
 #include "AxisBase.h"
+#include "HubNodeTreeServices.h"
 #include "HubTestSupport.h"
 #include "MotionNodeTreeWidget.h"
 #include "SpindleNode.h"
@@ -71,24 +72,6 @@ class OddNames : public NodeNames, public ::testing::WithParamInterface<NameCase
 {
 };
 
-// Stands in for the main window's link between the node tree and the hub.
-class TreeServices : public NodeTreeServices
-{
-public:
-    explicit TreeServices(MotionNodeManager* hub) : m_hub(hub) {}
-    QList<QTreeWidgetItem*> GetTopLevelTreeItems() override
-    {
-        return m_hub->GetTopLevelTreeItems();
-    }
-    void HighlightNode(const QStringList& path, bool on) override
-    {
-        m_hub->HighlightNode(path, on);
-    }
-    SoNode* FindNodeByPath(const QStringList& path) override { return m_hub->FindNodeByPath(path); }
-
-private:
-    MotionNodeManager* m_hub;
-};
 
 } // namespace
 
@@ -194,7 +177,7 @@ TEST_F(NodeNames, APartOnAnAxisIsListedUnderItInTheNodeTree)
         top << item->data(1, Qt::UserRole).toString();
     EXPECT_EQ(top, QStringList({"X", "G54", "Bed"}));
 
-    TreeServices services(hub);
+    HubNodeTreeServices services(hub);
     MotionNodeTreeWidget tree(&services);
     QTreeWidgetItem* guard = hub->FindAxis("Guard")->GetTreeWidgetItem();
     ASSERT_NE(guard->parent(), nullptr);
