@@ -168,18 +168,6 @@ QByteArray fileDigest(const QString& path)
     return hash.result();
 }
 
-// The job's tool: the finishing cutter in the spindle of the gantry's head (index 1, T3).
-void installTool()
-{
-    auto tool = std::make_unique<ToolData>();
-    tool->Index = 1;
-    tool->ToolNo = 3;
-    tool->Length = 120;
-    tool->Rpm = 16000;
-    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
-    library->InsertTool(std::move(tool), library->GetInstalledTopItem());
-}
-
 QString describe(const UserTopItem* top)
 {
     if (!top || top->childCount() == 0)
@@ -209,7 +197,7 @@ int main(int argc, char** argv)
                               QStringLiteral("automaticFixtures")});
     QDir::setCurrent(folder.Path());
     auto window = std::make_unique<Corvanta>(folder.FilePath("machineSample/GantryAC5.xml"));
-    installTool();
+    LongJobProject::InstallFinishingTool();
     const ToolData tool(*VESK::ToolsManager::getInstance()->GetInstalledTools().first());
     VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(QStringLiteral("Plain"));
 
@@ -260,7 +248,7 @@ int main(int argc, char** argv)
     // The import as the user runs it: the top item's menu entry opens the multi-file import,
     // Import reads the file, Accept hands it to the top item.
     window->ResetProject();
-    installTool();
+    LongJobProject::InstallFinishingTool();
     for (QAction* action : top->GetContextActions())
         if (action->objectName() == QLatin1String("OperationWizardAction"))
             action->trigger();

@@ -55,13 +55,7 @@ protected:
         // Shown at once: a job small enough for a test is then cancelled half-way.
         LongWork::SetShowAfterForTesting(0);
         Build();
-        auto tool = std::make_unique<ToolData>();
-        tool->Index = 1;
-        tool->ToolNo = 3;
-        tool->Length = 120;
-        tool->Rpm = 16000;
-        VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
-        library->InsertTool(std::move(tool), library->GetInstalledTopItem());
+        LongJobProject::InstallFinishingTool();
         VESK::UserPostProcessor::getInstance()->SetCurrentTemplate(QStringLiteral("Plain"));
 
         program = LongJobProject::FinishingProgram(kProgramLines);

@@ -4,10 +4,13 @@
 // empty job with one ISO item of it under G54. Needs corvanta_program and corvanta_ncgen.
 #include "FiveAxisProgram.h"
 #include "ToolData.h"
+#include "ToolsManager.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <memory>
 
 namespace LongJobProject {
 
@@ -36,6 +39,19 @@ inline QJsonObject WithIsoItem(QJsonObject emptyJob, const QString& program, con
                     QJsonObject{{"class UserTopItemManager * __ptr64",
                                  QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{item}}}}}}});
     return emptyJob;
+}
+
+// The job's tool, installed: the finishing cutter in the spindle of the gantry's head (index 1,
+// T3).
+inline void InstallFinishingTool()
+{
+    auto tool = std::make_unique<ToolData>();
+    tool->Index = 1;
+    tool->ToolNo = 3;
+    tool->Length = 120;
+    tool->Rpm = 16000;
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    library->InsertTool(std::move(tool), library->GetInstalledTopItem());
 }
 
 } // namespace LongJobProject
