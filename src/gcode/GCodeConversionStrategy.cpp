@@ -106,7 +106,8 @@ QString joinInto(QString memory, QStringList parts)
             released = 0;
         }
     }
-    if (released > 0)
+    // Short codes (most items of a job) stay without it: giving pages back walks the whole heap.
+    if (released > 0 && length >= kReleasedBeforeReturning)
         MemoryReuse::ReturnFreePages();
     return memory;
 }
