@@ -243,8 +243,18 @@ private:
         if (!m_open)
             return;
         m_open = false;
-        m_next.Take(m_line);
+        handOn(m_line);
         m_line.swap(m_last);
+    }
+
+    // A word of the post-processor's file may hold line feeds: the next rule reads such a line
+    // as the lines it makes once written, as it would read the whole text.
+    void handOn(QStringView line)
+    {
+        qsizetype from = 0;
+        for (qsizetype feed; (feed = line.indexOf(QLatin1Char('\n'), from)) >= 0; from = feed + 1)
+            m_next.Take(line.mid(from, feed - from));
+        m_next.Take(line.mid(from));
     }
 
     LineSink& m_next;

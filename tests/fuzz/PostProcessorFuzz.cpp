@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace VESK;
@@ -17,10 +18,15 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-void require(bool same)
+// Two texts that must be equal; when they are not, both are printed (for the one who reads the
+// failing input's report) before the run stops.
+void require(const QString& fast, const QString& reference, const char* what)
 {
-    if (!same)
-        std::abort();
+    if (fast == reference)
+        return;
+    std::fprintf(stderr, "%s differs from the reference rules\n--- ours:\n%s\n--- reference:\n%s\n",
+                 what, qUtf8Printable(fast.left(4000)), qUtf8Printable(reference.left(4000)));
+    std::abort();
 }
 
 constexpr int kMaxCode = 8192;
@@ -74,25 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   input.threshold);
     ReferenceCodeRules::InsertRapidLinearLines(slow, configulation->rapid, configulation->linear,
                                                input.threshold);
-    require(fast == slow);
+    require(fast, slow, "mode lines");
 
     Rules::PrependLinearMoves(fast, configulation->prepend);
     ReferenceCodeRules::PrependLinearMoves(slow, configulation->prepend);
-    require(fast == slow);
+    require(fast, slow, "prepended words");
 
     Rules::ApplyRapidMovement(fast, configulation->rapidMovement, input.threshold);
     ReferenceCodeRules::ApplyRapidMovement(slow, configulation->rapidMovement, input.threshold);
-    require(fast == slow);
+    require(fast, slow, "rapid movement");
 
     // Rules 4 and 5 on the result of the first three and straight on the raw code.
     for (const QString& code : {fast, input.code}) {
         QString a = code, b = code;
         Rules::SuppressModalWords(a, input.letters);
         ReferenceCodeRules::SuppressModalWords(b, input.letters);
-        require(a == b);
+        require(a, b, "modal words");
         Rules::ApplyAccelerationScheme(a, input.letters, input.period);
         ReferenceCodeRules::ApplyAccelerationScheme(b, input.letters, input.period);
-        require(a == b);
+        require(a, b, "time words");
     }
 
     CodeRuleMachine machine;
@@ -112,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReferenceCodeRules::SuppressModalWords(reference, letters);
     if (configulation->accelerationScheme == 0)
         ReferenceCodeRules::ApplyAccelerationScheme(reference, letters, input.period);
-    require(chained == reference);
+    require(chained, reference, "the rules in one pass");
     return 0;
 }

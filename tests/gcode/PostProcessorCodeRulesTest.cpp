@@ -165,6 +165,15 @@ TEST(RapidMovementRule, WordIsWrittenLiterally)
     QString code = "G1 X1 F7000";
     Rules::ApplyRapidMovement(code, "G\\1$0", 7000.0);
     EXPECT_EQ(code, "G\\1$0 X1 ");
+
+    // Backslashes, back-references and line feeds alike, in the reference rules too.
+    for (const QString word : {"G\\1$0", "G0\\\\\\", "G0\n\\0\\"}) {
+        QString fast = "G1 X1 F7000\nG1 X2 F500", slow = fast;
+        Rules::ApplyRapidMovement(fast, word, 7000.0);
+        ReferenceCodeRules::ApplyRapidMovement(slow, word, 7000.0);
+        EXPECT_EQ(fast, word + " X1 \nG1 X2 F500");
+        EXPECT_EQ(slow, fast);
+    }
 }
 
 // Rule 4: chain letters X and Y unless the case says otherwise.
@@ -411,6 +420,38 @@ QStringList randomLetters(QRandomGenerator& random)
     return letters;
 }
 
+// A machine whose chain "i" moves the axes letters[i], with the names of its chains.
+struct LetteredMachine
+{
+    CodeRuleMachine machine;
+    QStringList chains;
+};
+
+LetteredMachine letteredMachine(const QStringList& letters)
+{
+    LetteredMachine m;
+    m.machine.rapidThreshold = 7000.0;
+    m.machine.interpolationTime = 4;
+    m.machine.axisLetters = [letters](const QString& chain) { return letters.value(chain.toInt()); };
+    for (int i = 0; i < letters.size(); ++i)
+        m.chains.append(QString::number(i));
+    return m;
+}
+
+// The five reference rules one after the other, with the file's words, R = 7000 and a 4 ms period.
+QString referenceRulesInOrder(QString code, const PostProcessorConfigulation& configulation,
+                              const QStringList& letters)
+{
+    ReferenceCodeRules::InsertRapidLinearLines(code, configulation.rapid, configulation.linear,
+                                               7000.0);
+    ReferenceCodeRules::PrependLinearMoves(code, configulation.prepend);
+    ReferenceCodeRules::ApplyRapidMovement(code, configulation.rapidMovement, 7000.0);
+    ReferenceCodeRules::SuppressModalWords(code, letters);
+    if (configulation.accelerationScheme == 0)
+        ReferenceCodeRules::ApplyAccelerationScheme(code, letters, 4);
+    return code;
+}
+
 } // namespace
 
 TEST(CodeRulesAgainstReference, EveryRuleAgreesOnRandomPrograms)
@@ -451,32 +492,43 @@ TEST(CodeRulesAgainstReference, EveryRuleAgreesOnRandomPrograms)
 
 TEST(CodeRulesAgainstReference, ChainAgreesWithTheReferenceRulesInOrder)
 {
-    // The chain hands its buffers from rule to rule; the result must be that of the rules run
-    // one after the other.
-    const auto configulation = PostProcessorConfigulation::FromXml(
-        R"(<P><Regulation Rapid="G0" Linear="G1" Prepend="/" RapidMovement="G0"
-           AccelerationScheme="0"/><PrePostActions/></P>)");
+    // The chain hands each line from rule to rule; the result must be that of the rules run one
+    // after the other, each over the whole text the one before wrote. A word of the file may hold
+    // line feeds (written over several lines, or as a character reference): the rules after it
+    // then read the lines the word makes.
+    struct Regulation
+    {
+        const char* xml;
+        int rounds;
+    };
+    const Regulation regulations[] = {
+        {R"(<Regulation Rapid="G0" Linear="G1" Prepend="/" RapidMovement="G0"
+            AccelerationScheme="0"/>)",
+         2000},
+        {R"(<Regulation Rapid="G0" Linear="G1&#10;G1 X16 Y5 F1000&#10;G1 X18 Y5 F1000"
+            AccelerationScheme="1"/>)",
+         500},
+        {R"(<Regulation Rapid="G0&#10;&#10;G90" Linear="G1" Prepend="/&#10;"
+            RapidMovement="G0&#10;M8" AccelerationScheme="0"/>)",
+         500},
+        {R"(<Regulation Rapid="G0" Linear="G1" Prepend="N1&#10;G1 X1 " AccelerationScheme="0"/>)",
+         500},
+    };
     QRandomGenerator random(99);
-    for (int round = 0; round < 2000; ++round) {
-        const QString program = randomProgram(random);
-        const QStringList letters = randomLetters(random);
-        CodeRuleMachine machine;
-        machine.rapidThreshold = 7000.0;
-        machine.interpolationTime = 4;
-        machine.axisLetters = [&](const QString& chain) { return letters.value(chain.toInt()); };
-        QStringList chains;
-        for (int i = 0; i < letters.size(); ++i)
-            chains.append(QString::number(i));
+    for (const Regulation& regulation : regulations) {
+        const auto configulation = PostProcessorConfigulation::FromXml(
+            QByteArray("<P>") + regulation.xml + "<PrePostActions/></P>");
+        for (int round = 0; round < regulation.rounds; ++round) {
+            const QString program = randomProgram(random);
+            const QStringList letters = randomLetters(random);
+            const LetteredMachine m = letteredMachine(letters);
 
-        QString fast = program;
-        Rules::ApplyCodeRules(fast, *configulation, chains, machine);
-        QString slow = program;
-        ReferenceCodeRules::InsertRapidLinearLines(slow, "G0", "G1", 7000.0);
-        ReferenceCodeRules::PrependLinearMoves(slow, "/");
-        ReferenceCodeRules::ApplyRapidMovement(slow, "G0", 7000.0);
-        ReferenceCodeRules::SuppressModalWords(slow, letters);
-        ReferenceCodeRules::ApplyAccelerationScheme(slow, letters, 4);
-        ASSERT_EQ(fast, slow) << program.toStdString();
+            QString fast = program;
+            Rules::ApplyCodeRules(fast, *configulation, m.chains, m.machine);
+            ASSERT_EQ(fast, referenceRulesInOrder(program, *configulation, letters))
+                << regulation.xml << "\n"
+                << program.toStdString();
+        }
     }
 }
 
@@ -544,12 +596,9 @@ TEST(CodeRulesAgainstReference, EveryChoiceOfRulesAgreesWholeOrInPieces)
             while (program.size() < 3 * ProgramPieces::SharedPiece)
                 program += randomProgram(random) + (random.bounded(3) ? "\n" : "\n\n");
             const QStringList letters = round == 5 ? QStringList() : randomLetters(random);
-            CodeRuleMachine machine;
-            machine.interpolationTime = 4;
-            machine.axisLetters = [&](const QString& chain) { return letters.value(chain.toInt()); };
-            QStringList chains;
-            for (int i = 0; i < letters.size(); ++i)
-                chains.append(QString::number(i));
+            const LetteredMachine m = letteredMachine(letters);
+            const CodeRuleMachine& machine = m.machine;
+            const QStringList& chains = m.chains;
 
             QString slow = program;
             if (choice.rapidLinear)

@@ -150,8 +150,6 @@ void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshol
         return;
     static const QRegularExpression linearWord(QStringLiteral("G0?1(?!\\d)"));
     static const QRegularExpression feedWord(QStringLiteral("F(\\d+(\\.\\d+)?)"));
-    QString literal = word;
-    literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     QStringList lines = code.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& line : lines) {
         // One part per linear move (a line merging several chains' lines has several), each
@@ -169,7 +167,9 @@ void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshol
             QString part = line.mid(starts[p], starts[p + 1] - starts[p]);
             const QRegularExpressionMatch feed = feedWord.match(part);
             if (feed.hasMatch() && std::abs(feed.captured(1).toDouble() - rapidThreshold) < 0.1) {
-                part.replace(linearWord, literal);
+                // The pattern has no groups, so Qt's replace writes every character of the
+                // word as it stands: a backslash is no escape there.
+                part.replace(linearWord, word);
                 part.replace(feedWord, QString());
             }
             rebuilt += part;
