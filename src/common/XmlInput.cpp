@@ -152,6 +152,56 @@ bool Parse(const QByteArray& content, QDomDocument& document, Error* error)
     return true;
 }
 
+QString WritableText(const QString& text)
+{
+    const auto unwritable = [&text](int i, int* length) {
+        const QChar c = text.at(i);
+        *length = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            *length = 2;
+            return false;
+        }
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE ||
+               u == 0xFFFF || c.isSurrogate();
+    };
+    QString out;
+    bool changed = false;
+    for (int i = 0, length = 1; i < text.size(); i += length) {
+        if (unwritable(i, &length)) {
+            if (!changed)
+                out = text.left(i);
+            changed = true;
+        } else if (changed) {
+            out.append(text.midRef(i, length));
+        }
+    }
+    return changed ? out : text;
+}
+
+void DropUnwritableCharacters(const QDomNode& node)
+{
+    if (node.isElement()) {
+        const QDomNamedNodeMap attributes = node.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            QDomAttr attribute = attributes.item(i).toAttr();
+            attribute.setValue(WritableText(attribute.value()));
+        }
+    } else if (node.isCDATASection()) {
+        QDomCDATASection section = node.toCDATASection();
+        section.setData(WritableText(section.data()));
+    } else if (node.isCharacterData()) { // text and comments
+        QDomCharacterData data = node.toCharacterData();
+        data.setData(WritableText(data.data()));
+    } else if (node.isProcessingInstruction()) {
+        QDomProcessingInstruction instruction = node.toProcessingInstruction();
+        instruction.setData(WritableText(instruction.data()));
+    }
+    // Elements nest no deeper than kMaxElementDepth in a document that was parsed here.
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        DropUnwritableCharacters(child);
+}
+
 bool ReadFile(const QString& path, BoundedFile::Kind kind, QDomDocument& document, Error* error)
 {
     document = QDomDocument();

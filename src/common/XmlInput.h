@@ -7,6 +7,7 @@
 #include <optional>
 
 class QDomDocument;
+class QDomNode;
 
 // Every XML document that comes from outside (machine descriptions, fixture files, post-processor
 // files) is parsed through here. Qt's DOM parser recurses once per element level and overflows
@@ -38,5 +39,15 @@ bool Parse(const QByteArray& content, QDomDocument& document, Error* error = nul
 // no more than the kind's bound and parses it as Parse does.
 bool ReadFile(const QString& path, BoundedFile::Kind kind, QDomDocument& document,
               Error* error = nullptr);
+
+// The text without the characters an XML file cannot hold: control characters other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF and halves of surrogate pairs.
+QString WritableText(const QString& text);
+
+// Takes those characters out of every text, attribute value, comment and processing instruction
+// under node. Qt's writer leaves them out as it writes; a document that is read to be written
+// again drops them as it is read, before any of its texts is trimmed or used, so that what is
+// written reads back as it was written.
+void DropUnwritableCharacters(const QDomNode& node);
 
 } // namespace XmlInput

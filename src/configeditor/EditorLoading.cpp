@@ -66,6 +66,9 @@ bool machineConfig::readDescription(const QString& path, QDomDocument& document,
             QStringLiteral("\n%1 (%2:%3)").arg(error.message).arg(error.line).arg(error.column);
         return false;
     }
+    // What the editor reads, it writes again: a character the file cannot hold goes now, before
+    // a text is trimmed, or the saved description would read back otherwise than it was saved.
+    XmlInput::DropUnwritableCharacters(document);
     return true;
 }
 

@@ -142,3 +142,37 @@ TEST(XmlInput, ReadsOnlyRegularFiles)
     EXPECT_TRUE(document.isNull());
     EXPECT_TRUE(error.message.contains(QStringLiteral("more than"))) << error.message.toStdString();
 }
+
+TEST(XmlInput, WritableTextLeavesOutWhatAFileCannotHold)
+{
+    struct Case
+    {
+        QString text, writable;
+    };
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    const Case cases[] = {
+        {"G54", "G54"},
+        {"\tX\r\nY", "\tX\r\nY"},
+        {QString("\x16\rG54\x01"), "\rG54"},
+        {QString("a") + QChar(char16_t(0xFFFE)) + QChar(char16_t(0xFFFF)) + "b", "ab"},
+        {QString("a") + high + low + "b", QString("a") + high + low + "b"}, // a pair stays
+        {QString("a") + high + "b" + low, "ab"},                            // halves go
+        {QString(low) + high, ""},
+        {QString("\x7f\u00e9"), QString("\x7f\u00e9")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlInput::WritableText(c.text), c.writable) << c.text.toStdString();
+}
+
+TEST(XmlInput, UnwritableCharactersGoFromTextsAttributesAndComments)
+{
+    QDomDocument document;
+    ASSERT_TRUE(XmlInput::Parse("<r a=\"1\x02\"><!--c\x03--><k>\x16\rZ</k><![CDATA[d\x04]]></r>",
+                                document));
+    XmlInput::DropUnwritableCharacters(document);
+    const QDomElement root = document.documentElement();
+    EXPECT_EQ(root.attribute("a"), "1");
+    EXPECT_EQ(root.firstChild().toComment().data(), "c");
+    EXPECT_EQ(root.firstChildElement("k").text(), "\rZ");
+    EXPECT_EQ(root.lastChild().toCDATASection().data(), "d");
+}

@@ -152,6 +152,37 @@ TEST_F(EditorFilesTest, SavedSamplesReadBackAsTheSameMachineAndASecondSaveIsByte
     }
 }
 
+// Control characters an XML file cannot hold, around a carriage return at the start of a text:
+// the first save leaves them out, and what it wrote loads and saves to the same bytes (they go
+// before a text is trimmed, so a trimmed text loses its carriage return at the first save).
+TEST_F(EditorFilesTest, ControlCharactersInTextsGoAtTheFirstSaveAndTheSecondSavesTheSameBytes)
+{
+    QString path = Variant("control.xml", "<nickName>G54</nickName>",
+                           "<nickName>\x16\rG54\x01</nickName>");
+    const QByteArray content = readFile(path).replace(
+        "<kinematic>X->Y->Z->C->A</kinematic>\n            </kinematicChain>\n        "
+        "</userCoordinateSystem>\n        <userCoordinateSystem>\n            <parent>MachineBase",
+        "<kinematic>\x16\rX->Y->Z->C->A</kinematic>\n            </kinematicChain>\n        "
+        "</userCoordinateSystem>\n        <userCoordinateSystem>\n            <parent>MachineBase");
+    ASSERT_TRUE(content.contains("\x16\rX"));
+    path = folder.Write("control.xml", content);
+
+    ASSERT_TRUE(Loaded(path).SaveConfig());
+    const QByteArray first = readFile(path);
+    // A name is kept as it stands, a chain is trimmed (the machine parameters hold a third).
+    EXPECT_TRUE(first.contains("<nickName>\rG54</nickName>")) << first.toStdString();
+    EXPECT_EQ(first.count("<kinematic>X-&gt;Y-&gt;Z-&gt;C-&gt;A</kinematic>"), 3);
+    for (const char c : first)
+        EXPECT_TRUE(c == '\n' || c == '\r' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    ConfigReader saved;
+    saved.SetConfig(path);
+    ASSERT_TRUE(saved.IsValid()) << saved.Problems().join("\n").toStdString();
+
+    editor.reset();
+    ASSERT_TRUE(Loaded(path).SaveConfig());
+    EXPECT_EQ(readFile(path), first);
+}
+
 // A save of the editor killed at any moment leaves the machine description whole.
 TEST_F(EditorFilesTest, ASaveKilledAtAnyMomentLeavesTheDescriptionWhole)
 {

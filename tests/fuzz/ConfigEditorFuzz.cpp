@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -69,9 +70,14 @@ void checkSaved(machineConfig& editor, const QString& path, bool converted)
         const QByteArray again = readAll(path);
         if (again == saved)
             return;
+        if (round == 1) {
+            // Loading and saving what was saved changed it: both texts for the report.
+            std::fprintf(stderr, "--- saved:\n%s\n--- saved again:\n%s\n", saved.constData(),
+                         again.constData());
+            std::abort();
+        }
         saved = again;
     }
-    std::abort(); // loading and saving what was saved changed it
 }
 
 // The program and user folders are the only entries of the folder that holds them: a conversion
