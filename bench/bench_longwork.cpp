@@ -249,13 +249,7 @@ int main(int argc, char** argv)
     // Import reads the file, Accept hands it to the top item.
     window->ResetProject();
     LongJobProject::InstallFinishingTool();
-    for (QAction* action : top->GetContextActions())
-        if (action->objectName() == QLatin1String("OperationWizardAction"))
-            action->trigger();
-    MultiImportIsoCode* dialog = nullptr;
-    for (QWidget* shown : QApplication::topLevelWidgets())
-        if (auto* import = qobject_cast<MultiImportIsoCode*>(shown); import && import->isVisible())
-            dialog = import;
+    MultiImportIsoCode* dialog = LongJobProject::OpenImport(*top);
     if (!dialog) {
         std::fprintf(stderr, "the multi-file import did not open\n");
         return 1;

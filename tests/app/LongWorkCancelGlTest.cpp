@@ -116,13 +116,17 @@ protected:
         QString title;
         bool modified = false;
         QString path;
-
-        bool operator==(const Job& other) const
-        {
-            return rows == other.rows && project == other.project && title == other.title &&
-                   modified == other.modified && path == other.path;
-        }
     };
+
+    // Each part of the shown job, one by one (so that a failure names the part that differs).
+    static void ExpectSameJob(const Job& after, const Job& before)
+    {
+        EXPECT_EQ(after.rows, before.rows);
+        EXPECT_EQ(after.project, before.project);
+        EXPECT_EQ(after.title, before.title);
+        EXPECT_EQ(after.modified, before.modified);
+        EXPECT_EQ(after.path, before.path);
+    }
 
     Job Shown() const
     {
@@ -171,13 +175,7 @@ protected:
     // multi-file import, Import reads the file, Accept hands its sections over.
     void Import(const std::function<void(const std::function<void()>&)>& runAccept)
     {
-        for (QAction* action : Top()->GetContextActions())
-            if (action->objectName() == QLatin1String("OperationWizardAction"))
-                action->trigger();
-        MultiImportIsoCode* dialog = nullptr;
-        for (QWidget* shown : QApplication::topLevelWidgets())
-            if (auto* import = qobject_cast<MultiImportIsoCode*>(shown); import && import->isVisible())
-                dialog = import;
+        MultiImportIsoCode* dialog = LongJobProject::OpenImport(*Top());
         ASSERT_NE(dialog, nullptr);
         prompts->AnswerFiles({programFile});
         dialog->ImportButton()->click();
@@ -200,11 +198,7 @@ TEST_F(LongWorkCancel, AnImportCancelledHalfWayLeavesTheJobAsItWas)
     ASSERT_GE(pressedAt, 0.5) << "the import ended before its progress was half full";
     EXPECT_EQ(Top()->childCount(), 1);
     const Job after = Shown();
-    EXPECT_EQ(after.rows, before.rows);
-    EXPECT_EQ(after.project, before.project);
-    EXPECT_EQ(after.title, before.title);
-    EXPECT_EQ(after.modified, before.modified);
-    EXPECT_EQ(after.path, before.path);
+    ExpectSameJob(after, before);
 
     // The same import not cancelled adds its item.
     Import([](const std::function<void()>& accept) { accept(); });
@@ -252,11 +246,7 @@ TEST_F(LongWorkCancel, AnOpenCancelledHalfWayPutsBackTheShownJobWithItsUnsavedCh
     const double pressedAt = CancelHalfWay([&] { window->OpenFile(projectFile); });
     ASSERT_GE(pressedAt, 0.5) << "the open ended before its progress was half full";
     const Job after = Shown();
-    EXPECT_EQ(after.rows, before.rows);
-    EXPECT_EQ(after.project, before.project);
-    EXPECT_EQ(after.title, before.title);
-    EXPECT_EQ(after.modified, before.modified);
-    EXPECT_EQ(after.path, before.path);
+    ExpectSameJob(after, before);
 }
 
 TEST_F(LongWorkCancel, AMoveOfACoordinateSystemCancelledHalfWayIsUndone)

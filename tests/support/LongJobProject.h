@@ -3,9 +3,13 @@
 // write it (tools/ncgen) of 0.5 mm steps at 8 m/min, 300 to a row, and a project of the window's
 // empty job with one ISO item of it under G54. Needs corvanta_program and corvanta_ncgen.
 #include "FiveAxisProgram.h"
+#include "MultiImportIsoCode.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
+#include "UserTopItem.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -52,6 +56,19 @@ inline void InstallFinishingTool()
     tool->Rpm = 16000;
     VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
     library->InsertTool(std::move(tool), library->GetInstalledTopItem());
+}
+
+// The multi-file import as the user opens it, from the top item's menu entry; null when no such
+// window came up.
+inline MultiImportIsoCode* OpenImport(UserTopItem& top)
+{
+    for (QAction* action : top.GetContextActions())
+        if (action->objectName() == QLatin1String("OperationWizardAction"))
+            action->trigger();
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (auto* import = qobject_cast<MultiImportIsoCode*>(shown); import && import->isVisible())
+            return import;
+    return nullptr;
 }
 
 } // namespace LongJobProject

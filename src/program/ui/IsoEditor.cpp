@@ -4,6 +4,7 @@
 #include "IsoItem.h"
 #include "ItemSceneLinks.h"
 #include "LanguageReader.h"
+#include "PlacedItemEditor.h"
 #include "Prompts.h"
 #include "SpindleSpeed.h"
 #include "ToolData.h"
@@ -224,15 +225,7 @@ void IsoEditor::SetItem(IsoItem* item)
     if (mirror >= 0)
         m_mirror->setCurrentIndex(mirror);
     m_axisShift->setText(fixed(item->axisShift, 3));
-    {
-        const QSignalBlocker blocker(m_ucs);
-        m_ucs->clear();
-        for (int id : item->UserCoordiSystemIds)
-            m_ucs->addItem(QString::number(id), id);
-        const int current = m_ucs->findData(item->UserCoordiSystemId);
-        if (current >= 0)
-            m_ucs->setCurrentIndex(current);
-    }
+    ShowCoordinateSystems(m_ucs, *item);
     for (int axis = 0; axis < 3; ++axis) {
         m_translation[axis]->setText(fixed(double(item->Translation[axis]), 3));
         m_offset[axis]->setText(fixed(double(item->Offset[axis]), 3));

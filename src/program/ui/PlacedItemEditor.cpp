@@ -39,6 +39,17 @@ void setQuietly(QLineEdit* edit, const QString& text)
 
 } // namespace
 
+void ShowCoordinateSystems(QComboBox* list, const CodeManagerItem& item)
+{
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (int id : item.UserCoordiSystemIds)
+        list->addItem(QString::number(id), id);
+    const int current = list->findData(item.UserCoordiSystemId);
+    if (current >= 0)
+        list->setCurrentIndex(current);
+}
+
 bool FieldNumber(const QLineEdit* edit, double& value)
 {
     bool ok = false;
@@ -193,15 +204,7 @@ void PlacedItemEditor::LoadSharedFields(CodeManagerItem* item)
         setQuietly(m_attitude.value(value.first), fixed(value.second, 3));
     setQuietly(m_rpm, fixed(item->ItemRpm, 0));
     setQuietly(m_annotation, item->Annotation);
-    {
-        const QSignalBlocker blocker(m_ucs);
-        m_ucs->clear();
-        for (int id : item->UserCoordiSystemIds)
-            m_ucs->addItem(QString::number(id), id);
-        const int current = m_ucs->findData(item->UserCoordiSystemId);
-        if (current >= 0)
-            m_ucs->setCurrentIndex(current);
-    }
+    ShowCoordinateSystems(m_ucs, *item);
     const QSignalBlocker blocker(m_tool);
     const int tool = item->Tool ? m_tool->findText(item->Tool->GetDescription(),
                                                    Qt::MatchExactly | Qt::MatchCaseSensitive)

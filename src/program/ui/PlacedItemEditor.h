@@ -16,6 +16,10 @@ namespace VESK {
 
 class CodeManagerItem;
 
+// The item's user coordinate systems in the list, the item's own one current, without a signal
+// (the item editors' system lists).
+void ShowCoordinateSystems(QComboBox* list, const CodeManagerItem& item);
+
 // What the drill and the rectangular spiral item editors share: the tool group (tool, comment,
 // speed and the item's kind), the attitude group (translation, offset, the fourth and fifth axis
 // angles), the button column (animation, accept, apply, reject, travel limits, the user
