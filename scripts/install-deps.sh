@@ -11,6 +11,8 @@ PACKAGES=(
     libassimp-dev libfcl-dev libccd-dev libeigen3-dev libdxflib-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick libgl1-mesa-dri libglx-mesa0 libglu1-mesa-dev
+    # A window manager for the test of what it stacks over what, and the X protocol's headers.
+    openbox libxcb1-dev
     # The Chinese interface (the language chooser's first choice) needs a CJK font: a small one.
     fonts-wqy-microhei
 )

@@ -194,6 +194,13 @@ void Corvanta::ShowOperationDock()
     }
 }
 
+void Corvanta::ShowAtStart()
+{
+    show();
+    showMaximized();
+    ShowOperationDock();
+}
+
 void Corvanta::ModeChanged(int index)
 {
     if (index == m_mode)

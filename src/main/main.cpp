@@ -84,8 +84,7 @@ int main(int argc, char* argv[])
     app.processEvents();
     splash.showMessage(VESK::JsonText(mainTexts, QStringLiteral("LoadedSucessful")), Qt::AlignLeft,
                        Qt::black);
-    window->show();
-    window->showMaximized();
+    window->ShowAtStart();
     splash.finish(window.get());
     StartUp::SetSplash(nullptr);
     window->ShowStartProblems();

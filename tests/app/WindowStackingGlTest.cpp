@@ -20,13 +20,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -102,6 +107,69 @@ private:
 
 class WindowStacking : public MainWindowTest
 {
+};
+
+// A window manager on the test's display for the life of the object (openbox: a window manager,
+// not the flags, decides which window is stacked over which).
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        m_process.start(QStringLiteral("openbox"), QStringList());
+        if (!m_process.waitForStarted(5000))
+            return;
+        for (int round = 0; round < 250 && !m_running; ++round) {
+            m_running = !rootProperty("_NET_SUPPORTING_WM_CHECK").isEmpty();
+            QThread::msleep(20);
+        }
+    }
+    ~WindowManager()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool Running() const { return m_running; }
+
+    // The windows it manages from the bottom up.
+    static QVector<quint32> Stacked() { return rootProperty("_NET_CLIENT_LIST_STACKING"); }
+
+private:
+    // A window list (or window) property of the root window.
+    static QVector<quint32> rootProperty(const char* name)
+    {
+        QVector<quint32> windows;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection) == 0) {
+            const xcb_window_t root =
+                xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name),
+                nullptr);
+            if (atom && atom->atom != XCB_ATOM_NONE) {
+                xcb_get_property_reply_t* property = xcb_get_property_reply(
+                    connection,
+                    xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
+                    nullptr);
+                if (property) {
+                    const auto* values =
+                        static_cast<const xcb_window_t*>(xcb_get_property_value(property));
+                    for (int i = 0; i < xcb_get_property_value_length(property) / 4; ++i)
+                        windows << values[i];
+                    std::free(property);
+                }
+            }
+            std::free(atom);
+        }
+        xcb_disconnect(connection);
+        return windows;
+    }
+
+    QProcess m_process;
+    bool m_running = false;
 };
 
 } // namespace
@@ -283,4 +351,34 @@ TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
         EXPECT_TRUE(WindowPlacement::StaysOnTop(opened));
         opened->close();
     }
+}
+
+// The panel is shown as the window is made, before the window itself: a window manager then
+// stacks the window shown later over it, and a new user starts without the job tree in sight.
+TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
+{
+    const WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no openbox on this display";
+    Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("1")); // floating
+    Corvanta& window = Build();
+    window.ShowAtStart();
+    QDockWidget* dock = window.OperationDock();
+    ASSERT_TRUE(dock->isFloating());
+    int panel = -1, main = -1;
+    for (int round = 0; round < 250 && (panel < 0 || main < 0); ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QVector<quint32> stacked = WindowManager::Stacked();
+        panel = stacked.indexOf(quint32(dock->winId()));
+        main = stacked.indexOf(quint32(window.winId()));
+    }
+    // What the window manager does with the last requests.
+    for (int round = 0; round < 25; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QVector<quint32> stacked = WindowManager::Stacked();
+    panel = stacked.indexOf(quint32(dock->winId()));
+    main = stacked.indexOf(quint32(window.winId()));
+    ASSERT_GE(panel, 0);
+    ASSERT_GE(main, 0);
+    EXPECT_GT(panel, main) << "the Operations panel is hidden behind the main window";
 }
