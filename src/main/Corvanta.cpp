@@ -198,7 +198,15 @@ void Corvanta::ShowAtStart()
 {
     show();
     showMaximized();
+    if (!m_operationDock->isFloating())
+        return;
+    // Shown as the window was made, a floating panel was taken in by the window manager before
+    // the window itself, and stacked below it once the window came up. Shown anew, it is taken
+    // in as the shown window's own, which the window manager keeps above it.
+    const QRect placed = m_operationDock->geometry();
+    m_operationDock->hide();
     ShowOperationDock();
+    m_operationDock->setGeometry(placed);
 }
 
 void Corvanta::ModeChanged(int index)

@@ -149,9 +149,7 @@ public slots:
     // The operation dock (program tree, tools, machine) back in view: where it is docked, or,
     // floating, shown above the window (the Setting menu's entry).
     void ShowOperationDock();
-    // Shows the window maximized at start, and a floating operation dock above it: the dock was
-    // shown as the window was made, before the window itself, and a window manager stacks the
-    // window shown last on top of it.
+    // Shows the window maximized at start, and a floating operation dock above it.
     void ShowAtStart();
     void ModeChanged(int index);
     void IsAdministrator(bool is_admin);

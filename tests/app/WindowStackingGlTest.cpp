@@ -137,6 +137,25 @@ public:
     // The windows it manages from the bottom up.
     static QVector<quint32> Stacked() { return rootProperty("_NET_CLIENT_LIST_STACKING"); }
 
+    // Where the window stands on the screen.
+    static QPoint Position(quint32 window)
+    {
+        QPoint position(-1, -1);
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection) == 0) {
+            const xcb_window_t root =
+                xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            if (xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                    connection, xcb_translate_coordinates(connection, window, root, 0, 0),
+                    nullptr)) {
+                position = QPoint(at->dst_x, at->dst_y);
+                std::free(at);
+            }
+        }
+        xcb_disconnect(connection);
+        return position;
+    }
+
 private:
     // A window list (or window) property of the root window.
     static QVector<quint32> rootProperty(const char* name)
@@ -354,7 +373,8 @@ TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
 }
 
 // The panel is shown as the window is made, before the window itself: a window manager then
-// stacks the window shown later over it, and a new user starts without the job tree in sight.
+// stacks the window shown later over it, and the user starts without the job tree in sight. It
+// comes up above the window, where it was placed.
 TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
 {
     const WindowManager manager;
@@ -362,8 +382,9 @@ TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
         GTEST_SKIP() << "no openbox on this display";
     Set(QStringLiteral("MainInterface/DockWidgetArea"), QStringLiteral("1")); // floating
     Corvanta& window = Build();
-    window.ShowAtStart();
     QDockWidget* dock = window.OperationDock();
+    const QPoint placed = dock->geometry().topLeft();
+    window.ShowAtStart();
     ASSERT_TRUE(dock->isFloating());
     int panel = -1, main = -1;
     for (int round = 0; round < 250 && (panel < 0 || main < 0); ++round) {
@@ -381,4 +402,6 @@ TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
     ASSERT_GE(panel, 0);
     ASSERT_GE(main, 0);
     EXPECT_GT(panel, main) << "the Operations panel is hidden behind the main window";
+    // Where it was placed, below the toolbars, not over them.
+    EXPECT_EQ(WindowManager::Position(quint32(dock->winId())), placed);
 }
