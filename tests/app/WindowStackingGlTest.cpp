@@ -8,6 +8,8 @@
 #include "CodeManagerItem.h"
 #include "FloatingWindows.h"
 #include "JobServices.h"
+#include "MultiImportIsoCode.h"
+#include "OperationWizard.h"
 #include "SampleJobItems.h"
 #include "ToolData.h"
 #include "ToolPreviewer.h"
@@ -24,6 +26,7 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -404,4 +407,63 @@ TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
     EXPECT_GT(panel, main) << "the Operations panel is hidden behind the main window";
     // Where it was placed, below the toolbars, not over them.
     EXPECT_EQ(WindowManager::Position(quint32(dock->winId())), placed);
+}
+
+namespace {
+
+// Where the window manager stacks the two windows once it has taken in what was asked of it:
+// their places in its stacking list from the bottom up (-1 for a window it does not manage).
+QPair<int, int> StackedPlaces(QWidget* first, QWidget* second)
+{
+    const auto places = [first, second] {
+        const QVector<quint32> stacked = WindowManager::Stacked();
+        return qMakePair(stacked.indexOf(quint32(first->winId())),
+                         stacked.indexOf(quint32(second->winId())));
+    };
+    for (int round = 0; round < 250 && (places().first < 0 || places().second < 0); ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int round = 0; round < 25; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return places();
+}
+
+template <class Window> Window* ShownWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<Window*>(window); shown && shown->isVisible())
+            return shown;
+    return nullptr;
+}
+
+} // namespace
+
+// The first job's step: a double click below the job opens the wizard, whose Accept of the ISO
+// import closes it and opens the import window. That window is the user's next step: it comes up
+// above the main window and stays when the wizard is gone.
+TEST_F(WindowStacking, TheImportChosenInTheWizardComesUpAboveTheWindowAndOutlivesTheWizard)
+{
+    const WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no openbox on this display";
+    Corvanta& w = Build();
+    w.ShowAtStart();
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    library->InsertTool(library->NewTool(), library->GetInstalledTopItem());
+    TreeWidgetManager* tree = w.ProgramTree();
+    const QPoint below(10, tree->viewport()->height() - 10);
+    ASSERT_EQ(tree->itemAt(below), nullptr);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, below);
+    OperationWizard* wizard = ShownWindow<OperationWizard>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->AcceptButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ShownWindow<OperationWizard>(), nullptr);
+
+    MultiImportIsoCode* import = ShownWindow<MultiImportIsoCode>();
+    ASSERT_NE(import, nullptr) << "the import window went with the wizard";
+    const QPair<int, int> places = StackedPlaces(import, &w);
+    ASSERT_GE(places.first, 0);
+    ASSERT_GE(places.second, 0);
+    EXPECT_GT(places.first, places.second) << "the import window is behind the main window";
+    import->close();
 }
