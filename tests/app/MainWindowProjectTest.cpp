@@ -462,6 +462,44 @@ TEST_F(MainWindowTest, GeneratingAfterACancelledSaveStops)
     EXPECT_TRUE(folder.Exists(QStringLiteral("job.vesk"))); // saved first
 }
 
+TEST_F(MainWindowTest, GenerateLeavesTheJobSavedWithTheMachiningTimeItGave)
+{
+    Corvanta& w = Build();
+    w.SetNcOutputGenerator(
+        [](const QString&, QLineEdit* field) { field->setText(QStringLiteral("754.125")); });
+    w.InfoField("PartName")->setText(QStringLiteral("bracket"));
+    const QString path = folder.FilePath(QStringLiteral("bracket.vesk"));
+    prompts->AnswerText(path);
+    w.FileMenu()->actions()[4]->trigger(); // Generate NC
+    // The saved file holds the time, and the job is the saved one: nothing asks to save it
+    // again.
+    const QJsonObject saved = parse(folder.Read(QStringLiteral("bracket.vesk")));
+    EXPECT_EQ(saved.value("StandardTurnavel_4S").toObject().value("LTime").toString(),
+              QStringLiteral("754.125"));
+    EXPECT_FALSE(w.IsJobModified());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("bracket.vesk"));
+    // The save is told once.
+    int told = 0;
+    for (const RecordingPrompts::Asked& asked : prompts->Requests())
+        told += asked.text == Text("SaveFile", "Sucessful");
+    EXPECT_EQ(told, 1);
+
+    // A Generate whose save fails leaves the time unsaved, and the job says so.
+    w.InfoField("PartName")->setText(QStringLiteral("bracket 2"));
+    prompts->Clear();
+    {
+        AtomicFile::FailureForTesting failure(AtomicFile::FailureForTesting::Step::Write);
+        w.FileMenu()->actions()[4]->trigger();
+    }
+    EXPECT_TRUE(w.IsJobModified());
+    EXPECT_EQ(parse(folder.Read(QStringLiteral("bracket.vesk")))
+                  .value("StandardTurnavel_4S")
+                  .toObject()
+                  .value("partName")
+                  .toString(),
+              QStringLiteral("bracket"));
+}
+
 // --- open
 // ---------------------------------------------------------------------------------------------
 
