@@ -202,6 +202,9 @@ bool Corvanta::writeProject(bool tell)
     switch (result) {
     case ProjectFile::SaveResult::Saved:
         markJobClean(project);
+        // A job saved is a job the user comes back to, as much as one opened.
+        if (m_recentFiles)
+            m_recentFiles->AddRecentFile(m_projectPath);
         if (tell)
             Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
         setJobTitle(QFileInfo(m_projectPath).fileName());

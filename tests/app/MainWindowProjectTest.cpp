@@ -36,6 +36,8 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 QJsonObject parse(const QByteArray& text)
@@ -324,8 +326,7 @@ TEST_F(MainWindowTest, SaveAsksForANameOnceAndWritesTheProject)
     EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), json(w.ProjectToJson()));
     EXPECT_TRUE(
         QDateTime::fromString(w.InfoField("CreatedTime")->text(), "yyyy-MM-dd hh:mm:ss").isValid());
-    // Saving never enters the recent files.
-    EXPECT_TRUE(w.Recent()->StoredEntries().isEmpty());
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
 
     prompts->Clear();
     w.SaveFile(); // the job has its path now: no question
@@ -498,6 +499,53 @@ TEST_F(MainWindowTest, GenerateLeavesTheJobSavedWithTheMachiningTimeItGave)
                   .value("partName")
                   .toString(),
               QStringLiteral("bracket"));
+}
+
+// Save, Save As, the save before Generate and the save before the program ends: each puts the
+// project into the recent files as the newest entry, shown in the menu.
+TEST_F(MainWindowTest, EverySaveEntersTheRecentFiles)
+{
+    Corvanta& w = Build();
+    w.SetNcOutputGenerator([](const QString&, QLineEdit*) {});
+    // A new job, without a file: the next save asks for its name.
+    const auto newJob = [&w, this] {
+        prompts->AnswerButton(QMessageBox::No); // the last job was saved
+        w.NewFile();
+        w.InfoField("PartName")->setText(QStringLiteral("unsaved"));
+    };
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::function<void()> before;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"save", "first.vesk", [] {}, [&w] { w.SaveFile(); }},
+        {"save as", "second.vesk", [] {}, [&w] { w.SaveAsAction()->trigger(); }},
+        {"save before Generate", "third.vesk", newJob,
+         [&w] { w.FileMenu()->actions()[4]->trigger(); }},
+        {"save before the end", "fourth.vesk",
+         [&newJob, this] {
+             newJob();
+             prompts->AnswerButton(QMessageBox::Save); // asked as the window closes
+         },
+         [&w] { EXPECT_TRUE(w.close()); }},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const QString path = folder.FilePath(QLatin1String(c.file));
+        prompts->AnswerText(path);
+        c.save();
+        ASSERT_TRUE(folder.Exists(QLatin1String(c.file)));
+        expected << path;
+        EXPECT_EQ(w.Recent()->StoredEntries(), expected);
+        const QAction* newest = w.Recent()->Actions().at(size_t(expected.size() - 1));
+        EXPECT_TRUE(newest->isVisible());
+        EXPECT_EQ(newest->data().toString(), path);
+    }
 }
 
 // --- open
