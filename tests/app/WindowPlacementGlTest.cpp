@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPushButton>
 #include <QScreen>
 
 #include <functional>
@@ -140,4 +141,37 @@ TEST_F(WindowPlacementTest, EveryWindowComesUpWholeOnTheScreen)
         ExpectOnScreen(window);
         window->close();
     }
+}
+
+// The fixture editor, opened from the fixture list as the user opens it, lies whole on the
+// screen with Accept and Reject in reach, with the desktop's usual font and with a large one
+// (the form then needs more than the screen's height and scrolls).
+TEST_F(WindowPlacementTest, TheFixtureEditorFitsTheScreenWithItsButtonsInReach)
+{
+    UserFixtureManager* list = UserFixtureManager::MakeStandalone();
+    list->show();
+    ASSERT_GT(list->count(), 0);
+    list->setCurrentRow(0);
+    const QFont usual = QApplication::font();
+    for (int points : {usual.pointSize(), 24}) {
+        SCOPED_TRACE(points);
+        QFont font = usual;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        FixtureEditor* editor = list->EditCurrent();
+        ASSERT_NE(editor, nullptr);
+        ExpectOnScreen(editor);
+        for (const QPushButton* button : {editor->acceptButton, editor->rejectButton}) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(Available().contains(onScreen))
+                << onScreen.x() << "," << onScreen.y() << " " << onScreen.width() << "x"
+                << onScreen.height();
+            EXPECT_TRUE(editor->rect().contains(
+                QRect(button->mapTo(editor, QPoint(0, 0)), button->size())));
+        }
+        editor->close();
+    }
+    QApplication::setFont(usual);
+    list->close();
 }
