@@ -566,6 +566,50 @@ TEST_F(MainWindowTest, OpenReadsTheProjectAndEntersTheRecentFiles)
     EXPECT_EQ(w.Recent()->Actions()[0]->text(), QStringLiteral("&1 ") + path);
 }
 
+// A project whose items cannot all be converted: the reasons come in one box at each open, each
+// under the item it belongs to, not a box per item.
+TEST_F(MainWindowTest, TheFailedItemsOfAnOpenedProjectAreToldInOneBox)
+{
+    QJsonObject project = sampleProject();
+    QJsonArray items{isoElement("userCodeItem0"), isoElement("userCodeItem1"),
+                     isoElement("userCodeItem2")};
+    // Two arcs whose radius cannot reach their end points, around a program that converts.
+    for (int row : {0, 2}) {
+        QJsonObject item = items[row].toObject();
+        item["sourceCodeName"] = QStringLiteral("bad arc %1").arg(row);
+        item["sourceCodeString"] = "G90 G17\nG0 X100 Y100 Z300\nG1 Z150 F1000\nG2 X300 R1\n";
+        items[row] = item;
+    }
+    project["ProgramsTreeWidget"] = QJsonObject{
+        {"class UserTopItemManager * __ptr64", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}};
+    const QString path = folder.Write(QStringLiteral("arcs.vesk"), json(project));
+    Corvanta& w = Build();
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        prompts->Clear();
+        w.OpenFile(path);
+        ASSERT_EQ(itemNames(w, "G54").size(), 3);
+        // Beside the question about the project's tools, one box.
+        std::vector<RecordingPrompts::Asked> boxes;
+        for (const RecordingPrompts::Asked& asked : prompts->Requests())
+            if (asked.title == VESK::Tr("GCodeConverter", "ErrorTitle"))
+                boxes.push_back(asked);
+        ASSERT_EQ(boxes.size(), 1u);
+        const RecordingPrompts::Asked& box = boxes.front();
+        EXPECT_EQ(box.messageKind, Prompts::MessageKind::Critical);
+        EXPECT_EQ(box.title, VESK::Tr("GCodeConverter", "ErrorTitle"));
+        const UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem("G54");
+        for (int row = 0; row < 3; ++row) {
+            const auto* item = static_cast<const VESK::CodeManagerItem*>(top->child(row));
+            EXPECT_EQ(item->IsFailed(), row != 1);
+            EXPECT_EQ(box.text.count(item->ShownLabel()), item->IsFailed() ? 1 : 0)
+                << item->ShownLabel().toStdString();
+        }
+        EXPECT_EQ(box.text.count(VESK::Tr("GCodeConverter", "ArcErrorMsg")), 2)
+            << box.text.toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, OpenWithoutPathAsksAndCancelChangesNothing)
 {
     Set(QStringLiteral("MainInterface/DefaultPath"), QStringLiteral("/jobs"));
