@@ -14,6 +14,8 @@
 #include <QMutex>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace VESK {
 
 namespace {
@@ -152,7 +154,11 @@ UiLanguage::UiLanguage()
     m_languages = new QComboBox(this);
     m_languages->addItems({QStringLiteral("Chinese"), QStringLiteral("English"),
                            QStringLiteral("Russia")});
-    m_languages->setCurrentIndex(0);
+    // The language chosen last (the one the interface speaks, unless changed since the start),
+    // as the reader finds its file: whatever the letter case.
+    const int chosen = m_languages->findText(
+        ParaReader().Text(QStringLiteral("MainInterface/Language")), Qt::MatchFixedString);
+    m_languages->setCurrentIndex(std::max(0, chosen));
     m_accept = new QPushButton(VESK::JsonText(m_texts, QStringLiteral("AcceptButton")), this);
     layout->addWidget(m_languages);
     layout->addWidget(m_accept);

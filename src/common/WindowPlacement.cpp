@@ -188,6 +188,17 @@ void ShowOpenedFrom(QWidget* window, const QWidget* opener)
     window->activateWindow();
 }
 
+void ShowAboveOthers(QWidget* window)
+{
+    if (!window)
+        return;
+    if (OnTopWindowShown(window))
+        keepOnTop(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void PreparePrompt(QWidget* dialog)
 {
     if (!dialog || !OnTopWindowShown(dialog))

@@ -26,6 +26,11 @@ void OpenedFrom(QWidget* window, const QWidget* opener);
 // manager stacks the focused one of several stay-on-top windows highest.
 void ShowOpenedFrom(QWidget* window, const QWidget* opener);
 
+// Shows a window of its own (one that belongs to no other window and outlives whatever opened it)
+// above the program's windows: it stays on top itself while a stay-on-top window is shown, and
+// takes the focus.
+void ShowAboveOthers(QWidget* window);
+
 // A prompt about to be shown (a message box, an input, file or colour dialog): while a
 // stay-on-top window is shown it stays on top itself, and a prompt of a window that does not
 // stay on top becomes the prompt of the stay-on-top window (the active one when it is one).

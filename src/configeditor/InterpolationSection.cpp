@@ -5,6 +5,8 @@
 #include "MachineDescriptionWriter.h"
 
 #include <QDomElement>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -23,6 +25,25 @@ std::vector<QLineEdit*> interpolationFields(const Ui_ConfigEditor& ui)
 }
 
 } // namespace
+
+void machineConfig::SizeInterpolationFields()
+{
+    // The form keeps these fields narrow and lets them give way to their labels: in a column of
+    // the window's width they were left too narrow for their values. Each now takes the room of
+    // a value of twelve digits at least, and the column widens for them.
+    for (QLineEdit* edit : interpolationFields(ui)) {
+        const QMargins margins = edit->textMargins();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const int text = edit->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0'))) +
+                         2 * 2 + margins.left() + margins.right();
+        const QSize needed = edit->style()->sizeFromContents(
+            QStyle::CT_LineEdit, &option, QSize(text, edit->sizeHint().height()), edit);
+        edit->setMaximumWidth(QWIDGETSIZE_MAX);
+        edit->setMinimumWidth(needed.width());
+    }
+}
 
 int machineConfig::LoadInterpolationParameters(const QDomNode& element)
 {

@@ -26,6 +26,7 @@ machineConfig::machineConfig(const QString& language, QWidget* parent)
     setWindowFlags(Qt::Window);
     InitCollisionObjectTree();
     InitUserFixtureTree();
+    SizeInterpolationFields();
     InitConnections();
     ApplyLanguage(language);
 }

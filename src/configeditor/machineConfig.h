@@ -110,6 +110,9 @@ public:
 
     // --- interpolation parameters
     int LoadInterpolationParameters(const QDomNode& element);
+    // Makes the section's nine fields wide enough for the values a machine description holds
+    // (a rapid threshold of 100000.0, a period of 4), whatever room the column around them has.
+    void SizeInterpolationFields();
     void WriteInterpolationParameters(MachineDescription& description) const;
 
     // --- user coordinate systems

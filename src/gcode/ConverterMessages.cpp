@@ -5,6 +5,10 @@
 #include "Prompts.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <utility>
 
 namespace HandleIsoCode {
 namespace ConverterMessages {
@@ -12,6 +16,24 @@ namespace ConverterMessages {
 namespace {
 
 const QString kIcon = QStringLiteral(":/Icon/Logo.png");
+
+// The gathering that takes the messages now; guarded, as conversions run on other threads.
+QMutex& gatheringMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+Gathering* g_gathering = nullptr;
+
+// Keeps the message when a gathering lives; false when it is to be shown.
+bool gathered(const QString& subject, const QString& message, bool failure)
+{
+    const QMutexLocker lock(&gatheringMutex());
+    if (!g_gathering)
+        return false;
+    g_gathering->Keep({subject, message, failure});
+    return true;
+}
 
 QString text(const char* key)
 {
@@ -83,7 +105,7 @@ QString filled(QString pattern, const QStringList& values)
 
 } // namespace
 
-void ConversionFailed(const ConversionError& error)
+void ConversionFailed(const ConversionError& error, const QString& subject)
 {
     const bool arc = error.GetKind() == ConversionError::Kind::Arc;
     const ArcReasonTexts reason = arcReasonTexts(error);
@@ -100,28 +122,61 @@ void ConversionFailed(const ConversionError& error)
                    text("LineMsg").arg(QString::number(error.LineNumber()), error.LineText());
     if (arc && reason.key)
         message += QLatin1Char('\n') + filled(text(reason.key), reason.values);
-    Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
+    if (!gathered(subject, message, true))
+        Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
 }
 
-void TimeOptimalFailed()
+void TimeOptimalFailed(const QString& subject)
 {
-    Prompts::Critical(nullptr, text("ErrorTitle"), text("TimeOptimalFailedMsg"), QMessageBox::Ok,
-                      kIcon);
+    if (!gathered(subject, text("TimeOptimalFailedMsg"), true))
+        Prompts::Critical(nullptr, text("ErrorTitle"), text("TimeOptimalFailedMsg"),
+                          QMessageBox::Ok, kIcon);
 }
 
-void OffsetRefused()
+void OffsetRefused(const QString& subject)
 {
     qWarning() << "The work-plane offset is ignored: the rotary axes move during the program.";
-    Prompts::Warning(nullptr, text("WarningTitle"), text("OffsetInvalidMsg"), QMessageBox::Ok,
-                     kIcon);
+    if (!gathered(subject, text("OffsetInvalidMsg"), false))
+        Prompts::Warning(nullptr, text("WarningTitle"), text("OffsetInvalidMsg"), QMessageBox::Ok,
+                         kIcon);
 }
 
-void MirrorNotApplied(const QString& chain)
+void MirrorNotApplied(const QString& chain, const QString& subject)
 {
     qWarning().noquote() << "The mirror angle is ignored: the chain" << chain
                          << "has no fourth and fifth axes.";
-    Prompts::Warning(nullptr, text("WarningTitle"), text("MirrorNotAppliedMsg").arg(chain),
-                     QMessageBox::Ok, kIcon);
+    const QString message = text("MirrorNotAppliedMsg").arg(chain);
+    if (!gathered(subject, message, false))
+        Prompts::Warning(nullptr, text("WarningTitle"), message, QMessageBox::Ok, kIcon);
+}
+
+Gathering::Gathering()
+{
+    const QMutexLocker lock(&gatheringMutex());
+    m_outer = g_gathering;
+    g_gathering = this;
+}
+
+Gathering::~Gathering()
+{
+    const QMutexLocker lock(&gatheringMutex());
+    g_gathering = m_outer;
+}
+
+void Gathering::Keep(Message message)
+{
+    // A conversion run again in the same reading (an item after one that changed) says the
+    // same again: it is told once.
+    for (const Message& kept : m_messages)
+        if (kept.subject == message.subject && kept.text == message.text)
+            return;
+    m_messages.push_back(std::move(message));
+}
+
+std::vector<Gathering::Message> Gathering::Take()
+{
+    const QMutexLocker lock(&gatheringMutex());
+    return std::exchange(m_messages, {});
 }
 
 } // namespace ConverterMessages

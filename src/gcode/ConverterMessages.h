@@ -1,27 +1,60 @@
 #pragma once
 #include <QString>
 
+#include <vector>
+
 namespace HandleIsoCode {
 
 class ConversionError;
 
 // What the G-code converter tells the user and the log. Every box goes through the prompt facade
 // with its texts from the interface-language group "GCodeConverter"; each function shows one
-// box, so a conversion that calls one of them once tells the user once.
+// box, so a conversion that calls one of them once tells the user once. The subject names what
+// was converted (an item of the job, as the user knows it); it goes with a gathered message.
 namespace ConverterMessages {
 
 // The program could not be converted at all (an arc that does not fit its radius, limits
 // exceeded): critical box and warning log line with the details.
-void ConversionFailed(const ConversionError& error);
+void ConversionFailed(const ConversionError& error, const QString& subject = QString());
 
 // A run of constant feed could not be resampled: the time-optimal code is left empty.
-void TimeOptimalFailed();
+void TimeOptimalFailed(const QString& subject = QString());
 
 // The work-plane offset was not applied because the rotary axes move during the program.
-void OffsetRefused();
+void OffsetRefused(const QString& subject = QString());
 
 // The mirror angle was not applied because the chain has no fourth and fifth axes.
-void MirrorNotApplied(const QString& chain);
+void MirrorNotApplied(const QString& chain, const QString& subject = QString());
+
+// While one lives, the messages above are kept instead of shown, each with its subject: a job
+// being read converts all its items, and a box for each failed item, one after the other at
+// every open, would bury the user; the reader shows what was gathered together, once. Made on
+// the GUI thread; the conversions it gathers from may run on other threads meanwhile. The
+// innermost of nested ones gathers.
+class Gathering
+{
+public:
+    Gathering();
+    ~Gathering();
+    Gathering(const Gathering&) = delete;
+    Gathering& operator=(const Gathering&) = delete;
+
+    struct Message
+    {
+        QString subject;
+        QString text;
+        bool failure = false; // the conversion made no code (otherwise a warning)
+    };
+    // The messages gathered so far, in the order they came (one of the same subject and text
+    // kept once); they are then forgotten.
+    std::vector<Message> Take();
+    // Keeps one message (the messages above, under the gathering's guard).
+    void Keep(Message message);
+
+private:
+    Gathering* m_outer = nullptr;
+    std::vector<Message> m_messages;
+};
 
 } // namespace ConverterMessages
 } // namespace HandleIsoCode

@@ -678,7 +678,7 @@ void GCodeConverter::DoUserTransform()
             turn.multVec(m_offset, turned);
             translation += turned;
         } else if (m_offset.length() > 0.001f) {
-            ConverterMessages::OffsetRefused();
+            ConverterMessages::OffsetRefused(m_subject);
         }
     }
     for (std::size_t i = 0; i < m_rows.Rows(); ++i) {
@@ -709,7 +709,7 @@ void GCodeConverter::DoUserMirror()
     if (!m_layout.HasRotaryPair()) {
         // Mirroring turns the fourth axis and flips the fifth; a chain without them cannot
         // carry it out. The rest of the conversion goes on.
-        ConverterMessages::MirrorNotApplied(m_chain);
+        ConverterMessages::MirrorNotApplied(m_chain, m_subject);
         return;
     }
     if (RotaryDirection(4) != SbVec3f(0, 0, 1) || RotaryDirection(5) != SbVec3f(1, 0, 0))
@@ -991,7 +991,7 @@ QString GCodeConverter::DoTrajectoryOptimization()
         // A path with a piece left out would jump in the animation and the NC output; no path
         // is the honest result.
         qWarning().noquote() << "Time-optimal resampling failed:" << problem;
-        ConverterMessages::TimeOptimalFailed();
+        ConverterMessages::TimeOptimalFailed(m_subject);
         m_isoCodeLineFeeds = 0;
         return QString();
     }
@@ -1261,13 +1261,14 @@ void GCodeConverter::doIt(const QString& text)
     } catch (const ConversionError& error) {
         clearTexts();
         m_rows.Clear();
-        ConverterMessages::ConversionFailed(error);
+        ConverterMessages::ConversionFailed(error, m_subject);
     } catch (const std::exception& error) {
         // Memory or length exhausted by a program too large for this machine.
         clearTexts();
         m_rows = WaypointTable(m_layout.Width());
         ConverterMessages::ConversionFailed(
-            ConversionError(ConversionError::Kind::TooManyPoints, QString::fromUtf8(error.what())));
+            ConversionError(ConversionError::Kind::TooManyPoints, QString::fromUtf8(error.what())),
+            m_subject);
     }
     qInfo() << QStringLiteral("\t\tName:")
             << QStringLiteral("way points:%1 do it").arg(m_rows.Rows()) << QStringLiteral("Time:")

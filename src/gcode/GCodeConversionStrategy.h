@@ -98,6 +98,8 @@ public:
     void SetAxisShift(double shift) { m_axisShift = shift; }
     void SetUserVector(const SbVec3f& vector) { m_userVector = vector; }
     void SetWorkCoordinateSystemName(const QString& name) { m_coordinateSystemName = name; }
+    // What is converted, as the user knows it (an item of the job): named with its messages.
+    void SetSubject(const QString& subject) { m_subject = subject; }
     void SetReferenceAngle(double degrees) { m_referenceAngle = degrees; }
     void SetLimits(const ConversionLimits& limits) { m_limits = limits; }
     // Memory the time-optimal code may be written into: the code the item held before, which it
@@ -222,6 +224,7 @@ private:
     int m_mirrorAngle = 0;
     double m_axisShift = 0;
     QString m_coordinateSystemName;
+    QString m_subject;
     double m_referenceAngle = 0;
     ConversionLimits m_limits;
     SegmentResampler m_resampler;

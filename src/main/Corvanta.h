@@ -189,6 +189,9 @@ private:
     // Saves the job; forgetPath first drops the project path (Save As). False when nothing was
     // written (cancelled or failed).
     bool saveProject(bool forgetPath);
+    // Writes the job to its project path; a success is told only when tell says so, a failure
+    // always. False when nothing was written (cancelled or failed).
+    bool writeProject(bool tell);
     // The window title of the job, shown with "*" in front while the job is modified.
     void setJobTitle(const QString& title);
     void showJobTitle();

@@ -154,15 +154,13 @@ void Corvanta::SaveFile()
 
 bool Corvanta::saveProject(bool forgetPath)
 {
-    const QString group = QStringLiteral("SaveFile");
-    const QString title = Text(group, QStringLiteral("Title"));
     const QString pathBefore = m_projectPath;
     if (forgetPath)
         m_projectPath.clear();
     if (m_projectPath.isEmpty()) {
         Prompts::FileRequest request;
         request.parent = this;
-        request.caption = title;
+        request.caption = Text(QStringLiteral("SaveFile"), QStringLiteral("Title"));
         request.directory = defaultFolder() + QStringLiteral("/Corvanta_");
         request.filter = QStringLiteral("vesk (*.vesk)");
         request.defaultSuffix = QStringLiteral("vesk");
@@ -172,6 +170,18 @@ bool Corvanta::saveProject(bool forgetPath)
         m_projectPath = ProjectFile::WithProjectSuffix(chosen);
     }
 
+    if (writeProject(true))
+        return true;
+    // Cancelled: the job keeps the file it had.
+    if (LongWork::Cancelled())
+        m_projectPath = pathBefore;
+    return false;
+}
+
+bool Corvanta::writeProject(bool tell)
+{
+    const QString group = QStringLiteral("SaveFile");
+    const QString title = Text(group, QStringLiteral("Title"));
     QLineEdit* created = m_infoFields.value(QStringLiteral("CreatedTime"));
     const QString createdBefore = created->text();
     created->setText(QDateTime::currentDateTime().toString(QLatin1String(kDateTimeFormat)));
@@ -184,16 +194,19 @@ bool Corvanta::saveProject(bool forgetPath)
             const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
             result = ProjectFile::SaveProjectText(path, text);
         })) {
-        // Cancelled: nothing was written, and the job keeps the file it had.
+        // Cancelled: nothing was written.
         created->setText(createdBefore);
-        m_projectPath = pathBefore;
         return false;
     }
 
     switch (result) {
     case ProjectFile::SaveResult::Saved:
         markJobClean(project);
-        Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
+        // A job saved is a job the user comes back to, as much as one opened.
+        if (m_recentFiles)
+            m_recentFiles->AddRecentFile(m_projectPath);
+        if (tell)
+            Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
         setJobTitle(QFileInfo(m_projectPath).fileName());
         return true;
     case ProjectFile::SaveResult::NameError:
@@ -219,9 +232,10 @@ void Corvanta::SetNcOutputGenerator(NcOutputGenerator generator)
 void Corvanta::GenerateIsoCode()
 {
     const LongWork::Action action(workText("GenerateTitle"));
-    // The project's save, the planning of the program and the writing of the file.
-    LongWork::Action::Plan(10);
-    saveProject(false);
+    // The project's save, the planning of the program, the writing of the file and the save of
+    // the machining time it gave.
+    LongWork::Action::Plan(11);
+    const bool saved = saveProject(false);
     if (LongWork::Cancelled())
         return;
     // The NC file is named after the project: without one (the save was cancelled) there is
@@ -229,6 +243,10 @@ void Corvanta::GenerateIsoCode()
     if (m_projectPath.isEmpty() || !m_ncOutputGenerator)
         return;
     m_ncOutputGenerator(m_projectPath, m_infoFields.value(QStringLiteral("LeftHandTime")));
+    // The output fills in the machining time, which is the job's: the project just saved takes
+    // it too, so that Generate leaves a saved job, not one that asks to be saved again.
+    if (saved && m_jobModified && !LongWork::Cancelled())
+        writeProject(false);
 }
 
 // --- open, new, old projects, template

@@ -124,7 +124,7 @@ TEST_F(LanguageFolder, ChooserStoresTheLanguageAndConfirms)
     UiLanguage chooser;
     EXPECT_EQ(chooser.AcceptButton()->text(), QStringLiteral("Apply"));
     ASSERT_EQ(chooser.Languages()->count(), 3);
-    EXPECT_EQ(chooser.Languages()->currentText(), QStringLiteral("Chinese"));
+    EXPECT_EQ(chooser.Languages()->currentText(), QStringLiteral("English"));
     chooser.Languages()->setCurrentText(QStringLiteral("Russia"));
     chooser.AcceptButton()->click();
     ASSERT_EQ(prompts->Requests().size(), 1u);
@@ -134,6 +134,28 @@ TEST_F(LanguageFolder, ChooserStoresTheLanguageAndConfirms)
     EXPECT_EQ(ini.value("MainInterface/Language").toString(), QStringLiteral("Russia"));
     // The texts in use stay those of the start.
     EXPECT_EQ(VESK::Tr("UiLanguage", "Success"), QStringLiteral("Saved"));
+}
+
+// The chooser opens on the language chosen last, written in any letter case; without one it
+// offers the first.
+TEST_F(LanguageFolder, ChooserShowsTheLanguageChosenLast)
+{
+    const struct
+    {
+        QByteArray setting;
+        const char* shown;
+    } cases[] = {{"English", "English"},
+                 {"russia", "Russia"},
+                 {"CHINESE", "Chinese"},
+                 {"", "Chinese"},
+                 {"Klingon", "Chinese"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        Choose(c.setting);
+        VESK::LanguageReader::ResetForTesting();
+        UiLanguage chooser;
+        EXPECT_EQ(chooser.Languages()->currentText(), QLatin1String(c.shown));
+    }
 }
 
 TEST_F(LanguageFolder, OnlyEscapeAndKeypadEnterCloseSmallWindows)

@@ -36,6 +36,8 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 QJsonObject parse(const QByteArray& text)
@@ -324,8 +326,7 @@ TEST_F(MainWindowTest, SaveAsksForANameOnceAndWritesTheProject)
     EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), json(w.ProjectToJson()));
     EXPECT_TRUE(
         QDateTime::fromString(w.InfoField("CreatedTime")->text(), "yyyy-MM-dd hh:mm:ss").isValid());
-    // Saving never enters the recent files.
-    EXPECT_TRUE(w.Recent()->StoredEntries().isEmpty());
+    EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
 
     prompts->Clear();
     w.SaveFile(); // the job has its path now: no question
@@ -462,6 +463,91 @@ TEST_F(MainWindowTest, GeneratingAfterACancelledSaveStops)
     EXPECT_TRUE(folder.Exists(QStringLiteral("job.vesk"))); // saved first
 }
 
+TEST_F(MainWindowTest, GenerateLeavesTheJobSavedWithTheMachiningTimeItGave)
+{
+    Corvanta& w = Build();
+    w.SetNcOutputGenerator(
+        [](const QString&, QLineEdit* field) { field->setText(QStringLiteral("754.125")); });
+    w.InfoField("PartName")->setText(QStringLiteral("bracket"));
+    const QString path = folder.FilePath(QStringLiteral("bracket.vesk"));
+    prompts->AnswerText(path);
+    w.FileMenu()->actions()[4]->trigger(); // Generate NC
+    // The saved file holds the time, and the job is the saved one: nothing asks to save it
+    // again.
+    const QJsonObject saved = parse(folder.Read(QStringLiteral("bracket.vesk")));
+    EXPECT_EQ(saved.value("StandardTurnavel_4S").toObject().value("LTime").toString(),
+              QStringLiteral("754.125"));
+    EXPECT_FALSE(w.IsJobModified());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("bracket.vesk"));
+    // The save is told once.
+    int told = 0;
+    for (const RecordingPrompts::Asked& asked : prompts->Requests())
+        told += asked.text == Text("SaveFile", "Sucessful");
+    EXPECT_EQ(told, 1);
+
+    // A Generate whose save fails leaves the time unsaved, and the job says so.
+    w.InfoField("PartName")->setText(QStringLiteral("bracket 2"));
+    prompts->Clear();
+    {
+        AtomicFile::FailureForTesting failure(AtomicFile::FailureForTesting::Step::Write);
+        w.FileMenu()->actions()[4]->trigger();
+    }
+    EXPECT_TRUE(w.IsJobModified());
+    EXPECT_EQ(parse(folder.Read(QStringLiteral("bracket.vesk")))
+                  .value("StandardTurnavel_4S")
+                  .toObject()
+                  .value("partName")
+                  .toString(),
+              QStringLiteral("bracket"));
+}
+
+// Save, Save As, the save before Generate and the save before the program ends: each puts the
+// project into the recent files as the newest entry, shown in the menu.
+TEST_F(MainWindowTest, EverySaveEntersTheRecentFiles)
+{
+    Corvanta& w = Build();
+    w.SetNcOutputGenerator([](const QString&, QLineEdit*) {});
+    // A new job, without a file: the next save asks for its name.
+    const auto newJob = [&w, this] {
+        prompts->AnswerButton(QMessageBox::No); // the last job was saved
+        w.NewFile();
+        w.InfoField("PartName")->setText(QStringLiteral("unsaved"));
+    };
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::function<void()> before;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"save", "first.vesk", [] {}, [&w] { w.SaveFile(); }},
+        {"save as", "second.vesk", [] {}, [&w] { w.SaveAsAction()->trigger(); }},
+        {"save before Generate", "third.vesk", newJob,
+         [&w] { w.FileMenu()->actions()[4]->trigger(); }},
+        {"save before the end", "fourth.vesk",
+         [&newJob, this] {
+             newJob();
+             prompts->AnswerButton(QMessageBox::Save); // asked as the window closes
+         },
+         [&w] { EXPECT_TRUE(w.close()); }},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const QString path = folder.FilePath(QLatin1String(c.file));
+        prompts->AnswerText(path);
+        c.save();
+        ASSERT_TRUE(folder.Exists(QLatin1String(c.file)));
+        expected << path;
+        EXPECT_EQ(w.Recent()->StoredEntries(), expected);
+        const QAction* newest = w.Recent()->Actions().at(size_t(expected.size() - 1));
+        EXPECT_TRUE(newest->isVisible());
+        EXPECT_EQ(newest->data().toString(), path);
+    }
+}
+
 // --- open
 // ---------------------------------------------------------------------------------------------
 
@@ -478,6 +564,50 @@ TEST_F(MainWindowTest, OpenReadsTheProjectAndEntersTheRecentFiles)
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
     EXPECT_TRUE(w.Recent()->Actions()[0]->isVisible());
     EXPECT_EQ(w.Recent()->Actions()[0]->text(), QStringLiteral("&1 ") + path);
+}
+
+// A project whose items cannot all be converted: the reasons come in one box at each open, each
+// under the item it belongs to, not a box per item.
+TEST_F(MainWindowTest, TheFailedItemsOfAnOpenedProjectAreToldInOneBox)
+{
+    QJsonObject project = sampleProject();
+    QJsonArray items{isoElement("userCodeItem0"), isoElement("userCodeItem1"),
+                     isoElement("userCodeItem2")};
+    // Two arcs whose radius cannot reach their end points, around a program that converts.
+    for (int row : {0, 2}) {
+        QJsonObject item = items[row].toObject();
+        item["sourceCodeName"] = QStringLiteral("bad arc %1").arg(row);
+        item["sourceCodeString"] = "G90 G17\nG0 X100 Y100 Z300\nG1 Z150 F1000\nG2 X300 R1\n";
+        items[row] = item;
+    }
+    project["ProgramsTreeWidget"] = QJsonObject{
+        {"class UserTopItemManager * __ptr64", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}};
+    const QString path = folder.Write(QStringLiteral("arcs.vesk"), json(project));
+    Corvanta& w = Build();
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        prompts->Clear();
+        w.OpenFile(path);
+        ASSERT_EQ(itemNames(w, "G54").size(), 3);
+        // Beside the question about the project's tools, one box.
+        std::vector<RecordingPrompts::Asked> boxes;
+        for (const RecordingPrompts::Asked& asked : prompts->Requests())
+            if (asked.title == VESK::Tr("GCodeConverter", "ErrorTitle"))
+                boxes.push_back(asked);
+        ASSERT_EQ(boxes.size(), 1u);
+        const RecordingPrompts::Asked& box = boxes.front();
+        EXPECT_EQ(box.messageKind, Prompts::MessageKind::Critical);
+        EXPECT_EQ(box.title, VESK::Tr("GCodeConverter", "ErrorTitle"));
+        const UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem("G54");
+        for (int row = 0; row < 3; ++row) {
+            const auto* item = static_cast<const VESK::CodeManagerItem*>(top->child(row));
+            EXPECT_EQ(item->IsFailed(), row != 1);
+            EXPECT_EQ(box.text.count(item->ShownLabel()), item->IsFailed() ? 1 : 0)
+                << item->ShownLabel().toStdString();
+        }
+        EXPECT_EQ(box.text.count(VESK::Tr("GCodeConverter", "ArcErrorMsg")), 2)
+            << box.text.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, OpenWithoutPathAsksAndCancelChangesNothing)

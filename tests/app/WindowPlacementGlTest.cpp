@@ -14,12 +14,20 @@
 #include "UserFixtureManager.h"
 #include "UserFixtureViewer.h"
 #include "WindowPlacement.h"
+#include "machineConfig.h"
 #include "myTimer.h"
 #include "overStrock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <functional>
 
@@ -139,5 +147,94 @@ TEST_F(WindowPlacementTest, EveryWindowComesUpWholeOnTheScreen)
         QWidget* window = c.open();
         ExpectOnScreen(window);
         window->close();
+    }
+}
+
+// The fixture editor, opened from the fixture list as the user opens it, lies whole on the
+// screen with Accept and Reject in reach, with the desktop's usual font and with a large one
+// (the form then needs more than the screen's height and scrolls).
+TEST_F(WindowPlacementTest, TheFixtureEditorFitsTheScreenWithItsButtonsInReach)
+{
+    UserFixtureManager* list = UserFixtureManager::MakeStandalone();
+    list->show();
+    ASSERT_GT(list->count(), 0);
+    list->setCurrentRow(0);
+    const QFont usual = QApplication::font();
+    for (int points : {usual.pointSize(), 24}) {
+        SCOPED_TRACE(points);
+        QFont font = usual;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        FixtureEditor* editor = list->EditCurrent();
+        ASSERT_NE(editor, nullptr);
+        ExpectOnScreen(editor);
+        for (const QPushButton* button : {editor->acceptButton, editor->rejectButton}) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(Available().contains(onScreen))
+                << onScreen.x() << "," << onScreen.y() << " " << onScreen.width() << "x"
+                << onScreen.height();
+            EXPECT_TRUE(editor->rect().contains(
+                QRect(button->mapTo(editor, QPoint(0, 0)), button->size())));
+        }
+        editor->close();
+    }
+    QApplication::setFont(usual);
+    list->close();
+}
+
+namespace {
+
+// The width a line edit needs to show its text whole, as the edit lays it out: the text, the
+// edit's margins and its frame.
+int NeededWidth(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QMargins margins = edit->textMargins();
+    const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + margins.left() +
+                     margins.right();
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
+        .width();
+}
+
+} // namespace
+
+// The machine editor, opened on the sample machine from the Settings menu, shows each value of
+// its interpolation section whole, and the section's labels whole, within the screen, in each
+// of the interface's languages.
+TEST_F(WindowPlacementTest, TheMachineEditorShowsEachInterpolationValueWhole)
+{
+    for (const char* language : {"English", "Chinese", "Russia"}) {
+        SCOPED_TRACE(language);
+        Set(QStringLiteral("MainInterface/Language"), QLatin1String(language));
+        Corvanta& w = Build();
+        w.show();
+        w.EditConfigAction()->trigger();
+        machineConfig* editor = nullptr;
+        for (QObject* child : w.children())
+            if (auto* found = dynamic_cast<machineConfig*>(child))
+                editor = found;
+        ASSERT_NE(editor, nullptr);
+        ExpectOnScreen(editor);
+        const QGroupBox* section = editor->Form().interpolationParameters;
+        ASSERT_NE(section, nullptr);
+        const QList<QLineEdit*> fields = section->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 9);
+        for (const QLineEdit* field : fields) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            EXPECT_FALSE(field->text().isEmpty());
+            EXPECT_GE(field->width(), NeededWidth(field)) << field->text().toStdString();
+            const QRect onScreen(field->mapToGlobal(QPoint(0, 0)), field->size());
+            EXPECT_TRUE(Available().contains(onScreen));
+        }
+        for (const QLabel* label : section->findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        editor->close();
+        window.reset();
     }
 }

@@ -9,6 +9,8 @@
 #include "CodeManagerItem.h"
 #include "FloatingWindows.h"
 #include "JobServices.h"
+#include "MultiImportIsoCode.h"
+#include "OperationWizard.h"
 #include "SampleJobItems.h"
 #include "ToolData.h"
 #include "ToolPreviewer.h"
@@ -28,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -407,6 +410,65 @@ TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
     EXPECT_EQ(WindowManager::Position(quint32(dock->winId())), placed);
 }
 
+namespace {
+
+// Where the window manager stacks the two windows once it has taken in what was asked of it:
+// their places in its stacking list from the bottom up (-1 for a window it does not manage).
+QPair<int, int> StackedPlaces(QWidget* first, QWidget* second)
+{
+    const auto places = [first, second] {
+        const QVector<quint32> stacked = WindowManager::Stacked();
+        return qMakePair(stacked.indexOf(quint32(first->winId())),
+                         stacked.indexOf(quint32(second->winId())));
+    };
+    for (int round = 0; round < 250 && (places().first < 0 || places().second < 0); ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int round = 0; round < 25; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return places();
+}
+
+template <class Window> Window* ShownWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<Window*>(window); shown && shown->isVisible())
+            return shown;
+    return nullptr;
+}
+
+} // namespace
+
+// The first job's step: a double click below the job opens the wizard, whose Accept of the ISO
+// import closes it and opens the import window. That window is the user's next step: it comes up
+// above the main window and stays when the wizard is gone.
+TEST_F(WindowStacking, TheImportChosenInTheWizardComesUpAboveTheWindowAndOutlivesTheWizard)
+{
+    const WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no openbox on this display";
+    Corvanta& w = Build();
+    w.ShowAtStart();
+    VESK::ToolsManager* library = VESK::ToolsManager::getInstance();
+    library->InsertTool(library->NewTool(), library->GetInstalledTopItem());
+    TreeWidgetManager* tree = w.ProgramTree();
+    const QPoint below(10, tree->viewport()->height() - 10);
+    ASSERT_EQ(tree->itemAt(below), nullptr);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, below);
+    OperationWizard* wizard = ShownWindow<OperationWizard>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->AcceptButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ShownWindow<OperationWizard>(), nullptr);
+
+    MultiImportIsoCode* import = ShownWindow<MultiImportIsoCode>();
+    ASSERT_NE(import, nullptr) << "the import window went with the wizard";
+    const QPair<int, int> places = StackedPlaces(import, &w);
+    ASSERT_GE(places.first, 0);
+    ASSERT_GE(places.second, 0);
+    EXPECT_GT(places.first, places.second) << "the import window is behind the main window";
+    import->close();
+}
+
 // The windows of the program that do not stay on top: each is a window of the window it belongs
 // to, so a window manager keeps it above that window when the main window is activated again (as
 // a click into it does), whichever window opened it; and a message of such a window comes up
@@ -462,14 +524,11 @@ TEST_F(WindowStacking, EveryWindowOfTheProgramStaysAboveTheMainWindowWhenItIsAct
         // The user clicks into the main window.
         w.activateWindow();
         w.raise();
-        settle();
-        const QVector<quint32> stacked = WindowManager::Stacked();
-        const int main = stacked.indexOf(quint32(w.winId()));
-        const int window = stacked.indexOf(quint32(opened->winId()));
-        ASSERT_GE(main, 0);
-        ASSERT_GE(window, 0);
-        EXPECT_GT(window, main) << opened->metaObject()->className()
-                                << " went under the main window";
+        const QPair<int, int> places = StackedPlaces(opened, &w);
+        ASSERT_GE(places.first, 0);
+        ASSERT_GE(places.second, 0);
+        EXPECT_GT(places.first, places.second)
+            << opened->metaObject()->className() << " went under the main window";
         opened->close();
         settle();
     }

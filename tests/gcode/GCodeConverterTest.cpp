@@ -4,10 +4,13 @@
 #include "QtPrinters.h"
 
 #include "AuxiliaryAxis.h"
+#include "ConverterMessages.h"
+#include "LanguageReader.h"
 #include "ToolData.h"
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 using HandleIsoCode::GCodeConverter;
 
@@ -921,4 +924,33 @@ TEST_F(ConverterDeathTest, ARotaryDirectionThatIsNotThreeNumbersEndsTheProgram)
     converter->SetMirrorAngle(0);
     converter->SetOffset(SbVec3f(1, 0, 0));
     EXPECT_DEATH(converter->doIt("G0 X1 C10 A20\n"), "axis 4 or 5 direction is not found");
+}
+
+// While a job is read its conversions run, on other threads too; their messages are kept with
+// the subject each conversion was given, once each, for the reader to show together.
+TEST_F(ConverterTest, MessagesAreGatheredWithTheirSubjectWhileAGatheringLives)
+{
+    using HandleIsoCode::ConverterMessages::Gathering;
+    const QString badArc = QStringLiteral("G90 G17\nG0 X0 Y0 Z50\nG1 Z5 F800\nG2 X100 R1\n");
+    {
+        Gathering gathering;
+        std::thread worker([&] {
+            std::unique_ptr<GCodeConverter> made = MakeConverter(Chains::Five);
+            made->SetSubject(QStringLiteral("G54 item 1 \"pocket\""));
+            made->doIt(badArc);
+            made->doIt(badArc); // converted again in the same reading
+        });
+        worker.join();
+        EXPECT_TRUE(Shown().isEmpty());
+        const std::vector<Gathering::Message> gathered = gathering.Take();
+        ASSERT_EQ(gathered.size(), 1u);
+        EXPECT_EQ(gathered[0].subject, QStringLiteral("G54 item 1 \"pocket\""));
+        EXPECT_TRUE(gathered[0].failure);
+        EXPECT_TRUE(gathered[0].text.startsWith(VESK::Tr("GCodeConverter", "ArcErrorMsg")))
+            << gathered[0].text.toStdString();
+        EXPECT_TRUE(gathering.Take().empty());
+    }
+    // Without a gathering the conversion tells its message itself, as before.
+    Convert(badArc);
+    EXPECT_EQ(Shown().size(), 1);
 }

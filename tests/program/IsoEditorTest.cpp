@@ -266,14 +266,43 @@ TEST_F(IsoEditors, AnimationPlaysTheItemAsLastAppliedApplyAndAcceptRegenerate)
     EXPECT_NE(item->WorkCode, applied);
 }
 
+// The check window over the editor, titled in the interface's language. An item whose program
+// could not be converted has no code: its check says so, and shows no axis within its limits.
 TEST_F(IsoEditors, TheLimitCheckOpensItsWindowOverTheEditor)
 {
-    editor->SetItem(item);
-    editor->LimitedCheckButton()->click();
-    const QList<overStrock*> checks = LimitWindows();
-    ASSERT_EQ(checks.size(), 1);
-    EXPECT_TRUE(checks.front()->isVisible());
-    EXPECT_FALSE(checks.front()->Rows().isEmpty());
+    struct Case
+    {
+        const char* name;
+        const char* program; // empty: the item as made
+        bool failed;
+    };
+    const Case cases[] = {
+        {"converted", "", false},
+        // An arc whose radius cannot reach its end point.
+        {"failed", "G90 G17\nG0 X0 Y0 Z50\nG1 Z2 F1200\nG2 X100 Y0 R1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.program) {
+            item->sourceCodeString = QLatin1String(c.program);
+            item->doIt();
+        }
+        ASSERT_EQ(item->IsFailed(), c.failed);
+        editor->SetItem(item);
+        editor->LimitedCheckButton()->click();
+        const QList<overStrock*> checks = LimitWindows();
+        ASSERT_EQ(checks.size(), 1);
+        const overStrock* check = checks.front();
+        EXPECT_TRUE(check->isVisible());
+        EXPECT_EQ(check->windowTitle(), VESK::Tr("AxisTitle", "Title"));
+        EXPECT_EQ(check->Rows().isEmpty(), c.failed);
+        EXPECT_FALSE(check->overLimited);
+        ASSERT_EQ(check->NoProgramLabel() != nullptr, c.failed);
+        if (c.failed) {
+            EXPECT_TRUE(check->NoProgramLabel()->isVisibleTo(check));
+            EXPECT_EQ(check->NoProgramLabel()->text(), VESK::Tr("AxisTitle", "NoProgramMsg"));
+        }
+    }
 }
 
 TEST_F(IsoEditors, TheKeypadsEnterAcceptsEscapeClosesAndReturnDoesNothing)

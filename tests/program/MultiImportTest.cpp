@@ -384,8 +384,13 @@ TEST_F(MultiImport, ADoubleClickIntoTheEmptyTreeOpensTheWizardAndItsChoiceTheImp
     EXPECT_TRUE(wizards.front()->isVisible());
     EXPECT_TRUE(wizards.front()->isWindow());
     wizards.front()->AcceptButton()->click();
+    // The wizard is gone once its choice is made; the import window it opened stays, a window
+    // of its own.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tree->findChildren<OperationWizard*>().isEmpty());
     MultiImportIsoCode* dialog = openImport();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
     EXPECT_EQ(dialog->UcsCombo()->count(), Top("G54")->GetUserCoordinateSystemIds().size());
     ImportFiles(*dialog, {folder.Write("a.NC", operation("TD=10", 0))});
     dialog->AcceptButton()->click();

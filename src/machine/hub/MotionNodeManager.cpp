@@ -317,8 +317,7 @@ void MotionNodeManager::InitialCoordinateSystems()
          ConfigReader::getInstance()->GetUserCoordinateSystems()) {
         auto* system = new WorkCoordinateSystem;
         system->ref();
-        system->name = record->name;
-        system->setName(SbName(record->name.toUtf8().constData()));
+        system->SetName(record->name);
         system->parentName = record->parent;
         system->nickName = record->nickName;
         system->kinematicChain = record->kinematicChain;

@@ -53,7 +53,7 @@ AxisWidget::AxisWidget(const AxisLimit& limit, QWidget* parent) : QWidget(parent
 overStrock::overStrock(const QString& kinematicChain, const QString& programText, QWidget* parent)
     : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("LimitedChecker"));
+    setWindowTitle(VESK::Tr(kTitleGroup, QStringLiteral("Title")));
     setWindowIcon(QIcon(QStringLiteral(":/Icon/limited.png")));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
     // The chain's auxiliary axis (id 6) too, as the items' verdict has it.
@@ -87,6 +87,16 @@ QVector<AxisWidget*> overStrock::Rows() const
     return rows;
 }
 
+void overStrock::ShowNoProgram()
+{
+    clearRows();
+    titleRow->hide();
+    m_noProgram = new QLabel(VESK::Tr(kTitleGroup, QStringLiteral("NoProgramMsg")), this);
+    m_noProgram->setWordWrap(true);
+    m_noProgram->setMinimumWidth(320);
+    rowLayout->addWidget(m_noProgram);
+}
+
 void overStrock::clearRows()
 {
     while (rowLayout->count() > 1) {
@@ -94,4 +104,6 @@ void overStrock::clearRows()
         delete item->widget();
         delete item;
     }
+    m_noProgram = nullptr;
+    titleRow->show();
 }

@@ -30,8 +30,8 @@ public:
     QLabel* maximumLabel = nullptr;
 };
 
-// The travel-limit check of one program on one kinematic chain, with its small window
-// "LimitedChecker" listing the range found per axis. The check runs in the constructor; the
+// The travel-limit check of one program on one kinematic chain, with its small window listing
+// the range found per axis. The check runs in the constructor; the
 // window is not shown by it. Callers that want only the verdict use CheckTravelLimits
 // (TravelLimits.h), which builds no widget; callers that show the window give it their widget
 // as Qt parent, which owns it (it is a separate top-level window that stays on top).
@@ -50,6 +50,13 @@ public:
     // The axis rows below the header, in the order of limits.
     QVector<AxisWidget*> Rows() const;
 
+    // Says, in place of the header and the rows, that there is no program to check: an item whose
+    // program could not be converted has none, and a range of 0 to 0 would pass for one within
+    // every limit.
+    void ShowNoProgram();
+    // The text said by ShowNoProgram; null until then.
+    QLabel* NoProgramLabel() const { return m_noProgram; }
+
     bool overLimited = false;
     QMap<int, QChar> axisMap;
     QVector<AxisLimit> limits;
@@ -58,4 +65,6 @@ public:
 
 private:
     void clearRows();
+
+    QLabel* m_noProgram = nullptr;
 };

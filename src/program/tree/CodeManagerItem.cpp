@@ -181,6 +181,21 @@ UserTopItem* CodeManagerItem::TopItem() const
     return up && up->type() == TopItemType ? static_cast<UserTopItem*>(up) : nullptr;
 }
 
+QString CodeManagerItem::ShownLabel() const
+{
+    return ShownLabel(text(NameColumn));
+}
+
+QString CodeManagerItem::ShownLabel(const QString& shownName) const
+{
+    UserTopItem* top = TopItem();
+    return Tr(QStringLiteral("Corvanta"), QStringLiteral("GenerateIsoCode"),
+              QStringLiteral("ItemLabel"))
+        .arg(top ? top->GetWorkCoordinateSystemName() : WCSName)
+        .arg(top ? top->indexOfChild(const_cast<CodeManagerItem*>(this)) + 1 : 0)
+        .arg(shownName.isEmpty() ? Name : shownName);
+}
+
 std::shared_ptr<AuxiliaryAxis> CodeManagerItem::TopAuxiliaryAxis() const
 {
     const UserTopItem* top = TopItem();

@@ -163,6 +163,11 @@ public:
 
     // The parent as a top item, or null.
     UserTopItem* TopItem() const;
+    // The item as the tree shows it, for messages: its work coordinate system, its place among
+    // the top item's rows (from 1) and its name column's text (its name while that is empty),
+    // or the name given (what the column is about to show).
+    QString ShownLabel() const;
+    QString ShownLabel(const QString& shownName) const;
     // Kept beside the item's data by setData: the look-back for the item it follows asks every
     // earlier row, and reading the state out of the row's data each time made loading a long job
     // of failed (unchecked) items take quadratic time in that reading.

@@ -203,6 +203,8 @@ void IsoItem::doIt()
         converter.SetAxisShift(axisShift);
         converter.SetUserVector(UserCoordi);
         converter.SetWorkCoordinateSystemName(WCSName);
+        // Named as the row shows it once converted.
+        converter.SetSubject(ShownLabel(sourceCodeName));
         converter.SetReferenceAngle(reference);
         converter.SetIsoCodeMemory(std::move(isoCodeMemory));
         converter.SetPreviousWorkCode(previousWorkCode);

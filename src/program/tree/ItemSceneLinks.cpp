@@ -164,7 +164,7 @@ void ClosePlayer()
         player->close();
 }
 
-void ShowTravelLimits(const QString& chain, const QString& program, QWidget* parent)
+void ShowTravelLimits(const VESK::CodeManagerItem& item, QWidget* parent)
 {
     // One check window per editor: a new check takes the place of the last, where it stood.
     overStrock* last = nullptr;
@@ -172,7 +172,13 @@ void ShowTravelLimits(const QString& chain, const QString& program, QWidget* par
         for (QObject* child : parent->children())
             if (auto* window = dynamic_cast<overStrock*>(child))
                 last = window;
-    auto* window = new overStrock(chain, program, parent);
+    auto* window = new overStrock(item.Chain,
+                                  item.IsFailed() ? QString()
+                                                  : item.LeadIn + QLatin1Char('\n') + item.IsoCode +
+                                                        QLatin1Char('\n') + item.LeadOut,
+                                  parent);
+    if (item.IsFailed())
+        window->ShowNoProgram();
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (last) {
         if (last->isVisible())

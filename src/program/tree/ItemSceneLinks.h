@@ -54,8 +54,10 @@ void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow
 // moves the machine home, so a player that is not shown is left as it is.
 void ClosePlayer();
 
-// Shows the travel-limit window of a program on a chain, a window of the parent's that goes when
-// it is closed. A parent has one such window: a new check replaces the last one, in its place.
-void ShowTravelLimits(const QString& chain, const QString& program, QWidget* parent);
+// Shows the travel-limit window of the item's code (its lead-in, program and lead-out) on its
+// chain, a window of the parent's that goes when it is closed; for an item whose program could
+// not be converted it says that there is nothing to check. A parent has one such window: a new
+// check replaces the last one, in its place.
+void ShowTravelLimits(const VESK::CodeManagerItem& item, QWidget* parent);
 
 } // namespace ItemSceneLinks

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CodeManagerItem.h"
+#include "ConverterMessages.h"
 #include "ItemSceneLinks.h"
 #include "JobPostProcessor.h"
 #include "JobServices.h"
@@ -69,16 +70,6 @@ QPoint fittedMenuPosition(const QPoint& cursor, const QSize& size)
     return position;
 }
 
-// An item as the tree shows it: its top item, its place among the top item's rows (from 1) and
-// the text of its name column.
-QString itemLabel(const UserTopItem* top, int row)
-{
-    return generateText("ItemLabel")
-        .arg(top->GetWorkCoordinateSystemName())
-        .arg(row + 1)
-        .arg(top->child(row)->text(VESK::NameColumn));
-}
-
 // The items of the top items that could not make their code, one label a line.
 QStringList failedItems(const QVector<UserTopItem*>& tops)
 {
@@ -87,7 +78,7 @@ QStringList failedItems(const QVector<UserTopItem*>& tops)
         for (int row = 0; row < top->childCount(); ++row) {
             const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
             if (item && item->IsFailed())
-                labels.append(itemLabel(top, row));
+                labels.append(item->ShownLabel());
         }
     return labels;
 }
@@ -134,12 +125,12 @@ QStringList overLimitedItems(const QVector<UserTopItem*>& tops)
                 continue;
             const std::optional<AxisLimit> passed = item->PassedTravelLimit();
             if (!passed) {
-                lines.append(itemLabel(top, row));
+                lines.append(item->ShownLabel());
                 continue;
             }
             const bool below = passed->BelowLower();
             lines.append(generateText(below ? "BelowLowerLimit" : "AboveUpperLimit")
-                             .arg(itemLabel(top, row), QString(passed->letter))
+                             .arg(item->ShownLabel(), QString(passed->letter))
                              .arg(below ? passed->minimum : passed->maximum, 0, 'g', 10)
                              .arg(below ? passed->lower : passed->upper, 0, 'g', 10));
         }
@@ -208,11 +199,39 @@ void TreeWidgetManager::Load(const QJsonObject& section, bool older)
 {
     if (!m_root || section.isEmpty())
         return;
+    // Every item is converted as it is read: what the conversions have to say is told once, in
+    // one box, not in a box per item.
+    HandleIsoCode::ConverterMessages::Gathering gathering;
     // The current layout keeps the top items under one member, whatever its key.
     m_root->Set(older ? section : section.begin().value().toObject());
     expandAll();
     for (int column = 0; column < columnCount(); ++column)
         resizeColumnToContents(column);
+    if (!LongWork::Cancelled())
+        tellConversionMessages(gathering.Take());
+}
+
+void TreeWidgetManager::tellConversionMessages(
+    const std::vector<HandleIsoCode::ConverterMessages::Gathering::Message>& messages)
+{
+    if (messages.empty())
+        return;
+    QStringList entries;
+    bool failure = false;
+    for (const auto& message : messages) {
+        entries << message.subject + QStringLiteral(":\n") + message.text;
+        failure = failure || message.failure;
+    }
+    const auto converterText = [](const char* key) {
+        return VESK::Tr(QStringLiteral("GCodeConverter"), QLatin1String(key));
+    };
+    Prompts::MessageRequest request;
+    request.kind = failure ? Prompts::MessageKind::Critical : Prompts::MessageKind::Warning;
+    request.parent = this;
+    request.title = converterText(failure ? "ErrorTitle" : "WarningTitle");
+    request.text = treeText("LoadMessagesMsg").arg(entries.join(QStringLiteral("\n\n")));
+    request.windowIconPath = QStringLiteral(":/Icon/Logo.png");
+    Prompts::Handler().Message(request);
 }
 
 // ---- NC output ---------------------------------------------------------------------------------

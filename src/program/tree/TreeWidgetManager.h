@@ -6,6 +6,10 @@
 #include <QTreeWidget>
 #include <QVector>
 
+#include "ConverterMessages.h"
+
+#include <vector>
+
 class QLineEdit;
 class UserTopItem;
 class UserTopItemManager;
@@ -70,6 +74,9 @@ protected:
 private:
     bool holdsItem(const QTreeWidgetItem* item) const;
     void importInto(UserTopItem* top);
+    // One box of what the conversions of a job being read had to say, each under its item.
+    void tellConversionMessages(
+        const std::vector<HandleIsoCode::ConverterMessages::Gathering::Message>& messages);
 
     UserTopItemManager* m_root = nullptr;
     // The items of the running drag with the parents they had when it began; empty otherwise.

@@ -134,10 +134,7 @@ CurveEditor::CurveEditor() : QWidget(nullptr)
     connect(m_buttons.value("RejectButton"), &QPushButton::clicked, this, [this] { close(); });
     connect(m_buttons.value("LimitedCheckButton"), &QPushButton::clicked, this, [this] {
         if (m_item)
-            ItemSceneLinks::ShowTravelLimits(m_item->Chain,
-                                             m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +
-                                                 QLatin1Char('\n') + m_item->LeadOut,
-                                             this);
+            ItemSceneLinks::ShowTravelLimits(*m_item, this);
     });
 }
 

@@ -340,10 +340,7 @@ void IsoEditor::checkLimits()
 {
     if (!m_item)
         return;
-    ItemSceneLinks::ShowTravelLimits(m_item->Chain,
-                                     m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +
-                                         QLatin1Char('\n') + m_item->LeadOut,
-                                     this);
+    ItemSceneLinks::ShowTravelLimits(*m_item, this);
 }
 
 void IsoEditor::toolChosen(const QString& description)

@@ -87,8 +87,9 @@ MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
                          if (target)
                              importSections(*target, sections);
                      });
-    WindowPlacement::PreparePrompt(dialog);
-    dialog->show();
+    // A window of its own, not a prompt: given to the window it was asked from (the operation
+    // wizard, which closes once the choice is made) it would go with that window.
+    WindowPlacement::ShowAboveOthers(dialog);
     return dialog;
 }
 

@@ -409,8 +409,11 @@ QList<IsoCodeStringStruct> MultiImportIsoCode::Rows() const
 
 void MultiImportIsoCode::AcceptButtonSlot()
 {
-    emit emitIsoList(Rows());
+    // Closed before the import runs: the messages of the conversion come up over the windows
+    // that stay, never as this window's, which goes once it is closed.
+    const QList<IsoCodeStringStruct> rows = Rows();
     close();
+    emit emitIsoList(rows);
 }
 
 void MultiImportIsoCode::ShowItem(QTreeWidgetItem* item, int /*column*/)

@@ -122,8 +122,10 @@ QWidget* OperationWizard::buildSystemColumn()
 
 void OperationWizard::acceptChoice()
 {
-    emit sendType(m_kind, m_workCoordinateSystem);
+    // Closed first: what the choice opens (the import window, a message about the new item) comes
+    // up over the windows that stay, never as the wizard's, which goes once it is closed.
     close();
+    emit sendType(m_kind, m_workCoordinateSystem);
 }
 
 void OperationWizard::keyPressEvent(QKeyEvent* event)

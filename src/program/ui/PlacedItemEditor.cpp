@@ -311,10 +311,7 @@ void PlacedItemEditor::showTravelLimits()
     Regenerate();
     ShowTime();
     if (m_item)
-        ItemSceneLinks::ShowTravelLimits(m_item->Chain,
-                                         m_item->LeadIn + QLatin1Char('\n') + m_item->IsoCode +
-                                             QLatin1Char('\n') + m_item->LeadOut,
-                                         this);
+        ItemSceneLinks::ShowTravelLimits(*m_item, this);
 }
 
 void PlacedItemEditor::Regenerate()

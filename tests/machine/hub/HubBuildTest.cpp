@@ -2,17 +2,22 @@
 // collision groups and the lookups other parts call.
 #include "Axes.h"
 #include "AxisBase.h"
+#include "CommandProcessor.h"
 #include "HubTestSupport.h"
 #include "SpindleNode.h"
 #include "SpindleStatusWidget.h"
 #include "UserFixture.h"
 #include "WorkCoordinateSystem.h"
-#include "CommandProcessor.h"
+#include "userCoordinateSystem.h"
 
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoText2.h>
 
 #include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -68,6 +73,48 @@ TEST_F(HubTest, BuildsTheFiveAxisSampleMachine)
     // Every NC axis starts at its home position.
     for (const char* name : {"X", "Y", "Z", "C", "A"})
         EXPECT_DOUBLE_EQ(hub->FindAxis(name)->GetCurrentValue(), 0) << name;
+}
+
+namespace {
+
+// The label of a user coordinate system's axis triad in the 3D view.
+QString TriadLabel(userCoordinateSystem* ucs)
+{
+    SoSearchAction search;
+    search.setType(SoText2::getClassTypeId());
+    search.setInterest(SoSearchAction::ALL);
+    search.setSearchingAll(true);
+    search.apply(ucs);
+    QStringList labels;
+    for (int i = 0; i < search.getPaths().getLength(); ++i) {
+        const auto* text = static_cast<SoText2*>(search.getPaths()[i]->getTail());
+        labels << QString::fromUtf8(text->string[0].getString());
+    }
+    return labels.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Every work coordinate system has a system 0: the 3D view tells them apart by the work
+// coordinate system's name, as systems are added, read from a project or the machine is reset.
+TEST_F(HubTest, EachUserCoordinateSystemIsLabelledWithItsWorkCoordinateSystem)
+{
+    MotionNodeManager* hub = BuildSample("GantryAC5.xml");
+    WorkCoordinateSystem* g54 = hub->FindWorkCoordinateSystem("G54");
+    WorkCoordinateSystem* g55 = hub->FindWorkCoordinateSystem("G55");
+    ASSERT_TRUE(g54 && g55);
+    EXPECT_EQ(TriadLabel(g54->ucsList.first()), "G54 UCS0");
+    EXPECT_EQ(TriadLabel(g55->ucsList.first()), "G55 UCS0");
+
+    g55->AddUserCoordinateSystem();
+    EXPECT_EQ(TriadLabel(g55->ucsList.last()), "G55 UCS1");
+    g54->fromJson(QJsonObject{
+        {Ucs(2), QJsonObject{{"id", 2}, {"name", Ucs(2)}, {"moveTranslation", "0 0 2"}}}});
+    EXPECT_EQ(TriadLabel(g54->ucsList.first()), "G54 UCS2");
+    g55->fromOldJson(QJsonArray{QJsonObject{{"name", "UCS7"}, {"moveTranslation", "1 2 3"}}});
+    EXPECT_EQ(TriadLabel(g55->ucsList.first()), "G55 UCS7");
+    hub->ResetMachine(true, false);
+    EXPECT_EQ(TriadLabel(g54->ucsList.first()), "G54 UCS0");
 }
 
 TEST_F(HubTest, SampleMachineCollisionGroups)

@@ -1,4 +1,5 @@
 // The travel-limit window: one row per axis of the chain, the range found coloured by its limits.
+#include "LanguageReader.h"
 #include "SceneTestSupport.h"
 #include "TestMachineXml.h"
 #include "overStrock.h"
@@ -72,7 +73,8 @@ TEST_F(TravelLimitWindow, IsAStayOnTopWindowNotShownByItsConstructor)
 {
     QWidget owner;
     QPointer<overStrock> window = new overStrock("X->Y->Z", "G1 X5", &owner);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("LimitedChecker"));
+    // A title of its own, in the interface's language.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Travel-limit check"));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Window));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(window->isVisible());
@@ -98,6 +100,25 @@ TEST_F(TravelLimitWindow, ShowsTheHeaderThenOneRowPerAxis)
     expectShown(rows[0]->maximumLabel, "50", kGreen);
     EXPECT_EQ(rows[1]->letterLabel->text(), QStringLiteral("Y"));
     EXPECT_EQ(rows[2]->letterLabel->text(), QStringLiteral("Z"));
+}
+
+// Without a program (an item whose program could not be converted) there is no range to show:
+// the window says so instead of a header and rows of 0 to 0, and a check after it shows rows again.
+TEST_F(TravelLimitWindow, SaysWhenThereIsNoProgramToCheck)
+{
+    overStrock window("X->Y->Z", "");
+    window.ShowNoProgram();
+    EXPECT_TRUE(window.Rows().isEmpty());
+    EXPECT_TRUE(window.titleRow->isHidden());
+    ASSERT_NE(window.NoProgramLabel(), nullptr);
+    EXPECT_EQ(window.NoProgramLabel()->text(), VESK::Tr("AxisTitle", "NoProgramMsg"));
+    EXPECT_FALSE(window.NoProgramLabel()->text().isEmpty());
+    EXPECT_FALSE(window.overLimited);
+
+    window.CheckProgram("G1 X50");
+    EXPECT_EQ(window.Rows().size(), 3);
+    EXPECT_FALSE(window.titleRow->isHidden());
+    EXPECT_EQ(window.NoProgramLabel(), nullptr);
 }
 
 TEST_F(TravelLimitWindow, RowColours)
