@@ -85,6 +85,8 @@ struct State
     double pieceWeight = 0;
     bool inPiece = false;
     bool shown = false;
+    int asking = 0; // questions of the action open now
+    bool shownBeforeAsking = false;
     QElapsedTimer clock;
     std::unique_ptr<QTimer> timer;
     std::vector<Listener*> listeners;
@@ -116,21 +118,27 @@ double shareDone(const State& s)
     return s.piece ? s.piece->Share() : 0.0;
 }
 
-// Shows the view once the action has run long enough, and brings it up to date.
+void showView(State& s)
+{
+    // A cancel made before the view was shown is told now (one made from Show tells itself).
+    const bool cancelling = s.stop.load() || s.restoring > 0;
+    s.shown = true;
+    s.view->Show(s.title, s.cancellable);
+    if (cancelling)
+        s.view->ShowCancelling();
+}
+
+// Shows the view once the action has run long enough, and brings it up to date. Not while a
+// question of the action is open: the view would take the input the question needs.
 void tick()
 {
     State& s = state();
-    if (!s.live || !s.view)
+    if (!s.live || !s.view || s.asking > 0)
         return;
     if (!s.shown) {
         if (s.clock.elapsed() < s_showAfterMs)
             return;
-        // A cancel made before the view was shown is told now (one made from Show tells itself).
-        const bool cancelling = s.stop.load() || s.restoring > 0;
-        s.shown = true;
-        s.view->Show(s.title, s.cancellable);
-        if (cancelling)
-            s.view->ShowCancelling();
+        showView(s);
     }
     s.view->Update(shareDone(s), s.step);
 }
@@ -407,6 +415,44 @@ Restoring::~Restoring()
 bool IsRestoring()
 {
     return state().restoring > 0;
+}
+
+Asking::Asking()
+{
+    State& s = state();
+    m_active = s.live && s.depth > 0 && onGuiThread();
+    if (!m_active || s.asking++ > 0)
+        return;
+    s.shownBeforeAsking = s.shown;
+    if (s.shown && s.view) {
+        s.view->Hide();
+        s.shown = false;
+    }
+}
+
+Asking::~Asking()
+{
+    State& s = state();
+    if (!m_active || --s.asking > 0 || !s.live)
+        return;
+    if (s.shownBeforeAsking && s.view) {
+        showView(s);
+        s.view->Update(shareDone(s), s.step);
+    } else {
+        // The time the user took to answer is no work: the view waits for work that lasts again.
+        s.clock.restart();
+    }
+    s.shownBeforeAsking = false;
+}
+
+bool Asking::ActionCancelled() const
+{
+    return m_active && Cancelled();
+}
+
+bool IsAsking()
+{
+    return state().asking > 0;
 }
 
 void AddListener(Listener* listener)

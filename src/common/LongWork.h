@@ -138,6 +138,31 @@ public:
 // Whether the job is being put back.
 bool IsRestoring();
 
+// A question of the running action asked on the GUI thread (a message box, a file dialog, any
+// dialog the user must answer before the action goes on), made by the prompt facade around it.
+// While one lives the view steps aside: a question stacked under the progress window, which takes
+// the input while it is shown, could be neither seen nor answered. The view comes back once the
+// question is answered (at once when it was shown before; otherwise after ShowAfterMs of further
+// work). Nothing outside an action with a view.
+class Asking
+{
+public:
+    Asking();
+    ~Asking();
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+    // Whether the user cancelled the action: it asks nothing more, the question is answered as
+    // cancelled without being shown.
+    bool ActionCancelled() const;
+
+private:
+    bool m_active = false;
+};
+
+// Whether a question of the running action is open (see Asking).
+bool IsAsking();
+
 // Told when a user's action starts and when it ends (after the job was put back, when it was
 // cancelled). Not owned; a listener removes itself before it goes.
 class Listener

@@ -1,5 +1,6 @@
 #include "Prompts.h"
 
+#include "LongWork.h"
 #include "WindowPlacement.h"
 
 #include <QColorDialog>
@@ -162,6 +163,20 @@ private:
     }
 };
 
+// Runs a dialog the user must answer before the program goes on. During a long action the
+// progress window steps aside while it is open (see LongWork::Asking), and an action the user has
+// cancelled asks nothing more: then nothing is shown and there is no result.
+std::optional<int> runModal(QDialog& dialog)
+{
+    const LongWork::Asking asking;
+    if (asking.ActionCancelled()) {
+        qInfo().noquote() << "Not asked, the action was cancelled:" << dialog.windowTitle();
+        return std::nullopt;
+    }
+    WindowPlacement::PreparePrompt(&dialog);
+    return dialog.exec();
+}
+
 } // namespace
 
 PromptHandler& Handler()
@@ -251,8 +266,8 @@ QMessageBox::StandardButton QtPromptHandler::Message(const MessageRequest& reque
         box.setDefaultButton(request.defaultButton);
     if (!request.windowIconPath.isEmpty())
         box.setWindowIcon(QIcon(request.windowIconPath));
-    WindowPlacement::PreparePrompt(&box);
-    return QMessageBox::StandardButton(box.exec());
+    const std::optional<int> answer = runModal(box);
+    return answer ? QMessageBox::StandardButton(*answer) : FallbackAnswer(request);
 }
 
 void QtPromptHandler::Notice(const MessageRequest& request)
@@ -284,8 +299,7 @@ std::optional<QString> QtPromptHandler::GetItem(const ItemRequest& request)
     dialog.setComboBoxItems(request.items);
     dialog.setTextValue(request.items.value(request.current));
     dialog.setComboBoxEditable(request.editable);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
 }
@@ -301,8 +315,7 @@ std::optional<QString> QtPromptHandler::GetText(const TextRequest& request)
     dialog.setLabelText(request.label);
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setTextValue(request.text);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
 }
@@ -319,8 +332,7 @@ std::optional<double> QtPromptHandler::GetDouble(const NumberRequest& request)
     dialog.setDoubleDecimals(request.decimals);
     dialog.setDoubleRange(request.minimum, request.maximum);
     dialog.setDoubleValue(request.value);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.doubleValue();
 }
@@ -337,8 +349,7 @@ std::optional<int> QtPromptHandler::GetInt(const NumberRequest& request)
     dialog.setIntRange(int(request.minimum), int(request.maximum));
     dialog.setIntValue(int(request.value));
     dialog.setIntStep(1);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.intValue();
 }
@@ -352,8 +363,7 @@ QString QtPromptHandler::GetOpenFileName(const FileRequest& request)
     QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }
@@ -367,8 +377,7 @@ QStringList QtPromptHandler::GetOpenFileNames(const FileRequest& request)
     QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return QStringList();
     return dialog.selectedFiles();
 }
@@ -383,8 +392,7 @@ QString QtPromptHandler::GetSaveFileName(const FileRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }
@@ -398,8 +406,7 @@ QString QtPromptHandler::GetExistingDirectory(const FileRequest& request)
     QFileDialog dialog(request.parent, request.caption, request.directory);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }
@@ -412,8 +419,7 @@ QColor QtPromptHandler::GetColor(const ColorRequest& request)
     }
     QColorDialog dialog(request.initial, request.parent);
     dialog.setWindowTitle(request.title);
-    WindowPlacement::PreparePrompt(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return QColor();
     return dialog.selectedColor();
 }
@@ -430,8 +436,7 @@ int PromptHandler::RunDialog(QDialog& dialog)
                       QLatin1String(dialog.metaObject()->className()));
         return QDialog::Rejected;
     }
-    WindowPlacement::PreparePrompt(&dialog);
-    return dialog.exec();
+    return runModal(dialog).value_or(QDialog::Rejected);
 }
 
 int QtPromptHandler::RunDialog(QDialog& dialog)

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -124,6 +125,39 @@ void KeepWindowsOnScreen()
         return;
     fitter = new ShownWindowFitter(qApp);
     qApp->installEventFilter(fitter);
+}
+
+QWidget* MainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QMainWindow"))
+            return window;
+    return nullptr;
+}
+
+Qt::WindowFlags OwnedWindowFlags()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
+
+void BelongTo(QWidget* window, QWidget* owner)
+{
+    if (!window)
+        return;
+    const Qt::WindowFlags flags =
+        OwnedWindowFlags() | (window->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (window->windowFlags() != flags)
+        window->setWindowFlags(flags);
+    // An owner that is not in a shown window of its own (a scene node's panel before it is placed
+    // into the window) has nothing to be kept above: the main window takes its place.
+    QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    if (!ownerWindow || !ownerWindow->isVisible() || ownerWindow == window)
+        ownerWindow = MainWindow();
+    if (!ownerWindow || ownerWindow == window || !ownerWindow->windowHandle())
+        return;
+    window->winId(); // the native window, whose owner the window manager is told when it is shown
+    window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
 }
 
 bool StaysOnTop(const QWidget* widget)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMargins>
+#include <Qt>
 #include <QRect>
 
 class QWidget;
@@ -29,6 +30,23 @@ void ShowOpenedFrom(QWidget* window, const QWidget* opener);
 // stay-on-top window is shown it stays on top itself, and a prompt of a window that does not
 // stay on top becomes the prompt of the stay-on-top window (the active one when it is one).
 void PreparePrompt(QWidget* dialog);
+
+// The program's main window, which every window of the program belongs to in the end; null
+// before it is made.
+QWidget* MainWindow();
+
+// The flags of a window that belongs to another (its parent): a dialog of that window to a
+// window manager, which keeps it above the window it belongs to and never under it, with a title,
+// its menu and the buttons to minimise, maximise and close it. A window made with Qt::Window alone
+// is no dialog of its parent to a window manager on X11: it is stacked wherever the focus last
+// went, under the main window too, where nothing raises it again.
+Qt::WindowFlags OwnedWindowFlags();
+
+// Makes window, before it is shown, a window that belongs to owner's window (the main window
+// when there is none, or when owner is in no shown window): a window of OwnedWindowFlags (with the
+// stay-on-top flag it had) whose owner the window manager is told, without changing who deletes
+// it. Whichever window opened it, it then comes up above the window it belongs to and stays there.
+void BelongTo(QWidget* window, QWidget* owner = nullptr);
 
 // Where a window goes so that it lies within available: its client area client, framed by the
 // window manager's margins frame, shrunk to what available leaves (never below minimum), then

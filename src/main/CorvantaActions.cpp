@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "SceneViewer.h"
+#include "WindowPlacement.h"
 #include "machineConfig.h"
 
 #include <Inventor/SbColor.h>
@@ -109,7 +110,7 @@ void Corvanta::EditConfig()
     // Every request makes a window of its own, a child of this one that closing only hides.
     auto* editor = new machineConfig(language, this);
     editor->LoadConfig(path);
-    editor->setWindowFlags(editor->windowFlags() | Qt::Window);
+    WindowPlacement::BelongTo(editor, this);
     editor->show();
     FloatingWindows::JoinRequested(editor);
 }

@@ -5,6 +5,7 @@
 // manager stacks windows by these flags; the tests read the flags, so they hold without one.
 #include "MainWindowTestSupport.h"
 
+#include "AxisBase.h"
 #include "CodeManagerItem.h"
 #include "FloatingWindows.h"
 #include "JobServices.h"
@@ -19,10 +20,13 @@
 #include "WindowManager.h"
 #include "WindowPlacement.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
 #include <QJsonArray>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
@@ -91,16 +95,19 @@ bool TakesTheFocus(QWidget* window)
     return QApplication::activeWindow() == window;
 }
 
-// The Qt dialogs themselves, not the recording double the window's tests answer with.
-class RealPrompts
+// The window open made come up (of that class, when one is given), or null.
+QWidget* OpenedWindow(const std::function<void()>& open, const char* className = nullptr)
 {
-public:
-    RealPrompts() : m_previous(Prompts::Install(nullptr)) {}
-    ~RealPrompts() { Prompts::Install(std::move(m_previous)); }
-
-private:
-    std::unique_ptr<Prompts::PromptHandler> m_previous;
-};
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    open();
+    QWidget* opened = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!before.contains(window) && window->isVisible() &&
+            (!className ||
+             QLatin1String(window->metaObject()->className()) == QLatin1String(className)))
+            opened = window;
+    return opened;
+}
 
 class WindowStacking : public MainWindowTest
 {
@@ -274,13 +281,7 @@ TEST_F(WindowStacking, WindowsOpenedFromAWindowOnTopComeUpAboveIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<QWidget*> before = QApplication::topLevelWidgets();
-        c.open();
-        QWidget* opened = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (!before.contains(window) && window->isVisible() &&
-                QLatin1String(window->metaObject()->className()) == QLatin1String(c.className))
-                opened = window;
+        QWidget* opened = OpenedWindow(c.open, c.className);
         ASSERT_NE(opened, nullptr);
         EXPECT_TRUE(WindowPlacement::StaysOnTop(opened));
         opened->close();
@@ -319,4 +320,72 @@ TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
     EXPECT_GT(panel, main) << "the Operations panel is hidden behind the main window";
     // Where it was placed, below the toolbars, not over them.
     EXPECT_EQ(WindowManager::Position(quint32(dock->winId())), placed);
+}
+
+// The windows of the program that do not stay on top: each is a window of the window it belongs
+// to, so a window manager keeps it above that window when the main window is activated again (as
+// a click into it does), whichever window opened it; and a message of such a window comes up
+// above it. Before, the ISO import, the operation panel, an axis's panels, a node's fixture list
+// and the machine editor were plain windows that went under the main window, where nothing
+// raised them again.
+TEST_F(WindowStacking, EveryWindowOfTheProgramStaysAboveTheMainWindowWhenItIsActivated)
+{
+    const WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no openbox on this display";
+    Corvanta& w = Build();
+    w.showMaximized();
+    UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    ASSERT_NE(top, nullptr);
+    AxisBase* axis = w.Hub()->GetAxes().value(1);
+    ASSERT_NE(axis, nullptr);
+    QAction* operationPanel = nullptr;
+    QAction* editMachine = nullptr;
+    for (QAction* title : w.menuBar()->actions()) {
+        for (QAction* action : title->menu() ? title->menu()->actions() : QList<QAction*>()) {
+            if (action->text() == Text("OperationMenu", "OperationPanel"))
+                operationPanel = action;
+            if (action->text() == Text("SettingMenu", "EditConfig"))
+                editMachine = action;
+        }
+    }
+    ASSERT_NE(operationPanel, nullptr);
+    ASSERT_NE(editMachine, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"ISO import", [top] { JobServices::ImportIsoFiles(top); }},
+        {"operation panel", [operationPanel] { operationPanel->trigger(); }},
+        {"axis operation panel", [axis] { axis->ShowOperationPanel(); }},
+        {"fixture list of an axis", [axis] { axis->ShowFixtureManager(); }},
+        {"machine editor", [editMachine] { editMachine->trigger(); }},
+    };
+    const auto settle = [] {
+        for (int round = 0; round < 25; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* opened = OpenedWindow(c.open);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_FALSE(WindowPlacement::StaysOnTop(opened));
+        settle();
+        // The user clicks into the main window.
+        w.activateWindow();
+        w.raise();
+        settle();
+        const QVector<quint32> stacked = WindowManager::Stacked();
+        const int main = stacked.indexOf(quint32(w.winId()));
+        const int window = stacked.indexOf(quint32(opened->winId()));
+        ASSERT_GE(main, 0);
+        ASSERT_GE(window, 0);
+        EXPECT_GT(window, main) << opened->metaObject()->className()
+                                << " went under the main window";
+        opened->close();
+        settle();
+    }
 }

@@ -94,7 +94,11 @@ protected:
     {
         LongWork::InstallView(std::make_unique<FakeView>(seen, cancelWhenShown));
     }
-    ~LongWorkTest() override { LongWork::InstallView(nullptr); }
+    ~LongWorkTest() override
+    {
+        LongWork::InstallView(nullptr);
+        LongWork::SetShowAfterForTesting(-1);
+    }
 
     FakeView::Seen seen;
     ScopedPrompts prompts;
@@ -280,6 +284,80 @@ TEST_F(LongWorkTest, AnExceptionOfAPieceReachesTheCaller)
     EXPECT_THROW(
         LongWork::Run(QStringLiteral("read"), 1, [] { throw std::runtime_error("no memory"); }),
         std::runtime_error);
+}
+
+// Lets the GUI thread handle its events for a while, as a dialog's own loop does while it waits.
+void handleEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A question of the action asked on the GUI thread: the progress view, which takes the input
+// while it is shown, steps aside for as long as the question is open, however long the action
+// has run, and comes back as soon as it is answered; one asked before the view came up does not
+// bring it up, and the time the user took is not counted as work.
+TEST_F(LongWorkTest, TheViewStepsAsideWhileAQuestionOfTheActionIsOpen)
+{
+    Install();
+    LongWork::SetShowAfterForTesting(0);
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        LongWork::Run(QStringLiteral("read"), 1,
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+        ASSERT_EQ(seen.shown, 1);
+        {
+            const LongWork::Asking asking;
+            EXPECT_TRUE(LongWork::IsAsking());
+            EXPECT_EQ(seen.hidden, 1) << "the view stays over the question";
+            handleEventsFor(300);
+            EXPECT_EQ(seen.shown, 1) << "the view came back over the open question";
+        }
+        EXPECT_FALSE(LongWork::IsAsking());
+        EXPECT_EQ(seen.shown, 2) << "the view does not come back once the question is answered";
+    }
+    EXPECT_EQ(seen.hidden, 2);
+
+    LongWork::SetShowAfterForTesting(-1);
+    seen = FakeView::Seen{};
+    {
+        const LongWork::Action action(QStringLiteral("Generate"));
+        {
+            const LongWork::Asking asking;
+            handleEventsFor(LongWork::ShowAfterMs + 200);
+        }
+        EXPECT_EQ(seen.shown, 0) << "the view came up over the question asked first";
+        LongWork::Run(QStringLiteral("plan"), 1,
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        EXPECT_EQ(seen.shown, 0) << "the time taken to answer was counted as work";
+    }
+}
+
+// Outside an action a question is only a question; after the user's cancel the action asks
+// nothing more (the facade then shows no dialog and answers as cancelled), while the job it put
+// back is not a cancel of its own.
+TEST_F(LongWorkTest, ACancelledActionAsksNothingMore)
+{
+    {
+        const LongWork::Asking asking;
+        EXPECT_FALSE(asking.ActionCancelled());
+        EXPECT_FALSE(LongWork::IsAsking()) << "no action";
+    }
+    Install(true);
+    LongWork::SetShowAfterForTesting(0);
+    const LongWork::Action action(QStringLiteral("Open"));
+    {
+        const LongWork::Asking asking;
+        EXPECT_FALSE(asking.ActionCancelled());
+    }
+    LongWork::Run(QStringLiteral("convert"), 1, &untilStopped);
+    ASSERT_TRUE(LongWork::Cancelled());
+    {
+        const LongWork::Asking asking;
+        EXPECT_TRUE(asking.ActionCancelled());
+    }
 }
 
 TEST_F(LongWorkTest, TheShareShownFollowsThePlannedWorkAndItsParts)

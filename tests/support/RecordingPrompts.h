@@ -83,3 +83,17 @@ private:
     RecordingPrompts* m_prompts;
     std::unique_ptr<Prompts::PromptHandler> m_previous;
 };
+
+// Installs the Qt dialogs themselves (not the double) for the lifetime of the object, on a display
+// where a person could answer them, and restores the previous handler.
+class RealPrompts
+{
+public:
+    RealPrompts() : m_previous(Prompts::Install(nullptr)) {}
+    ~RealPrompts() { Prompts::Install(std::move(m_previous)); }
+    RealPrompts(const RealPrompts&) = delete;
+    RealPrompts& operator=(const RealPrompts&) = delete;
+
+private:
+    std::unique_ptr<Prompts::PromptHandler> m_previous;
+};

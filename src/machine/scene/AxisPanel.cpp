@@ -224,7 +224,8 @@ void AxisBase::RemoveSelectedFixture()
 
 void AxisBase::CreateManualTranslationWidget()
 {
-    manualTranslationWidget = new QWidget(this, Qt::Window);
+    manualTranslationWidget = new QWidget(this, WindowPlacement::OwnedWindowFlags());
+    WindowPlacement::BelongTo(manualTranslationWidget, this);
     manualTranslationWidget->setWindowIcon(QIcon(QStringLiteral(":/Icon/MCS.png")));
     manualTranslationWidget->setWindowTitle(axisText("ManualTranslation").arg(name));
     auto* row = new QHBoxLayout(manualTranslationWidget);
@@ -303,7 +304,8 @@ void AxisBase::ShowOperationPanel()
             operationPanel->show();
         return;
     }
-    operationPanel = new QWidget(this, Qt::Window);
+    operationPanel = new QWidget(this, WindowPlacement::OwnedWindowFlags());
+    WindowPlacement::BelongTo(operationPanel, this);
     operationPanel->setWindowIcon(QIcon(QStringLiteral(":/Icon/message.png")));
     operationPanel->setWindowTitle(axisText("OperationPanle"));
     auto* row = new QHBoxLayout(operationPanel);
@@ -338,7 +340,8 @@ void AxisBase::acceptOperationPanel()
         delete taken.labelItem;
         delete taken.fieldItem;
     }
-    manualTranslationWidget->setParent(this, Qt::Window);
+    manualTranslationWidget->setParent(this, WindowPlacement::OwnedWindowFlags());
+    WindowPlacement::BelongTo(manualTranslationWidget, this);
     manualTranslationWidget->setWindowIcon(QIcon(QStringLiteral(":/Icon/MCS.png")));
     manualTranslationWidget->setWindowTitle(axisText("ManualTranslation").arg(name));
     manualTranslationWidget->show();

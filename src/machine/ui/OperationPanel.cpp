@@ -4,6 +4,7 @@
 #include "HistoryLineEdit.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
+#include "WindowPlacement.h"
 
 #include <Inventor/nodes/SoSwitch.h>
 
@@ -33,7 +34,7 @@ QString panelText(const char* key)
 OperationPanel::OperationPanel(QWidget* parent, MotionNodeManager* hub)
     : QWidget(parent), m_hub(hub ? hub : MotionNodeManager::getInstance())
 {
-    setWindowFlags(windowFlags() | Qt::Window);
+    WindowPlacement::BelongTo(this, parent);
     setWindowTitle(panelText("Title"));
     formLayout = new QFormLayout(this);
     for (AxisBase* axis : m_hub->GetAxes()) {

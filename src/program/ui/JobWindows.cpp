@@ -76,6 +76,9 @@ MultiImportIsoCode* OpenMultiImport(UserTopItem* top)
         return nullptr;
     auto* dialog = new MultiImportIsoCode(top->GetUserCoordinateSystemIds());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of the main window's job, whichever window opened it: it stays above the main
+    // window, and so do its messages.
+    WindowPlacement::BelongTo(dialog);
     // The dialog does not block: the import is bound to this top item now, not to whatever is
     // current in the tree when the user accepts.
     const QPointer<UserTopItem> target(top);
