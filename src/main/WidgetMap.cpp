@@ -1,5 +1,7 @@
 #include "WidgetMap.h"
 
+#include "LongWork.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -225,7 +227,9 @@ QJsonObject Snapshot()
         if (window->isVisible() && window->windowHandle() && window->windowHandle()->handle())
             windows.append(windowEntry(window));
     }
-    return QJsonObject{{QStringLiteral("windows"), windows}};
+    // Whether a user's action (long work) is under way, its boxes included.
+    return QJsonObject{{QStringLiteral("windows"), windows},
+                       {QStringLiteral("working"), LongWork::Running()}};
 }
 
 void StartIfRequested()
@@ -235,19 +239,19 @@ void StartIfRequested()
         return;
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(kIntervalMs);
-    auto written = std::make_shared<QByteArray>();
-    QObject::connect(timer, &QTimer::timeout, timer, [path, written] {
-        const QByteArray map = QJsonDocument(Snapshot()).toJson(QJsonDocument::Compact);
-        if (map == *written)
-            return;
+    // Each map is numbered: a reader knows a map written after what it did from one before.
+    auto serial = std::make_shared<qint64>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [path, serial] {
+        QJsonObject snapshot = Snapshot();
+        snapshot.insert(QStringLiteral("serial"), ++*serial);
+        const QByteArray map = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
         // The reader takes the whole file or the one before: written beside and renamed. Not
         // synced to the disk: it is for a reader of this moment, and a sync waits for the disk.
         QFile next(path + QStringLiteral(".next"));
         if (next.open(QIODevice::WriteOnly) && next.write(map) == map.size()) {
             next.close();
-            if (std::rename(QFile::encodeName(next.fileName()).constData(),
-                            QFile::encodeName(path).constData()) == 0)
-                *written = map;
+            std::rename(QFile::encodeName(next.fileName()).constData(),
+                        QFile::encodeName(path).constData());
         }
     });
     timer->start();

@@ -142,7 +142,7 @@ protected:
 TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
 {
     // A CAM program of many lines with a NUL byte in its third line, and one that fails.
-    QString program = LongProgram(300000);
+    QString program = LongProgram(500000);
     int third = -1;
     for (int line = 0; line < 3; ++line)
         third = program.indexOf(QLatin1Char('\n'), third + 1);
@@ -265,7 +265,7 @@ TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
 TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterwardsPutsTheJobBack)
 {
     const QString first = folder.Write(QStringLiteral("jobs/first.vesk"),
-                                       Project(QStringLiteral("first"), LongProgram(150000), 120));
+                                       Project(QStringLiteral("first"), LongProgram(300000), 120));
     const QString second =
         folder.Write(QStringLiteral("jobs/second.vesk"),
                      Project(QStringLiteral("second"), LongProgram(400000), 120));

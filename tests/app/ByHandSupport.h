@@ -171,17 +171,22 @@ protected:
 
     // --- what the program shows
 
+    // The map as the program last wrote it.
+    QJsonObject Map() const
+    {
+        QFile file(mapPath);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    }
+
+    // The number of the last map: one higher was written after anything done before it.
+    qint64 Serial() const { return qint64(Map().value(QStringLiteral("serial")).toDouble()); }
+
     // The shown windows as the program last wrote them.
     QList<QJsonObject> Windows() const
     {
-        QFile file(mapPath);
         QList<QJsonObject> windows;
-        if (!file.open(QIODevice::ReadOnly))
-            return windows;
-        for (const QJsonValue& window : QJsonDocument::fromJson(file.readAll())
-                                            .object()
-                                            .value(QStringLiteral("windows"))
-                                            .toArray())
+        for (const QJsonValue& window : Map().value(QStringLiteral("windows")).toArray())
             windows << window.toObject();
         return windows;
     }
@@ -253,14 +258,18 @@ protected:
     {
         const quint32 id = ByHand::IdOf(window);
         QRect last;
-        int same = 0;
+        qint64 since = -1;
         const bool settled = WaitUntil([&] {
             const QJsonObject now = Fresh(window);
             if (now.isEmpty() || !WindowManager::Stacked().contains(id))
                 return false;
-            same = ByHand::RectOf(now) == last ? same + 1 : 0;
-            last = ByHand::RectOf(now);
-            return same >= 3;
+            // The same place in two maps written one after the other, after it was managed.
+            const qint64 serial = Serial();
+            if (ByHand::RectOf(now) != last || since < 0) {
+                last = ByHand::RectOf(now);
+                since = serial;
+            }
+            return serial >= since + 2;
         });
         if (!settled)
             ADD_FAILURE() << "\"" << window.value(QStringLiteral("title")).toString().toStdString()
@@ -373,23 +382,27 @@ protected:
     // Opens the main window's menu and chooses the entry.
     bool ChooseMenu(const QString& menu, const QString& entry)
     {
-        const QJsonObject bar =
-            ByHand::WidgetOf(Fresh(main), QStringLiteral("QMenuBar"), QString());
-        const QJsonObject title = ByHand::EntryOf(bar, "entries", menu);
-        if (title.isEmpty()) {
-            ADD_FAILURE() << "no menu " << menu.toStdString();
-            return false;
-        }
-        return ChooseFromMenu(ByHand::CenterOf(title), 1, entry);
+        return ChooseFromMenu(
+            [this, &menu] {
+                return ByHand::CenterOf(ByHand::EntryOf(
+                    ByHand::WidgetOf(Fresh(main), QStringLiteral("QMenuBar"), QString()), "entries",
+                    menu));
+            },
+            1, entry);
     }
 
-    // Opens a menu by a click there (with the right button: a context menu) and chooses the
-    // entry. A click the program got before it could open a menu (a window just shown, just
-    // activated) is made again, as a person clicks again.
     bool ChooseFromMenu(const QPoint& at, int button, const QString& entry)
     {
+        return ChooseFromMenu([at] { return at; }, button, entry);
+    }
+
+    // Opens a menu by a click where it is (with the right button: a context menu) and chooses
+    // the entry. A click the program got before it could open a menu (a window just shown, just
+    // activated) is made again, as a person clicks again.
+    bool ChooseFromMenu(const std::function<QPoint()>& where, int button, const QString& entry)
+    {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            Click(at, button);
+            Click(where(), button);
             QJsonObject item;
             const auto open = [this] {
                 return FindWindow([](const QJsonObject& window) {
@@ -477,8 +490,10 @@ protected:
     {
         if (!Settled(window))
             return false;
-        // A person takes a while to read it: long enough for the progress window to come up.
-        WaitUntil([this] { return ProgressShown(); }, 1500);
+        // A person takes a while to read a box asked during long work: long enough for the
+        // progress window to come up (half a second into the action).
+        if (Map().value(QStringLiteral("working")).toBool())
+            WaitUntil([this] { return ProgressShown(); }, 1000);
         const quint32 id = ByHand::IdOf(window);
         const bool onTop = WaitUntil(
             [id] {
@@ -515,16 +530,21 @@ protected:
         return true;
     }
 
-    // The long action is over: no progress window, and none for a while.
+    // The user's action is over, as a map written after this call says, and its progress window
+    // is gone.
     bool WorkDone(int ms = ByHand::kWorkMs)
     {
-        int quiet = 0;
-        return WaitUntil(
+        const qint64 from = Serial();
+        const bool done = WaitUntil(
             [&] {
-                quiet = ProgressShown() ? 0 : quiet + 1;
-                return quiet >= 10;
+                const QJsonObject map = Map();
+                return qint64(map.value(QStringLiteral("serial")).toDouble()) > from + 1 &&
+                       !map.value(QStringLiteral("working")).toBool() && !ProgressShown();
             },
             ms);
+        if (!done)
+            ADD_FAILURE() << "the action did not end; " << ShownTitles().toStdString();
+        return done;
     }
 
     static QStringList progressTitles()
