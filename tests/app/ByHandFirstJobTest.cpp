@@ -286,15 +286,14 @@ protected:
         const QJsonObject save = WaitForTitle(QStringLiteral("Save project"));
         if (save.isEmpty() || !ChooseFile(save, QStringLiteral("bracket")))
             return false;
-        const QJsonObject saved = WaitForBox(QStringLiteral("The project is saved."));
-        if (saved.isEmpty() || !AnswerByClick(saved, QStringLiteral("OK")))
+        const std::optional<QStringList> said =
+            AnswerInTurn({{QStringLiteral("The project is saved."), QStringLiteral("OK"), {}},
+                          {QStringLiteral("NC output written to"), QStringLiteral("OK"), {}}});
+        if (!said)
             return false;
-        const QJsonObject written = WaitForBox(QStringLiteral("NC output written to"));
-        if (written.isEmpty())
-            return false;
-        EXPECT_TRUE(LabelTexts(written).contains(QStringLiteral("Obracket.nc")))
-            << LabelTexts(written).toStdString();
-        return AnswerByClick(written, QStringLiteral("OK")) && WorkDone();
+        EXPECT_TRUE(said->at(1).contains(QStringLiteral("Obracket.nc")))
+            << said->at(1).toStdString();
+        return WorkDone();
     }
 };
 

@@ -6,7 +6,7 @@
 // progress window after a box was answered ends the action at once and puts the job back.
 // The screens at the end: build/artifacts/byhand_<test>.png.
 #include "ByHandSupport.h"
-#include "FiveAxisProgram.h"
+#include "FinishingProgram.h"
 
 #include <QJsonArray>
 
@@ -15,18 +15,6 @@
 using namespace ByHand;
 
 namespace {
-
-// A program long enough that converting or planning it keeps the progress window up for seconds
-// on a loaded two-core machine.
-QString LongProgram(int lines)
-{
-    NcPrograms::FiveAxisFinish shape;
-    shape.lines = lines;
-    shape.step = 0.5;
-    shape.stepsPerRow = 300;
-    shape.feed = 8000;
-    return NcPrograms::FiveAxisFinishing(shape);
-}
 
 // The finishing cutter of the long programs: spindle T1, pocket 3, of the given length.
 QJsonObject Tool(double length)
@@ -141,8 +129,10 @@ protected:
 // question about the failed item, the file; and of the saved job, its boxes answered with keys.
 TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
 {
-    // A CAM program of many lines with a NUL byte in its third line, and one that fails.
-    QString program = LongProgram(500000);
+    // A CAM program of many lines with a NUL byte in its third line, and one that fails. The jobs
+    // of these tests are long enough that converting or planning them keeps the progress window
+    // up for a second after each box, on a fast machine too.
+    QString program = LongJobProject::FinishingProgram(500000);
     int third = -1;
     for (int line = 0; line < 3; ++line)
         third = program.indexOf(QLatin1Char('\n'), third + 1);
@@ -222,17 +212,12 @@ TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
     const QJsonObject named = WaitForTitle(QStringLiteral("Save project"));
     ASSERT_FALSE(named.isEmpty());
     ASSERT_TRUE(ChooseFile(named, QStringLiteral("job")));
-    const QJsonObject isSaved = WaitForBox(QStringLiteral("The project is saved."));
-    ASSERT_FALSE(isSaved.isEmpty());
-    ASSERT_TRUE(AnswerByClick(isSaved, QStringLiteral("OK")));
-    const QJsonObject leaveOut = WaitForBox(QStringLiteral("Write the NC output without them?"));
-    ASSERT_FALSE(leaveOut.isEmpty());
-    EXPECT_TRUE(LabelTexts(leaveOut).contains(QStringLiteral("pocket")))
-        << LabelTexts(leaveOut).toStdString();
-    ASSERT_TRUE(AnswerByClick(leaveOut, QStringLiteral("Yes")));
-    const QJsonObject written = WaitForBox(QStringLiteral("NC output written to"));
-    ASSERT_FALSE(written.isEmpty());
-    ASSERT_TRUE(AnswerByClick(written, QStringLiteral("OK")));
+    const std::optional<QStringList> said = AnswerInTurn(
+        {{QStringLiteral("The project is saved."), QStringLiteral("OK"), {}},
+         {QStringLiteral("Write the NC output without them?"), QStringLiteral("Yes"), {}},
+         {QStringLiteral("NC output written to"), QStringLiteral("OK"), {}}});
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->at(1).contains(QStringLiteral("pocket"))) << said->at(1).toStdString();
     ASSERT_TRUE(WorkDone());
     EXPECT_TRUE(progressSeen) << "Generate NC showed no progress window";
     EXPECT_TRUE(QFile::exists(saved));
@@ -243,16 +228,10 @@ TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
     progressSeen = false;
     ASSERT_TRUE(QFile::remove(nc));
     ASSERT_TRUE(ChooseMenu(QStringLiteral("File"), QStringLiteral("Generate NC")));
-    const QJsonObject savedAgain = WaitForBox(QStringLiteral("The project is saved."));
-    ASSERT_FALSE(savedAgain.isEmpty());
-    ASSERT_TRUE(AnswerByKey(savedAgain, QStringLiteral("Return")));
-    const QJsonObject leaveOutAgain =
-        WaitForBox(QStringLiteral("Write the NC output without them?"));
-    ASSERT_FALSE(leaveOutAgain.isEmpty());
-    ASSERT_TRUE(AnswerByKey(leaveOutAgain, QStringLiteral("y")));
-    const QJsonObject writtenAgain = WaitForBox(QStringLiteral("NC output written to"));
-    ASSERT_FALSE(writtenAgain.isEmpty());
-    ASSERT_TRUE(AnswerByClick(writtenAgain, QStringLiteral("OK")));
+    ASSERT_TRUE(AnswerInTurn(
+        {{QStringLiteral("The project is saved."), {}, QStringLiteral("Return")},
+         {QStringLiteral("Write the NC output without them?"), {}, QStringLiteral("y")},
+         {QStringLiteral("NC output written to"), QStringLiteral("OK"), {}}}));
     ASSERT_TRUE(WorkDone());
     EXPECT_TRUE(progressSeen) << "Generate NC showed no progress window";
     EXPECT_TRUE(QFile::exists(nc));
@@ -264,11 +243,12 @@ TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
 // open at once and puts the job shown before back.
 TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterwardsPutsTheJobBack)
 {
-    const QString first = folder.Write(QStringLiteral("jobs/first.vesk"),
-                                       Project(QStringLiteral("first"), LongProgram(300000), 120));
-    const QString second =
-        folder.Write(QStringLiteral("jobs/second.vesk"),
-                     Project(QStringLiteral("second"), LongProgram(400000), 120));
+    const QString first = folder.Write(
+        QStringLiteral("jobs/first.vesk"),
+        Project(QStringLiteral("first"), LongJobProject::FinishingProgram(300000), 120));
+    const QString second = folder.Write(
+        QStringLiteral("jobs/second.vesk"),
+        Project(QStringLiteral("second"), LongJobProject::FinishingProgram(400000), 120));
     ASSERT_NO_FATAL_FAILURE(Start());
 
     // The first project: the question answered with Escape, the box's own way to say no.

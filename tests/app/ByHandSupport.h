@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ByHand {
 
@@ -482,6 +483,32 @@ protected:
             return false;
         }
         return true;
+    }
+
+    // A box to answer: what it says, and the button to click or, when no button is named, the
+    // key to press.
+    struct BoxAnswer
+    {
+        QString says;
+        QString button;
+        QString key;
+    };
+
+    // Answers the boxes in turn as they come up; returns the whole text of each, or nothing when
+    // one did not come up or took no answer.
+    std::optional<QStringList> AnswerInTurn(const QVector<BoxAnswer>& boxes)
+    {
+        QStringList texts;
+        for (const BoxAnswer& answer : boxes) {
+            const QJsonObject box = WaitForBox(answer.says);
+            if (box.isEmpty())
+                return std::nullopt;
+            texts << ByHand::LabelTexts(box);
+            if (!(answer.button.isEmpty() ? AnswerByKey(box, answer.key)
+                                          : AnswerByClick(box, answer.button)))
+                return std::nullopt;
+        }
+        return texts;
     }
 
     // The window is stacked above every other window of the program and has the focus, also once
