@@ -234,11 +234,13 @@ protected:
         const QJsonObject item = WaitForItem(QStringLiteral("BRACKET_03_finish_contour"));
         Click(CenterOf(item));
         PathPixels selected;
+        // Its green turns orange.
         EXPECT_TRUE(WaitUntil([&] {
             selected = CountPathPixels();
-            return selected.orange > 10;
+            return selected.orange > before.orange + 10 && selected.green < before.green / 2;
         })) << "the path did not turn orange: green "
-            << selected.green << ", orange " << selected.orange;
+            << before.green << " to " << selected.green << ", orange " << before.orange << " to "
+            << selected.orange;
         if (!ChooseFromMenu(CenterOf(item), 3, QStringLiteral("Animation")))
             return false;
         const QJsonObject player = WaitForTitle(QStringLiteral("Code player"));
