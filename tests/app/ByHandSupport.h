@@ -8,7 +8,6 @@
 #include "ProgramRunSupport.h"
 #include "WindowManager.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
