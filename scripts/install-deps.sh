@@ -11,8 +11,9 @@ PACKAGES=(
     libassimp-dev libfcl-dev libccd-dev libeigen3-dev libdxflib-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick libgl1-mesa-dri libglx-mesa0 libglu1-mesa-dev
-    # A window manager for the test of what it stacks over what, and the X protocol's headers.
-    openbox libxcb1-dev
+    # A window manager for the tests of what it stacks over what, the X protocol's headers, and
+    # the mouse and keys of the tests that drive the program as a person does.
+    openbox libxcb1-dev xdotool
     # The Chinese interface (the language chooser's first choice) needs a CJK font: a small one.
     fonts-wqy-microhei
 )

@@ -15,6 +15,7 @@
 #include "SingleInstanceGuard.h"
 #include "StartUp.h"
 #include "ToolData.h"
+#include "WidgetMap.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // Every window comes up whole on its screen, above the windows that stay on top.
     WindowPlacement::KeepWindowsOnScreen();
+    // Tests that drive the program through the X server read where its widgets are.
+    WidgetMap::StartIfRequested();
     if (!userFolderReady)
         qWarning().noquote() << "No user folder:" << userFolderError
                              << "- the program folder keeps the user's files.";

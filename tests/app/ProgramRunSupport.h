@@ -47,7 +47,7 @@ protected:
                                  "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT",
                                  "CORVANTA_EDITOR_SCREENSHOT", "CORVANTA_RESTART_MARK",
                                  "CORVANTA_WORKPIECE", "CORVANTA_WORKPIECE_ORIGIN",
-                                 "CORVANTA_VIEW_NODE"})
+                                 "CORVANTA_VIEW_NODE", "CORVANTA_WIDGET_MAP"})
             environment.remove(QLatin1String(name));
     }
 

@@ -19,6 +19,7 @@
 #include "UserFixtureViewer.h"
 #include "UserTopItem.h"
 #include "UserTopItemManager.h"
+#include "WindowManager.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -29,16 +30,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -117,88 +114,6 @@ QWidget* OpenedWindow(const std::function<void()>& open, const char* className =
 
 class WindowStacking : public MainWindowTest
 {
-};
-
-// A window manager on the test's display for the life of the object (openbox: a window manager,
-// not the flags, decides which window is stacked over which).
-class WindowManager
-{
-public:
-    WindowManager()
-    {
-        m_process.start(QStringLiteral("openbox"), QStringList());
-        if (!m_process.waitForStarted(5000))
-            return;
-        for (int round = 0; round < 250 && !m_running; ++round) {
-            m_running = !rootProperty("_NET_SUPPORTING_WM_CHECK").isEmpty();
-            QThread::msleep(20);
-        }
-    }
-    ~WindowManager()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-    bool Running() const { return m_running; }
-
-    // The windows it manages from the bottom up.
-    static QVector<quint32> Stacked() { return rootProperty("_NET_CLIENT_LIST_STACKING"); }
-
-    // Where the window stands on the screen.
-    static QPoint Position(quint32 window)
-    {
-        QPoint position(-1, -1);
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection) == 0) {
-            const xcb_window_t root =
-                xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            if (xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-                    connection, xcb_translate_coordinates(connection, window, root, 0, 0),
-                    nullptr)) {
-                position = QPoint(at->dst_x, at->dst_y);
-                std::free(at);
-            }
-        }
-        xcb_disconnect(connection);
-        return position;
-    }
-
-private:
-    // A window list (or window) property of the root window.
-    static QVector<quint32> rootProperty(const char* name)
-    {
-        QVector<quint32> windows;
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection) == 0) {
-            const xcb_window_t root =
-                xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name),
-                nullptr);
-            if (atom && atom->atom != XCB_ATOM_NONE) {
-                xcb_get_property_reply_t* property = xcb_get_property_reply(
-                    connection,
-                    xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
-                    nullptr);
-                if (property) {
-                    const auto* values =
-                        static_cast<const xcb_window_t*>(xcb_get_property_value(property));
-                    for (int i = 0; i < xcb_get_property_value_length(property) / 4; ++i)
-                        windows << values[i];
-                    std::free(property);
-                }
-            }
-            std::free(atom);
-        }
-        xcb_disconnect(connection);
-        return windows;
-    }
-
-    QProcess m_process;
-    bool m_running = false;
 };
 
 } // namespace

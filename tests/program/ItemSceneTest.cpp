@@ -5,16 +5,24 @@
 
 #include "ItemSceneLinks.h"
 #include "LogCapture.h"
+#include "TempProgramFolder.h"
 
 #include "WorkCoordinateSystem.h"
 #include "trajNode.h"
 #include "userCoordinateSystem.h"
 
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
 #include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/nodes/SoVertexProperty.h>
 
 #include <QBrush>
+#include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -233,3 +241,126 @@ TEST_F(ItemScene, WithoutAMachineSceneAnItemHasNoPathAndSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// The points of a code text as its lines name them (X, Y, Z carried over from the line before).
+QVector<SbVec3f> PointsOfCode(const QString& code)
+{
+    static const QRegularExpression word(QStringLiteral("([XYZ])(-?[0-9.]+)"));
+    QVector<SbVec3f> points;
+    SbVec3f at(0, 0, 0);
+    for (const QString& line : code.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (auto match = word.globalMatch(line); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            at[found.captured(1).at(0).unicode() - 'X'] = found.captured(2).toFloat();
+        }
+        points << at;
+    }
+    return points;
+}
+
+// The drawn path's points in the frame of the node the path hangs under.
+QVector<SbVec3f> DrawnPoints(trajNode* path)
+{
+    QVector<SbVec3f> points;
+    const auto* property =
+        static_cast<const SoVertexProperty*>(path->pathLines()->vertexProperty.getValue());
+    for (int i = 0; property && i < property->vertex.getNum(); ++i)
+        points << property->vertex[i];
+    return points;
+}
+
+// The matrix from a node's frame to the scene's.
+SbMatrix WorldMatrixOf(SoNode* root, SoNode* node)
+{
+    SoSearchAction search;
+    search.setNode(node);
+    search.apply(root);
+    SbMatrix matrix = SbMatrix::identity();
+    if (SoPath* path = search.getPath()) {
+        path->ref();
+        SoGetMatrixAction action{SbViewportRegion()};
+        action.apply(path);
+        matrix = action.getMatrix();
+        path->unref();
+    }
+    return matrix;
+}
+
+bool Near(const SbVec3f& a, const SbVec3f& b, float tolerance = 0.01f)
+{
+    return (a - b).length() <= tolerance;
+}
+
+// CAM programs as the tester imported them (O number, comments, T M6, S M3, G43 H with a
+// clearance, a first G0 naming X and Y only, a cut below the stock's top at Z0), each with
+// points it programs that the drawn path must pass through.
+struct CamPath
+{
+    const char* file;
+    QVector<SbVec3f> programmed;
+};
+
+} // namespace
+
+// A CAM program's path is drawn where its converted code puts the tool, in its coordinate
+// system's frame: every drawn point is a point of the converted code, the programmed corners and
+// the cutting depth are among them, and in the scene the path stands where the coordinate system
+// stands. (On the sample gantry G54's zero is the table's corner under the vice: such a path is
+// drawn there, inside the vice's base and the table, until G54 is moved onto the stock.)
+TEST_F(ItemScene, ACamProgramsPathIsDrawnOnItsConvertedPointsInItsCoordinateSystem)
+{
+    BuildSampleTree();
+    tool = Install(1, 3);
+    const CamPath programs[] = {
+        {"pocket_z2.nc",
+         {{30, 25, 25},
+          {30, 25, -2},
+          {60, 25, -2},
+          {70, 35, -2},
+          {70, 45, -2},
+          {30, 45, -2},
+          {30, 25, -2}}},
+        {"approach_after_g43.nc", {{20, 20, 50}, {20, 20, -1}, {60, 20, -1}, {60, 40, -1}}},
+        {"home_then_approach.nc", {{10, 20, 50}, {10, 20, -12}}},
+        {"facing_percent_comment.nc", {{-30, 0, -1}, {130, 0, -1}, {130, 35, -1}, {-30, 35, -1}}},
+    };
+    userCoordinateSystem* ucs = Ucs(0);
+    for (const CamPath& program : programs) {
+        SCOPED_TRACE(program.file);
+        QFile file(TempProgramFolder::RepoRoot() + QStringLiteral("/tests/data/camprograms/") +
+                   QLatin1String(program.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        VESK::IsoItem* item = AddIso(QString::fromUtf8(file.readAll()));
+        trajNode* path = item->GetPathNode();
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->coordinateSystemNode(), ucs);
+
+        const QVector<SbVec3f> drawn = DrawnPoints(path);
+        const QVector<SbVec3f> converted = PointsOfCode(item->GetWorkCode());
+        ASSERT_GT(drawn.size(), 1);
+        ASSERT_EQ(drawn.size(), converted.size());
+        for (int i = 0; i < drawn.size(); ++i)
+            ASSERT_TRUE(Near(drawn[i], converted[i], 0.001f)) << "point " << i;
+        for (const SbVec3f& corner : program.programmed)
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                    [&corner](const SbVec3f& p) { return Near(p, corner); }))
+                << corner[0] << " " << corner[1] << " " << corner[2] << " is not drawn";
+
+        // In the scene: the coordinate system's frame, wherever the system stands.
+        for (const SbVec3f& origin : {SbVec3f(0, 0, 0), SbVec3f(20, 40, 120)}) {
+            ucs->setTranslation(origin);
+            ASSERT_TRUE(Near(ucs->Origin(), origin));
+            const SbMatrix frame = WorldMatrixOf(hub->GetRoot(), path);
+            for (const SbVec3f& point : drawn) {
+                SbVec3f world;
+                frame.multVecMatrix(point, world);
+                ASSERT_TRUE(Near(world, point + origin))
+                    << world[0] << " " << world[1] << " " << world[2];
+            }
+        }
+        ucs->setTranslation(SbVec3f(0, 0, 0));
+        delete item;
+    }
+}

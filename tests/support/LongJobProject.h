@@ -2,7 +2,7 @@
 // The long job of the long-work test and benchmark: a five-axis finishing program as CAM systems
 // write it (tools/ncgen) of 0.5 mm steps at 8 m/min, 300 to a row, and a project of the window's
 // empty job with one ISO item of it under G54. Needs corvanta_program and corvanta_ncgen.
-#include "FiveAxisProgram.h"
+#include "FinishingProgram.h"
 #include "MultiImportIsoCode.h"
 #include "ToolData.h"
 #include "ToolsManager.h"
@@ -17,16 +17,6 @@
 #include <memory>
 
 namespace LongJobProject {
-
-inline QString FinishingProgram(int lines)
-{
-    NcPrograms::FiveAxisFinish shape;
-    shape.lines = lines;
-    shape.step = 0.5;
-    shape.stepsPerRow = 300;
-    shape.feed = 8000;
-    return NcPrograms::FiveAxisFinishing(shape);
-}
 
 // The empty job's project object with one ISO item of the program, cut with the tool.
 inline QJsonObject WithIsoItem(QJsonObject emptyJob, const QString& program, const ToolData& tool)

@@ -1,0 +1,282 @@
+// The questions and messages that long work asks, answered as a person answers them, in the real
+// program under a window manager, with the mouse and the keyboard only: each must come up on top
+// of every other window of the program (the main window, the progress window, the window it
+// belongs to) with the focus, and a click on its button (or its key) must answer it. The jobs are
+// long enough for the progress window to come up during each action, and a cancel from the
+// progress window after a box was answered ends the action at once and puts the job back.
+// The screens at the end: build/artifacts/byhand_<test>.png.
+#include "ByHandSupport.h"
+#include "FinishingProgram.h"
+
+#include <QJsonArray>
+
+#include <iostream>
+
+using namespace ByHand;
+
+namespace {
+
+// The finishing cutter of the long programs: spindle T1, pocket 3, of the given length.
+QJsonObject Tool(double length)
+{
+    return QJsonObject{{"Index", 1},       {"SpindleNo", 1},         {"ToolNo", 3},
+                       {"Type", 0},        {"Direction", 0},         {"Length", length},
+                       {"Diameter", 10.0}, {"HandleDiameter", 10.0}, {"BladeLength", 30.0},
+                       {"Rpm", 16000.0},   {"Annonation", "finish"}};
+}
+
+// A project of one ISO item of the program under G54, cut with the tool, which is installed.
+QByteArray Project(const QString& name, const QString& program, double toolLength)
+{
+    const QJsonObject item{{"itemName", "userCodeItem0"}, {"type", 1001},
+                           {"checkState", true},          {"sourceCodeName", name},
+                           {"sourceCodeString", program}, {"userCoordinateSystemId", 0},
+                           {"tool", Tool(toolLength)},    {"itemRPM", 16000}};
+    const QJsonObject project{
+        {"version", "3.3.0.5"},
+        {"StandardTurnavel_4S",
+         QJsonObject{{"toolList", QJsonObject{{"tool0", Tool(toolLength)}}}}},
+        {"ProgramsTreeWidget",
+         QJsonObject{{"class UserTopItemManager * __ptr64",
+                      QJsonObject{{"G54", QJsonObject{{"G54", QJsonArray{item}}}}}}}}};
+    return QJsonDocument(project).toJson(QJsonDocument::Compact);
+}
+
+class LongWorkPrompts : public ByHandRun
+{
+protected:
+    LongWorkPrompts()
+    {
+        // The library holds the finishing cutter with a length of 150 mm.
+        QDir().mkpath(QFileInfo(UserFile(QStringLiteral("toollib.json"))).absolutePath());
+        QJsonObject library{{"tool0", Tool(150)}};
+        library.insert(QStringLiteral("version"), QStringLiteral("3.3.0.5"));
+        QFile file(UserFile(QStringLiteral("toollib.json")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(library).toJson());
+    }
+
+    // The title of the main window as the window manager shows it.
+    QString MainTitle() { return WindowManager::Title(IdOf(main)); }
+
+    void ShowTab(const QString& tab)
+    {
+        Click(CenterOf(
+            EntryOf(WidgetOf(Fresh(main), QStringLiteral("QTabBar"), QString()), "tabs", tab)));
+    }
+
+    // The installed tool's length as the Tools tab shows it.
+    QString InstalledLength()
+    {
+        ShowTab(QStringLiteral("Tools"));
+        QJsonObject row;
+        WaitUntil([&] {
+            row = EntryOf(WidgetOf(Fresh(main), QStringLiteral("QTreeWidget"), QString()), "rows",
+                          QStringLiteral("1"), QStringLiteral("Installed tools"));
+            return !row.isEmpty();
+        });
+        ShowTab(QStringLiteral("Programs"));
+        return TextOf(row.value(QStringLiteral("cells")).toArray().at(4).toObject());
+    }
+
+    // File > Open of the project, through the open dialog.
+    bool OpenThroughTheMenu(const QString& path)
+    {
+        if (!ChooseMenu(QStringLiteral("File"), QStringLiteral("Open")))
+            return false;
+        const QJsonObject dialog = WaitForTitle(QStringLiteral("Open project"));
+        return !dialog.isEmpty() && ChooseFile(dialog, path);
+    }
+
+    // The progress window's Cancel, clicked as soon as it can be; returns how long the action
+    // took to end after the click, in milliseconds (-1: it did not end).
+    qint64 CancelFromTheProgressWindow()
+    {
+        QJsonObject cancel;
+        const QJsonObject progress =
+            WaitForWindow("the progress window", [&](const QJsonObject& w) {
+                if (ClassOf(w) != QLatin1String("ProgressWindow"))
+                    return false;
+                cancel = WidgetOf(w, QStringLiteral("QPushButton"), QStringLiteral("Cancel"));
+                return cancel.value(QStringLiteral("enabled")).toBool();
+            });
+        if (progress.isEmpty() || !AboveEverything(progress))
+            return -1;
+        Click(CenterOf(cancel));
+        QElapsedTimer clock;
+        clock.start();
+        // Polled as often as the window manager can be asked: this is a measure.
+        while (ProgressShown() && clock.elapsed() < kWorkMs)
+            QThread::msleep(5);
+        return ProgressShown() ? -1 : clock.elapsed();
+    }
+
+    // A cancel ends the action at once: told, and held to a bound a loaded CI machine keeps.
+    static void ExpectPromptEnd(qint64 ms, const char* action)
+    {
+        std::cout << "cancel_" << action << "_ms=" << ms << std::endl;
+        EXPECT_GE(ms, 0) << "the " << action << " did not end after Cancel";
+        EXPECT_LT(ms, 3000) << "the " << action << " took " << ms << " ms to end after Cancel";
+    }
+};
+
+} // namespace
+
+// Reading programs that hold control characters tells which lines lost them, on top, and the
+// import list stays on top after it; converting a program that fails tells why, on top. Then
+// Generate NC of the job, never saved: its save dialog on top (Escape ends the Generate with
+// nothing written; the name typed the second time saves it), "The project is saved.", the
+// question about the failed item, the file; and of the saved job, its boxes answered with keys.
+TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
+{
+    // A CAM program of many lines with a NUL byte in its third line, and one that fails. The jobs
+    // of these tests are long enough that converting or planning them keeps the progress window
+    // up for a second after each box, on a fast machine too.
+    QString program = LongJobProject::FinishingProgram(500000);
+    int third = -1;
+    for (int line = 0; line < 3; ++line)
+        third = program.indexOf(QLatin1Char('\n'), third + 1);
+    program.insert(third, QChar(0));
+    const QString finish = folder.Write(QStringLiteral("programs/finish.nc"), program.toUtf8());
+    QFile bad(TempProgramFolder::RepoRoot() +
+              QStringLiteral("/tests/data/camprograms/pocket_bad_number.nc"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    const QString pocket = folder.Write(QStringLiteral("programs/pocket.nc"), bad.readAll());
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    // The library's tool installed: right-click, "Copy to other list".
+    ShowTab(QStringLiteral("Tools"));
+    const QJsonObject libraryTool = WaitForRow(main, QStringLiteral("QTreeWidget"),
+                                               QStringLiteral("1"), QStringLiteral("Tool library"));
+    ASSERT_FALSE(libraryTool.isEmpty());
+    ASSERT_TRUE(ChooseFromMenu(CenterOf(libraryTool), 3, QStringLiteral("Copy to other list")));
+    EXPECT_EQ(InstalledLength(), QStringLiteral("150"));
+
+    // G54's menu, "Import ISO files", "Import...", both files typed into the file dialog.
+    const QJsonObject g54 = WaitForRow(main, QStringLiteral("ProgramsTreeWidget"),
+                                       QStringLiteral("G54"), QStringLiteral("Job"));
+    ASSERT_FALSE(g54.isEmpty());
+    ASSERT_TRUE(ChooseFromMenu(CenterOf(g54), 3, QStringLiteral("Import ISO files")));
+    const QJsonObject import = WaitForWindow("the import window", [](const QJsonObject& w) {
+        return ClassOf(w) == QLatin1String("MultiImportIsoCode");
+    });
+    ASSERT_FALSE(import.isEmpty());
+    ASSERT_TRUE(AboveEverything(import));
+    Click(CenterOf(
+        WidgetOf(Fresh(import), QStringLiteral("QPushButton"), QStringLiteral("Import..."))));
+    const QJsonObject files = WaitForWindow("the file dialog", [](const QJsonObject& w) {
+        return ClassOf(w) == QLatin1String("QFileDialog");
+    });
+    ASSERT_FALSE(files.isEmpty());
+    // The pocket first: its conversion fails before the progress window comes up, and the long
+    // program's keeps it up after the box.
+    ASSERT_TRUE(ChooseFile(files, QStringLiteral("\"%1\" \"%2\"").arg(pocket, finish)));
+    const QJsonObject controls = WaitForBox(QStringLiteral("Control characters"));
+    ASSERT_FALSE(controls.isEmpty());
+    EXPECT_TRUE(LabelTexts(controls).contains(finish + QStringLiteral(": 3")))
+        << LabelTexts(controls).toStdString();
+    ASSERT_TRUE(AnswerByClick(controls, QStringLiteral("OK")));
+    // The list, with both programs, above the main window again.
+    ASSERT_TRUE(WaitUntil([&] {
+        return WidgetOf(Fresh(import), QStringLiteral("QTreeWidget"), QString())
+                   .value(QStringLiteral("rows"))
+                   .toArray()
+                   .size() == 3;
+    }));
+    ASSERT_TRUE(AboveEverything(import));
+
+    // Accept: the long program converts, the pocket fails and says why.
+    progressSeen = false;
+    Click(
+        CenterOf(WidgetOf(Fresh(import), QStringLiteral("QPushButton"), QStringLiteral("Accept"))));
+    const QJsonObject failed = WaitForBox(QStringLiteral("holds no number that can be read"));
+    ASSERT_FALSE(failed.isEmpty());
+    ASSERT_TRUE(AnswerByClick(failed, QStringLiteral("OK")));
+    ASSERT_TRUE(WorkDone());
+    EXPECT_TRUE(progressSeen) << "the import showed no progress window";
+
+    // Generate NC of the job never saved: the save dialog, first left with Escape.
+    const QString nc = DocumentsFolder() + QStringLiteral("/job.nc");
+    const QString saved = DocumentsFolder() + QStringLiteral("/job.vesk");
+    ASSERT_TRUE(ChooseMenu(QStringLiteral("File"), QStringLiteral("Generate NC")));
+    const QJsonObject leftWithEscape = WaitForTitle(QStringLiteral("Save project"));
+    ASSERT_FALSE(leftWithEscape.isEmpty());
+    ASSERT_TRUE(AnswerByKey(leftWithEscape, QStringLiteral("Escape")));
+    ASSERT_TRUE(WorkDone());
+    EXPECT_TRUE(QDir(DocumentsFolder()).isEmpty()) << "nothing is saved or written";
+    EXPECT_TRUE(MainTitle().startsWith(QLatin1Char('*'))) << MainTitle().toStdString();
+
+    // Again, the name typed; every box answered by a click.
+    progressSeen = false;
+    ASSERT_TRUE(ChooseMenu(QStringLiteral("File"), QStringLiteral("Generate NC")));
+    const QJsonObject named = WaitForTitle(QStringLiteral("Save project"));
+    ASSERT_FALSE(named.isEmpty());
+    ASSERT_TRUE(ChooseFile(named, QStringLiteral("job")));
+    const std::optional<QStringList> said = AnswerInTurn(
+        {{QStringLiteral("The project is saved."), QStringLiteral("OK"), {}},
+         {QStringLiteral("Write the NC output without them?"), QStringLiteral("Yes"), {}},
+         {QStringLiteral("NC output written to"), QStringLiteral("OK"), {}}});
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->at(1).contains(QStringLiteral("pocket"))) << said->at(1).toStdString();
+    ASSERT_TRUE(WorkDone());
+    EXPECT_TRUE(progressSeen) << "Generate NC showed no progress window";
+    EXPECT_TRUE(QFile::exists(saved));
+    ASSERT_TRUE(QFile::exists(nc));
+    EXPECT_TRUE(MainTitle().endsWith(QLatin1String("job.vesk"))) << MainTitle().toStdString();
+
+    // Generate NC of the saved job, answered with the keys: Return on the message, "y" for Yes.
+    progressSeen = false;
+    ASSERT_TRUE(QFile::remove(nc));
+    ASSERT_TRUE(ChooseMenu(QStringLiteral("File"), QStringLiteral("Generate NC")));
+    ASSERT_TRUE(AnswerInTurn(
+        {{QStringLiteral("The project is saved."), {}, QStringLiteral("Return")},
+         {QStringLiteral("Write the NC output without them?"), {}, QStringLiteral("y")},
+         {QStringLiteral("NC output written to"), QStringLiteral("OK"), {}}}));
+    ASSERT_TRUE(WorkDone());
+    EXPECT_TRUE(progressSeen) << "Generate NC showed no progress window";
+    EXPECT_TRUE(QFile::exists(nc));
+}
+
+// Open of a saved project with installed tools asks whether to update them from the library.
+// The question comes up during the open, on top: Escape answers No (the project keeps its
+// tools), a click on Yes answers Yes; a cancel from the progress window after the click ends the
+// open at once and puts the job shown before back.
+TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterwardsPutsTheJobBack)
+{
+    const QString first = folder.Write(
+        QStringLiteral("jobs/first.vesk"),
+        Project(QStringLiteral("first"), LongJobProject::FinishingProgram(300000), 120));
+    const QString second = folder.Write(
+        QStringLiteral("jobs/second.vesk"),
+        Project(QStringLiteral("second"), LongJobProject::FinishingProgram(400000), 120));
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    // The first project: the question answered with Escape, the box's own way to say no.
+    progressSeen = false;
+    ASSERT_TRUE(OpenThroughTheMenu(first));
+    const QJsonObject ask = WaitForBox(QStringLiteral("Update the project's tools"));
+    ASSERT_FALSE(ask.isEmpty());
+    ASSERT_TRUE(AnswerByKey(ask, QStringLiteral("Escape")));
+    ASSERT_TRUE(WorkDone());
+    EXPECT_TRUE(progressSeen) << "the open showed no progress window";
+    EXPECT_TRUE(WaitUntil([&] { return MainTitle() == QLatin1String("first"); }))
+        << MainTitle().toStdString();
+    EXPECT_EQ(InstalledLength(), QStringLiteral("120")) << "No keeps the project's tool";
+
+    // The second: Yes by a click, then Cancel in the progress window while it converts.
+    progressSeen = false;
+    ASSERT_TRUE(OpenThroughTheMenu(second));
+    const QJsonObject again = WaitForBox(QStringLiteral("Update the project's tools"));
+    ASSERT_FALSE(again.isEmpty());
+    ASSERT_TRUE(AnswerByClick(again, QStringLiteral("Yes")));
+    const qint64 ended = CancelFromTheProgressWindow();
+    ExpectPromptEnd(ended, "open");
+    ASSERT_TRUE(WorkDone());
+    // The job before: its title, its item, its tool as it had it.
+    EXPECT_EQ(MainTitle(), QStringLiteral("first"));
+    const QJsonObject item =
+        WaitForRow(main, QStringLiteral("ProgramsTreeWidget"), QString(), QStringLiteral("G54"));
+    EXPECT_EQ(TextOf(item.value(QStringLiteral("cells")).toArray().at(2).toObject()),
+              QStringLiteral("first"));
+    EXPECT_EQ(InstalledLength(), QStringLiteral("120"));
+}
