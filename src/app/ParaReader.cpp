@@ -37,8 +37,9 @@ ParaReader::ParaReader()
 {
     if (!QFileInfo::exists(m_filePath))
         qWarning().noquote() << warningText(QStringLiteral("InvalidErrorMsg"));
+    // Only a regular file is opened: opening a pipe waits for a writer that may never come.
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo(m_filePath).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         qWarning().noquote() << warningText(QStringLiteral("ReadFailedErrorMsg"));
     file.close();
 }

@@ -1,12 +1,11 @@
 #include "SoftwareVersion.h"
 
+#include "BoundedFile.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
-#include <QTextStream>
 
 namespace {
 
@@ -39,15 +38,14 @@ QString ParseFileVersion(const QString& fileContent)
 
 QString GetSoftwareVersion()
 {
-    QFile file(ProgramFolder::FilePath(VersionFileName()));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray content;
+    if (BoundedFile::Read(ProgramFolder::FilePath(VersionFileName()), BoundedFile::Kind::Texts,
+                          &content) != BoundedFile::Status::Read) {
         Prompts::Warning(nullptr, QCoreApplication::translate("Version", "错误"),
                          QCoreApplication::translate("Version", "获取软件版本文件错误:Vesk.rc"));
         return QString();
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    return ParseFileVersion(stream.readAll());
+    return ParseFileVersion(QString::fromUtf8(content));
 }
 
 int CompareSoftwareVersion(const QString& other)

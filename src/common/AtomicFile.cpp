@@ -222,7 +222,8 @@ int RemoveLeftovers(const QString& folder)
 
 QString KeepBackup(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    // Only a regular file is copied: a pipe would keep the copy waiting, a device never ends.
+    if (!QFileInfo(path).isFile())
         return QString();
     QString backup = path + QStringLiteral(".bak");
     for (int n = 1; QFileInfo::exists(backup); ++n)

@@ -30,8 +30,9 @@ bool IsLeftover(const QString& fileName);
 // program's start sweeps the user folder with it.
 int RemoveLeftovers(const QString& folder);
 
-// Copies an existing file to "<path>.bak" (or "<path>.bak<N>" when that exists already) and
-// returns the backup's path, or an empty text when the copy failed.
+// Copies an existing regular file to "<path>.bak" (or "<path>.bak<N>" when that exists already)
+// and returns the backup's path, or an empty text when the copy failed or path is no regular file
+// (a pipe or a device is never read for a copy).
 QString KeepBackup(const QString& path);
 
 // Tests: while an object of this class lives, every Write fails at the chosen step, as a full

@@ -60,10 +60,12 @@ ReadResult Read(const QString& path)
     QByteArray content;
     switch (BoundedFile::Read(path, BoundedFile::Kind::ToolLibrary, &content)) {
     case BoundedFile::Status::CannotOpen: {
+        // Asked why only of a regular file: opening a pipe would wait for a writer.
         QFile file(path);
         result.status = ReadStatus::OpenFailed;
-        result.error = file.open(QIODevice::ReadOnly) ? QStringLiteral("not a regular file")
-                                                      : file.errorString();
+        result.error = !QFileInfo(path).isFile()        ? QStringLiteral("not a regular file")
+                       : file.open(QIODevice::ReadOnly) ? QStringLiteral("not readable")
+                                                        : file.errorString();
         return result;
     }
     case BoundedFile::Status::TooLarge:

@@ -1,5 +1,6 @@
 #include "UserTopItem.h"
 
+#include "AtomicFile.h"
 #include "AuxiliaryAxis.h"
 #include "CodeManagerItem.h"
 #include "HeaderTail.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -343,9 +343,11 @@ QWidget* UserTopItem::WriteInfo()
     // The name comes from the machine description: it names a file in the working folder only.
     const QString fileName = name + QStringLiteral(".txt");
     if (ItemCodeText::IsPlainFileName(name)) {
-        QFile file(fileName);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-            file.write(text.toUtf8());
+        // Replaced whole, as every file the program writes: never a half-written dump, never a
+        // pipe of that name opened and waited on.
+        QString error;
+        if (!AtomicFile::WriteUtf8(fileName, text, &error))
+            qWarning() << "The dump file is not written:" << fileName << error;
     } else {
         qWarning() << "The dump file is not written: the coordinate system's name is no plain"
                       " file name:"
