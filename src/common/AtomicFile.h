@@ -15,7 +15,9 @@ namespace AtomicFile {
 // link must not carry a write out of the folder the caller chose. A folder at path is refused.
 // The temporary file is hidden (".<name>.XXXXXX.saving"): a process ended between writing it
 // and putting it in place leaves it beside the target, where no listing of the program shows it
-// and no reader takes it for the file; the next write of the same target removes it.
+// and no reader takes it for the file; the next write of the same target removes it. A name too
+// long for that (a temporary adds 15 bytes) is cut and given a hash of the whole name in the
+// temporary's name, so that every name the file system takes can be saved.
 // Written as a piece of long work (LongWork), it reports its progress and a cancel by the user
 // fails it, leaving the file as it was.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);

@@ -161,6 +161,11 @@ TEST(ProjectSave, WritesAtomicallyAndRefusesAPathWithoutName)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\"b\":2}"));
     EXPECT_EQ(SaveProjectText(dir.path() + "/", "{}"), SaveResult::NameError);
+    // A name as long as the file system takes (255 bytes) is saved too: its temporary file, 15
+    // bytes longer, made it fail.
+    const QString longest = dir.filePath(QString(250, 'j') + ".vesk");
+    EXPECT_EQ(SaveProjectText(longest, "{\"c\":3}"), SaveResult::Saved);
+    EXPECT_TRUE(QFileInfo::exists(longest));
 }
 
 TEST(ProjectSave, StorageThatCannotBeDeterminedRefusesAndLeavesFilesUntouched)
