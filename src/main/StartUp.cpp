@@ -44,11 +44,11 @@ namespace StartUp {
 
 void PrepareTrajectoryLibrary()
 {
-    std::cout << "set kmx logger level" << std::endl;
+    // Nothing is printed: lines written to the standard output reach the terminal that started
+    // the program (run.sh), whatever the library's logger level. The log tells it instead, once
+    // it is installed (main).
     KMX::SetLoggerLevel("error");
-    std::cout << "call kmx initialize" << std::endl;
     KMX::Initialize("zh");
-    std::cout << "kmx initialize finished!" << std::endl;
 }
 
 QStringList MachineDescriptionChoices()

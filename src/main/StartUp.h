@@ -12,7 +12,8 @@ class QWidget;
 // run one by one.
 namespace StartUp {
 
-// Sets the trajectory library's log level to "error" and initialises it with "zh".
+// Sets the trajectory library's log level to "error" and initialises it with "zh", printing
+// nothing.
 void PrepareTrajectoryLibrary();
 
 // The "*.xml" files of the machineSample folders of the program folder and the user folder

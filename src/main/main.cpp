@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     if (!userFolderReady)
         qWarning().noquote() << "No user folder:" << userFolderError
                              << "- the program folder keeps the user's files.";
+    qInfo() << "kmx initialize finished! (logger level \"error\")";
     // A fatal configuration error ends the program: the user is shown why.
     SetFatalMessageNotifier(StartUp::ShowFatalMessage);
 

@@ -10,9 +10,38 @@
 TEST_F(ProgramRun, NormalStartShowsTheWindowAndEndsWithTheEventLoopsResult)
 {
     EXPECT_EQ(Run({}, true), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("kmx initialize finished!")));
     EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
         << output.toStdString();
+    // The trajectory library's start goes to the log, not to the terminal that started the
+    // program (run.sh printed its lines).
+    EXPECT_TRUE(Log().contains(QStringLiteral("kmx initialize finished!")));
+    EXPECT_FALSE(output.contains(QStringLiteral("kmx"))) << output.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("kmx"))) << errors.toStdString();
+}
+
+// A new user's first start (the user folder made from the shipped files, no tool library yet, a
+// sample machine without auxiliary axis): the log tells what happened and raises no alarm. It
+// said "Initial AuxiliaryAxis Failed." twice and "Could not open the tool library file".
+TEST_F(ProgramRun, AFirstStartsLogHoldsNoFalseAlarm)
+{
+    QDir(userData.path()).removeRecursively();
+    QDir().mkpath(userData.path());
+    // Qt itself warns when the session has no runtime folder; a desktop session has one.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("The main window is ready"))) << log.toStdString();
+    for (const char* alarm : {"[CRITICAL]", "[FATAL]", "Failed", "failed", "Could not", "cannot"})
+        EXPECT_FALSE(log.contains(QLatin1String(alarm))) << alarm << "\n" << log.toStdString();
+    // The warnings of a start without a screen (here, offscreen) are true; no other is raised.
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("[WARNING]")))
+            EXPECT_TRUE(line.contains(QStringLiteral("No OpenGL context on this display")) ||
+                        line.contains(QStringLiteral("does not support propagateSizeHints")))
+                << line.toStdString();
+    }
 }
 
 TEST_F(ProgramRun, SecondStartExitsWithMinusOneAndLeavesTheFirstAlone)

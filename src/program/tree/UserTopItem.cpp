@@ -82,7 +82,8 @@ void UserTopItem::SetupAuxiliaryAxis()
 {
     const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap(m_chain, true);
     if (!axes.contains(6)) {
-        qInfo() << "Initial AuxiliaryAxis Failed.";
+        // Most machines have none (the sample machines among them): nothing failed.
+        qInfo().noquote() << "No auxiliary axis (id 6) on the chain" << m_chain;
         return;
     }
     m_auxiliaryAxis = std::make_shared<AuxiliaryAxis>();
