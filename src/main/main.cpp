@@ -68,6 +68,10 @@ int main(int argc, char* argv[])
         return -1;
     }
 
+    // A settings file too large to be read was left as it is; the start goes on with the
+    // defaults, and the user is told which file it was.
+    StartUp::ReportSettingsNotRead();
+
     QSplashScreen splash(QPixmap(ProgramFolder::FilePath(QStringLiteral("LogoInfo.jpg"))));
     StartUp::SetSplash(&splash);
     splash.show();
