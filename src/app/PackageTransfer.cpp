@@ -541,7 +541,8 @@ bool CopyDirectory(const QString& source, const QString& target)
 
 QString CopyFileToDirectory(const QString& file, const QString& folder)
 {
-    if (file.isEmpty())
+    // Only a regular file: copying a pipe would wait for a writer, a device would never end.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return {};
     if (!QDir().mkpath(folder))
         return {};

@@ -30,8 +30,9 @@
 bool CopyDirectory(const QString& source, const QString& target);
 
 // Copies a file into folder (made when missing) under its own name. Returns the new file's
-// absolute path, or an empty text when nothing was copied: an empty file path, a file of that
-// name already in the folder (never replaced) or a failed copy.
+// absolute path, or an empty text when nothing was copied: an empty file path, no regular file
+// (a pipe or a device), a file of that name already in the folder (never replaced) or a failed
+// copy.
 QString CopyFileToDirectory(const QString& file, const QString& folder);
 
 namespace PackageTransfer {

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "FileTree.h"
 #include "LogCapture.h"
+#include "NotARegularFile.h"
 #include "RecordingPrompts.h"
 #include "ToolLibraryFile.h"
 
@@ -79,6 +80,9 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
 {
     const QString source = Write(Path("src/data.ini"), "new");
     Write(Path("taken/data.ini"), "old");
+    // A pipe in the place of the user's data.ini kept the export waiting for a writer.
+    PipeInPlaceOfAFile pipe(Path("src/toollib.json"));
+    ASSERT_TRUE(pipe.Made());
     struct Case
     {
         const char* name;
@@ -91,6 +95,7 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
         {"folder made with its parents", source, Path("deep/er/folder"), true},
         {"a file of that name is kept", source, Path("taken"), false},
         {"missing source", Path("src/none.ini"), Path("b"), false},
+        {"a pipe", Path("src/toollib.json"), Path("c"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +109,7 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
     }
     EXPECT_EQ(Read(Path("taken/data.ini")), "old");
     EXPECT_TRUE(prompts->Requests().empty());
+    EXPECT_EQ(pipe.Opened(), 0);
 }
 
 TEST_F(CopyHelpers, CopyFileToDirectoryFailureGivesNothing)
