@@ -482,6 +482,9 @@ TEST_F(Package, ImportRefusesAPackageWithAnEntryNameThatPointsElsewhere)
         EXPECT_TRUE(report.detail.startsWith(Path("pkg/machineSample/parts/")))
             << report.detail.toStdString();
         EXPECT_EQ(Snapshot(Path("user")), user);
+        // Removed byte for byte as it was written: a name that does not decode cannot be named
+        // through Qt, whose removal of the test's folder left it (and the folder) behind.
+        EXPECT_EQ(::unlink(raw.constData()), 0);
     }
 }
 

@@ -27,10 +27,8 @@ TEST_F(ProgramRun, AFirstStartsLogHoldsNoFalseAlarm)
 {
     QDir(userData.path()).removeRecursively();
     QDir().mkpath(userData.path());
-    // Qt itself warns when the session has no runtime folder; a desktop session has one.
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    // A desktop session names a runtime folder; the tests' entry gives the program one.
+    ASSERT_FALSE(environment.value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty());
     EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
     const QString log = Log();
     EXPECT_TRUE(log.contains(QStringLiteral("The main window is ready"))) << log.toStdString();
@@ -38,10 +36,11 @@ TEST_F(ProgramRun, AFirstStartsLogHoldsNoFalseAlarm)
         EXPECT_FALSE(log.contains(QLatin1String(alarm))) << alarm << "\n" << log.toStdString();
     // The warnings of a start without a screen (here, offscreen) are true; no other is raised.
     for (const QString& line : log.split(QLatin1Char('\n'))) {
-        if (line.contains(QStringLiteral("[WARNING]")))
-            EXPECT_TRUE(line.contains(QStringLiteral("No OpenGL context on this display")) ||
-                        line.contains(QStringLiteral("does not support propagateSizeHints")))
-                << line.toStdString();
+        if (!line.contains(QStringLiteral("[WARNING]")))
+            continue;
+        EXPECT_TRUE(line.contains(QStringLiteral("No OpenGL context on this display")) ||
+                    line.contains(QStringLiteral("does not support propagateSizeHints")))
+            << line.toStdString();
     }
 }
 
