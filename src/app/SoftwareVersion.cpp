@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 // Part i of a dot-separated version text as an integer; missing or non-numeric parts are 0.
@@ -69,6 +71,10 @@ int VersionToNumber(const QString& version)
     if (version.isEmpty())
         return 0;
     const QStringList parts = version.split(QLatin1Char('.'));
-    return versionPart(parts, 0) * 1000 + versionPart(parts, 1) * 100 +
-           versionPart(parts, 2) * 10 + versionPart(parts, 3);
+    // A file's text may hold parts of any size: weighed without overflow, held within an int.
+    const qint64 number = qint64(versionPart(parts, 0)) * 1000 +
+                          qint64(versionPart(parts, 1)) * 100 + qint64(versionPart(parts, 2)) * 10 +
+                          versionPart(parts, 3);
+    return int(
+        qBound<qint64>(std::numeric_limits<int>::min(), number, std::numeric_limits<int>::max()));
 }
