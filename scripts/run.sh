@@ -17,7 +17,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "and written to its log. A screenshot of its window after start-up is saved to:"
     echo "  $shot"
     echo "(the program prints the path again once it is written). Press Ctrl+C to end Corvanta."
-    CORVANTA_STARTUP_SCREENSHOT="$shot" exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-        build/bin/corvanta "$@"
+    # xvfb-run keeps its X authority file in a folder it makes in TMPDIR and removes only when it
+    # ends by itself: each Ctrl+C left one behind. It is given a folder of this script's instead,
+    # which goes however the script ends (an interrupt ends it once the program has gone).
+    auth=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-run.XXXXXX")
+    trap 'rm -rf "$auth"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    status=0
+    CORVANTA_STARTUP_SCREENSHOT="$shot" xvfb-run -a -f "$auth/Xauthority" \
+        -s "-screen 0 1920x1080x24" build/bin/corvanta "$@" || status=$?
+    exit "$status"
 fi
 exec build/bin/corvanta "$@"

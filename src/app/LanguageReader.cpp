@@ -1,5 +1,6 @@
 #include "LanguageReader.h"
 
+#include "BoundedFile.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -60,13 +60,14 @@ LanguageReader::LanguageReader() : m_path(QStringLiteral("Chinese"))
         return;
     }
     m_path = found;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    if (BoundedFile::Read(m_path, BoundedFile::Kind::Texts, &content) !=
+        BoundedFile::Status::Read) {
         qDebug() << "Read Translation File Failed.TranslationFilePath:" << m_path;
         return;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (document.isNull() || error.error != QJsonParseError::NoError) {
         qDebug() << "Parse Translation File Failed:" << error.errorString()
                  << " offset:" << error.offset;

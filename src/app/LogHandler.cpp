@@ -25,6 +25,9 @@ void appendLine(const QString& line)
 {
     const QString path = ProgramFolder::UserFilePath(QStringLiteral("log.txt"));
     const QFileInfo info(path);
+    // A pipe or a device in the log's place is never opened: the program would wait on it.
+    if (info.exists() && !info.isFile())
+        return;
     if (info.exists() && info.size() > kLogSizeLimit)
         QFile::remove(path);
     QFile file(path);

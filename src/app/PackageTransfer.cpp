@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QTemporaryDir>
 
 #include <dirent.h>
@@ -327,7 +325,8 @@ QVector<Member> presentMembers(const QString& package, QStringList& skipped)
 // Why a file member of the package does not read as the program reads it; empty when it does.
 // A member that does not read would take the place of one that does: an empty toollib.json
 // installed over the user's library empties it at the next start.
-QString unreadable(const QString& package, const Member& member)
+QString unreadable(const QString& package, const Member& member,
+                   const ContentCheck& toolLibraryProblem)
 {
     if (member.folder)
         return QString();
@@ -345,12 +344,11 @@ QString unreadable(const QString& package, const Member& member)
         break;
     }
     if (library) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-        if (document.isNull() || !document.isObject())
-            return QStringLiteral("%1 is no tool library (%2)")
-                .arg(member.name,
-                     document.isNull() ? error.errorString() : QStringLiteral("not a JSON object"));
+        // Any JSON object was taken: {"a":1} replaced the user's library with an empty one.
+        const QString problem = toolLibraryProblem ? toolLibraryProblem(content)
+                                                   : QStringLiteral("no reader of tool libraries");
+        if (!problem.isEmpty())
+            return QStringLiteral("%1 is no tool library (%2)").arg(member.name, problem);
     } else if (IniInput::FindSerializedValue(content)) {
         return QStringLiteral("%1 holds a value this program never writes").arg(member.name);
     }
@@ -439,7 +437,8 @@ Report Export(const QString& target, const Folders& folders)
     return report;
 }
 
-Report Import(const QString& package, const Folders& folders)
+Report Import(const QString& package, const ContentCheck& toolLibraryProblem,
+              const Folders& folders)
 {
     Report report;
     if (Overlap(package, folders.user) || Overlap(package, folders.program)) {
@@ -466,7 +465,7 @@ Report Import(const QString& package, const Folders& folders)
         return report;
     }
     for (const Member& member : present) {
-        const QString reason = unreadable(package, member);
+        const QString reason = unreadable(package, member, toolLibraryProblem);
         if (!reason.isEmpty())
             return failed(reason);
     }
@@ -542,7 +541,8 @@ bool CopyDirectory(const QString& source, const QString& target)
 
 QString CopyFileToDirectory(const QString& file, const QString& folder)
 {
-    if (file.isEmpty())
+    // Only a regular file: copying a pipe would wait for a writer, a device would never end.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return {};
     if (!QDir().mkpath(folder))
         return {};

@@ -30,8 +30,9 @@
 bool CopyDirectory(const QString& source, const QString& target);
 
 // Copies a file into folder (made when missing) under its own name. Returns the new file's
-// absolute path, or an empty text when nothing was copied: an empty file path, a file of that
-// name already in the folder (never replaced) or a failed copy.
+// absolute path, or an empty text when nothing was copied: an empty file path, no regular file
+// (a pipe or a device), a file of that name already in the folder (never replaced) or a failed
+// copy.
 QString CopyFileToDirectory(const QString& file, const QString& folder);
 
 namespace PackageTransfer {
@@ -71,7 +72,7 @@ enum class Outcome {
     Empty,       // the package holds none of the members
     Failed       // a member did not read (a toollib.json that is no tool library, a data.ini
                  // with a value this program never writes), or a copy or a move failed:
-                 // nothing installed was changed
+                 // nothing installed was changed (the user's files, the backups folder)
 };
 
 struct Report
@@ -88,9 +89,17 @@ struct Report
 // member's folder and its place in target overlap, or target is one of the installed folders.
 Report Export(const QString& target, const Folders& folders = InstalledFolders());
 
-// Installs the package folder into folders.user as described above. The backup goes to
-// "backups/import-<date and time>" in the user folder.
-Report Import(const QString& package, const Folders& folders = InstalledFolders());
+// Why the content of a package's file member is not what the program reads there; empty when it
+// is. The tool library is judged by the tool library's own reader, which lives above this
+// library: the caller hands it in.
+using ContentCheck = std::function<QString(const QByteArray& content)>;
+
+// Installs the package folder into folders.user as described above. A toollib.json is taken only
+// when toolLibraryProblem finds nothing wrong with it (without a check it is refused): any other
+// JSON would empty the user's library. The backup goes to "backups/import-<date and time>" in
+// the user folder.
+Report Import(const QString& package, const ContentCheck& toolLibraryProblem,
+              const Folders& folders = InstalledFolders());
 
 // Tests: the file operations the copies and the swap use, to make one fail the way a full disk
 // or a vanished network share does. A member left empty is the real operation (QFile::copy,

@@ -32,13 +32,18 @@ double numberOr(const QString& text, double fallback)
 
 ParaReader::ParaReader()
     : m_filePath(ProgramFolder::UserFilePath(QStringLiteral("data.ini"))),
-      m_settings(
-          std::make_unique<QSettings>(IniInput::PathToRead(m_filePath, true), QSettings::IniFormat))
+      // A file that cannot be read as settings (too large, no regular file) is left as it is: the
+      // program runs on the shipped defaults instead.
+      m_settings(std::make_unique<QSettings>(
+          IniInput::PathToRead(m_filePath, true,
+                               ProgramFolder::FilePath(QStringLiteral("data.ini"))),
+          QSettings::IniFormat))
 {
     if (!QFileInfo::exists(m_filePath))
         qWarning().noquote() << warningText(QStringLiteral("InvalidErrorMsg"));
+    // Only a regular file is opened: opening a pipe waits for a writer that may never come.
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo(m_filePath).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         qWarning().noquote() << warningText(QStringLiteral("ReadFailedErrorMsg"));
     file.close();
 }

@@ -6,6 +6,7 @@
 #include "SoftwareVersion.h"
 
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QCryptographicHash>
 #include <QFile>
@@ -116,8 +117,66 @@ ReadResult ReadProject(const QString& path)
     return result;
 }
 
+namespace {
+
+// Walks one item (and what it holds) and checks its declared lengths against the bytes left.
+bool itemFits(QCborStreamReader& reader, qint64 size, int depth, QByteArray& chunk)
+{
+    if (depth > kMaxOldProjectDepth)
+        return false;
+    const auto left = [&reader, size] { return quint64(size - reader.currentOffset()); };
+    if (reader.isString() || reader.isByteArray()) {
+        // Chunk by chunk (a string of unknown length is a row of chunks), each checked before
+        // it is read into a buffer no larger than the bytes themselves.
+        for (;;) {
+            const qsizetype declared = reader.currentStringChunkSize();
+            if (declared < 0 || quint64(declared) > left())
+                return false;
+            chunk.resize(int(declared));
+            const auto read = reader.readStringChunk(chunk.data(), chunk.size());
+            if (read.status == QCborStreamReader::EndOfString)
+                return true;
+            if (read.status == QCborStreamReader::Error)
+                return false;
+        }
+    }
+    if (reader.isArray() || reader.isMap()) {
+        if (reader.isLengthKnown()) {
+            const quint64 entries = reader.length();
+            const quint64 perEntry = reader.isMap() ? 2 : 1;
+            if (entries > left() / perEntry)
+                return false;
+        }
+        if (!reader.enterContainer())
+            return false;
+        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+            if (!itemFits(reader, size, depth + 1, chunk))
+                return false;
+        }
+        return reader.lastError() == QCborError::NoError && reader.leaveContainer();
+    }
+    // Numbers, tags (the tagged item follows as an item of its own), simple values.
+    return reader.next();
+}
+
+} // namespace
+
+bool OldProjectLengthsFit(const QByteArray& bytes)
+{
+    QCborStreamReader reader(bytes);
+    QByteArray chunk;
+    // A tag and the item it tags are walked one after the other.
+    while (reader.lastError() == QCborError::NoError && reader.isValid()) {
+        if (!itemFits(reader, bytes.size(), 0, chunk))
+            return false;
+    }
+    return reader.lastError() == QCborError::NoError;
+}
+
 std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes)
 {
+    if (!OldProjectLengthsFit(bytes))
+        return std::nullopt;
     QCborParserError error;
     const QCborValue item = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !item.isMap())

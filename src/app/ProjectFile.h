@@ -73,8 +73,17 @@ ReadResult ReadProject(const QString& path);
 
 // An older binary project: one CBOR item that must be a map with a project's frame, converted to
 // a JSON object by the standard rules. Anything else is refused (nullopt), so a wrong file never
-// empties the job.
+// empties the job. So is an item that declares more than the bytes hold (see
+// OldProjectLengthsFit): it is refused before it is decoded.
 std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes);
+
+// Whether every length the CBOR bytes declare fits in what follows it: a string's bytes, an
+// array's entries, a map's pairs (each at least one byte), nested no deeper than
+// kMaxOldProjectDepth. Qt's decoder takes a declared length at its word and reserves it before
+// it reads: a 76-byte file declaring a text of a gigabyte made it ask for 1.6 GB.
+bool OldProjectLengthsFit(const QByteArray& bytes);
+// Real projects nest their sections some ten levels deep.
+constexpr int kMaxOldProjectDepth = 256;
 
 enum class SaveResult { Saved, NameError, StorageError, WriteError };
 

@@ -1,12 +1,13 @@
 #include "SoftwareVersion.h"
 
+#include "BoundedFile.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
-#include <QTextStream>
+
+#include <limits>
 
 namespace {
 
@@ -39,15 +40,14 @@ QString ParseFileVersion(const QString& fileContent)
 
 QString GetSoftwareVersion()
 {
-    QFile file(ProgramFolder::FilePath(VersionFileName()));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray content;
+    if (BoundedFile::Read(ProgramFolder::FilePath(VersionFileName()), BoundedFile::Kind::Texts,
+                          &content) != BoundedFile::Status::Read) {
         Prompts::Warning(nullptr, QCoreApplication::translate("Version", "错误"),
                          QCoreApplication::translate("Version", "获取软件版本文件错误:Vesk.rc"));
         return QString();
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    return ParseFileVersion(stream.readAll());
+    return ParseFileVersion(QString::fromUtf8(content));
 }
 
 int CompareSoftwareVersion(const QString& other)
@@ -71,6 +71,10 @@ int VersionToNumber(const QString& version)
     if (version.isEmpty())
         return 0;
     const QStringList parts = version.split(QLatin1Char('.'));
-    return versionPart(parts, 0) * 1000 + versionPart(parts, 1) * 100 +
-           versionPart(parts, 2) * 10 + versionPart(parts, 3);
+    // A file's text may hold parts of any size: weighed without overflow, held within an int.
+    const qint64 number = qint64(versionPart(parts, 0)) * 1000 +
+                          qint64(versionPart(parts, 1)) * 100 + qint64(versionPart(parts, 2)) * 10 +
+                          versionPart(parts, 3);
+    return int(
+        qBound<qint64>(std::numeric_limits<int>::min(), number, std::numeric_limits<int>::max()));
 }

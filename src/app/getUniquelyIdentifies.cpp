@@ -1,5 +1,6 @@
 #include "getUniquelyIdentifies.h"
 
+#include "BoundedFile.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
@@ -7,7 +8,6 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -98,16 +98,16 @@ getUniquelyIdentifies::getUniquelyIdentifies()
     : filePath(ProgramFolder::FilePath(QStringLiteral("data/UniquelyIdentifies.json")))
 {
     SoDB::init();
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    if (BoundedFile::Read(filePath, BoundedFile::Kind::Texts, &content) !=
+        BoundedFile::Status::Read) {
         const QString text = QStringLiteral("文件打开失败...文件路径\n\r%1").arg(filePath);
         Prompts::Warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Yes);
         qDebug() << text << "getUniquelyIdentifies" << __LINE__;
         return;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "json解析失败..." << "getUniquelyIdentifies" << __LINE__;
         return;

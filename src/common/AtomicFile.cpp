@@ -2,6 +2,7 @@
 
 #include "LongWork.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -72,26 +73,61 @@ bool writeUtf8(QFile& file, QStringView text)
     return !failing;
 }
 
-const QLatin1String kSuffix(".saving");
+constexpr char kSuffixText[] = ".saving";
+const QLatin1String kSuffix(kSuffixText);
 constexpr int kTagLength = 6;
 
 // The temporary files this process is writing now: never taken for leftovers.
 QMutex s_writingMutex;
 QSet<QString> s_writing;
 
+// What a temporary file's name adds to the part that stands for its target: ".", ".", the tag
+// and the suffix.
+constexpr int kAddedBytes = 1 + 1 + kTagLength + int(sizeof(kSuffixText)) - 1;
+// Where the file system cannot tell, the longest file name of the common ones, in bytes.
+constexpr long kUsualNameMax = 255;
+
+// The longest file name the file system of folder takes, in bytes.
+long nameMax(const QString& folder)
+{
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? longest : kUsualNameMax;
+}
+
+// The part of a temporary file's name that stands for its target. The target's own name, unless
+// the temporary's name would then be longer than the file system takes: a name of 241 to 255
+// bytes could be given to a file but not to its temporary, and so could never be saved. Such a
+// name is cut (never inside a character) and followed by "~" and 16 hexadecimal digits of the
+// SHA-1 of the whole name, so that the temporary stays in the target's folder (the rename that
+// puts it in place stays atomic) and names its target alone.
+QString stemOf(const QString& target, long longest)
+{
+    const QByteArray encoded = QFile::encodeName(target);
+    if (encoded.size() + kAddedBytes <= longest)
+        return target;
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(encoded, QCryptographicHash::Sha1).toHex().left(16));
+    const long room = longest - kAddedBytes - 1 - hash.size();
+    int length = target.size();
+    while (length > 0 && (QFile::encodeName(target.left(length)).size() > room ||
+                          target.at(length - 1).isHighSurrogate()))
+        --length;
+    return target.left(length) + QLatin1Char('~') + hash;
+}
+
 // The temporary file beside the target: hidden, so that no listing of the folder shows it, and
 // named so that it can never be taken for a file of the program's own.
-QString temporaryName(const QString& target)
+QString temporaryName(const QString& stem)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString tag;
     for (int i = 0; i < kTagLength; ++i)
         tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    return QLatin1Char('.') + target + QLatin1Char('.') + tag + kSuffix;
+    return QLatin1Char('.') + stem + QLatin1Char('.') + tag + kSuffix;
 }
 
-// The target a leftover's name belongs to; empty for any other name.
-QString targetOf(const QString& fileName)
+// The stem of the target a leftover's name belongs to; empty for any other name.
+QString stemOfLeftover(const QString& fileName)
 {
     if (!IsLeftover(fileName))
         return QString();
@@ -104,22 +140,22 @@ bool removeUnlessWriting(const QString& path)
     return !s_writing.contains(path) && QFile::remove(path);
 }
 
-// The leftovers of one target in its folder.
-void removeLeftoversOf(const QString& folder, const QString& target)
+// The leftovers of one target (known by its stem) in its folder.
+void removeLeftoversOf(const QString& folder, const QString& stem)
 {
     const QStringList names = QDir(folder).entryList(
         {QLatin1Char('*') + kSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& name : names)
-        if (targetOf(name) == target)
+        if (stemOfLeftover(name) == stem)
             removeUnlessWriting(folder + QLatin1Char('/') + name);
 }
 
 // Opens a new temporary file in folder, never one that exists already (nor a link), and notes
 // it as being written.
-bool openTemporary(const QString& folder, const QString& target, QFile& file, QString* error)
+bool openTemporary(const QString& folder, const QString& stem, QFile& file, QString* error)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        file.setFileName(folder + QLatin1Char('/') + temporaryName(target));
+        file.setFileName(folder + QLatin1Char('/') + temporaryName(stem));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             const QMutexLocker lock(&s_writingMutex);
             s_writing.insert(file.fileName());
@@ -156,9 +192,10 @@ bool writeFile(const QString& path, QString* error, const std::function<bool(QFi
             *error = QStringLiteral("%1 is a folder").arg(path);
         return false;
     }
-    removeLeftoversOf(target.absolutePath(), target.fileName());
+    const QString stem = stemOf(target.fileName(), nameMax(target.absolutePath()));
+    removeLeftoversOf(target.absolutePath(), stem);
     QFile temporary;
-    if (!openTemporary(target.absolutePath(), target.fileName(), temporary, error))
+    if (!openTemporary(target.absolutePath(), stem, temporary, error))
         return false;
     // The target keeps its permissions; a link's are those of whatever it points to.
     if (target.exists() && !target.isSymLink())
@@ -222,7 +259,8 @@ int RemoveLeftovers(const QString& folder)
 
 QString KeepBackup(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    // Only a regular file is copied: a pipe would keep the copy waiting, a device never ends.
+    if (!QFileInfo(path).isFile())
         return QString();
     QString backup = path + QStringLiteral(".bak");
     for (int n = 1; QFileInfo::exists(backup); ++n)

@@ -15,7 +15,9 @@ namespace AtomicFile {
 // link must not carry a write out of the folder the caller chose. A folder at path is refused.
 // The temporary file is hidden (".<name>.XXXXXX.saving"): a process ended between writing it
 // and putting it in place leaves it beside the target, where no listing of the program shows it
-// and no reader takes it for the file; the next write of the same target removes it.
+// and no reader takes it for the file; the next write of the same target removes it. A name too
+// long for that (a temporary adds 15 bytes) is cut and given a hash of the whole name in the
+// temporary's name, so that every name the file system takes can be saved.
 // Written as a piece of long work (LongWork), it reports its progress and a cancel by the user
 // fails it, leaving the file as it was.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
@@ -30,8 +32,9 @@ bool IsLeftover(const QString& fileName);
 // program's start sweeps the user folder with it.
 int RemoveLeftovers(const QString& folder);
 
-// Copies an existing file to "<path>.bak" (or "<path>.bak<N>" when that exists already) and
-// returns the backup's path, or an empty text when the copy failed.
+// Copies an existing regular file to "<path>.bak" (or "<path>.bak<N>" when that exists already)
+// and returns the backup's path, or an empty text when the copy failed or path is no regular file
+// (a pipe or a device is never read for a copy).
 QString KeepBackup(const QString& path);
 
 // Tests: while an object of this class lives, every Write fails at the chosen step, as a full

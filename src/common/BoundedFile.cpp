@@ -10,8 +10,9 @@ namespace BoundedFile {
 namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
+constexpr std::size_t kKinds = std::size_t(Kind::Texts) + 1;
 
-constexpr std::array<qint64, 7> kOwnLimits = {
+constexpr std::array<qint64, kKinds> kOwnLimits = {
     512 * kMiB, // Project
     64 * kMiB,  // MachineDescription
     128 * kMiB, // PostProcessor
@@ -19,11 +20,13 @@ constexpr std::array<qint64, 7> kOwnLimits = {
     256 * kMiB, // ToolLibrary
     256 * kMiB, // Program
     16 * kMiB,  // Settings
+    64 * kMiB,  // Drawing
+    16 * kMiB,  // Texts
 };
 
-std::array<qint64, 7>& testLimits()
+std::array<qint64, kKinds>& testLimits()
 {
-    static std::array<qint64, 7> limits{};
+    static std::array<qint64, kKinds> limits{};
     return limits;
 }
 

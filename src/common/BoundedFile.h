@@ -15,7 +15,9 @@ enum class Kind {
     Fixture,            // at most 1,000 blocks are read, well below a megabyte
     ToolLibrary,        // 10^5 tools take some 60 MB
     Program,            // an NC program, as large as an ISO file the job imports
-    Settings,           // data.ini: some kilobytes of keys
+    Settings,           // data.ini, history.ini, camera.txt: some kilobytes of keys
+    Drawing,            // a DXF tool contour: tens of lines and arcs, far below a megabyte
+    Texts,              // interface-language files, the naming configuration, the version file
 };
 
 // The largest file of the kind read, in bytes.

@@ -1,11 +1,13 @@
 #include "IniInput.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -118,15 +120,41 @@ QByteArray WithoutSerializedValues(const QByteArray& content)
     return cleaned;
 }
 
+namespace {
+
+// Settings are read on worker threads too (the resampling reads its tolerance).
+QMutex s_tooLargeMutex;
+QStringList s_tooLarge;
+
+// Notes a file refused as too large; true the first time.
+bool noteTooLarge(const QString& path)
+{
+    const QMutexLocker lock(&s_tooLargeMutex);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (s_tooLarge.contains(absolute))
+        return false;
+    s_tooLarge.append(absolute);
+    return true;
+}
+
+} // namespace
+
 bool PrepareForReading(const QString& path, bool mayRewrite)
 {
     if (!QFileInfo(path).isFile())
         return !QFileInfo::exists(path); // a pipe or a device is never handed over
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::Settings, &content)) {
+    case BoundedFile::Status::CannotOpen:
         return true; // the settings class finds nothing to read either
-    const QByteArray content = file.readAll();
-    file.close();
+    case BoundedFile::Status::TooLarge:
+        if (noteTooLarge(path))
+            qWarning().noquote() << BoundedFile::TooLargeLogText(path, BoundedFile::Kind::Settings)
+                                 << "- it is left as it is";
+        return false;
+    case BoundedFile::Status::Read:
+        break;
+    }
     if (!FindSerializedValue(content))
         return true;
     qWarning() << "settings file holds values stored as serialized objects, which this program "
@@ -144,13 +172,25 @@ bool PrepareForReading(const QString& path, bool mayRewrite)
     return true;
 }
 
-QString PathToRead(const QString& path, bool mayRewrite)
+QString PathToRead(const QString& path, bool mayRewrite, const QString& defaults)
 {
     if (PrepareForReading(path, mayRewrite))
         return path;
     static QTemporaryDir standIns;
-    return standIns.filePath(
-        QStringLiteral("%1.ini").arg(qHash(QFileInfo(path).absoluteFilePath())));
+    const QString standIn =
+        standIns.filePath(QStringLiteral("%1.ini").arg(qHash(QFileInfo(path).absoluteFilePath())));
+    // Made once a run: what this run wrote to it stays for the rest of the run.
+    if (!defaults.isEmpty() && !QFileInfo::exists(standIn) &&
+        QFileInfo(defaults).absoluteFilePath() != QFileInfo(path).absoluteFilePath() &&
+        PrepareForReading(defaults, false) && QFile::copy(defaults, standIn))
+        QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return standIn;
+}
+
+QStringList FilesTooLarge()
+{
+    const QMutexLocker lock(&s_tooLargeMutex);
+    return s_tooLarge;
 }
 
 } // namespace IniInput

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,13 +21,23 @@ std::optional<int> FindSerializedValue(const QByteArray& content);
 QByteArray WithoutSerializedValues(const QByteArray& content);
 
 // Whether the file at path may be handed to Qt's settings class: true when it does not exist or
-// holds no serialized value. Otherwise a warning is logged and, when mayRewrite is true, the file
-// is kept as a backup beside it and rewritten without those lines (true when that succeeded).
+// holds no serialized value. It is read as every outside file is (BoundedFile, kind Settings): a
+// pipe or a device is never handed over, and neither is a file larger than a settings file can
+// be (Qt's class would read it whole: a data.ini of 3 GiB read as empty and asked the user for
+// a machine in a box without texts); such a file is named in a warning and in FilesTooLarge(),
+// and left as it is. A file holding serialized values is named in a warning and, when mayRewrite
+// is true, kept as a backup beside it and rewritten without those lines (true when that
+// succeeded).
 bool PrepareForReading(const QString& path, bool mayRewrite);
 
 // The path to hand to Qt's settings class for the file at path: the path itself when
-// PrepareForReading allows it, otherwise an empty stand-in file of this process, in which every
-// key reads as absent and nothing written is kept beyond the process.
-QString PathToRead(const QString& path, bool mayRewrite);
+// PrepareForReading allows it, otherwise a stand-in file of this process, where nothing written
+// is kept beyond the process. The stand-in starts as a copy of defaults (the shipped settings)
+// when they are given and may be read themselves; otherwise every key reads as absent.
+QString PathToRead(const QString& path, bool mayRewrite, const QString& defaults = QString());
+
+// The files PrepareForReading refused as too large, each once, in the order met: the start tells
+// the user of them.
+QStringList FilesTooLarge();
 
 } // namespace IniInput

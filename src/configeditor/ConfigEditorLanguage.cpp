@@ -1,10 +1,10 @@
 #include "ConfigEditorLanguage.h"
 
+#include "BoundedFile.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 
 #include <memory>
@@ -34,13 +34,15 @@ QString languageFilePath(const QString& language)
 QJsonObject ReadConfigEditorLanguage(const QString& language)
 {
     const QString path = languageFilePath(language);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // The file may be one the user chose: read as every outside file is.
+    QByteArray content;
+    if (path.isEmpty() ||
+        BoundedFile::Read(path, BoundedFile::Kind::Texts, &content) != BoundedFile::Status::Read) {
         qDebug().noquote() << QStringLiteral("Failed Read Translation File.Path:") + path;
         return QJsonObject();
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug().noquote() << QStringLiteral("Failed Parse Translation File.Path:") + path;
         return QJsonObject();

@@ -2,8 +2,8 @@
 
 #include "ProgramFolder.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "BoundedFile.h"
+
 #include <QXmlStreamReader>
 
 namespace ChainReset {
@@ -22,13 +22,13 @@ QStringList Candidates()
 
 bool HasMachineParameters(const QString& path)
 {
-    // A pipe or a device could keep the reader waiting for ever.
-    if (!QFileInfo(path).isFile())
+    // Read as every machine description: a regular file only (a pipe or a device could keep the
+    // reader waiting for ever), no larger than a description can be.
+    QByteArray content;
+    if (BoundedFile::Read(path, BoundedFile::Kind::MachineDescription, &content) !=
+        BoundedFile::Status::Read)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(content);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement &&
             xml.name() == QLatin1String("machineParameters"))

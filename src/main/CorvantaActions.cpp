@@ -4,6 +4,7 @@
 #include "Corvanta.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "LanguageReader.h"
@@ -21,7 +22,6 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QDebug>
-#include <QFile>
 
 using CorvantaTexts::Text;
 
@@ -79,10 +79,11 @@ void Corvanta::loadCamera()
 {
     if (!m_viewer || !m_viewer->getCamera())
         return;
-    QFile file(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read as every outside file: a regular file only, some bytes of fields at most.
+    QByteArray fields;
+    if (BoundedFile::Read(ProgramFolder::UserFilePath(QStringLiteral("camera.txt")),
+                          BoundedFile::Kind::Settings, &fields) != BoundedFile::Status::Read)
         return;
-    const QByteArray fields = file.readAll();
     if (!m_viewer->getCamera()->set(fields.constData()))
         qWarning() << "camera.txt holds no camera fields this viewer can read";
 }

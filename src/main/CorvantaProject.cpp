@@ -407,8 +407,9 @@ bool Corvanta::LoadTemplate()
     const QString path = ParaReader().Text(QStringLiteral("UserData/TemplatePath"));
     if (path.isEmpty())
         return false;
+    // A pipe would keep the opening waiting for a writer; the project itself is read bounded.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     // The template is read-only, so that saving a job started from it never changes it.
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;

@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "ProgramRestart.h"
 #include "Prompts.h"
+#include "ToolLibraryFile.h"
 #include "ToolsManager.h"
 
 #include <QDebug>
@@ -136,7 +137,9 @@ void Corvanta::ImportPackageSlot()
     // The program starts again after the import: the job is settled before anything changes.
     if (!ProgramRestart::MayEnd())
         return;
-    const PackageTransfer::Report report = PackageTransfer::Import(folder);
+    // The package's tool library is judged by the library's own reader before anything changes.
+    const PackageTransfer::Report report =
+        PackageTransfer::Import(folder, ToolLibraryFile::LibraryProblem);
     const auto text = [&group](const char* key) { return Text(group, QLatin1String(key)); };
     switch (report.outcome) {
     case PackageTransfer::Outcome::Overlapping:

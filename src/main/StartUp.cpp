@@ -1,6 +1,8 @@
 #include "StartUp.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
+#include "IniInput.h"
 #include "Kinemaflux.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
@@ -44,11 +46,11 @@ namespace StartUp {
 
 void PrepareTrajectoryLibrary()
 {
-    std::cout << "set kmx logger level" << std::endl;
+    // Nothing is printed: lines written to the standard output reach the terminal that started
+    // the program (run.sh), whatever the library's logger level. The log tells it instead, once
+    // it is installed (main).
     KMX::SetLoggerLevel("error");
-    std::cout << "call kmx initialize" << std::endl;
     KMX::Initialize("zh");
-    std::cout << "kmx initialize finished!" << std::endl;
 }
 
 QStringList MachineDescriptionChoices()
@@ -117,6 +119,22 @@ bool PrepareUserFolder(QString* error)
     if (const int removed = AtomicFile::RemoveLeftovers(ProgramFolder::UserPath()))
         qInfo() << "Removed" << removed << "temporary files of saves that did not finish";
     return seeded;
+}
+
+int ReportSettingsNotRead()
+{
+    const QStringList files = IniInput::FilesTooLarge();
+    if (files.isEmpty())
+        return 0;
+    QStringList texts;
+    for (const QString& file : files)
+        texts << VESK::Tr(QStringLiteral("Main"), QStringLiteral("SettingsTooLargeMsg"))
+                     .arg(QDir::toNativeSeparators(file))
+                     .arg(BoundedFile::Limit(BoundedFile::Kind::Settings));
+    showMessage(Prompts::MessageKind::Warning, nullptr,
+                VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
+                texts.join(QStringLiteral("\n\n")), QStringLiteral(":/Icon/Logo.png"));
+    return files.size();
 }
 
 void SetSplash(QSplashScreen* splash)

@@ -12,7 +12,8 @@ class QWidget;
 // run one by one.
 namespace StartUp {
 
-// Sets the trajectory library's log level to "error" and initialises it with "zh".
+// Sets the trajectory library's log level to "error" and initialises it with "zh", printing
+// nothing.
 void PrepareTrajectoryLibrary();
 
 // The "*.xml" files of the machineSample folders of the program folder and the user folder
@@ -44,6 +45,11 @@ QStringList UserFileNames();
 // program folder takes its place (where the files were kept before) and false is returned with
 // the reason. Either way the temporary files of saves that did not finish are removed from it.
 bool PrepareUserFolder(QString* error);
+
+// Tells the user of every settings file that was too large to be read (IniInput::FilesTooLarge):
+// one warning box naming each file and the bound. The program goes on with its defaults and
+// leaves the files as they are. Returns how many files were named.
+int ReportSettingsNotRead();
 
 // The splash screen shown while the program starts (null when none). A message that ends the
 // start closes it first: a box under it could not be seen.

@@ -47,6 +47,7 @@ int main(int argc, char* argv[])
     if (!userFolderReady)
         qWarning().noquote() << "No user folder:" << userFolderError
                              << "- the program folder keeps the user's files.";
+    qInfo() << "kmx initialize finished! (logger level \"error\")";
     // A fatal configuration error ends the program: the user is shown why.
     SetFatalMessageNotifier(StartUp::ShowFatalMessage);
 
@@ -69,6 +70,10 @@ int main(int argc, char* argv[])
             QStringLiteral(":/Icon/Logo.png"));
         return -1;
     }
+
+    // A settings file too large to be read was left as it is; the start goes on with the
+    // defaults, and the user is told which file it was.
+    StartUp::ReportSettingsNotRead();
 
     QSplashScreen splash(QPixmap(ProgramFolder::FilePath(QStringLiteral("LogoInfo.jpg"))));
     StartUp::SetSplash(&splash);

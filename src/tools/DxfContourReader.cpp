@@ -1,9 +1,10 @@
 #include "DxfContourReader.h"
 
+#include "BoundedFile.h"
+
 #include <dl_dxf.h>
 
 #include <QDebug>
-#include <QFile>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <istream>
 #include <numeric>
+#include <sstream>
 
 namespace {
 
@@ -327,13 +329,13 @@ QVector<SbVec3d> User_CreationAdapter::GetContour(QString* problem) const
 
 namespace {
 
-template <typename Source> DxfContourResult readWith(Source& source)
+DxfContourResult readStream(std::istream& stream)
 {
     DxfContourResult result;
     User_CreationAdapter adapter;
     DL_Dxf dxf;
     try {
-        result.opened = dxf.in(source, &adapter);
+        result.opened = dxf.in(stream, &adapter);
     } catch (const std::exception& error) {
         // dxflib throws on some malformed files; what was read so far is not trusted.
         qWarning() << "DXF contour: the drawing could not be read:" << error.what();
@@ -349,11 +351,29 @@ template <typename Source> DxfContourResult readWith(Source& source)
 
 DxfContourResult ReadDxfContour(const QString& path)
 {
-    const std::string file = QFile::encodeName(path).toStdString();
-    return readWith(file);
+    // As every outside file: a regular file only (dxflib waited for ever on a pipe and read
+    // /dev/zero without end on the window's thread), no larger than a drawing of a tool can be.
+    QByteArray content;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::Drawing, &content)) {
+    case BoundedFile::Status::CannotOpen:
+        qWarning().noquote() << "DXF contour: the file cannot be read (missing, unreadable or no "
+                                "regular file):"
+                             << path;
+        return {};
+    case BoundedFile::Status::TooLarge: {
+        qWarning().noquote() << BoundedFile::TooLargeLogText(path, BoundedFile::Kind::Drawing);
+        DxfContourResult result;
+        result.tooLarge = true;
+        return result;
+    }
+    case BoundedFile::Status::Read:
+        break;
+    }
+    std::istringstream stream(content.toStdString());
+    return readStream(stream);
 }
 
 DxfContourResult ReadDxfContour(std::istream& stream)
 {
-    return readWith(stream);
+    return readStream(stream);
 }

@@ -88,10 +88,13 @@ private:
 bool LayerNumberOf(const std::string& layerName, int& number);
 
 // Reads a DXF drawing into an adapter and returns its contour. opened is false when the file
-// cannot be read at all.
+// cannot be read at all: a file is read as every outside file is (BoundedFile, kind Drawing), so
+// one that is missing, unreadable or no regular file is not opened, and one larger than a drawing
+// of a tool can be is not read either (tooLarge).
 struct DxfContourResult
 {
     bool opened = false;
+    bool tooLarge = false;
     QVector<SbVec3d> contour;
     QString problem; // why a closed profile is no tool (see GetContour); empty otherwise
 };

@@ -453,8 +453,10 @@ SoSeparator* ToolData::GetSeparator()
     if (QFileInfo(ChainSawPath).isRelative())
         ChainSawPath = ChainSawFolder() + QLatin1Char('/') + ChainSawPath;
     SoInput input;
-    // Only a regular file: a pipe or a device named by the library could keep Coin reading.
-    if (!QFileInfo(ChainSawPath).isFile() ||
+    // Only a regular file (a pipe or a device named by the library could keep Coin reading), no
+    // larger than any model file is read.
+    const QFileInfo modelFile(ChainSawPath);
+    if (!modelFile.isFile() || modelFile.size() > SharedMethods::kMaxMeshFileBytes ||
         !input.openFile(QFile::encodeName(ChainSawPath).constData(), TRUE)) {
         qWarning() << "\t open file failed.FilePath:" << ChainSawPath;
         return nullptr;

@@ -1,5 +1,6 @@
 #include "ToolEditor.h"
 
+#include "BoundedFile.h"
 #include "DxfContourReader.h"
 #include "LanguageReader.h"
 #include "Prompts.h"
@@ -16,13 +17,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -208,8 +207,7 @@ void ToolEditor::fillSpindles()
 
 void ToolEditor::fillChainSaws()
 {
-    QSettings library(DefaultChainSawLibraryPath(), QSettings::IniFormat);
-    m_chainSaw->addItems(library.childGroups());
+    m_chainSaw->addItems(ChainSawNames(DefaultChainSawLibraryPath()));
 }
 
 QStringList ToolEditor::PocketNumbers(const QString& range)
@@ -451,29 +449,30 @@ bool ToolEditor::ImportDxfFile(const QString& path)
 {
     if (!CurrentTool)
         return false;
-    const DxfContourResult read = ReadDxfContour(path);
-    if (!read.opened) {
-        qWarning().noquote() << text(QStringLiteral("ImportDxfErrorMsg")) << path;
-        warn(QStringLiteral("ImportDxfErrorMsg"), this);
-        return false;
-    }
-    if (!read.problem.isEmpty()) {
-        // A closed profile that crosses itself or the axis: turned about the axis, no body.
-        const QString problem = text(QStringLiteral("ContourCrossesErrorMsg")).arg(read.problem);
+    // Every refusal names the file, in the log and to the user; the contour stays as it was.
+    const auto refuse = [this, &path](const QString& problem) {
         qWarning().noquote() << problem << path;
-        Prompts::Warning(this, text(QStringLiteral("Title")), problem);
+        Prompts::Warning(this, text(QStringLiteral("Title")),
+                         problem + QLatin1Char('\n') + QDir::toNativeSeparators(path));
         return false;
-    }
+    };
+    const DxfContourResult read = ReadDxfContour(path);
+    // A file that was not read at all is not said to hold no contour.
+    if (read.tooLarge)
+        return refuse(text(QStringLiteral("DxfTooLargeErrorMsg"))
+                          .arg(BoundedFile::Limit(BoundedFile::Kind::Drawing)));
+    if (!read.opened)
+        return refuse(text(QStringLiteral("ReadDxfErrorMsg")));
+    // A closed profile that crosses itself or the axis: turned about the axis, no body.
+    if (!read.problem.isEmpty())
+        return refuse(text(QStringLiteral("ContourCrossesErrorMsg")).arg(read.problem));
     QVector<SbVec3d> points = read.contour;
     // Fitted to the length the form shows. Fitting needs the tip before the closing point; a
-    // drawing without a closed profile leaves the text and the tool as they were.
+    // drawing without a closed profile on layer 1 leaves the text and the tool as they were.
     bool typedLength = false;
     const double length = m_length->text().toDouble(&typedLength);
-    if (!ToolContour::FitToLength(points, typedLength ? length : CurrentTool->Length)) {
-        qWarning().noquote() << text(QStringLiteral("ImportDxfErrorMsg")) << path;
-        warn(QStringLiteral("ImportDxfErrorMsg"), this);
-        return false;
-    }
+    if (!ToolContour::FitToLength(points, typedLength ? length : CurrentTool->Length))
+        return refuse(text(QStringLiteral("ImportDxfErrorMsg")));
     m_contour->setPlainText(ToolContour::ToText(points));
     CurrentTool->ContourPoints = ToolContour::ToSingle(points);
     // The drawing gives the cutting diameter; the form shows it, the tool takes it on accept.
@@ -497,14 +496,11 @@ void ToolEditor::ImportPixmap()
 
 bool ToolEditor::ImportPixmapFile(const QString& path)
 {
-    QImageReader reader(path);
-    // The size is read from the file's header: a picture too large to hold is refused before it
-    // is decoded.
-    const QSize size = reader.size();
-    QImage image;
-    const bool fits = BoundedImage::Fits(size);
-    if (!fits || !reader.read(&image)) {
-        qWarning() << "tool picture not taken:" << path << size << reader.errorString();
+    // A regular file only (a pipe kept the reader waiting), its size read from its header: a
+    // picture too large to hold is refused before it is decoded.
+    const QImage image = BoundedImage::FromFile(path);
+    if (image.isNull()) {
+        qWarning() << "tool picture not taken:" << path;
         warn(QStringLiteral("PixmapErrorMsg"), this);
         return false;
     }

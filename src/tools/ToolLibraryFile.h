@@ -45,6 +45,14 @@ ReadResult Read(const QString& path);
 // Reads the content of a tool library file.
 ReadResult Parse(const QByteArray& content);
 
+// Why content is no tool library that could take the place of the user's (a package's
+// toollib.json); empty when it is one. A tool library is a JSON object of the current layout
+// ("version", a text, and one object "tool<N>" per tool) or of the older one ("toollib", an array
+// of tools); it holds no other member. A tool holds the numbers every tool has ("Index",
+// "SpindleNo", "ToolNo", "Length", "Diameter"), and each member a tool reads has the kind it is
+// read as. Decided on the JSON alone: no tool is made.
+QString LibraryProblem(const QByteArray& content);
+
 // One key "tool<N>" per tool, numbered from 0 in list order, each the tool's object form.
 QJsonObject ToolsToJson(const QList<const ToolData*>& tools);
 

@@ -496,7 +496,10 @@ void ToolsManager::LoadingLocalTools()
 {
     ToolLibraryFile::ReadResult result = ToolLibraryFile::Read(ToolLibPath);
     using Status = ToolLibraryFile::ReadStatus;
-    if (result.status == Status::Missing || result.status == Status::OpenFailed)
+    // No file yet is a new user's library, empty until the first tool: nothing failed.
+    if (result.status == Status::Missing)
+        qInfo() << "No tool library file yet; the library starts empty:" << ToolLibPath;
+    else if (result.status == Status::OpenFailed)
         qDebug() << text(QStringLiteral("OpenFailedErrorMsg")) << ToolLibPath << result.error;
     else if (result.status != Status::Read)
         qDebug() << text(QStringLiteral("ParseFailedErrorMsg")) << result.error;

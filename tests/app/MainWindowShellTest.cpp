@@ -362,10 +362,15 @@ TEST_F(MainWindowShell, ImportAnsweredNoGoesStraightToThePackage)
 
 TEST_F(MainWindowShell, ImportThatChangesNothingDoesNotRestart)
 {
+    Write(folder.FilePath("toollib.json"), library(5));
     Build();
     QTemporaryDir hostile;
     Write(hostile.filePath("machineSample/a\\..\\..\\b.xml"), "x");
     QTemporaryDir empty;
+    // Any JSON object was taken for a tool library and replaced the user's.
+    QTemporaryDir notALibrary;
+    Write(notALibrary.filePath("toollib.json"), "{\"a\":1}");
+    Write(notALibrary.filePath("machineSample/Imported.xml"), "<root/>");
     struct Case
     {
         const char* name;
@@ -382,6 +387,10 @@ TEST_F(MainWindowShell, ImportThatChangesNothingDoesNotRestart)
         {"hostile names", hostile.path(), Prompts::MessageKind::Critical,
          Text("ImportPackage", "HostileErrorMsg")
              .arg(hostile.filePath("machineSample/a\\..\\..\\b.xml"))},
+        {"no tool library", notALibrary.path(), Prompts::MessageKind::Critical,
+         Text("ImportPackage", "FailedErrorMsg")
+             .arg(QStringLiteral("toollib.json is no tool library (neither a \"version\" text "
+                                 "nor an older \"toollib\" list)"))},
     };
     const QByteArray settings = Read(folder.FilePath("data.ini"));
     for (const Case& c : cases) {
@@ -402,6 +411,9 @@ TEST_F(MainWindowShell, ImportThatChangesNothingDoesNotRestart)
         }
     }
     EXPECT_EQ(Read(folder.FilePath("data.ini")), settings);
+    EXPECT_EQ(Read(folder.FilePath("toollib.json")), library(5));
+    EXPECT_FALSE(QFileInfo::exists(folder.FilePath("machineSample/Imported.xml")));
+    EXPECT_FALSE(QFileInfo::exists(folder.FilePath("backups")));
     EXPECT_EQ(restarts.Count(), 0);
 }
 

@@ -6,7 +6,9 @@
 #include "Clock.h"
 #include "FileTree.h"
 #include "LogCapture.h"
+#include "NotARegularFile.h"
 #include "RecordingPrompts.h"
+#include "ToolLibraryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +80,9 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
 {
     const QString source = Write(Path("src/data.ini"), "new");
     Write(Path("taken/data.ini"), "old");
+    // A pipe in the place of the user's data.ini kept the export waiting for a writer.
+    PipeInPlaceOfAFile pipe(Path("src/toollib.json"));
+    ASSERT_TRUE(pipe.Made());
     struct Case
     {
         const char* name;
@@ -90,6 +95,7 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
         {"folder made with its parents", source, Path("deep/er/folder"), true},
         {"a file of that name is kept", source, Path("taken"), false},
         {"missing source", Path("src/none.ini"), Path("b"), false},
+        {"a pipe", Path("src/toollib.json"), Path("c"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +109,7 @@ TEST_F(CopyHelpers, CopyFileToDirectoryNeverReplaces)
     }
     EXPECT_EQ(Read(Path("taken/data.ini")), "old");
     EXPECT_TRUE(prompts->Requests().empty());
+    EXPECT_EQ(pipe.Opened(), 0);
 }
 
 TEST_F(CopyHelpers, CopyFileToDirectoryFailureGivesNothing)
@@ -245,6 +252,12 @@ protected:
     }
     ~Package() override { Clock::Install(previousClock); }
 
+    // The import as the program runs it: its tool library judged by the library's own reader.
+    PackageTransfer::Report Import(const QString& package) const
+    {
+        return PackageTransfer::Import(package, ToolLibraryFile::LibraryProblem, folders);
+    }
+
     PackageTransfer::Folders folders;
     Clock::Source previousClock;
 };
@@ -313,7 +326,7 @@ TEST_F(Package, ImportAfterExportRestoresEveryMemberAndKeepsWhatItReplaced)
     const auto changed = Snapshot(Path("user"));
     const auto program = Snapshot(Path("program"));
 
-    const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+    const PackageTransfer::Report report = Import(Path("pkg"));
     ASSERT_EQ(report.outcome, PackageTransfer::Outcome::Done) << report.detail.toStdString();
 
     // Every member is back as exported; a description added later stays in use.
@@ -335,8 +348,7 @@ TEST_F(Package, ImportAfterExportRestoresEveryMemberAndKeepsWhatItReplaced)
     EXPECT_FALSE(kept.contains("toollib.json"));
 
     // A second import on the same second keeps the first backup.
-    EXPECT_EQ(PackageTransfer::Import(Path("pkg"), folders).backupFolder,
-              Path("user/backups/import-20250304-050607-2"));
+    EXPECT_EQ(Import(Path("pkg")).backupFolder, Path("user/backups/import-20250304-050607-2"));
     EXPECT_EQ(Snapshot(Path("user/backups/import-20250304-050607")), kept);
 }
 
@@ -349,13 +361,22 @@ TEST_F(Package, ABackupsLinkRefusesTheImportAndMovesNothing)
     QDir().mkpath(Path("elsewhere"));
     ASSERT_TRUE(QFile::link(Path("elsewhere"), Path("user/backups")));
     const auto user = Snapshot(Path("user"));
-    const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+    const PackageTransfer::Report report = Import(Path("pkg"));
     EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
     EXPECT_TRUE(report.detail.contains("is a link")) << report.detail.toStdString();
     EXPECT_EQ(Snapshot(Path("user")), user);
     EXPECT_TRUE(Snapshot(Path("elsewhere")).isEmpty());
     EXPECT_TRUE(QFileInfo(Path("user/backups")).isSymLink());
 }
+
+// A library of one tool as this program writes it.
+const QByteArray kLibraryOfOneTool =
+    "{\"version\": \"3.3.0.5\", \"tool0\": {\"Annonation\": \"D10\", \"BladeLength\": 30, "
+    "\"ChainSaw\": \"\", \"ChainSawPath\": \"\", \"ContourPoints\": [], \"Diameter\": 10, "
+    "\"Direction\": 0, \"HandleDiameter\": 10, \"Image\": \"\", \"Index\": 1, "
+    "\"InstallationName\": \"\", \"Length\": 100, \"SpName\": \"T1\", \"SpindleNo\": 1, "
+    "\"ToolNo\": 3, \"ToolTip\": \"0 0 0\", \"Transform\": [0, 0, 0, 0, 0, 0], \"Type\": 0, "
+    "\"Rpm\": 8000}}";
 
 // A member that does not read as the program reads it would take the place of one that does: a
 // 0-byte toollib.json installed over the user's library emptied it. The package is refused with
@@ -372,6 +393,20 @@ TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
         {"toollib.json", "", false},
         {"toollib.json", "[{\"tool0\": {}}]", false},
         {"toollib.json", "{\"version\": \"3.3\", \"tool0\": {", false},
+        // JSON objects that are no tool library: any of them replaced the user's library.
+        {"toollib.json", "{\"a\": 1}", false},
+        {"toollib.json", "{\"version\": 3.3}", false},
+        {"toollib.json", "{\"version\": \"3.3\", \"notes\": \"mine\"}", false},
+        {"toollib.json", "{\"version\": \"3.3\", \"tool0\": {\"a\": 1}}", false},
+        {"toollib.json", "{\"version\": \"3.3\", \"tool0\": [1, 1, 3]}", false},
+        {"toollib.json", "{\"toollib\": [{\"a\": 1}]}", false},
+        {"toollib.json",
+         kLibraryOfOneTool.left(kLibraryOfOneTool.indexOf("\"Rpm\"")) + "\"Rpm\": \"fast\"}}",
+         false},
+        // Tool libraries of both layouts.
+        {"toollib.json", kLibraryOfOneTool, true},
+        {"toollib.json", "{\"toollib\": [[1, 1, 3, 100, 30, 10, 8000, \"D10\", \"\", 10, []]]}",
+         true},
         {"data.ini", "[MainInterface]\nLanguage=@Variant(\\0\\0\\0\\x7f)\n", false},
         // Far larger than a real one (the bound made small): refused unread.
         {"toollib.json", "{\"version\": \"3.3\"}", false, 17},
@@ -387,7 +422,7 @@ TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
         const auto user = Snapshot(Path("user"));
         for (const auto kind : {BoundedFile::Kind::ToolLibrary, BoundedFile::Kind::Settings})
             BoundedFile::SetLimitForTesting(kind, c.bound);
-        const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+        const PackageTransfer::Report report = Import(Path("pkg"));
         for (const auto kind : {BoundedFile::Kind::ToolLibrary, BoundedFile::Kind::Settings})
             BoundedFile::SetLimitForTesting(kind, 0);
         if (c.installed) {
@@ -414,7 +449,7 @@ TEST_F(Package, ImportTakesOnlyMembersAndNoLinks)
     ASSERT_TRUE(QFile::link(Path("outside/secret.txt"), Path("pkg/machineSample/Stolen.xml")));
     ASSERT_TRUE(QFile::link(Path("outside"), Path("pkg/automaticFixtures")));
     ASSERT_TRUE(QFile::link(Path("outside/secret.txt"), Path("pkg/toollib.json")));
-    const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+    const PackageTransfer::Report report = Import(Path("pkg"));
     ASSERT_EQ(report.outcome, PackageTransfer::Outcome::Done) << report.detail.toStdString();
     EXPECT_EQ(Read(Path("user/machineSample/New.xml")), "new machine");
     EXPECT_FALSE(QFileInfo::exists(Path("user/machineSample/Stolen.xml")));
@@ -442,11 +477,14 @@ TEST_F(Package, ImportRefusesAPackageWithAnEntryNameThatPointsElsewhere)
         const int descriptor = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(descriptor, 0);
         ::close(descriptor);
-        const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+        const PackageTransfer::Report report = Import(Path("pkg"));
         EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Hostile);
         EXPECT_TRUE(report.detail.startsWith(Path("pkg/machineSample/parts/")))
             << report.detail.toStdString();
         EXPECT_EQ(Snapshot(Path("user")), user);
+        // Removed byte for byte as it was written: a name that does not decode cannot be named
+        // through Qt, whose removal of the test's folder left it (and the folder) behind.
+        EXPECT_EQ(::unlink(raw.constData()), 0);
     }
 }
 
@@ -458,8 +496,7 @@ TEST_F(Package, ImportRefusesFoldersOfTheInstalledSetUp)
     const auto user = Snapshot(Path("user"));
     for (const QString& package : packages) {
         SCOPED_TRACE(package.toStdString());
-        EXPECT_EQ(PackageTransfer::Import(package, folders).outcome,
-                  PackageTransfer::Outcome::Overlapping);
+        EXPECT_EQ(Import(package).outcome, PackageTransfer::Outcome::Overlapping);
         EXPECT_EQ(Snapshot(Path("user")), user);
     }
 }
@@ -468,8 +505,7 @@ TEST_F(Package, ImportOfAFolderWithoutMembersChangesNothing)
 {
     Write(Path("pkg/readme.txt"), "not a package");
     const auto user = Snapshot(Path("user"));
-    EXPECT_EQ(PackageTransfer::Import(Path("pkg"), folders).outcome,
-              PackageTransfer::Outcome::Empty);
+    EXPECT_EQ(Import(Path("pkg")).outcome, PackageTransfer::Outcome::Empty);
     EXPECT_EQ(Snapshot(Path("user")), user);
 }
 
@@ -484,7 +520,7 @@ TEST_F(Package, ACopyThatFailsHalfwayLeavesTheInstalledSetUp)
     for (int failing = 1; failing <= 6; ++failing) {
         SCOPED_TRACE(failing);
         FailingOperations operations(failing, 0);
-        const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+        const PackageTransfer::Report report = Import(Path("pkg"));
         EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
         EXPECT_FALSE(report.detail.isEmpty());
         EXPECT_EQ(operations.renames, 0);
@@ -503,7 +539,7 @@ TEST_F(Package, AMoveThatFailsWhileSwappingPutsEverythingBack)
     for (int failing = 1; failing <= 8; ++failing) {
         SCOPED_TRACE(failing);
         FailingOperations operations(0, failing);
-        const PackageTransfer::Report report = PackageTransfer::Import(Path("pkg"), folders);
+        const PackageTransfer::Report report = Import(Path("pkg"));
         EXPECT_EQ(report.outcome, PackageTransfer::Outcome::Failed);
         EXPECT_EQ(Snapshot(Path("user")), user);
     }

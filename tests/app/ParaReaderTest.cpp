@@ -2,6 +2,7 @@
 
 #include "LanguageReader.h"
 #include "LogCapture.h"
+#include "NotARegularFile.h"
 #include "TempProgramFolder.h"
 
 #include <QDir>
@@ -50,6 +51,20 @@ TEST_F(SettingsFolder, MissingFileWarnsTwiceReadsDefaultsAndFirstWriteCreatesIt)
     EXPECT_TRUE(folder.Exists(QStringLiteral("data.ini")));
     ParaReader again;
     EXPECT_EQ(again.Text(QStringLiteral("MainInterface/Language")), QStringLiteral("English"));
+}
+
+// A pipe in the place of data.ini is never opened: the check whether the file could be read
+// opened it and kept the start waiting for a writer. It reads as no settings and takes no write.
+TEST_F(SettingsFolder, APipeInPlaceOfTheSettingsIsNeverOpened)
+{
+    VESK::LanguageReader::getInstance();
+    PipeInPlaceOfAFile pipe(folder.FilePath(QStringLiteral("data.ini")));
+    ASSERT_TRUE(pipe.Made());
+    LogCapture log;
+    ParaReader reader;
+    EXPECT_EQ(Settings::TrajAlgorithem(reader), 2);
+    EXPECT_FALSE(reader.Write(QStringLiteral("MainInterface/Language"), QStringLiteral("English")));
+    EXPECT_EQ(pipe.Opened(), 0);
 }
 
 TEST_F(SettingsFolder, LanguageReaderBuiltWithoutSettingsDoesNotRecurse)

@@ -14,12 +14,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 using namespace ProjectFile;
 
 namespace {
 QJsonObject object(const char* json)
 {
     return QJsonDocument::fromJson(json).object();
+}
+
+// Bounds the address space of this process to what it uses now and extra bytes more: a request
+// beyond that fails at once.
+void boundAddressSpace(qint64 extra)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 used = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    const rlimit limit{rlim_t(used + extra), rlim_t(used + extra)};
+    setrlimit(RLIMIT_AS, &limit);
 }
 } // namespace
 
@@ -151,6 +171,77 @@ TEST(OldProject, CborMapConvertsAndAnythingElseIsRefused)
                      .has_value());
 }
 
+// Qt's decoder takes a declared length at its word and reserves it before it reads. The shipped
+// fuzz seed, 76 bytes whose "partName" declares a text of a gigabyte, made it ask for 1.6 GB
+// (0.4 s and 260 MB under the address sanitizer, only to refuse the file). The reader refuses
+// every item that declares more than its bytes hold before Qt sees it: decoded in a child whose
+// address space is bounded to 512 MB more than it has, the seed is refused and the child ends
+// normally.
+TEST(OldProject, ADeclaredLengthBeyondTheBytesIsRefusedBeforeItIsDecoded)
+{
+    QFile seed(QStringLiteral(CORVANTA_TEST_SOURCE_DIR
+                              "/tests/fuzz/corpus/oldproject/declared-gigabyte-text.cbor"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = seed.readAll();
+    ASSERT_EQ(bytes.size(), 76);
+    EXPECT_FALSE(ProjectFile::OldProjectLengthsFit(bytes));
+    EXPECT_EXIT(
+        {
+            boundAddressSpace(qint64(512) << 20);
+            std::exit(DecodeOldProject(bytes).has_value() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(OldProject, LengthsAreCheckedInEveryKindOfItem)
+{
+    const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+    // {"version": "2.2.0.6", "treeWidget": {"a": ...}} with the item under test in place of "...".
+    const auto framed = [&hex](const QByteArray& item) {
+        return hex("a26776657273696f6e67322e322e302e366a74726565576964676574a16161") + item;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray item;
+        bool fits;
+    } cases[] = {
+        {"a text as long as it says", hex("6548656c6c6f"), true},
+        {"a text one byte longer than its bytes", hex("6648656c6c6f"), false},
+        {"a byte string of a gigabyte", hex("5a40000000") + "abc", false},
+        {"a text in chunks", hex("7f6248656348656cff"), true},
+        {"a chunk longer than its bytes", hex("7f62486579ffffffff") + "abc", false},
+        {"an array of as many entries as it says", hex("83010203"), true},
+        {"an array of 2^24 entries in four bytes", hex("9a00ffffff01020304"), false},
+        {"a map of 2^24 pairs", hex("ba00ffffff01020304"), false},
+        {"an open array", hex("9f010203ff"), true},
+        {"a tagged text", hex("c074323032352d30312d30315430303a30303a30305a"), true},
+        {"a tagged text too long", hex("c0783f323032352d30312d3031"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = framed(c.item);
+        EXPECT_EQ(ProjectFile::OldProjectLengthsFit(bytes), c.fits);
+        EXPECT_EQ(DecodeOldProject(bytes).has_value(), c.fits);
+    }
+    // Nested beyond any project: refused unread; nested as deep as allowed: read. The item under
+    // test stands two levels down.
+    const int allowed = ProjectFile::kMaxOldProjectDepth;
+    const QByteArray deep = QByteArray(allowed - 2, '\x81') + '\x01';
+    EXPECT_TRUE(ProjectFile::OldProjectLengthsFit(framed(deep)));
+    EXPECT_FALSE(ProjectFile::OldProjectLengthsFit(framed('\x81' + deep)));
+    // The seeds the fuzz target starts from, written as older versions wrote projects, fit.
+    const QDir seeds(QStringLiteral(CORVANTA_TEST_SOURCE_DIR "/tests/fuzz/corpus/oldproject"));
+    for (const QString& name :
+         {QStringLiteral("current-layout.cbor"), QStringLiteral("older-layout.cbor")}) {
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(ProjectFile::OldProjectLengthsFit(bytes)) << name.toStdString();
+        EXPECT_TRUE(DecodeOldProject(bytes).has_value()) << name.toStdString();
+    }
+}
+
 TEST(ProjectSave, WritesAtomicallyAndRefusesAPathWithoutName)
 {
     QTemporaryDir dir;
@@ -161,6 +252,11 @@ TEST(ProjectSave, WritesAtomicallyAndRefusesAPathWithoutName)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\"b\":2}"));
     EXPECT_EQ(SaveProjectText(dir.path() + "/", "{}"), SaveResult::NameError);
+    // A name as long as the file system takes (255 bytes) is saved too: its temporary file, 15
+    // bytes longer, made it fail.
+    const QString longest = dir.filePath(QString(250, 'j') + ".vesk");
+    EXPECT_EQ(SaveProjectText(longest, "{\"c\":3}"), SaveResult::Saved);
+    EXPECT_TRUE(QFileInfo::exists(longest));
 }
 
 TEST(ProjectSave, StorageThatCannotBeDeterminedRefusesAndLeavesFilesUntouched)

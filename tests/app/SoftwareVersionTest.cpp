@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(ParseFileVersion, TakesTheFourDigitsOfTheFirstQualifyingLine)
 {
     struct
@@ -30,10 +32,20 @@ TEST(VersionToNumber, WeighsThePartsByThousandHundredTenOne)
     {
         const char* text;
         int expected;
-    } cases[] = {{"3.3.0.5", 3305}, {"2.2.0.8", 2208}, {"2.2.0.6", 2206}, {"", 0},
-                 {"1.10.0.0", 2000}, {"2.0.0.0", 2000}, {"a.2.0.8", 208},
+    } cases[] = {{"3.3.0.5", 3305},
+                 {"2.2.0.8", 2208},
+                 {"2.2.0.6", 2206},
+                 {"", 0},
+                 {"1.10.0.0", 2000},
+                 {"2.0.0.0", 2000},
+                 {"a.2.0.8", 208},
                  // fewer than four parts: the missing ones count as 0
-                 {"2.2", 2200}, {"3", 3000}, {"2..0.8", 2008}};
+                 {"2.2", 2200},
+                 {"3", 3000},
+                 {"2..0.8", 2008},
+                 // parts of any size, as a fuzzed older project held them: no overflow
+                 {"23512351...", std::numeric_limits<int>::max()},
+                 {"-2000000000.0.0.0", std::numeric_limits<int>::min()}};
     for (const auto& c : cases)
         EXPECT_EQ(VersionToNumber(QString::fromLatin1(c.text)), c.expected) << c.text;
 }

@@ -3,6 +3,7 @@
 #include "ProgramRunSupport.h"
 #include "SingleInstanceGuard.h"
 
+#include <QCryptographicHash>
 #include <QThread>
 
 #include <unistd.h>
@@ -10,9 +11,70 @@
 TEST_F(ProgramRun, NormalStartShowsTheWindowAndEndsWithTheEventLoopsResult)
 {
     EXPECT_EQ(Run({}, true), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("kmx initialize finished!")));
     EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
         << output.toStdString();
+    // The trajectory library's start goes to the log, not to the terminal that started the
+    // program (run.sh printed its lines).
+    EXPECT_TRUE(Log().contains(QStringLiteral("kmx initialize finished!")));
+    EXPECT_FALSE(output.contains(QStringLiteral("kmx"))) << output.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("kmx"))) << errors.toStdString();
+}
+
+// A new user's first start (the user folder made from the shipped files, no tool library yet, a
+// sample machine without auxiliary axis): the log tells what happened and raises no alarm. It
+// said "Initial AuxiliaryAxis Failed." twice and "Could not open the tool library file".
+TEST_F(ProgramRun, AFirstStartsLogHoldsNoFalseAlarm)
+{
+    QDir(userData.path()).removeRecursively();
+    QDir().mkpath(userData.path());
+    // A desktop session names a runtime folder; the tests' entry gives the program one.
+    ASSERT_FALSE(environment.value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty());
+    EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("The main window is ready"))) << log.toStdString();
+    for (const char* alarm : {"[CRITICAL]", "[FATAL]", "Failed", "failed", "Could not", "cannot"})
+        EXPECT_FALSE(log.contains(QLatin1String(alarm))) << alarm << "\n" << log.toStdString();
+    // The warnings of a start without a screen (here, offscreen) are true; no other is raised.
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral("[WARNING]")))
+            continue;
+        EXPECT_TRUE(line.contains(QStringLiteral("No OpenGL context on this display")) ||
+                    line.contains(QStringLiteral("does not support propagateSizeHints")))
+            << line.toStdString();
+    }
+}
+
+// A data.ini far larger than settings can be (a user's was 3 GiB) was read as empty: the start
+// asked for a machine in a box without title or text, and cancelling it ended the program. Now
+// it is left as it is, named in a warning, and the program starts with the shipped settings. The
+// file here is one byte over the bound.
+TEST_F(ProgramRun, ASettingsFileTooLargeToReadIsNamedAndTheProgramStartsWithTheDefaults)
+{
+    const QString path = UserFile(QStringLiteral("data.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray head = "[Config]\nUsedConfig=machineSample/Gone.xml\n;";
+    file.write(head + QByteArray(int((16 << 20) - head.size()), 'x') + '\n');
+    file.close();
+    const auto digest = [&path] {
+        QFile read(path);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        return read.open(QIODevice::ReadOnly) && hash.addData(&read) ? hash.result() : QByteArray();
+    };
+    const QByteArray before = digest();
+    ASSERT_EQ(QFileInfo(path).size(), (16 << 20) + 1);
+    EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
+        << output.toStdString();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(path + QStringLiteral(" holds more than 16777216 bytes")))
+        << log.toStdString();
+    // The box was shown (without a screen, logged as answered) and names the file.
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("No screen to ask on; answered as cancelled: message")) &&
+        log.contains(QStringLiteral("The settings file ") + path))
+        << log.toStdString();
+    EXPECT_EQ(digest(), before) << "the user's file is left as it is";
 }
 
 TEST_F(ProgramRun, SecondStartExitsWithMinusOneAndLeavesTheFirstAlone)

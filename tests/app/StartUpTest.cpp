@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "BoundedFile.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "RecordingPrompts.h"
@@ -24,7 +25,8 @@ protected:
         previousDir = QDir::currentPath();
         QDir::setCurrent(folder.Path());
         folder.Write("language/english.json",
-                     R"({"Main":{"Title":"T","SelectConfig":"Pick","ConfigFileErrorMsg":"Gone"}})");
+                     R"({"Main":{"Title":"T","SelectConfig":"Pick","ConfigFileErrorMsg":"Gone",)"
+                     R"("SettingsTooLargeMsg":"Settings %1 over %2 bytes"}})");
     }
     void TearDown() override
     {
@@ -227,4 +229,36 @@ TEST(StartFailure, MessagesThatEndTheStartCloseTheSplashFirstAndGoToStandardErro
         Prompts::Install(std::move(previous));
         StartUp::SetSplash(nullptr);
     }
+}
+
+// A data.ini far larger than settings can be (3 GiB at a user's; the bound made small here) was
+// read as empty: the start asked for a machine in a box without title or text. It is left as it
+// is and named in a warning, and the start goes on with the shipped defaults.
+TEST_F(StartUpFolder, ASettingsFileTooLargeToReadIsNamedAndTheDefaultsAreUsed)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    Ini("machineSample/M.xml");
+    folder.SeparateUserFolder();
+    const QByteArray mine =
+        "[Config]\nUsedConfig=machineSample/Gone.xml\n;" + QByteArray(200, 'x') + "\n";
+    const QString user = folder.Write("user/data.ini", mine);
+    ASSERT_EQ(user, folder.UserFilePath("data.ini"));
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Settings, mine.size() - 1);
+    ScopedPrompts prompts;
+    {
+        ParaReader reader;
+        const StartUp::ConfigChoice choice = StartUp::SettleMachineDescription(reader);
+        EXPECT_EQ(choice.outcome, StartUp::ConfigOutcome::Found);
+        EXPECT_EQ(choice.path, folder.FilePath("machineSample/M.xml"));
+        EXPECT_TRUE(prompts->Requests().empty()) << "no machine is asked for";
+        EXPECT_FALSE(reader.Write(QStringLiteral("MainInterface/TabPosition"), "East"));
+    }
+    EXPECT_GE(StartUp::ReportSettingsNotRead(), 1);
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Settings, 0);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+    EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("T"));
+    EXPECT_TRUE(prompts->Requests()[0].text.contains(QDir::toNativeSeparators(user)))
+        << prompts->Requests()[0].text.toStdString();
+    EXPECT_EQ(folder.Read("user/data.ini"), mine) << "the user's file is left as it is";
 }

@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,6 +173,72 @@ TEST(AtomicFile, ALeftoverOfASaveThatDidNotFinishIsNeverTakenForTheFileAndGoes)
     EXPECT_FALSE(leftover.exists());
     EXPECT_TRUE(other.exists());
     EXPECT_EQ(readAll(path), QByteArray("the library, later"));
+}
+
+// The temporary file adds 15 bytes to the target's name: a name of 241 to 255 bytes, which the
+// file system takes, failed with "File name too long". Every such name is saved, in one byte
+// characters and in characters of two, three and four bytes, and leaves nothing beside it.
+TEST(AtomicFile, EveryNameTheFileSystemTakesIsSaved)
+{
+    const QString fourBytes = QString::fromUtf8("\xf0\x9f\x94\xa7"); // a wrench, two UTF-16 units
+    const struct
+    {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"240 bytes, the longest saved before", QString(236, 'a') + ".nc"},
+        {"241 bytes", QString(237, 'a') + ".nc"},
+        {"255 bytes", QString(250, 'b') + ".vesk"},
+        {"255 bytes of two-byte characters", QString(127, QChar(0xe9)) + "x"},
+        {"255 bytes of three-byte characters", QString(85, QChar(0x94e3))},
+        {"252 bytes of four-byte characters and 3 more", fourBytes.repeated(63) + "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.name);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        QString error;
+        ASSERT_TRUE(AtomicFile::Write(path, "first", &error)) << error.toStdString();
+        ASSERT_TRUE(AtomicFile::WriteUtf8(path, QStringLiteral("second"), &error))
+            << error.toStdString();
+        EXPECT_EQ(readAll(path), QByteArray("second"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{c.name});
+    }
+    // A name longer than the file system takes is refused with its reason.
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(AtomicFile::Write(dir.filePath(QString(256, 'c')), "data", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+// The temporary of a long name is named by the name cut short, "~" and 16 hexadecimal digits of
+// the SHA-1 of the whole name: it is a leftover like any other, the next save of its own target
+// removes it, and that of another long name with the same beginning leaves it.
+TEST(AtomicFile, TheLeftoverOfALongNameGoesWithItsOwnTargetsNextSave)
+{
+    QTemporaryDir dir;
+    const QString name = QString(250, 'p') + ".vesk";
+    const QString other = QString(250, 'p') + ".VESK";
+    const auto stem = [](const QString& target) {
+        const QByteArray hash =
+            QCryptographicHash::hash(QFile::encodeName(target), QCryptographicHash::Sha1);
+        return target.left(255 - 15 - 17) + '~' + QString::fromLatin1(hash.toHex().left(16));
+    };
+    const QString leftover = dir.filePath('.' + stem(name) + ".Ab12Cd.saving");
+    const QString otherLeftover = dir.filePath('.' + stem(other) + ".Zz9yX8.saving");
+    for (const QString& path : {leftover, otherLeftover}) {
+        EXPECT_TRUE(AtomicFile::IsLeftover(QFileInfo(path).fileName()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("half a job");
+    }
+    ASSERT_TRUE(AtomicFile::Write(dir.filePath(name), "the job"));
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(otherLeftover));
+    EXPECT_EQ(readAll(dir.filePath(name)), QByteArray("the job"));
 }
 
 TEST(AtomicFile, OnlyTheNamesOfItsOwnTemporaryFilesAreLeftovers)

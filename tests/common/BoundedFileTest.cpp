@@ -47,7 +47,7 @@ TEST(BoundedFile, AFileOfTheBoundIsReadWholeAndOneByteMoreIsRefused)
     const QString beyond = write(dir, "beyond.nc", exact + 'X');
     const QString empty = write(dir, "empty.nc", QByteArray());
     for (const Kind kind : {Kind::Project, Kind::MachineDescription, Kind::PostProcessor,
-                            Kind::Fixture, Kind::ToolLibrary, Kind::Program}) {
+                            Kind::Fixture, Kind::ToolLibrary, Kind::Program, Kind::Drawing}) {
         SCOPED_TRACE(int(kind));
         const qint64 own = BoundedFile::Limit(kind);
         // Real files are kilobytes to tens of megabytes: each bound leaves room for them.

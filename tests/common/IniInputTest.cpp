@@ -1,13 +1,17 @@
 #include "IniInput.h"
 
+#include "BoundedFile.h"
 #include "LogCapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -99,4 +103,43 @@ TEST(IniInput, AFileWithSuchValuesIsCleanedAndKeptOrNotReadAtAll)
     EXPECT_TRUE(IniInput::PrepareForReading(dir.filePath("missing.ini"), true));
     EXPECT_TRUE(IniInput::PrepareForReading(path, true));
     EXPECT_FALSE(QFile::exists(path + ".bak1")) << "a clean file is left alone";
+}
+
+// A settings file larger than settings can be (a user's data.ini of 3 GiB; the bound made small
+// here) was handed to Qt's class, which read it as empty. It is not read: named once in the log
+// and among the files too large, left as it is, and the stand-in starts as a copy of the
+// defaults. What is written to the stand-in stays for the run and never reaches the file.
+TEST(IniInput, AFileTooLargeIsLeftAsItIsAndTheDefaultsStandIn)
+{
+    QTemporaryDir dir;
+    const QByteArray mine = "[Config]\nUsedConfig=machineSample/Mine.xml\n";
+    const QString path = dir.filePath("data.ini");
+    const QString defaults = dir.filePath("shipped.ini");
+    for (const auto& [file, content] :
+         {std::pair{path, mine}, std::pair{defaults, QByteArray("[Config]\nUsedConfig=S.xml\n")}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Settings, mine.size() - 1);
+    LogCapture log;
+    EXPECT_FALSE(IniInput::PrepareForReading(path, true));
+    const QString standIn = IniInput::PathToRead(path, true, defaults);
+    EXPECT_NE(standIn, path);
+    {
+        QSettings settings(standIn, QSettings::IniFormat);
+        EXPECT_EQ(settings.value("Config/UsedConfig").toString(), "S.xml");
+        settings.setValue("Config/UsedConfig", "machineSample/Chosen.xml");
+    }
+    EXPECT_EQ(QSettings(IniInput::PathToRead(path, true, defaults), QSettings::IniFormat)
+                  .value("Config/UsedConfig")
+                  .toString(),
+              "machineSample/Chosen.xml");
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Settings, 0);
+    EXPECT_EQ(readAll(path), mine);
+    EXPECT_FALSE(QFile::exists(path + ".bak"));
+    EXPECT_TRUE(IniInput::FilesTooLarge().contains(QFileInfo(path).absoluteFilePath()));
+    EXPECT_EQ(log.Count(path + " holds more than"), 1) << "named once, however often read";
+    // Within the bound it is read as it is.
+    EXPECT_EQ(IniInput::PathToRead(path, true, defaults), path);
 }

@@ -2,6 +2,8 @@
 // systems write the tool into their first comment.
 #include "IsoImportSections.h"
 
+#include "BoundedFile.h"
+#include "NotARegularFile.h"
 #include "TempProgramFolder.h"
 #include "ToolData.h"
 
@@ -289,19 +291,41 @@ TEST(IsoImportFiles, AMissingOrOversizedFileIsNotRead)
     EXPECT_EQ(IsoImportSections::ReadIsoText(folder.FilePath(QStringLiteral("none.NC")), &text),
               IsoImportSections::ReadStatus::CannotOpen);
     EXPECT_EQ(text, "kept");
-    // Sparse files: their size says too large before anything is read. A file of 2^30 bytes
-    // would not fit one text at all, and one of 10^9 bytes took 5.9 GB to read.
-    for (const qint64 size :
-         {IsoImportSections::kLargestIsoFile + 1, qint64(1) << 30, qint64(1000000000)}) {
-        QFile huge(folder.FilePath(QStringLiteral("huge.NC")));
-        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(huge.resize(size));
-        huge.close();
-        EXPECT_EQ(IsoImportSections::ReadIsoText(huge.fileName(), &text),
-                  IsoImportSections::ReadStatus::TooLarge)
-            << size;
+    // The bound of a program, made small: a file one byte over it is refused unread and named in
+    // the log, one of its size is read.
+    const QByteArray program = "O1000\nG0 X1\nM30\n";
+    const QString path = folder.Write(QStringLiteral("cam/bound.NC"), program);
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Program, program.size() - 1);
+    LogCapture log;
+    EXPECT_EQ(IsoImportSections::ReadIsoText(path, &text), IsoImportSections::ReadStatus::TooLarge);
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(log.Contains(path)) << qPrintable(log.Messages().join(QLatin1Char('\n')));
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Program, program.size());
+    EXPECT_EQ(IsoImportSections::ReadIsoText(path, &text), IsoImportSections::ReadStatus::Read);
+    EXPECT_EQ(text, QString::fromLatin1(program));
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Program, 0);
+}
+
+// A program that is no regular file is never opened: a pipe nobody writes to kept the import
+// waiting for ever, one fed without end was read past the bound, and a link to /dev/zero was read
+// until the memory ran out.
+TEST(IsoImportFiles, WhatIsNoRegularFileIsNotRead)
+{
+    TempProgramFolder folder;
+    QDir().mkpath(folder.FilePath(QStringLiteral("cam")));
+    const QString pipePath = folder.FilePath(QStringLiteral("cam/pipe.NC"));
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString zero = folder.FilePath(QStringLiteral("cam/zero.NC"));
+    ASSERT_TRUE(LinkToEndlessDevice(zero));
+    for (const QString& path : {pipePath, zero, folder.FilePath(QStringLiteral("cam"))}) {
+        SCOPED_TRACE(path.toStdString());
+        QString text = QStringLiteral("kept");
+        EXPECT_EQ(IsoImportSections::ReadIsoText(path, &text),
+                  IsoImportSections::ReadStatus::CannotOpen);
         EXPECT_EQ(text, "kept");
     }
+    EXPECT_EQ(pipe.Opened(), 0);
 }
 
 } // namespace

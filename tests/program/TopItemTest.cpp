@@ -277,7 +277,10 @@ TEST_F(TopItems, TheAuxiliaryAxisComesOnlyWithAChainThatHasOne)
 {
     EXPECT_EQ(top->GetAuxiliaryAxis(), nullptr);
     EXPECT_FALSE(top->InfoText().contains("Chain:X->Y->Z->C->A->W"));
-    EXPECT_TRUE(log.Contains("Initial AuxiliaryAxis Failed."));
+    // A chain without one is no failure, and the log does not call it one.
+    EXPECT_TRUE(log.Contains("No auxiliary axis (id 6) on the chain " + top->GetChain()))
+        << qPrintable(log.Messages().join('\n'));
+    EXPECT_FALSE(log.Contains("Failed"));
 
     tree.reset();
     DropHubProcessObjects();

@@ -2,7 +2,9 @@
 // checks, contours, DXF and picture import, accepting, keys, and how it follows the library window.
 #include "ToolEditor.h"
 
+#include "BoundedFile.h"
 #include "LogCapture.h"
+#include "NotARegularFile.h"
 #include "TestMachineXml.h"
 #include "ToolContour.h"
 #include "ToolPreviewer.h"
@@ -10,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -144,7 +148,8 @@ protected:
     bool Asked(const char* key)
     {
         for (const RecordingPrompts::Asked& asked : prompts->Requests()) {
-            if (asked.text == VESK::Tr("ToolEditor", key))
+            // The text, then the file it is about where there is one.
+            if (asked.text.startsWith(VESK::Tr("ToolEditor", key)))
                 return true;
         }
         return false;
@@ -538,14 +543,61 @@ TEST_F(ToolEditorTest, ADrawingWithoutClosedContourChangesNeitherTextNorTool)
     const QString wrongLayer = folder.Write(
         "layer0.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n"
                       "0\nENDSEC\n0\nEOF\n");
-    for (const QString& path : {open, wrongLayer, folder.FilePath("missing.dxf")}) {
+    const QString notADrawing = folder.Write("notes.dxf", "Fräser D10, Schaft 40\n");
+    const QString pipePath = folder.FilePath("pipe.dxf");
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString zero = folder.FilePath("zero.dxf");
+    ASSERT_TRUE(LinkToEndlessDevice(zero));
+    // Read, but with no closed contour on layer 1: the drawing is said to hold none. Not read at
+    // all (missing, a pipe nobody writes to, a link to a device without end): it is said to be
+    // unreadable, and nothing waits or spins.
+    const struct
+    {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {open, "ImportDxfErrorMsg"},        {wrongLayer, "ImportDxfErrorMsg"},
+        {notADrawing, "ImportDxfErrorMsg"}, {folder.FilePath("missing.dxf"), "ReadDxfErrorMsg"},
+        {pipePath, "ReadDxfErrorMsg"},      {zero, "ReadDxfErrorMsg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         prompts->Clear();
-        EXPECT_FALSE(Editor()->ImportDxfFile(path)) << path.toStdString();
+        EXPECT_FALSE(Editor()->ImportDxfFile(c.path));
         EXPECT_EQ(ContourText()->toPlainText(), textBefore);
         EXPECT_EQ(tool.ContourPoints, contourBefore);
-        EXPECT_TRUE(Asked("ImportDxfErrorMsg")) << path.toStdString();
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_TRUE(Asked(c.message)) << prompts->Requests().front().text.toStdString();
+        EXPECT_TRUE(prompts->Requests().front().text.endsWith(QDir::toNativeSeparators(c.path)));
     }
+    EXPECT_EQ(pipe.Opened(), 0);
     EXPECT_EQ(log.Count(VESK::Tr("ToolEditor", "ImportDxfErrorMsg")), 3);
+    EXPECT_EQ(log.Count(VESK::Tr("ToolEditor", "ReadDxfErrorMsg")), 3);
+}
+
+// A drawing larger than a tool's can be is not read (the bound made small here): it is said to
+// be too large, not to hold no contour.
+TEST_F(ToolEditorTest, ADrawingLargerThanAToolsCanBeIsNotRead)
+{
+    ToolData tool = SmallCutter();
+    Loaded(tool);
+    const QString textBefore = ContourText()->toPlainText();
+    const QString path =
+        WriteDrawing("cutter.dxf", DxfLine(0, 0, 5, 0) + DxfLine(5, 0, 5, -30) +
+                                       DxfLine(5, -30, 0, -40) + DxfLine(0, -40, 0, 0));
+    const qint64 size = QFileInfo(path).size();
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Drawing, size - 1);
+    EXPECT_FALSE(Editor()->ImportDxfFile(path));
+    BoundedFile::SetLimitForTesting(BoundedFile::Kind::Drawing, 0);
+    EXPECT_EQ(ContourText()->toPlainText(), textBefore);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_TRUE(prompts->Requests().front().text.startsWith(
+        VESK::Tr("ToolEditor", "DxfTooLargeErrorMsg").arg(size - 1)))
+        << prompts->Requests().front().text.toStdString();
+    // The same file within the bound gives its contour.
+    prompts->Clear();
+    EXPECT_TRUE(Editor()->ImportDxfFile(path));
+    EXPECT_NE(ContourText()->toPlainText(), textBefore);
 }
 
 // A closed profile that crosses itself makes no tool when turned about its axis: the editor names
@@ -615,19 +667,28 @@ TEST_F(ToolEditorTest, PicturesTooLargeOrUnreadableAreRefusedBeforeDecoding)
     {
         const char* name;
         QByteArray bytes;
-        const char* size; // as the log shows the size read from the header
-    } cases[] = {{"huge.png", pngHeader(30000, 30000), "QSize(30000, 30000)"},
-                 {"square.png", pngHeader(6000, 6000), "QSize(6000, 6000)"},
-                 {"wide.bmp", bmpHeader(ToolEditor::kMaxPictureSide + 1, 10), "QSize(20001, 10)"},
-                 {"notapicture.png", QByteArray("this is text"), "QSize(-1, -1)"}};
+        const char* logged; // the size read from the header, as the log shows it
+    } cases[] = {{"huge.png", pngHeader(30000, 30000), "30000 x 30000 pixels refused"},
+                 {"square.png", pngHeader(6000, 6000), "6000 x 6000 pixels refused"},
+                 {"wide.bmp", bmpHeader(ToolEditor::kMaxPictureSide + 1, 10),
+                  "20001 x 10 pixels refused"},
+                 {"notapicture.png", QByteArray("this is text"), "tool picture not taken"}};
     for (const Case& c : cases) {
         prompts->Clear();
         LogCapture log;
         EXPECT_FALSE(Editor()->ImportPixmapFile(folder.Write(c.name, c.bytes))) << c.name;
         EXPECT_TRUE(Asked("PixmapErrorMsg")) << c.name;
-        EXPECT_TRUE(log.Contains(QLatin1String(c.size))) << c.name;
+        EXPECT_TRUE(log.Contains(QLatin1String(c.logged))) << c.name;
         EXPECT_TRUE(SamePicture(Editor()->ShownPicture(), tool.Image)) << c.name;
     }
+    // A pipe nobody writes to kept the reader waiting for ever; it is never opened.
+    const QString pipePath = folder.FilePath("pipe.png");
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    prompts->Clear();
+    EXPECT_FALSE(Editor()->ImportPixmapFile(pipePath));
+    EXPECT_TRUE(Asked("PixmapErrorMsg"));
+    EXPECT_EQ(pipe.Opened(), 0);
     // Within the bounds the size check lets a picture through.
     EXPECT_TRUE(Editor()->ImportPixmapFile(folder.Write("small.bmp", bmpHeader(2, 2))));
 }

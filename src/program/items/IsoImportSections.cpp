@@ -1,11 +1,11 @@
 #include "IsoImportSections.h"
 
+#include "BoundedFile.h"
 #include "ItemCodeText.h"
 #include "ToolData.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -119,14 +119,20 @@ double Missing()
 
 ReadStatus ReadIsoText(const QString& path, QString* text, QList<int>* controlLines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // As every outside file: a regular file only (a pipe could keep the reader waiting, a link to
+    // a device never ends) and no more than a program can be, stopping past it.
+    QByteArray bytes;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::Program, &bytes)) {
+    case BoundedFile::Status::CannotOpen:
         return ReadStatus::CannotOpen;
-    if (file.size() > kLargestIsoFile)
+    case BoundedFile::Status::TooLarge:
+        qWarning().noquote() << BoundedFile::TooLargeLogText(path, BoundedFile::Kind::Program);
         return ReadStatus::TooLarge;
-    // Read by its size: the conversion of a byte array alone would stop at the first NUL and
-    // lose the rest of the program without a word.
-    const QByteArray bytes = file.readAll();
+    case BoundedFile::Status::Read:
+        break;
+    }
+    // Converted by its size: the conversion of a byte array alone would stop at the first NUL
+    // and lose the rest of the program without a word.
     QString read = QString::fromUtf8(bytes.constData(), bytes.size());
     unifyLineEnds(read);
     const QList<int> lines = removeControlCharacters(read);

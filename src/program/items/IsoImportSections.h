@@ -16,14 +16,12 @@ class ToolData;
 // text (no regular expression per line).
 namespace IsoImportSections {
 
-// The largest ISO file read: 256 MiB, some six million lines of forty characters, six times the
-// longest real programs. Its text (two bytes a character) fits one text of the program with room
-// to spare; a file of a gigabyte would not fit at all, and would take gigabytes to read.
-constexpr qint64 kLargestIsoFile = qint64(1) << 28;
-
 enum class ReadStatus { Read, CannotOpen, TooLarge };
 
-// The whole file as UTF-8 text with its line ends made line feeds ("\r\n" and a lone "\r").
+// The whole file as UTF-8 text with its line ends made line feeds ("\r\n" and a lone "\r"). It is
+// read as every outside file is (BoundedFile, kind Program): anything but a regular file cannot
+// be opened, and a file larger than a program can be (or one that grows past that while it is
+// read) is too large and named in the log.
 // Control characters other than tab and the line ends (a NUL among them) are no part of a
 // program: they are left out, and the file and the lines that held them are named in a warning
 // in the log and in controlLines (1 for the first line), for the caller to tell the user. The

@@ -1,5 +1,6 @@
 #include "UserTopItem.h"
 
+#include "AtomicFile.h"
 #include "AuxiliaryAxis.h"
 #include "CodeManagerItem.h"
 #include "HeaderTail.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -82,7 +82,8 @@ void UserTopItem::SetupAuxiliaryAxis()
 {
     const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap(m_chain, true);
     if (!axes.contains(6)) {
-        qInfo() << "Initial AuxiliaryAxis Failed.";
+        // Most machines have none (the sample machines among them): nothing failed.
+        qInfo().noquote() << "No auxiliary axis (id 6) on the chain" << m_chain;
         return;
     }
     m_auxiliaryAxis = std::make_shared<AuxiliaryAxis>();
@@ -343,9 +344,11 @@ QWidget* UserTopItem::WriteInfo()
     // The name comes from the machine description: it names a file in the working folder only.
     const QString fileName = name + QStringLiteral(".txt");
     if (ItemCodeText::IsPlainFileName(name)) {
-        QFile file(fileName);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-            file.write(text.toUtf8());
+        // Replaced whole, as every file the program writes: never a half-written dump, never a
+        // pipe of that name opened and waited on.
+        QString error;
+        if (!AtomicFile::WriteUtf8(fileName, text, &error))
+            qWarning() << "The dump file is not written:" << fileName << error;
     } else {
         qWarning() << "The dump file is not written: the coordinate system's name is no plain"
                       " file name:"

@@ -4,10 +4,11 @@
 #include "LanguageReader.h"
 #include "LogCapture.h"
 #include "LogHandler.h"
-#include "TestMeshes.h"
+#include "NotARegularFile.h"
 #include "ProgramFolder.h"
 #include "SceneLinks.h"
 #include "TempProgramFolder.h"
+#include "TestMeshes.h"
 #include "getUniquelyIdentifies.h"
 
 #include <Inventor/SbLinear.h>
@@ -19,15 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // A scene test: Coin initialised (no GL), a temporary program folder holding the shipped
 // language files and naming configuration, and a fresh log capture.
@@ -140,57 +135,6 @@ inline QString RunExpectingFatalExit(const std::function<void()>& body)
     QFile log(folder + QStringLiteral("/log.txt"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
-
-// A named pipe standing where a model file is expected. A reader that opens it would wait for a
-// writer for ever; so that a test of the faulty reader fails instead of hanging, a helper thread
-// keeps opening the pipe for writing and closing it at once, which lets every read end at once.
-// The pipe must not be opened at all: Opened() tells whether a reader did.
-class PipeInPlaceOfAFile
-{
-public:
-    explicit PipeInPlaceOfAFile(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        m_made = ::mkfifo(m_path.constData(), 0600) == 0;
-        if (m_made)
-            m_writer = std::thread([this] {
-                while (!m_stop) {
-                    const int fd = ::open(m_path.constData(), O_WRONLY);
-                    if (fd >= 0) {
-                        if (!m_stop)
-                            ++m_opened;
-                        ::close(fd);
-                    }
-                }
-                m_done = true;
-            });
-    }
-    ~PipeInPlaceOfAFile()
-    {
-        if (!m_made)
-            return;
-        m_stop = true;
-        // A reader end held open lets the writer's open return, whatever it was doing.
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
-        while (!m_done)
-            std::this_thread::yield();
-        m_writer.join();
-        if (fd >= 0)
-            ::close(fd);
-    }
-    PipeInPlaceOfAFile(const PipeInPlaceOfAFile&) = delete;
-    PipeInPlaceOfAFile& operator=(const PipeInPlaceOfAFile&) = delete;
-
-    bool Made() const { return m_made; }
-    int Opened() const { return m_opened; }
-
-private:
-    QByteArray m_path;
-    bool m_made = false;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_done{false};
-    std::atomic<int> m_opened{0};
-    std::thread m_writer;
-};
 
 // A box in face-set form: three indices and -1 per triangle.
 inline void BoxMesh(const TestMeshes::Point& lo, const TestMeshes::Point& hi,
