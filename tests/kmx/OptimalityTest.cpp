@@ -193,15 +193,7 @@ struct AnisotropicCase
 // The family's request at the feed with every axis's limits spread as the seed draws them.
 Request SpreadRequest(const AnisotropicCase& c)
 {
-    Request request = FamilyRequest(c.family, c.feed);
-    Random random(c.seed);
-    const std::vector<double> speeds = FamilyVelocities(c.family);
-    for (std::size_t axis = 0; axis < request.velocity.size(); ++axis) {
-        request.velocity[axis] =
-            std::min(c.feed / 60.0, speeds[axis] * random.LogUniform(1.0 / 31.6, 31.6));
-        request.acceleration[axis] *= random.LogUniform(1.0 / 31.6, 31.6);
-    }
-    return request;
+    return KmxTest::SpreadRequest(c.family, c.feed, c.seed);
 }
 
 TEST(AnisotropicLimits, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
