@@ -11,11 +11,12 @@
 //   path=<family> waypoints=<n> kept=<n> grid=<n> baseline_grid=<n> build_ms=<ms>
 //   baseline_build_ms=<ms> build_vs_baseline=<ratio> peak_mb=<MB> sample_lines_per_s=<lines>
 //   above_reference_pct=<%> baseline_above_reference_pct=<%>
-// build_ms is measured side by side with the solver as it was before it tried each Bezier stage
-// alone (baseline/BaselineToppra.h: a frozen copy of that solver, run through the same planner,
-// parser and shared code): in the same process on the same rows, 7 rounds at 10^5 waypoints and
-// 5 at 10^6, each round timing both with the order alternating from round to round, so that both
-// see the same load of a shared machine; the figures are the medians. peak_mb is taken before
+// build_ms is measured side by side with the reachability solver as it was before it tried each
+// Bezier stage alone (bench/baseline: a frozen copy of that solver's timer and stage solver, run
+// through the same parser, planner, path and time law as the library's): in the same process on
+// the same rows, 7 rounds at 10^5 waypoints and 5 at 10^6, each round timing both with the order
+// alternating from round to round, so that both see the same load of a shared machine; the
+// figures are the medians (baseline_grid: the baseline's grid points). peak_mb is taken before
 // the baseline runs. above_reference_pct compares the duration with the same path on a grid
 // refined until the duration converges; both are worked out on the first 10^4 waypoints of the
 // family, the solver given the share of its budget of 24,000,000 grid points that those
@@ -38,7 +39,7 @@
 // and 1200 rows) at F6000 or F60000, each axis's speed and acceleration scaled by
 // 10^U(-1.5, 1.5) from the sample gantry's (KmxTest::SpreadRequest). Each draw's duration is
 // compared with a converged reference: the same path on the solver's even reference grid
-// refined 8 times, then 16, 32 and 64 until two refinements in a row agree within 10^-5
+// refined 8 times, then 16, 32, 64 and 128 until two refinements in a row agree within 10^-5
 // (KmxTest::ConvergedDuration; every grid keeps every limit, so a finer grid only comes closer
 // from above). Prints the mean, the draws above 0.3 %, the baseline's worst, how much the
 // reference still moved at its last refinement and, last, the worst draw:
@@ -175,8 +176,8 @@ std::shared_ptr<KMX::Trajectory> PlanWith(const KMX::Waypoints& rows, const KMX:
                                           bool baseline)
 {
     std::string error;
-    return KMX::Plan(rows, settings, error, baseline ? KMX::TimerFactory(&MakeBaseline)
-                                                     : KMX::TimerFactory());
+    return KMX::Plan(rows, settings, error,
+                     baseline ? KMX::TimerFactory(&MakeBaseline) : KMX::TimerFactory());
 }
 
 // Duration at a grid density: refinement r divides every spacing by r; `budgetShare` is the
@@ -351,7 +352,7 @@ DrawResult RunDraw(const Draw& draw)
     const KMX::Waypoints rows = KmxTest::DensePath(draw.family, SweepRows(draw.family));
     KmxTest::Request request = KmxTest::SpreadRequest(draw.family, draw.feed, draw.seed);
     DrawResult result;
-    const double reference = KmxTest::ConvergedDuration(rows, request, result.moving);
+    const double reference = KmxTest::ConvergedDuration(rows, request, result.moving, 8, 128);
     KMX::Settings settings;
     if (!SettingsOf(request.ToOptions(), rows.front().size(), settings))
         return result;
@@ -402,8 +403,9 @@ int RunSweep(std::size_t draws)
     std::vector<std::size_t> order(draws);
     for (std::size_t i = 0; i < draws; ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return results[a].current > results[b].current; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return results[a].current > results[b].current;
+    });
     for (std::size_t i = 0; i < std::min<std::size_t>(8, draws); ++i) {
         const Draw draw = DrawAt(order[i]);
         std::fprintf(stderr, "  draw %zu: %s F%.0f seed %llu: %+.4f %% (baseline %+.4f %%)\n",
@@ -414,14 +416,15 @@ int RunSweep(std::size_t draws)
     std::fflush(stderr);
     const Draw worstDraw = DrawAt(worstAt);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("anisotropic_sweep_draws=%zu anisotropic_sweep_failed=%zu "
-                "anisotropic_sweep_mean_pct=%.4f anisotropic_sweep_above_bound=%zu "
-                "baseline_anisotropic_sweep_worst_pct=%.4f baseline_anisotropic_sweep_above_bound=%zu "
-                "anisotropic_sweep_reference_moving_pct=%.5f anisotropic_sweep_worst_draw=%s/F%.0f/%zu "
-                "anisotropic_sweep_s=%.0f\n",
-                draws, failed, sum / double(std::max<std::size_t>(1, draws - failed)), above,
-                worstBaseline, aboveBaseline, moving, KmxTest::FamilyName(worstDraw.family),
-                worstDraw.feed, worstAt, seconds);
+    std::printf(
+        "anisotropic_sweep_draws=%zu anisotropic_sweep_failed=%zu "
+        "anisotropic_sweep_mean_pct=%.4f anisotropic_sweep_above_bound=%zu "
+        "baseline_anisotropic_sweep_worst_pct=%.4f baseline_anisotropic_sweep_above_bound=%zu "
+        "anisotropic_sweep_reference_moving_pct=%.5f anisotropic_sweep_worst_draw=%s/F%.0f/%zu "
+        "anisotropic_sweep_s=%.0f\n",
+        draws, failed, sum / double(std::max<std::size_t>(1, draws - failed)), above, worstBaseline,
+        aboveBaseline, moving, KmxTest::FamilyName(worstDraw.family), worstDraw.feed, worstAt,
+        seconds);
     std::printf("anisotropic_sweep_worst_pct=%.4f\n", worst);
     std::fflush(stdout);
     return failed == 0 && worst <= kSweepBoundPct ? 0 : 1;

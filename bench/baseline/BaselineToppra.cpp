@@ -833,8 +833,8 @@ std::size_t ToppraTimer::PhaseCount(const Path& path, std::size_t from, std::siz
 
 // The motion of coarse stages [from, to) of the solved grid, appended to the timeline; returns
 // its duration.
-double ToppraTimer::EmitStages(const Path& path, const Values& x, std::size_t from,
-                               std::size_t to, Timeline& timeline) const
+double ToppraTimer::EmitStages(const Path& path, const Values& x, std::size_t from, std::size_t to,
+                               Timeline& timeline) const
 {
     timeline.Reserve(timeline.Size() + PhaseCount(path, from, to));
     double total = 0.0;

@@ -6,8 +6,9 @@
 // - it lives in namespace KMX::Baseline (its class keeps its name);
 // - its arrays of x over a grid ask for huge pages (Values), as the library's have since a later
 //   change that is not about the trials: the comparison then weighs the trials alone.
-// Everything else it uses (the stage solver, the path, the time law, the workers) is the
-// library's own, shared with the current solver.
+// Its stage solver is frozen beside it (BaselineStageSolver.h); everything else it uses (the
+// path, the limits, the time law, the workers) is the library's own, shared with the current
+// solver.
 //
 // Time-optimal parameterisation by reachability analysis, in the state x = (ds/dt)^2 and the
 // control u = d2s/dt2 (so dx/ds = 2u). A straight line has constant constraints and is one
@@ -56,10 +57,10 @@
 // bound rather than the neighbouring stage sets x. The motion of each chunk is timed from 0
 // and moved to where the chunk before it ends; the chunks depend on the grid alone.
 
+#include "BaselineStageSolver.h"
 #include "LargeArrays.h"
 #include "PieceTimer.h"
 #include "Settings.h"
-#include "StageSolver.h"
 #include "WorkerPool.h"
 
 #include <functional>
@@ -151,15 +152,15 @@ private:
                       EndCaps& here) const;
     // Runs of them over chunk c: from a given value at its end (start), or again from the true
     // one until it meets what the first run gave.
-    void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
-                   Values& x, bool untilMet) const;
+    void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd, Values& x,
+                   bool untilMet) const;
     void ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
                       Values& x);
     void MendForward(const Path& path, std::size_t c, Values& x);
     void ReachChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
                     bool untilMet);
-    double EmitStages(const Path& path, const Values& x, std::size_t from,
-                      std::size_t to, Timeline& timeline) const;
+    double EmitStages(const Path& path, const Values& x, std::size_t from, std::size_t to,
+                      Timeline& timeline) const;
     std::size_t PhaseCount(const Path& path, std::size_t from, std::size_t to) const;
 
     const Settings& m_settings;
