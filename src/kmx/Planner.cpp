@@ -96,7 +96,7 @@ void TimeLastPiece(Path& path, const Settings& settings, PieceTimer& timer,
 } // namespace
 
 std::shared_ptr<Trajectory> Plan(const Waypoints& waypoints, const Settings& settings,
-                                 std::string& error)
+                                 std::string& error, const TimerFactory& makeTimer)
 {
     Polyline line = Polyline::Build(waypoints, settings.toleranceColinear);
     if (!line.IsUsable()) {
@@ -108,7 +108,7 @@ std::shared_ptr<Trajectory> Plan(const Waypoints& waypoints, const Settings& set
     Path path(std::move(line), settings);
     Timeline timeline;
     timeline.Reserve(2 * path.Line().PointCount());
-    const std::unique_ptr<PieceTimer> timer = MakeTimer(settings);
+    const std::unique_ptr<PieceTimer> timer = makeTimer ? makeTimer(settings) : MakeTimer(settings);
     std::unique_ptr<TrapezoidalTimer> trapezoidal;
     if (settings.algorithm == Algorithm::Toppra)
         trapezoidal = std::make_unique<TrapezoidalTimer>(settings);

@@ -15,25 +15,33 @@ constexpr double kNegligible = 1e-12;
 constexpr double kShare = 1e-6;
 
 // Bounds on x at the two ends of one interval that keep a speed component within V over the
-// whole interval while x runs linearly between them: returned as factors of V^2. `from` and `to`
-// are the component's magnitudes at the ends, `largest` its largest magnitude in between, and
-// `linear` says that the magnitude stays below the straight line from `from` to `to`.
+// whole interval while x runs linearly between them, as factors of V^2: two pairs, each valid
+// alone. `from` and `to` are the component's magnitudes at the ends, `largest` its largest
+// magnitude in between, and `linear` says that the magnitude stays below the straight line from
+// `from` to `to`.
 //
-// The simple answer bounds both ends by V^2 / largest^2; it costs speed to first order where the
-// component changes. Scaling each end's own bound V^2 / w^2 down by the largest value rho of
-// w(tau)^2 ((1 - tau) / w_a^2 + tau / w_b^2) costs only to second order while w changes little,
-// but without limit where w fades towards zero at one end. Either way the bounds are on x
-// alone: a higher speed at one end never lowers what the other end may reach, the property the
-// greedy forward pass relies on.
-void SpeedFactors(double from, double to, double largest, bool linear, double& atStart,
-                  double& atEnd)
+// The simple pair bounds both ends by V^2 / largest^2; it costs speed to first order where the
+// component changes. The scaled pair, each end's own bound V^2 / w^2 scaled down by the largest
+// value rho of w(tau)^2 ((1 - tau) / w_a^2 + tau / w_b^2), costs only to second order while w
+// changes little, but lowers the end where w is largest below the simple pair's bound. Either
+// way the bounds are on x alone: a higher speed at one end never lowers what the other end may
+// reach, the property the greedy forward pass relies on.
+struct SpeedPairs
 {
-    atStart = atEnd = largest > 0.0 ? 1.0 / (largest * largest) : kUnbounded;
+    double simple = kUnbounded;
+    double scaledStart = 0.0, scaledEnd = 0.0;
+    bool scaled = false;
+};
+
+SpeedPairs SpeedFactors(double from, double to, double largest, bool linear)
+{
+    SpeedPairs pairs;
+    pairs.simple = largest > 0.0 ? 1.0 / (largest * largest) : kUnbounded;
     if (!linear || !(from > 0.0) || !(to > 0.0))
-        return;
+        return pairs;
     const double r = to / from;
     if (!(r > 1e-12 && r < 1e12))
-        return;
+        return pairs;
     const double k = r - 1.0;
     const double m = 1.0 / (r * r) - 1.0;
     // f(tau) = (1 + k tau)^2 (1 + m tau); f(0) = f(1) = 1; f' vanishes at tau = -(2k + m) / 3km.
@@ -43,11 +51,28 @@ void SpeedFactors(double from, double to, double largest, bool linear, double& a
         if (tau > 0.0 && tau < 1.0)
             rho = std::max(rho, (1.0 + k * tau) * (1.0 + k * tau) * (1.0 + m * tau));
     }
-    // Keep the pair that leaves more of the two ends' own bounds (by their product): near
-    // r = 1 the scaled one, where the component fades to nothing the simple one.
-    if (1.0 / rho >= std::min(r, 1.0 / r)) {
-        atStart = 1.0 / (from * from * rho);
-        atEnd = 1.0 / (to * to * rho);
+    pairs.scaled = true;
+    pairs.scaledStart = 1.0 / (from * from * rho);
+    pairs.scaledEnd = 1.0 / (to * to * rho);
+    return pairs;
+}
+
+// The band |c_i x + beta_i u| <= A_i of each axis where the tangent is beta = w0 + c at, and
+// |beta_i| into `magnitude`: the axes' slots apart from their inputs, so that they go through the
+// divisions side by side.
+void BezierAxisBands(const double* __restrict w0, const double* __restrict c,
+                     const double* __restrict limits, double at, std::size_t n,
+                     double* __restrict slope, double* __restrict low, double* __restrict high,
+                     double* __restrict magnitude)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const double beta = w0[i] + c[i] * at;
+        const double inverse = 1.0 / beta;
+        const double half = limits[i] * std::fabs(inverse);
+        slope[i] = -c[i] * inverse;
+        low[i] = -half;
+        high[i] = half;
+        magnitude[i] = std::fabs(beta);
     }
 }
 
@@ -56,8 +81,8 @@ void SpeedFactors(double from, double to, double largest, bool linear, double& a
 StageSolver::StageSolver(const Settings& settings)
     : m_settings(settings), m_columns(settings.axisAcceleration.size()), m_slope(3 * m_columns + 1),
       m_low(3 * m_columns + 1), m_high(3 * m_columns + 1), m_first(m_columns), m_second(m_columns),
-      m_curvature(m_columns), m_largest(m_columns), m_tangentAtZero(m_columns),
-      m_bezierCurvature(m_columns), m_otherTangentAtZero(m_columns),
+      m_curvature(m_columns), m_largest(m_columns), m_magnitude(m_columns),
+      m_tangentAtZero(m_columns), m_bezierCurvature(m_columns), m_otherTangentAtZero(m_columns),
       m_otherBezierCurvature(m_columns), m_kept(3 * kKept * m_columns)
 {
     ForgetKeptBands();
@@ -102,18 +127,12 @@ double StageSolver::PointCap(const BlendShape& shape, double s)
 StageSolver::EndCaps StageSolver::IntervalCaps(const BlendShape& shape, double sa, double sb)
 {
     EndCaps caps{kUnbounded, kUnbounded};
-    const auto bound = [&](double limit, double atStart, double atEnd) {
-        caps.atStart = std::min(caps.atStart, limit * atStart);
-        caps.atEnd = std::min(caps.atEnd, limit * atEnd);
-    };
     const bool arc = shape.type == PathType::Arc;
     const double pathLimit = m_settings.pathSpeed * m_settings.pathSpeed;
     if (m_speedAxes.empty() && !(pathLimit < kUnbounded))
         return caps;
     if (!arc && !UseBezier(shape).capsMatter)
         return caps;
-    const double* first = m_first.data();
-    const double* second = m_second.data();
     if (!m_speedAxes.empty()) {
         shape.Derivatives(sa, m_first.data(), nullptr);
         shape.Derivatives(sb, m_second.data(), nullptr);
@@ -122,26 +141,49 @@ StageSolver::EndCaps StageSolver::IntervalCaps(const BlendShape& shape, double s
     // The arc's components are sinusoids: they exceed their chords by at most dphi^2 / 8.
     const double turn = arc ? (sb - sa) / shape.radius : 0.0;
     const double bulge = 0.125 * turn * turn;
-    for (const std::size_t i : m_speedAxes) {
-        const double wa = first[i], wb = second[i];
-        double atStart = 0.0, atEnd = 0.0;
-        SpeedFactors(std::fabs(wa) + bulge, std::fabs(wb) + bulge, m_largest[i], wa * wb > 0.0,
-                     atStart, atEnd);
-        const double limit = m_settings.axisVelocity[i] * m_settings.axisVelocity[i];
-        bound(limit, atStart, atEnd);
-    }
-    if (!(pathLimit < kUnbounded))
-        return caps;
-    if (arc) {
-        bound(pathLimit, 1.0, 1.0);
-        return caps;
-    }
     // |w| is convex along the Bezier blend: below its chord.
-    const double normA = shape.SpeedFactor(sa);
-    const double normB = shape.SpeedFactor(sb);
-    double atStart = 0.0, atEnd = 0.0;
-    SpeedFactors(normA, normB, std::max(normA, normB), true, atStart, atEnd);
-    bound(pathLimit, atStart, atEnd);
+    const bool pathBound = pathLimit < kUnbounded;
+    const double normA = arc || !pathBound ? 1.0 : shape.SpeedFactor(sa);
+    const double normB = arc || !pathBound ? 1.0 : shape.SpeedFactor(sb);
+    // The bounds at the two ends themselves, which no pair passes: each limit keeps the pair
+    // that leaves more of those (by their product), since a pair that lowers an end which some
+    // other limit holds lower still costs nothing there. (With one limit alone, its pairs lie
+    // within its own bounds: then the products of the pairs decide.)
+    EndCaps own{kUnbounded, kUnbounded};
+    const auto atEnds = [&](double limit, double from, double to) {
+        if (from > 0.0)
+            own.atStart = std::min(own.atStart, limit / (from * from));
+        if (to > 0.0)
+            own.atEnd = std::min(own.atEnd, limit / (to * to));
+    };
+    if (m_speedAxes.size() + (pathBound ? 1 : 0) > 1) {
+        for (const std::size_t i : m_speedAxes)
+            atEnds(m_settings.axisVelocity[i] * m_settings.axisVelocity[i],
+                   std::fabs(m_first[i]) + bulge, std::fabs(m_second[i]) + bulge);
+        if (pathBound)
+            atEnds(pathLimit, normA, normB);
+    }
+    const auto bound = [&](double limit, const SpeedPairs& pairs) {
+        double atStart = limit * pairs.simple, atEnd = atStart;
+        if (pairs.scaled) {
+            const double start = limit * pairs.scaledStart, end = limit * pairs.scaledEnd;
+            if (std::min(start, own.atStart) * std::min(end, own.atEnd) >
+                std::min(atStart, own.atStart) * std::min(atEnd, own.atEnd)) {
+                atStart = start;
+                atEnd = end;
+            }
+        }
+        caps.atStart = std::min(caps.atStart, atStart);
+        caps.atEnd = std::min(caps.atEnd, atEnd);
+    };
+    for (const std::size_t i : m_speedAxes) {
+        const double wa = m_first[i], wb = m_second[i];
+        bound(m_settings.axisVelocity[i] * m_settings.axisVelocity[i],
+              SpeedFactors(std::fabs(wa) + bulge, std::fabs(wb) + bulge, m_largest[i],
+                           wa * wb > 0.0));
+    }
+    if (pathBound)
+        bound(pathLimit, SpeedFactors(normA, normB, std::max(normA, normB), !arc));
     return caps;
 }
 
@@ -153,6 +195,7 @@ double StageSolver::StepBack(const BlendShape& shape, double sa, double sb, doub
 {
     if (!(sb > sa)) {
         m_count = 0;
+        m_upperAt = kNoKey;
         return std::min(hiEnd, capStart); // no stretch to move over
     }
     BuildBands(shape, sa, sb, capStart, keys);
@@ -181,23 +224,61 @@ double StageSolver::StepForward(const BlendShape& shape, double sa, double sb, d
     return std::clamp(xStart + 2.0 * delta * std::max(least, most), 0.0, hiEnd);
 }
 
-// Kept as their count, then the slopes, lows and highs.
-void StageSolver::KeepBands(std::vector<double>& into) const
+// The bound the point's bands put on x (where an axis's term in u vanishes), then the slope, low
+// and high of each axis's band.
+void StageSolver::PointBands(const BlendShape& shape, double s, double* into)
 {
-    into.push_back(double(m_count));
-    into.insert(into.end(), m_slope.begin(), m_slope.begin() + std::ptrdiff_t(m_count));
-    into.insert(into.end(), m_low.begin(), m_low.begin() + std::ptrdiff_t(m_count));
-    into.insert(into.end(), m_high.begin(), m_high.begin() + std::ptrdiff_t(m_count));
+    UseBezier(shape);
+    m_count = 0;
+    m_xUpper = kUnbounded;
+    AddBezierBands(s, kNoKey, false);
+    into[0] = m_xUpper;
+    for (std::size_t i = 0; i < m_columns; ++i) {
+        into[1 + 3 * i] = m_slope[i];
+        into[2 + 3 * i] = m_low[i];
+        into[3 + 3 * i] = m_high[i];
+    }
+    m_count = 0;
 }
 
-double StageSolver::StepForwardOver(const double* kept, double delta, double xStart, double hiEnd)
+double StageSolver::StepBackBetween(const BlendShape& shape, const double* start, const double* end,
+                                    double delta, double hiEnd, double capStart)
 {
-    const std::size_t count = std::size_t(kept[0]);
-    if (count == 0 || !(delta > 0.0))
+    if (!(delta > 0.0)) {
+        m_count = 0;
+        m_upperAt = kNoKey;
+        return std::min(hiEnd, capStart);
+    }
+    m_xUpper = std::min({capStart, UseBezier(shape).bound, start[0], end[0]});
+    const std::size_t n = m_columns;
+    for (std::size_t i = 0; i < n; ++i) {
+        m_slope[i] = start[1 + 3 * i];
+        m_low[i] = start[2 + 3 * i];
+        m_high[i] = start[3 + 3 * i];
+        m_slope[n + i] = end[1 + 3 * i];
+        m_low[n + i] = end[2 + 3 * i];
+        m_high[n + i] = end[3 + 3 * i];
+    }
+    m_count = 2 * n;
+    AddReachBand(delta, hiEnd);
+    return LargestFeasibleX();
+}
+
+double StageSolver::StepForwardBetween(const double* start, const double* end, double delta,
+                                       double xStart, double hiEnd) const
+{
+    if (!(delta > 0.0))
         return std::min(xStart, hiEnd);
-    const double* slope = kept + 1;
-    double least = 0.0, most = 0.0;
-    ControlRange(slope, slope + count, slope + 2 * count, count, xStart, least, most);
+    // The band that lands the end in [0, hiEnd] first, then each axis's at both points.
+    const double inverse = 0.5 / delta;
+    double least = -inverse * xStart, most = least + hiEnd * inverse;
+    for (const double* bands : {start, end}) {
+        for (std::size_t i = 0; i < m_columns; ++i) {
+            const double base = bands[1 + 3 * i] * xStart;
+            least = std::max(least, base + bands[2 + 3 * i]);
+            most = std::min(most, base + bands[3 + 3 * i]);
+        }
+    }
     return std::clamp(xStart + 2.0 * delta * std::max(least, most), 0.0, hiEnd);
 }
 
@@ -300,6 +381,13 @@ StageSolver::BezierBound StageSolver::BoundOf(const BlendShape& shape)
     return result;
 }
 
+void StageSolver::BezierDerivatives(const BlendShape& shape, double* tangent, double* curvature)
+{
+    UseBezier(shape);
+    std::copy(m_tangentAtZero.begin(), m_tangentAtZero.end(), tangent);
+    std::copy(m_bezierCurvature.begin(), m_bezierCurvature.end(), curvature);
+}
+
 void StageSolver::UseBounds(const Path& path, const std::vector<BezierBound>& bounds)
 {
     m_boundsPath = &path;
@@ -319,10 +407,14 @@ void StageSolver::AddBezierBands(double at, std::size_t key, bool keep)
         for (std::size_t r = 0; r < kKept; ++r) {
             if (m_keptKey[r] != key)
                 continue;
+            // Kept as triples: a few doubles each, copied in one loop rather than by three
+            // calls into the library.
             const double* kept = m_kept.data() + 3 * n * r;
-            std::copy_n(kept, n, slope);
-            std::copy_n(kept + n, n, low);
-            std::copy_n(kept + 2 * n, n, high);
+            for (std::size_t i = 0; i < n; ++i) {
+                slope[i] = kept[3 * i];
+                low[i] = kept[3 * i + 1];
+                high[i] = kept[3 * i + 2];
+            }
             m_xUpper = std::min(m_xUpper, m_keptUpper[r]);
             return;
         }
@@ -332,19 +424,14 @@ void StageSolver::AddBezierBands(double at, std::size_t key, bool keep)
     const double* c = m_bezierCurvature.data();
     // One band per axis in its own slot, without a branch; the rare axis whose term in u
     // all but vanishes is redone the careful way.
-    double smallest = kUnbounded;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double beta = w0[i] + c[i] * at;
-        const double inverse = 1.0 / beta;
-        const double half = limits[i] * std::fabs(inverse);
-        slope[i] = -c[i] * inverse;
-        low[i] = -half;
-        high[i] = half;
-        smallest = std::min(smallest, std::fabs(beta));
-    }
+    double* magnitude = m_magnitude.data();
+    BezierAxisBands(w0, c, limits, at, n, slope, low, high, magnitude);
+    bool vanishing = false;
+    for (std::size_t i = 0; i < n; ++i)
+        vanishing |= magnitude[i] <= kNegligible;
     const double upperBefore = m_xUpper;
     m_xUpper = kUnbounded;
-    if (smallest <= kNegligible) {
+    if (vanishing) {
         for (std::size_t i = 0; i < n; ++i) {
             const double beta = w0[i] + c[i] * at;
             if (!(std::fabs(beta) <= kNegligible))
@@ -366,9 +453,11 @@ void StageSolver::AddBezierBands(double at, std::size_t key, bool keep)
         m_keptKey[r] = key;
         m_keptUpper[r] = m_xUpper;
         double* kept = m_kept.data() + 3 * n * r;
-        std::copy_n(slope, n, kept);
-        std::copy_n(low, n, kept + n);
-        std::copy_n(high, n, kept + 2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            kept[3 * i] = slope[i];
+            kept[3 * i + 1] = low[i];
+            kept[3 * i + 2] = high[i];
+        }
     }
     m_xUpper = std::min(upperBefore, m_xUpper);
 }
@@ -421,6 +510,7 @@ void StageSolver::AddReachBand(double delta, double hiNext)
 // steps end it.
 double StageSolver::LargestFeasibleX()
 {
+    m_upperAt = kNoKey;
     double x = std::max(m_xUpper, 0.0);
     const double* slope = m_slope.data();
     const double* low = m_low.data();
@@ -450,8 +540,10 @@ double StageSolver::LargestFeasibleX()
             upper = lowers ? h : upper;
             highest = lowers ? b : highest;
         }
-        if (lower <= upper + 1e-12 * (std::fabs(lower) + std::fabs(upper)))
+        if (lower <= upper + 1e-12 * (std::fabs(lower) + std::fabs(upper))) {
+            m_upperAt = highest;
             return x;
+        }
         m_lastLowest = lowest;
         m_lastHighest = highest;
         // slope_l x + low_l <= slope_h x + high_h holds below the meeting point only.
@@ -470,12 +562,10 @@ double StageSolver::LargestFeasibleX()
 
 void StageSolver::ControlRange(double x, double& lower, double& upper) const
 {
-    ControlRange(m_slope.data(), m_low.data(), m_high.data(), m_count, x, lower, upper);
-}
-
-void StageSolver::ControlRange(const double* slope, const double* low, const double* high,
-                               std::size_t count, double x, double& lower, double& upper)
-{
+    const double* slope = m_slope.data();
+    const double* low = m_low.data();
+    const double* high = m_high.data();
+    const std::size_t count = m_count;
     lower = slope[0] * x + low[0];
     upper = slope[0] * x + high[0];
     for (std::size_t b = 1; b < count; ++b) {

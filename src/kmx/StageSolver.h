@@ -52,11 +52,19 @@ public:
                     const BandKeys* keys = nullptr);
     double StepForward(const BlendShape& shape, double sa, double sb, double xStart, double hiEnd,
                        bool lower = false, const BandKeys* keys = nullptr);
-    // The bands of the step just taken, appended to `into`; StepForwardOver steps forwards from
-    // them over the same interval (of length sb - sa) to the same hiEnd, with the result
-    // StepForward would give, without building them again.
-    void KeepBands(std::vector<double>& into) const;
-    static double StepForwardOver(const double* kept, double delta, double xStart, double hiEnd);
+    // Whether at the x the last StepBack returned the lowest upper bound on u is the one that
+    // lands the interval's end on hiEnd: going forwards from that x, the end is then hiEnd.
+    bool EndedOnReach() const { return m_count > 0 && m_upperAt == m_count - 1; }
+    // Steps over intervals of a Bezier blend that share their points, each point's bands worked
+    // out once: PointBands writes those at s (PointBandsSize() values), and the steps take the
+    // bands at an interval's start and at its end's point sb + 2 (sb - sa) (see BuildBands), with
+    // the results StepBack and StepForward would give.
+    std::size_t PointBandsSize() const { return 1 + 3 * m_columns; }
+    void PointBands(const BlendShape& shape, double s, double* into);
+    double StepBackBetween(const BlendShape& shape, const double* start, const double* end,
+                           double delta, double hiEnd, double capStart);
+    double StepForwardBetween(const double* start, const double* end, double delta, double xStart,
+                              double hiEnd) const;
 
     // What the solver works out once per Bezier blend: the bound on x that any two axes put on
     // all of it, and whether a speed limit can bind on it at all.
@@ -69,6 +77,10 @@ public:
     // Takes those of the blends of `path` from `bounds` (one per blend, from BoundOf) instead of
     // working them out again; both outlive the solver's use of them.
     void UseBounds(const Path& path, const std::vector<BezierBound>& bounds);
+
+    // The Bezier blend's tangent at 0 and its curvature (dq/ds = tangent + curvature s), into
+    // `tangent` and `curvature` (Columns() values each): kept for the blend the solver works on.
+    void BezierDerivatives(const BlendShape& shape, double* tangent, double* curvature);
 
     // Kept bands are keyed by the points of one grid: forgotten when a pass starts.
     void ForgetKeptBands();
@@ -84,8 +96,6 @@ private:
                       double offset);
     double LargestFeasibleX();
     void ControlRange(double x, double& lower, double& upper) const;
-    static void ControlRange(const double* slope, const double* low, const double* high,
-                             std::size_t count, double x, double& lower, double& upper);
 
     const Settings& m_settings;
     std::size_t m_columns = 0;
@@ -96,9 +106,11 @@ private:
     std::vector<double> m_slope, m_low, m_high;
     std::size_t m_count = 0;
     double m_xUpper = 0.0;
-    // The pair of bands that ended the last search of LargestFeasibleX.
+    // The pair of bands that ended the last search of LargestFeasibleX, and the band that gave
+    // the lowest upper bound on u at the x it returned (kNoKey where it did not end feasible).
     std::size_t m_lastLowest = std::size_t(-1), m_lastHighest = std::size_t(-1);
-    std::vector<double> m_first, m_second, m_curvature, m_largest;
+    std::size_t m_upperAt = kNoKey;
+    std::vector<double> m_first, m_second, m_curvature, m_largest, m_magnitude;
     // The Bezier blend in use: its tangent at 0 and curvature, the bound on x that any two
     // axes put on all of it, and whether a speed limit can bind on it at all.
     struct BezierBlend : BezierBound
@@ -115,8 +127,8 @@ private:
     std::vector<double> m_otherTangentAtZero, m_otherBezierCurvature;
     const Path* m_boundsPath = nullptr;
     const std::vector<BezierBound>* m_bounds = nullptr;
-    // Bands kept for a later stage of the same pass: key, what they bound x to, and the slopes,
-    // lows and highs of each.
+    // Bands kept for a later stage of the same pass: key, what they bound x to, and the slope,
+    // low and high of each.
     static constexpr std::size_t kKept = 4;
     std::size_t m_keptKey[kKept];
     double m_keptUpper[kKept] = {};

@@ -3,6 +3,7 @@
 #include "Limits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -38,10 +39,19 @@ constexpr double kSlackTurn = 0.05;
 // and never closer to the stage than this share of its length.
 constexpr double kFocusReach = 2.0;
 constexpr double kFocusGap = 1e-3;
-// Limits lie apart when an axis's acceleration, or its speed, is this many times another axis's.
-// Below it the halves alone place the grid within the tolerance; already at three or four times
-// (a gantry whose rotary axes accelerate a quarter as fast as its linear ones) they may not.
+// An axis is slow when another axis's acceleration, or speed, is this many times its own. Where
+// only axes whose limits lie closer bind, the halves alone place the grid within the tolerance;
+// already at three or four times (a gantry whose rotary axes accelerate a quarter as fast as its
+// linear ones) they may not where a slow axis binds.
 constexpr double kApartRatio = 2.0;
+// Where the binding axis is this many times slower than the fastest, its stages are solved alone
+// whatever their halves tell; below it (a gantry's rotary axes a quarter as quick as its linear
+// ones) only where the halves see something to win.
+constexpr double kSteepRatio = 5.0;
+// What the check of a split grid (see Toppra.h) leaves it to lose: this share of the tolerance.
+constexpr double kCheckShare = 0.5;
+// The most parts the check may give a coarse stage, in units of MaxSplit.
+constexpr double kCheckSplit = 4.0;
 // Time over an interval of unit length split in two halves with x at its start, middle and end
 // (x linear on each half); the whole interval when middle is xb.
 double IntervalTime(double xa, double middle, double xb)
@@ -77,7 +87,7 @@ ToppraTimer::ToppraTimer(const Settings& settings)
 {
     m_tolerance = Tolerance(settings);
     m_maxSplit = MaxSplit(settings);
-    m_limitsApart = LimitsApart(settings);
+    SetSlowAxes();
     m_solvers.push_back(std::make_unique<StageSolver>(settings));
     m_scratch.resize(1);
 }
@@ -97,23 +107,31 @@ double ToppraTimer::MaxSplit(const Settings& settings)
     return std::clamp(double(kMaxSplit) * 0.1 / settings.stepSize, double(kMaxSplit), 1024.0);
 }
 
-// Whether an axis's limits lie far below another's (speeds the path speed caps count as equal):
-// only then can a slow axis bind where a fast one leaves the speed free to climb steeply.
-bool ToppraTimer::LimitsApart(const Settings& settings)
+// How slow each axis is: how many times its acceleration, or speed (speeds the path speed caps
+// count as equal), lies below the fastest axis's. Only where a slow axis (kApartRatio) binds can
+// the speed climb steeply where a fast one leaves it free.
+void ToppraTimer::SetSlowAxes()
 {
-    const auto apart = [](const std::vector<double>& limits, double cap) {
-        double least = std::numeric_limits<double>::infinity(), most = 0.0;
-        for (const double limit : limits) {
-            const double capped = std::min(limit, cap);
-            if (!std::isfinite(capped))
-                continue;
-            least = std::min(least, capped);
-            most = std::max(most, capped);
-        }
-        return most >= kApartRatio * least;
+    const auto most = [](const std::vector<double>& limits, double cap) {
+        double largest = 0.0;
+        for (const double limit : limits)
+            if (std::isfinite(std::min(limit, cap)))
+                largest = std::max(largest, std::min(limit, cap));
+        return largest;
     };
-    return apart(settings.axisAcceleration, std::numeric_limits<double>::infinity()) ||
-           apart(settings.axisVelocity, settings.pathSpeed);
+    const double pathSpeed = m_settings.pathSpeed;
+    const double fastest = most(m_settings.axisAcceleration, kUnbounded);
+    const double quickest = most(m_settings.axisVelocity, pathSpeed);
+    m_slowness.assign(m_columns, 1.0);
+    m_perAcceleration.resize(m_columns);
+    m_perSpeedSquared.resize(m_columns);
+    for (std::size_t i = 0; i < m_columns; ++i) {
+        m_perAcceleration[i] = 1.0 / m_settings.axisAcceleration[i];
+        m_perSpeedSquared[i] = 1.0 / (m_settings.axisVelocity[i] * m_settings.axisVelocity[i]);
+        m_slowness[i] = std::max({1.0, fastest / m_settings.axisAcceleration[i],
+                                  quickest / std::min(m_settings.axisVelocity[i], pathSpeed)});
+        m_anySlow = m_anySlow || m_slowness[i] >= kApartRatio;
+    }
 }
 
 bool ToppraTimer::Adaptive() const
@@ -130,15 +148,25 @@ void ToppraTimer::Prepare(const Path& path)
     for (std::size_t b = 0; b < path.BlendCount(); ++b)
         m_coarseTotal += double(CoarseIntervals(path.BlendAt(b)));
     m_extraBudget = std::max(0.0, double(m_settings.gridBudget) - m_coarseTotal);
-    const std::size_t blocks = (path.BlendCount() + kChunkPoints - 1) / kChunkPoints;
+    const std::size_t blocks =
+        (std::max(path.BlendCount(), path.Line().SegmentCount()) + kChunkPoints - 1) / kChunkPoints;
     if (blocks > 1)
         StartWorkers();
     m_bounds.assign(path.BlendCount(), {});
+    const std::size_t segments = path.Line().SegmentCount();
+    m_lineRate.resize(segments);
+    m_lineCap.resize(segments);
     const auto block = [&](std::size_t first, std::size_t worker) {
         const std::size_t last = std::min(path.BlendCount(), (first + 1) * kChunkPoints);
         for (std::size_t b = first * kChunkPoints; b < last; ++b)
             if (path.BlendAt(b).type == PathType::Bezier)
                 m_bounds[b] = m_solvers[worker]->BoundOf(path.BlendAt(b));
+        const std::size_t lastLine = std::min(segments, (first + 1) * kChunkPoints);
+        for (std::size_t line = first * kChunkPoints; line < lastLine; ++line) {
+            const double* direction = path.Line().Direction(line);
+            m_lineRate[line] = LineRate(m_settings, direction, m_columns);
+            m_lineCap[line] = LineSpeedCap(m_settings, direction, m_columns);
+        }
     };
     if (m_pool && blocks > 1)
         m_pool->Run(blocks, block);
@@ -166,15 +194,19 @@ double ToppraTimer::Time(const Path& path, const Piece& piece, Timeline& timelin
     }
     Forward(path, m_x);
     if (splits) {
-        const double share = m_extraBudget * double(m_s.size()) / m_coarseTotal;
-        if (Refine(path, std::size_t(share))) {
+        const std::size_t share = std::size_t(m_extraBudget * double(m_s.size()) / m_coarseTotal);
+        if (Refine(path, share)) {
             ReleaseTrials();
-            SetOffsets(path);
-            m_fine.resize(m_offset.back() + 1);
-            Backward(path, m_fine);
-            Forward(path, m_fine);
+            SolveSplit(path);
+            const std::size_t mark = timeline.Size();
+            const double start = timeline.EndTime();
+            double duration = Emit(path, m_fine, timeline);
+            if (m_coarseTime > kMovedRatio * duration && Check(path, share, duration)) {
+                timeline.Truncate(mark, start);
+                duration = Emit(path, m_fine, timeline);
+            }
             m_totalPoints += m_fine.size();
-            return Emit(path, m_fine, timeline);
+            return duration;
         }
         m_split.assign(m_s.size() - 1, 1);
         m_focus.assign(m_s.size() - 1, kEven);
@@ -312,9 +344,16 @@ ToppraTimer::Trial ToppraTimer::TryStage(const Path& path, std::size_t worker, s
     // Each trial starts afresh, so that it gives the same whichever ran before it.
     solver.ForgetLastPair();
     bool stuck = false;
-    Trial trial{ErrorOf(path, solver, k, stuck), 0.0, 1, kEven};
-    if (m_limitsApart && std::isfinite(trial.error))
-        trial.errorAlone = ErrorAlone(path, worker, k, trial.focus);
+    Trial trial{ErrorOf(path, solver, k, stuck), kNotAlone, 1, kEven};
+    if (m_anySlow && std::isfinite(trial.error)) {
+        const Binding binding = BindingOf(path, worker, k);
+        // Where the binding axis is only a few times slower than the fastest, the speed cannot
+        // climb far as its component fades: a stage whose halves see nothing to win has
+        // nothing to win alone either.
+        if (binding.axis < m_columns && m_slowness[binding.axis] >= kApartRatio &&
+            (trial.error > 0.0 || m_slowness[binding.axis] >= kSteepRatio))
+            trial.errorAlone = ErrorAlone(path, worker, k, binding, trial.focus);
+    }
     if (stuck) {
         // Held below what a side allows: halves may not tell why, a grid that follows the turn
         // can.
@@ -398,13 +437,15 @@ double ToppraTimer::ErrorOf(const Path& path, StageSolver& solver, std::size_t k
 // to end as fast as what follows allows (the neighbours' bounds, not its own, which are what the
 // parts change). Constant control loses about E / m over m parts: E is the result. `focus` says
 // how the parts are spread (see GradingOf).
-double ToppraTimer::ErrorAlone(const Path& path, std::size_t worker, std::size_t k, double& focus)
+double ToppraTimer::ErrorAlone(const Path& path, std::size_t worker, std::size_t k,
+                               const Binding& binding, double& focus)
 {
     StageSolver& solver = *m_solvers[worker];
     const double startMax = ReachBefore(path, solver, k), endMax = BoundAfter(path, solver, k);
-    focus = GradingOf(path, worker, k);
-    const Alone coarse = SolveAlone(path, worker, k, kTrialParts, focus, startMax, endMax);
-    const Alone fine = SolveAlone(path, worker, k, 2 * kTrialParts, focus, startMax, endMax);
+    focus = GradingOf(path, worker, k, binding);
+    SetAlonePoints(path, worker, k, focus);
+    const Alone coarse = SolveAlone(path, worker, k, 2, startMax, endMax);
+    const Alone fine = SolveAlone(path, worker, k, 1, startMax, endMax);
     if (!std::isfinite(coarse.time) || !std::isfinite(fine.time))
         return 0.0;
     double saving = coarse.time - fine.time;
@@ -415,42 +456,51 @@ double ToppraTimer::ErrorAlone(const Path& path, std::size_t worker, std::size_t
     return std::max(0.0, 2.0 * double(kTrialParts) * saving);
 }
 
-// How the parts of Bezier stage k are best spread: the axis nearest its limits at the ends of
-// the solved coarse stage binds there, and its constraints change along the stage in proportion
-// to its tangent component. Where that component vanishes just beyond the stage, the parts are
-// graded towards that point; otherwise they are even.
-double ToppraTimer::GradingOf(const Path& path, std::size_t worker, std::size_t k)
+// Which axis is nearest its limits at the ends of stage k of the solved coarse grid. Leaves the
+// blend's tangent at 0 and its curvature in the worker's scratch (see GradingOf).
+ToppraTimer::Binding ToppraTimer::BindingOf(const Path& path, std::size_t worker, std::size_t k)
 {
     const BlendShape& shape = path.Blend(path.At(m_element[k]));
     const double sa = m_s[k], sb = StageEnd(path, k), length = sb - sa;
     const double xa = m_x[k], xb = m_x[k + 1], u = (xb - xa) / (2.0 * length);
     // Along the Bezier blend dq/ds = u1 + c s, so axis i's acceleration at the ends is
-    // c_i x + (u1_i + c_i s) u and its component vanishes at s = -u1_i / c_i.
+    // c_i x + (u1_i + c_i s) u.
     std::vector<double>& derivatives = m_scratch[worker].derivatives;
     derivatives.resize(2 * m_columns);
     double* u1 = derivatives.data();
     double* c = u1 + m_columns;
-    shape.Derivatives(0.0, u1, c);
+    m_solvers[worker]->BezierDerivatives(shape, u1, c);
     double nearest = 0.0;
-    std::size_t binding = m_columns;
-    bool bySpeed = false;
+    Binding binding{m_columns, false};
     for (std::size_t i = 0; i < m_columns; ++i) {
         const double wa = u1[i] + c[i] * sa, wb = u1[i] + c[i] * sb;
-        const double speed = m_settings.axisVelocity[i] * m_settings.axisVelocity[i];
-        const double acceleration = m_settings.axisAcceleration[i];
-        const double accShare = std::max(std::fabs(c[i] * xa + wa * u) / acceleration,
-                                         std::fabs(c[i] * xb + wb * u) / acceleration);
-        const double speedShare = std::max(xa * wa * wa / speed, xb * wb * wb / speed);
+        const double accShare =
+            std::max(std::fabs(c[i] * xa + wa * u), std::fabs(c[i] * xb + wb * u)) *
+            m_perAcceleration[i];
+        const double speedShare = std::max(xa * wa * wa, xb * wb * wb) * m_perSpeedSquared[i];
         const double share = std::max(accShare, speedShare);
         if (share > nearest) {
             nearest = share;
-            binding = i;
-            bySpeed = speedShare > accShare;
+            binding = {i, speedShare > accShare};
         }
     }
-    if (binding == m_columns || c[binding] == 0.0 || bySpeed)
+    return binding;
+}
+
+// How the parts of Bezier stage k are best spread: the binding axis's constraints change along
+// the stage in proportion to its tangent component. Where that component vanishes just beyond
+// the stage (at s = -u1_i / c_i), the parts are graded towards that point; otherwise they are
+// even. Reads the derivatives BindingOf left.
+double ToppraTimer::GradingOf(const Path& path, std::size_t worker, std::size_t k,
+                              const Binding& binding)
+{
+    const double sa = m_s[k], sb = StageEnd(path, k), length = sb - sa;
+    const double* u1 = m_scratch[worker].derivatives.data();
+    const double* c = u1 + m_columns;
+    const std::size_t axis = binding.axis;
+    if (axis == m_columns || c[axis] == 0.0 || binding.bySpeed)
         return kEven;
-    const double zero = -u1[binding] / c[binding];
+    const double zero = -u1[axis] / c[axis];
     if (zero <= sa && sa - zero < kFocusReach * length)
         return std::min(zero, sa - kFocusGap * length);
     if (zero >= sb && zero - sb < kFocusReach * length)
@@ -458,50 +508,90 @@ double ToppraTimer::GradingOf(const Path& path, std::size_t worker, std::size_t 
     return kEven;
 }
 
-// Bezier stage k alone on `parts` parts graded towards `focus`: the backward pass from endMax
-// at its end, then the forward pass from as high as startMax at its start.
+// The points of Bezier stage k solved alone (see ErrorAlone): 2 kTrialParts parts graded towards
+// `focus`, whose every other point makes the coarser grid, into the worker's scratch; the bands
+// each of them needs are worked out as they are first asked for (AloneBands).
+void ToppraTimer::SetAlonePoints(const Path& path, std::size_t worker, std::size_t k, double focus)
+{
+    Scratch& scratch = m_scratch[worker];
+    const double sa = m_s[k], sb = StageEnd(path, k);
+    constexpr std::size_t parts = 2 * kTrialParts;
+    scratch.even = std::isnan(focus);
+    const double logRatio = scratch.even ? 0.0 : LogRatio(sa, sb, focus, parts);
+    for (std::size_t p = 0; p < parts; ++p)
+        scratch.s[p] = scratch.even ? sa + (sb - sa) * double(p) / double(parts)
+                                    : GradedPoint(sa, focus, logRatio, p);
+    scratch.s[parts] = sb;
+    scratch.bands.resize(kAloneBands * m_solvers[worker]->PointBandsSize());
+    std::fill(std::begin(scratch.have), std::end(scratch.have), false);
+}
+
+// The bands at the start of the part from point `from` to point `to` of the stage solved alone,
+// or (`atEnd`) those its end takes: on even parts the point as many parts on again as the part
+// is long and a part more (BuildBands), which other parts share; elsewhere its own.
+const double* ToppraTimer::AloneBands(const BlendShape& shape, std::size_t worker, std::size_t from,
+                                      std::size_t to, bool atEnd)
+{
+    Scratch& scratch = m_scratch[worker];
+    constexpr std::size_t parts = 2 * kTrialParts;
+    std::size_t slot = from;
+    double at = scratch.s[from];
+    if (atEnd) {
+        const double delta = scratch.s[to] - scratch.s[from];
+        at = scratch.s[to] + 2.0 * delta;
+        if (scratch.even) {
+            slot = to + 2 * (to - from);
+            at = slot <= parts ? scratch.s[slot]
+                               : scratch.s[0] + (scratch.s[parts] - scratch.s[0]) * double(slot) /
+                                                    double(parts);
+        } else {
+            // Graded parts: one slot per part of either grid, after the points.
+            slot = kAloneBands - parts - kTrialParts + (to - from == 1 ? from : parts + from / 2);
+        }
+    }
+    StageSolver& solver = *m_solvers[worker];
+    double* bands = scratch.bands.data() + slot * solver.PointBandsSize();
+    if (!scratch.have[slot]) {
+        solver.PointBands(shape, at, bands);
+        scratch.have[slot] = true;
+    }
+    return bands;
+}
+
+// Bezier stage k alone on the points SetAlonePoints set, every `stride`-th of them: the backward
+// pass from endMax at its end, then the forward pass from as high as startMax at its start.
 ToppraTimer::Alone ToppraTimer::SolveAlone(const Path& path, std::size_t worker, std::size_t k,
-                                           std::size_t parts, double focus, double startMax,
-                                           double endMax)
+                                           std::size_t stride, double startMax, double endMax)
 {
     StageSolver& solver = *m_solvers[worker];
     Scratch& scratch = m_scratch[worker];
     const BlendShape& shape = path.Blend(path.At(m_element[k]));
-    const double sa = m_s[k], sb = StageEnd(path, k);
-    const double logRatio = std::isnan(focus) ? 0.0 : LogRatio(sa, sb, focus, parts);
-    std::vector<double>& s = scratch.s;
-    s.resize(parts + 1);
-    for (std::size_t p = 0; p < parts; ++p)
-        s[p] = std::isnan(focus) ? sa + (sb - sa) * double(p) / double(parts)
-                                 : GradedPoint(sa, focus, logRatio, p);
-    s[parts] = sb;
-    scratch.capStart.resize(parts);
-    scratch.capEnd.resize(parts);
+    const std::size_t parts = 2 * kTrialParts / stride;
+    const auto at = [&](std::size_t p) { return scratch.s[p * stride]; };
+    std::array<double, 2 * kTrialParts> capStart{}, capEnd{};
+    std::array<double, 2 * kTrialParts + 1> hi{};
     for (std::size_t p = 0; p < parts; ++p) {
-        const EndCaps caps = solver.IntervalCaps(shape, s[p], s[p + 1]);
-        scratch.capStart[p] = caps.atStart;
-        scratch.capEnd[p] = caps.atEnd;
+        const EndCaps caps = solver.IntervalCaps(shape, at(p), at(p + 1));
+        capStart[p] = caps.atStart;
+        capEnd[p] = caps.atEnd;
     }
-    std::vector<double>& hi = scratch.hi;
-    hi.resize(std::max(hi.size(), parts + 1));
-    // The forward sweep steps over the bands the backward one built.
-    scratch.bands.clear();
-    scratch.bandsAt.resize(parts);
+    const auto bands = [&](std::size_t p, bool atEnd) {
+        return AloneBands(shape, worker, p * stride, (p + 1) * stride, atEnd);
+    };
     solver.ForgetLastPair();
-    hi[parts] = std::min(endMax, scratch.capEnd[parts - 1]);
+    hi[parts] = std::min(endMax, capEnd[parts - 1]);
     for (std::size_t p = parts; p-- > 0;) {
-        const double cap =
-            p > 0 ? std::min(scratch.capStart[p], scratch.capEnd[p - 1]) : scratch.capStart[p];
-        hi[p] = solver.StepBack(shape, s[p], s[p + 1], hi[p + 1], cap);
-        scratch.bandsAt[p] = scratch.bands.size();
-        solver.KeepBands(scratch.bands);
+        const double cap = p > 0 ? std::min(capStart[p], capEnd[p - 1]) : capStart[p];
+        hi[p] = solver.StepBackBetween(shape, bands(p, false), bands(p, true), at(p + 1) - at(p),
+                                       hi[p + 1], cap);
     }
     Alone alone{0.0, std::min(startMax, hi[0]), 0.0};
     double x = alone.xStart;
     for (std::size_t p = 0; p < parts; ++p) {
-        const double next = StageSolver::StepForwardOver(scratch.bands.data() + scratch.bandsAt[p],
-                                                         s[p + 1] - s[p], x, hi[p + 1]);
-        alone.time += (s[p + 1] - s[p]) * IntervalTime(x, next, next);
+        const double delta = at(p + 1) - at(p);
+        const double next =
+            solver.StepForwardBetween(bands(p, false), bands(p, true), delta, x, hi[p + 1]);
+        alone.time += delta * IntervalTime(x, next, next);
         x = next;
     }
     alone.xEnd = x;
@@ -516,10 +606,8 @@ double ToppraTimer::BoundAfter(const Path& path, StageSolver& solver, std::size_
         return 0.0; // the piece ends at rest
     const Element& element = path.At(m_element[next]);
     if (element.kind == ElementKind::Line) {
-        const double* direction = path.Line().Direction(element.index);
-        return std::min(LineSpeedCap(m_settings, direction, m_columns),
-                        m_hi[next + 1] +
-                            2.0 * LineRate(m_settings, direction, m_columns) * element.length);
+        return std::min(m_lineCap[element.index],
+                        m_hi[next + 1] + 2.0 * m_lineRate[element.index] * element.length);
     }
     const EndCaps caps = CapsOf(path, solver, StageAt(next, 0));
     solver.ForgetLastPair();
@@ -536,10 +624,8 @@ double ToppraTimer::ReachBefore(const Path& path, StageSolver& solver, std::size
     const std::size_t before = k - 1;
     const Element& element = path.At(m_element[before]);
     if (element.kind == ElementKind::Line) {
-        const double* direction = path.Line().Direction(element.index);
-        return std::min(LineSpeedCap(m_settings, direction, m_columns),
-                        m_reach[before] +
-                            2.0 * LineRate(m_settings, direction, m_columns) * element.length);
+        return std::min(m_lineCap[element.index],
+                        m_reach[before] + 2.0 * m_lineRate[element.index] * element.length);
     }
     const EndCaps caps = CapsOf(path, solver, StageAt(before, 0));
     solver.ForgetLastPair();
@@ -578,33 +664,75 @@ double ToppraTimer::StageTime(const Path& path, std::size_t k, double xa, double
     const Element& element = path.At(m_element[k]);
     if (element.kind == ElementKind::Blend)
         return (StageEnd(path, k) - m_s[k]) * IntervalTime(xa, xb, xb);
-    const double* direction = path.Line().Direction(element.index);
-    const double rate = LineRate(m_settings, direction, m_columns);
+    const double rate = m_lineRate[element.index];
     const double reach = 2.0 * rate * element.length;
     xa = std::min(xa, xb + reach);
     xb = std::min(xb, xa + reach);
-    return Profile(element.length, xa, xb, LineSpeedCap(m_settings, direction, m_columns), rate)
-        .Duration();
+    return Profile(element.length, xa, xb, m_lineCap[element.index], rate).Duration();
+}
+
+// Calls visit(stage, element, point) for each part of coarse stages [from, to) of the grid, in
+// order, `point` being the grid point it starts at.
+template <class Visit>
+void ToppraTimer::ForEachPart(const Path& path, std::size_t from, std::size_t to,
+                              Visit&& visit) const
+{
+    for (std::size_t k = from; k < to; ++k) {
+        const bool even = !Graded(k);
+        for (std::size_t part = 0; part < m_split[k]; ++part) {
+            const Stage stage = even ? EvenStageAt(k, part) : GradedStageAt(k, part);
+            visit(stage, path.At(stage.element), m_offset[k] + part);
+        }
+    }
+}
+
+// The time of coarse stages [from, to) of the solved split grid: what Emit gives them.
+double ToppraTimer::PartsTime(const Path& path, const Values& x, std::size_t from,
+                              std::size_t to) const
+{
+    double total = 0.0;
+    ForEachPart(path, from, to, [&](const Stage& stage, const Element& element, std::size_t at) {
+        if (element.kind == ElementKind::Line)
+            total += Profile(element.length, x[at], x[at + 1], m_lineCap[element.index],
+                             m_lineRate[element.index])
+                         .Duration();
+        else
+            total += (stage.sb - stage.sa) * IntervalTime(x[at], x[at + 1], x[at + 1]);
+    });
+    return total;
+}
+
+// The duration of the piece solved on the split grid, chunk by chunk.
+double ToppraTimer::SolvedTime(const Path& path, const Values& x)
+{
+    m_chunkTimes.assign(ChunkCount(), 0.0);
+    ForChunks([&](std::size_t c, std::size_t) {
+        m_chunkTimes[c] = PartsTime(path, x, m_chunks[c], m_chunks[c + 1]);
+    });
+    double total = 0.0;
+    for (const double time : m_chunkTimes)
+        total += time;
+    return total;
 }
 
 // Splits the stages of the solved coarse grid as far as they need, within `share` added points;
 // false when none needs it.
 bool ToppraTimer::Refine(const Path& path, std::size_t share)
 {
-    // Where the limits lie far apart, the two trials see two kinds of loss. What splitting a
-    // stage in two gains falls off fast as parts are added (about error / m^2: a profile that
-    // bends where one interval cannot); what solving it alone on more parts gains falls off
-    // slowly (about errorAlone / m: constant control on a limit that changes all along it).
-    // Each kind gets half the tolerance, and for a given number of added points its total over
-    // the piece is least with m_k growing with the cube root of error_k, or the square root of
-    // errorAlone_k: m_k = E_k^(1/3) C with C = sqrt(sum E^(1/3) / half), or m_k = sqrt(E_k) S /
-    // half with S the sum of the roots. Where the limits are alike, only the halves are tried,
-    // and their loss is taken to fall off as error / m, which keeps the grid lean and within the
-    // tolerance: m_k = sqrt(E_k) S / (tolerance T) with S the sum of the roots.
+    // The trials see two kinds of loss. What solving a stage alone on more parts gains falls off
+    // slowly (about errorAlone / m: constant control on a limit that changes all along it), and
+    // so, taken conservatively, does what splitting a stage that was not solved alone in two
+    // gains. What splitting a stage solved alone in two gains falls off fast (about error / m^2:
+    // a profile that bends where one interval cannot; its slow loss is the other estimate's).
+    // For a given number of added points the total over the piece is least with m_k growing
+    // with the square root of a slow loss E_k, m_k = sqrt(E_k) S / tolerance with S the sum of
+    // the roots, or with the cube root of a fast one, m_k = E_k^(1/3) C with
+    // C = sqrt(sum E^(1/3) / tolerance). Where stages were solved alone each kind gets half the
+    // tolerance; elsewhere the slow kind gets all of it, which keeps the grid lean.
     const std::size_t stages = m_s.size() - 1;
     SetRamps(path);
     m_error.assign(stages, 0.0);
-    m_errorAlone.assign(stages, 0.0);
+    m_errorAlone.assign(stages, kNotAlone);
     m_least.assign(stages, 1);
     m_focus.assign(stages, kEven);
     ForStageBlocks([&](std::size_t from, std::size_t to, std::size_t worker) {
@@ -620,13 +748,12 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
         }
     });
     double time = 0.0, cubeRoots = 0.0, roots = 0.0;
+    bool anyAlone = false;
     for (std::size_t k = 0; k < stages; ++k) {
         const Element& element = path.At(m_element[k]);
         if (element.kind == ElementKind::Line) {
-            const double* direction = path.Line().Direction(element.index);
-            time += Profile(element.length, m_x[k], m_x[k + 1],
-                            LineSpeedCap(m_settings, direction, m_columns),
-                            LineRate(m_settings, direction, m_columns))
+            time += Profile(element.length, m_x[k], m_x[k + 1], m_lineCap[element.index],
+                            m_lineRate[element.index])
                         .Duration();
             continue;
         }
@@ -634,49 +761,50 @@ bool ToppraTimer::Refine(const Path& path, std::size_t share)
         const double here = (sb - sa) * IntervalTime(m_x[k], m_x[k + 1], m_x[k + 1]);
         if (std::isfinite(here))
             time += here;
-        if (std::isfinite(m_error[k])) {
+        if (!std::isfinite(m_error[k]))
+            continue;
+        if (SolvedAlone(k)) {
+            anyAlone = true;
             cubeRoots += std::cbrt(m_error[k]);
-            roots += std::sqrt(m_limitsApart ? m_errorAlone[k] : m_error[k]);
+            roots += std::sqrt(m_errorAlone[k]);
+        } else {
+            roots += std::sqrt(m_error[k]);
         }
     }
+    m_coarseTime = time;
     if (!(cubeRoots > 0.0) && !(roots > 0.0) &&
         std::none_of(m_error.begin(), m_error.end(), [](double e) { return std::isinf(e); }) &&
         std::all_of(m_least.begin(), m_least.end(), [](std::uint16_t n) { return n <= 1; }))
         return false;
     const double tolerated = m_tolerance * std::max(time, 1e-300);
+    const double fast = anyAlone ? 0.5 * tolerated : 0.0;
     // The parts each stage wants, kept in m_error (its estimate is not needed any more).
-    if (m_limitsApart)
-        WantApart(path, std::sqrt(cubeRoots / (0.5 * tolerated)), roots / (0.5 * tolerated));
-    else
-        WantAlike(path, roots / tolerated);
-    const std::size_t added = SplitAll(1.0);
-    if (added == 0)
-        return false;
-    if (added > share) {
-        // Over the budget: every stage gets the same share of the parts it wants, the largest
-        // that fits (never below one part).
-        double low = 0.0, high = 1.0;
-        for (int round = 0; round < 40; ++round) {
-            const double middle = 0.5 * (low + high);
-            (SplitAll(middle) > share ? high : low) = middle;
-        }
-        SplitAll(low);
-    }
-    return true;
+    Want(path, anyAlone ? std::sqrt(cubeRoots / fast) : 0.0, roots / (tolerated - fast));
+    return SplitWithin(share, m_maxSplit) > 0;
 }
 
-// The parts each stage wants where the limits lie far apart, into m_error (see Refine).
-void ToppraTimer::WantApart(const Path& path, double perCubeRoot, double perRoot)
+// The parts each stage wants, into m_error (see Refine): `perRoot` parts per square root of a
+// slow loss, `perCubeRoot` per cube root of a fast one.
+void ToppraTimer::Want(const Path& path, double perCubeRoot, double perRoot)
 {
     for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
-        const double error = m_error[k], alone = m_errorAlone[k];
+        const double error = m_error[k];
         double wanted = double(m_least[k]);
         if (std::isinf(error)) {
             wanted = m_maxSplit;
-        } else if (error > 0.0 || alone > 0.0) {
+        } else if (!SolvedAlone(k)) {
+            if (error > 0.0) {
+                wanted = std::max(wanted, std::ceil(std::sqrt(error) * perRoot));
+                // However little a stage weighs in the piece, it keeps no more than
+                // kLocalTolerance of its own time: what it loses also slows its neighbours, long
+                // lines above all.
+                const double own = StageTime(path, k, m_x[k], m_x[k + 1]);
+                if (own > 0.0 && std::isfinite(own))
+                    wanted = std::max(wanted, std::ceil(error / (kLocalTolerance * own)));
+            }
+        } else if (const double alone = m_errorAlone[k]; error > 0.0 || alone > 0.0) {
             wanted = std::max({wanted, std::cbrt(error) * perCubeRoot, std::sqrt(alone) * perRoot});
-            // However little a stage weighs in the piece, it keeps no more than kLocalTolerance
-            // of its own time: what it loses also slows its neighbours, long lines above all.
+            // Here both kinds share kLocalTolerance (see above).
             const double own = 0.5 * kLocalTolerance * StageTime(path, k, m_x[k], m_x[k + 1]);
             if (own > 0.0 && std::isfinite(own))
                 wanted = std::max({wanted, std::sqrt(error / own), alone / own});
@@ -685,37 +813,86 @@ void ToppraTimer::WantApart(const Path& path, double perCubeRoot, double perRoot
     }
 }
 
-// The same where the limits are alike: from the halves alone, `perRoot` parts per square root
-// of the error.
-void ToppraTimer::WantAlike(const Path& path, double perRoot)
-{
-    for (std::size_t k = 0; k + 1 < m_s.size(); ++k) {
-        const double error = m_error[k];
-        double wanted = double(m_least[k]);
-        if (std::isinf(error)) {
-            wanted = m_maxSplit;
-        } else if (error > 0.0) {
-            wanted = std::max(wanted, std::ceil(std::sqrt(error) * perRoot));
-            // No stage keeps more than kLocalTolerance of its own time (see above).
-            const double own = StageTime(path, k, m_x[k], m_x[k + 1]);
-            if (own > 0.0 && std::isfinite(own))
-                wanted = std::max(wanted, std::ceil(error / (kLocalTolerance * own)));
-        }
-        m_error[k] = wanted;
-    }
-}
-
-// Splits every stage into the share `factor` of the parts it wants (in m_error); returns the
-// points that adds.
-std::size_t ToppraTimer::SplitAll(double factor)
+// Splits every stage into the share `factor` of the parts it wants (in m_error), at most `most`;
+// returns the points that adds.
+std::size_t ToppraTimer::SplitAll(double factor, double most)
 {
     m_split.resize(m_error.size());
     std::size_t added = 0;
     for (std::size_t k = 0; k < m_error.size(); ++k) {
-        m_split[k] = std::uint16_t(std::clamp(std::ceil(m_error[k] * factor), 1.0, m_maxSplit));
+        m_split[k] = std::uint16_t(std::clamp(std::ceil(m_error[k] * factor), 1.0, most));
         added += m_split[k] - 1u;
     }
     return added;
+}
+
+// Splits every stage into the parts it wants (in m_error), at most `most`, or where that adds
+// more than `share` points, into the same share of them for every stage, the largest that fits
+// (never below one part). Returns the points added.
+std::size_t ToppraTimer::SplitWithin(std::size_t share, double most)
+{
+    const std::size_t added = SplitAll(1.0, most);
+    if (added <= share)
+        return added;
+    double low = 0.0, high = 1.0;
+    for (int round = 0; round < 40; ++round) {
+        const double middle = 0.5 * (low + high);
+        (SplitAll(middle, most) > share ? high : low) = middle;
+    }
+    return SplitAll(low, most);
+}
+
+// Solves the piece on its split grid, into m_fine.
+void ToppraTimer::SolveSplit(const Path& path)
+{
+    SetOffsets(path);
+    m_fine.resize(m_offset.back() + 1);
+    Backward(path, m_fine);
+    Forward(path, m_fine);
+}
+
+// The split grid solved in m_fine, which the trials judged at speeds far below its own (see
+// Toppra.h), against the grid with every Bezier stage's parts doubled: with a constant control
+// per interval the loss falls off as one over the parts, so the doubled grid loses about what
+// doubling saved. Where that is within kCheckShare of the tolerance the doubled grid stands;
+// otherwise every Bezier stage gets as many more parts as that share asks, within the budget
+// `share` of added points. Leaves the solution in m_fine; false where the split grid's motion
+// stands (the budget leaves no room, or the finer grid is no faster).
+bool ToppraTimer::Check(const Path& path, std::size_t share, double leanTime)
+{
+    m_leanSplit = m_split;
+    const double most = kCheckSplit * m_maxSplit;
+    const auto scale = [&](double factor) {
+        m_error.resize(m_leanSplit.size());
+        for (std::size_t k = 0; k < m_leanSplit.size(); ++k) {
+            const Element& element = path.At(m_element[k]);
+            const bool bezier =
+                element.kind == ElementKind::Blend && path.Blend(element).type == PathType::Bezier;
+            m_error[k] = bezier ? factor * double(m_leanSplit[k]) : double(m_leanSplit[k]);
+        }
+        return SplitWithin(share, most);
+    };
+    scale(2.0);
+    if (m_split == m_leanSplit) // no room in the budget
+        return false;
+    SolveSplit(path);
+    const double doubledTime = SolvedTime(path, m_fine);
+    const double target = kCheckShare * m_tolerance * doubledTime;
+    const double saved = leanTime - doubledTime;
+    if (!(saved >= 0.0)) {
+        // Finer and no faster: the split grid's motion, already written, stands.
+        m_split = m_leanSplit;
+        SetOffsets(path);
+        m_fine.resize(m_offset.back() + 1);
+        return false;
+    }
+    if (!(saved > target))
+        return true;
+    const std::vector<std::uint16_t> doubled = m_split;
+    scale(2.0 * saved / target);
+    if (m_split != doubled)
+        SolveSplit(path);
+    return true;
 }
 
 // Where each coarse point lands on the split grid.
@@ -754,12 +931,6 @@ ToppraTimer::Stage ToppraTimer::GradedStageAt(std::size_t k, std::size_t part) c
     return stage;
 }
 
-// Part `part` of coarse stage k split in m_split[k] parts.
-ToppraTimer::Stage ToppraTimer::StageAt(std::size_t k, std::size_t part) const
-{
-    return Graded(k) ? GradedStageAt(k, part) : EvenStageAt(k, part);
-}
-
 double ToppraTimer::StageEnd(const Path& path, std::size_t stage) const
 {
     return m_element[stage + 1] == m_element[stage] ? m_s[stage + 1]
@@ -769,7 +940,10 @@ double ToppraTimer::StageEnd(const Path& path, std::size_t stage) const
 ToppraTimer::EndCaps ToppraTimer::CapsOf(const Path& path, StageSolver& solver,
                                          const Stage& stage) const
 {
-    return solver.CapsOf(path, stage.element, stage.sa, stage.sb);
+    const Element& element = path.At(stage.element);
+    if (element.kind == ElementKind::Line)
+        return {m_lineCap[element.index], m_lineCap[element.index]};
+    return solver.IntervalCaps(path.Blend(element), stage.sa, stage.sb);
 }
 
 // The speed bound at coarse point k (0 < k < stages) of the current grid: what both stages
@@ -891,10 +1065,11 @@ bool Same(double a, double b)
 } // namespace
 
 // Coarse stage k backwards from x at its end: out[part] gets x at the start of each part, and
-// x at its start is returned. `right` holds the speed bounds of its last part and is left with
-// those of the part before it.
+// x at its start is returned; onReach[part] (where given) whether going forwards from that x
+// ends the part on the set at its end (see ForwardStage). `right` holds the speed bounds of its
+// last part and is left with those of the part before it.
 double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd,
-                              double* out, EndCaps& right) const
+                              double* out, std::uint8_t* onReach, EndCaps& right) const
 {
     solver.ForgetLastPair();
     double next = xEnd;
@@ -913,18 +1088,20 @@ double ToppraTimer::BackStage(const Path& path, StageSolver& solver, std::size_t
             xMax = std::min(xMax, left.atEnd);
         }
         const Element& element = path.At(stage.element);
+        bool reached = false;
         if (element.kind == ElementKind::Line) {
-            const double rate =
-                LineRate(m_settings, path.Line().Direction(element.index), m_columns);
-            next = std::min(xMax, next + 2.0 * rate * element.length);
+            next = std::min(xMax, next + 2.0 * m_lineRate[element.index] * element.length);
         } else {
             // Going backwards a stage's start is the end of the stage three parts before (on
             // even parts only).
             const BandKeys keys{even ? point : kNoKey, even ? point + 3 : kNoKey,
                                 StageEndAt(k, part, stage, even), even && part >= 3, false};
             next = solver.StepBack(path.Blend(element), stage.sa, stage.sb, next, xMax, &keys);
+            reached = solver.EndedOnReach();
         }
         out[part] = next;
+        if (onReach)
+            onReach[part] = reached;
         right = left;
         stage = before;
     }
@@ -939,7 +1116,7 @@ ToppraTimer::EndCaps ToppraTimer::LastCaps(const Path& path, StageSolver& solver
 
 // Chunk c backwards from x at its end; with `untilMet`, only until a stage gives the x it had.
 void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd,
-                            Values& x, bool untilMet) const
+                            Values& x, std::uint8_t* onReach, bool untilMet) const
 {
     const std::size_t first = m_chunks[c], last = m_chunks[c + 1];
     solver.ForgetKeptBands();
@@ -947,7 +1124,8 @@ void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c
     double next = xEnd;
     for (std::size_t k = last; k-- > first;) {
         const double had = x[m_offset[k]];
-        next = BackStage(path, solver, k, next, x.data() + m_offset[k], right);
+        next =
+            BackStage(path, solver, k, next, x.data() + m_offset[k], onReach + m_offset[k], right);
         if (untilMet && Same(next, had))
             return;
     }
@@ -958,6 +1136,8 @@ void ToppraTimer::BackChunk(const Path& path, StageSolver& solver, std::size_t c
 void ToppraTimer::Backward(const Path& path, Values& x)
 {
     x[m_offset[m_s.size() - 1]] = 0.0;
+    m_onReach.resize(x.size());
+    std::uint8_t* onReach = m_onReach.data();
     const auto endOf = [&](std::size_t c) { return m_offset[m_chunks[c + 1]]; };
     ForEachChunk(
         true,
@@ -965,18 +1145,18 @@ void ToppraTimer::Backward(const Path& path, Values& x)
             const double xEnd = exact ? x[endOf(c)] : BoundAt(path, solver, m_chunks[c + 1]);
             if (!exact)
                 m_guess[c] = xEnd;
-            BackChunk(path, solver, c, xEnd, x, false);
+            BackChunk(path, solver, c, xEnd, x, onReach, false);
         },
         [&](std::size_t c) {
             if (Parallel() && c + 1 < ChunkCount() && !Same(x[endOf(c)], m_guess[c]))
-                BackChunk(path, *m_solvers[0], c, x[endOf(c)], x, true);
+                BackChunk(path, *m_solvers[0], c, x[endOf(c)], x, onReach, true);
         });
 }
 
 // Coarse stage k forwards from x at its start, as fast as the sets hi allow: hi[part] and
 // out[part] (which may be the same) are at the end of each of its parts. Returns x at its end.
 double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::size_t k,
-                                 double xStart, const double* hi, double* out) const
+                                 double xStart, const double* hi, double* out, bool& onSet) const
 {
     double current = xStart;
     const bool even = !Graded(k);
@@ -986,9 +1166,11 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
         const Element& element = path.At(stage.element);
         const double bound = hi[part];
         if (element.kind == ElementKind::Line) {
-            const double rate =
-                LineRate(m_settings, path.Line().Direction(element.index), m_columns);
-            current = std::min(bound, current + 2.0 * rate * element.length);
+            current = std::min(bound, current + 2.0 * m_lineRate[element.index] * element.length);
+        } else if (onSet && m_onReach[point]) {
+            // From the set at its start, where the backward step found the part braking onto
+            // the set at its end as hard as it may, the part ends on that set.
+            current = bound;
         } else {
             // Going forwards a stage's end is the start of the stage three parts on (on even
             // parts only).
@@ -999,6 +1181,7 @@ double ToppraTimer::ForwardStage(const Path& path, StageSolver& solver, std::siz
                                          false, &keys);
         }
         out[part] = current;
+        onSet = Same(current, bound);
     }
     return current;
 }
@@ -1010,10 +1193,11 @@ void ToppraTimer::ForwardChunk(const Path& path, StageSolver& solver, std::size_
 {
     solver.ForgetKeptBands();
     double current = xStart;
+    bool onSet = false;
     for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
         double* here = x.data() + m_offset[k] + 1;
         m_hiAt[k] = x[m_offset[k + 1]];
-        current = ForwardStage(path, solver, k, current, here, here);
+        current = ForwardStage(path, solver, k, current, here, here, onSet);
     }
 }
 
@@ -1024,14 +1208,15 @@ void ToppraTimer::MendForward(const Path& path, std::size_t c, Values& x)
     StageSolver& solver = *m_solvers[0];
     solver.ForgetKeptBands();
     double current = x[m_offset[m_chunks[c]]];
+    bool onSet = false;
     for (std::size_t k = m_chunks[c]; k < m_chunks[c + 1]; ++k) {
         m_sets.resize(m_split[k] + 1u);
         m_sets[m_split[k]] = m_hiAt[k];
         EndCaps right = LastCaps(path, solver, k);
-        BackStage(path, solver, k, m_hiAt[k], m_sets.data(), right);
+        BackStage(path, solver, k, m_hiAt[k], m_sets.data(), nullptr, right);
         const double had = x[m_offset[k + 1]];
-        current =
-            ForwardStage(path, solver, k, current, m_sets.data() + 1, x.data() + m_offset[k] + 1);
+        current = ForwardStage(path, solver, k, current, m_sets.data() + 1,
+                               x.data() + m_offset[k] + 1, onSet);
         if (Same(current, had))
             return;
     }
@@ -1074,8 +1259,7 @@ double ToppraTimer::ReachStage(const Path& path, StageSolver& solver, std::size_
     here = next;
     const Element& element = path.At(m_element[k]);
     if (element.kind == ElementKind::Line) {
-        const double rate = LineRate(m_settings, path.Line().Direction(element.index), m_columns);
-        return std::min(xMax, xStart + 2.0 * rate * element.length);
+        return std::min(xMax, xStart + 2.0 * m_lineRate[element.index] * element.length);
     }
     solver.ForgetLastPair();
     return solver.StepForward(path.Blend(element), m_s[k], StageEnd(path, k), xStart, xMax, true);
@@ -1139,24 +1323,14 @@ double ToppraTimer::EmitStages(const Path& path, const Values& x, std::size_t fr
 {
     timeline.Reserve(timeline.Size() + PhaseCount(path, from, to));
     double total = 0.0;
-    for (std::size_t k = from; k < to; ++k) {
-        const bool even = !Graded(k);
-        for (std::size_t part = 0; part < m_split[k]; ++part) {
-            const std::size_t point = m_offset[k] + part;
-            const Stage stage = even ? EvenStageAt(k, part) : GradedStageAt(k, part);
-            const Element& element = path.At(stage.element);
-            if (element.kind == ElementKind::Line) {
-                const double* direction = path.Line().Direction(element.index);
-                total +=
-                    timeline.AddProfile(stage.element, 0.0, element.length, x[point], x[point + 1],
-                                        LineSpeedCap(m_settings, direction, m_columns),
-                                        LineRate(m_settings, direction, m_columns));
-                continue;
-            }
-            total += timeline.AddUniform(stage.element, stage.sa, stage.sb - stage.sa, x[point],
-                                         x[point + 1]);
-        }
-    }
+    ForEachPart(path, from, to, [&](const Stage& stage, const Element& element, std::size_t at) {
+        if (element.kind == ElementKind::Line)
+            total += timeline.AddProfile(stage.element, 0.0, element.length, x[at], x[at + 1],
+                                         m_lineCap[element.index], m_lineRate[element.index]);
+        else
+            total +=
+                timeline.AddUniform(stage.element, stage.sa, stage.sb - stage.sa, x[at], x[at + 1]);
+    });
     return total;
 }
 

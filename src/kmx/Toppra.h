@@ -13,7 +13,10 @@
 // largest control that stays inside those sets. With per-axis box limits each stage is a
 // two-variable problem: every constraint bounds u between two lines in x, and the bound on x
 // comes from pairs of a lower and an upper line (Fourier-Motzkin elimination); only the pairs
-// that bind are visited.
+// that bind are visited. Where the backward pass found an interval braking onto the set at its
+// end (the upper line of that set binds at hi), a forward pass that reaches the interval on the
+// set at its start ends it on that set without building its lines again: on a braking stretch
+// the forward pass only follows the sets.
 //
 // The grid goes where it changes the result. A constant control per interval loses time, to
 // first order in the interval's length, where the best control changes along it: where the
@@ -28,24 +31,35 @@
 // constraints change along the blend with its tangent component, fastest where that component
 // fades (a slow axis whose share of the motion shrinks makes the speed climb steeply there, on a
 // narrow corridor between its bands), and one interval or two are stuck far below what many
-// would reach. So where some axis's limits lie apart from another's (LimitsApart), each Bezier
-// stage is also solved alone on kTrialParts parts and on twice as many, free to start (end) as
-// fast as the stage before (after) it allows: what doubling saves, with its ramps, tells what is
-// left to win on many parts. Where the axis nearest its acceleration limits has its tangent
-// component vanish just beyond the stage, the parts are graded, shrinking in a geometric series
-// towards that point, so that its constraints change by the same ratio over each; elsewhere they
-// are even. Each interval is split by both estimates (see Refine; where the limits are alike, by
-// the halves alone, which keeps the grid lean) so that the piece as a whole loses about
-// kTimeTolerance of its time; no interval keeps more than kLocalTolerance of its own; and one
-// held below what its neighbours allow is split to follow its turn. The piece is solved again on
-// that grid.
+// would reach. So a Bezier stage whose axis nearest its limits (at the ends of the coarse
+// solution) is a slow one, its acceleration or speed limit at least kApartRatio below another
+// axis's (see SetSlowAxes), is also solved alone on kTrialParts parts and on twice as many, free
+// to start (end) as fast as the stage before (after) it allows: what doubling saves, with its
+// ramps, tells what is left to win on many parts. Where that axis has its tangent component
+// vanish just beyond the stage, the parts are graded, shrinking in a geometric series towards
+// that point, so that its constraints change by the same ratio over each; elsewhere they are
+// even. A stage that a fast axis holds gets nothing from that trial that its halves do not tell
+// (the axes whose limits are alike bind there, as on a machine whose limits are all alike), and
+// skipping it keeps the grid as lean and the trials as quick as there; so does a stage whose
+// binding axis is less than kSteepRatio slower than the fastest and whose halves see nothing to
+// win (the speed cannot climb far there). Each interval is split by its estimates (see Refine)
+// so that the piece as a whole loses about kTimeTolerance of its time; no interval keeps more
+// than kLocalTolerance of its own; and one held below what its neighbours allow is split to
+// follow its turn. The piece is solved again on that grid.
+//
+// The trials judge each stage at the speeds of the coarse solution. Where the split grid runs
+// much faster than that (by more than kMovedRatio), those speeds and the losses judged at them
+// were far off, and the split grid is checked against one twice as fine: with a constant
+// control per interval the loss falls off as one over the number of parts, so what halving
+// every part saves is about what is left to win, and the grid is refined as far as that shows
+// it needs (see Check).
 //
 // Whatever the grid, every limit holds between its points: a coarser grid only costs time. The
 // grid of a whole trajectory has a budget of points (Settings::gridBudget): beyond it every
 // split shrinks by the same factor, and a program is never refused for its size. Storage per
-// point of the split grid is one double; coarse points hold their element, s and a few bounds;
-// tangents and speed bounds are computed where they are used, and the arrays keep their
-// capacity from piece to piece.
+// point of the split grid is one double and a byte; coarse points hold their element, s and a
+// few bounds; tangents and speed bounds of blends are computed where they are used (those of
+// lines once per path), and the arrays keep their capacity from piece to piece.
 //
 // A long piece is solved on several threads (Settings::threads) with the same result, bit for
 // bit, as on one. Each pass runs over chunks of whole elements, all at once, each from a guess
@@ -63,6 +77,7 @@
 #include "StageSolver.h"
 #include "WorkerPool.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -92,6 +107,9 @@ public:
     static constexpr std::size_t kStageBlock = 1u << 11;
     // Parts of the coarser of the two grids a Bezier stage is solved alone on (see above).
     static constexpr std::size_t kTrialParts = 4;
+    // How much faster than the coarse solution the split grid may run before it is checked
+    // against one twice as fine (see above).
+    static constexpr double kMovedRatio = 1.2;
 
 private:
     // x over a grid: the split grid of a long piece is one of the largest arrays of a trajectory.
@@ -101,6 +119,8 @@ private:
     static constexpr std::size_t kNoKey = StageSolver::kNoKey;
     // m_focus of a stage with even parts.
     static constexpr double kEven = std::numeric_limits<double>::quiet_NaN();
+    // m_errorAlone of a stage not solved alone.
+    static constexpr double kNotAlone = std::numeric_limits<double>::quiet_NaN();
     // One stage of the split grid: an element and the stretch of it.
     struct Stage
     {
@@ -108,29 +128,42 @@ private:
         double sa, sb;
     };
     // What trying a coarse stage tells: about how much time it loses as one interval (error)
-    // and on many (errorAlone, see Refine), the least number of parts it needs and how they are
-    // spread (see m_focus).
+    // and on many (errorAlone, see Refine; kNotAlone where it was not solved alone), the least
+    // number of parts it needs and how they are spread (see m_focus).
     struct Trial
     {
         double error, errorAlone;
         std::uint16_t least;
         double focus;
     };
+    // The axis nearest its limits over a stage of the coarse solution (m_columns where none
+    // moves), and whether by its speed rather than its acceleration.
+    struct Binding
+    {
+        std::size_t axis;
+        bool bySpeed;
+    };
     // A Bezier stage solved alone: its time and the x it starts and ends with.
     struct Alone
     {
         double time, xStart, xEnd;
     };
+    // Slots of band sets for solving a stage alone: on even parts the points and those up to
+    // twice the coarser grid's part beyond its end, on graded parts the points and an end of each
+    // part of either grid (see AloneBands).
+    static constexpr std::size_t kAloneBands = 2 * kTrialParts + 3 * kTrialParts + 5;
     // Room for solving a stage alone, one per worker.
     struct Scratch
     {
-        std::vector<double> s, capStart, capEnd, hi, derivatives, bands;
-        std::vector<std::size_t> bandsAt;
+        std::array<double, 2 * kTrialParts + 1> s{};
+        bool even = true;
+        std::vector<double> derivatives, bands;
+        std::array<bool, kAloneBands> have{};
     };
 
     static double Tolerance(const Settings& settings);
     static double MaxSplit(const Settings& settings);
-    static bool LimitsApart(const Settings& settings);
+    void SetSlowAxes();
     bool Adaptive() const;
     static bool HasBezierBlend(const Path& path, const Piece& piece);
     void ReleaseTrials();
@@ -141,24 +174,41 @@ private:
                          bool toRest);
     void AppendReferenceGrid(const BlendShape& shape);
     bool Refine(const Path& path, std::size_t pieceShare);
-    void WantApart(const Path& path, double perCubeRoot, double perRoot);
-    void WantAlike(const Path& path, double perRoot);
-    std::size_t SplitAll(double factor);
+    void Want(const Path& path, double perCubeRoot, double perRoot);
+    std::size_t SplitAll(double factor, double most);
+    std::size_t SplitWithin(std::size_t share, double most);
+    void SolveSplit(const Path& path);
+    bool Check(const Path& path, std::size_t share, double leanTime);
+    double SolvedTime(const Path& path, const Values& x);
+    bool SolvedAlone(std::size_t coarse) const { return !std::isnan(m_errorAlone[coarse]); }
     Trial TryStage(const Path& path, std::size_t worker, std::size_t stage);
     double ErrorOf(const Path& path, StageSolver& solver, std::size_t stage, bool& stuck);
-    double ErrorAlone(const Path& path, std::size_t worker, std::size_t stage, double& focus);
-    double GradingOf(const Path& path, std::size_t worker, std::size_t stage);
-    Alone SolveAlone(const Path& path, std::size_t worker, std::size_t stage, std::size_t parts,
-                     double focus, double startMax, double endMax);
+    Binding BindingOf(const Path& path, std::size_t worker, std::size_t stage);
+    double ErrorAlone(const Path& path, std::size_t worker, std::size_t stage,
+                      const Binding& binding, double& focus);
+    double GradingOf(const Path& path, std::size_t worker, std::size_t stage,
+                     const Binding& binding);
+    void SetAlonePoints(const Path& path, std::size_t worker, std::size_t stage, double focus);
+    const double* AloneBands(const BlendShape& shape, std::size_t worker, std::size_t from,
+                             std::size_t to, bool atEnd);
+    Alone SolveAlone(const Path& path, std::size_t worker, std::size_t stage, std::size_t stride,
+                     double startMax, double endMax);
     double BoundAfter(const Path& path, StageSolver& solver, std::size_t stage) const;
     double ReachBefore(const Path& path, StageSolver& solver, std::size_t stage) const;
     double StageTime(const Path& path, std::size_t stage, double xa, double xb) const;
+    template <class Visit>
+    void ForEachPart(const Path& path, std::size_t from, std::size_t to, Visit&& visit) const;
+    double PartsTime(const Path& path, const Values& x, std::size_t from, std::size_t to) const;
     void SetRamps(const Path& path);
 
     void SetOffsets(const Path& path);
     void SetChunks();
     void StartWorkers();
-    Stage StageAt(std::size_t coarse, std::size_t part) const;
+    // Part `part` of coarse stage k split in m_split[k] parts.
+    Stage StageAt(std::size_t coarse, std::size_t part) const
+    {
+        return Graded(coarse) ? GradedStageAt(coarse, part) : EvenStageAt(coarse, part);
+    }
     bool Graded(std::size_t coarse) const { return !std::isnan(m_focus[coarse]); }
     double StageEnd(const Path& path, std::size_t stage) const;
     double StageEndAt(std::size_t coarse, std::size_t part, const Stage& stage, bool even) const;
@@ -193,15 +243,17 @@ private:
     // One coarse stage of each pass; `right` and `here` carry the speed bounds of the stage
     // the pass moves on to.
     double BackStage(const Path& path, StageSolver& solver, std::size_t k, double xEnd, double* out,
-                     EndCaps& right) const;
+                     std::uint8_t* onReach, EndCaps& right) const;
+    // `onSet` says whether x at the stage's start lies on the set there, and is left saying
+    // whether x at its end does.
     double ForwardStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
-                        const double* hi, double* out) const;
+                        const double* hi, double* out, bool& onSet) const;
     double ReachStage(const Path& path, StageSolver& solver, std::size_t k, double xStart,
                       EndCaps& here) const;
     // Runs of them over chunk c: from a given value at its end (start), or again from the true
     // one until it meets what the first run gave.
     void BackChunk(const Path& path, StageSolver& solver, std::size_t c, double xEnd, Values& x,
-                   bool untilMet) const;
+                   std::uint8_t* onReach, bool untilMet) const;
     void ForwardChunk(const Path& path, StageSolver& solver, std::size_t c, double xStart,
                       Values& x);
     void MendForward(const Path& path, std::size_t c, Values& x);
@@ -221,9 +273,14 @@ private:
     double m_extraBudget = 0.0;
     double m_tolerance = 0.0;
     double m_maxSplit = double(kMaxSplit);
-    // Whether some axis's limits lie far below another's (see LimitsApart): only then is each
-    // Bezier stage also solved alone.
-    bool m_limitsApart = false;
+    // Per axis how many times its limits lie below the fastest axis's (see SetSlowAxes): only a
+    // stage that a slow axis holds is also solved alone; and whether any axis is slow.
+    std::vector<double> m_slowness;
+    bool m_anySlow = false;
+    // Per axis one over its acceleration limit and over its speed limit squared.
+    std::vector<double> m_perAcceleration, m_perSpeedSquared;
+    // The duration of the current piece on its coarse grid (see Refine).
+    double m_coarseTime = 0.0;
 
     // Points of the coarse grid of the current piece: the element of the stage that starts
     // there, s in it, and hi (after the forward pass: the solution x).
@@ -236,7 +293,7 @@ private:
     // How many parts each coarse stage is split into, the estimated losses of each (see
     // Refine), and where each coarse point lands on the split grid; the split grid's x (8 bytes
     // a point).
-    std::vector<std::uint16_t> m_split;
+    std::vector<std::uint16_t> m_split, m_leanSplit;
     std::vector<double> m_error, m_errorAlone;
     std::vector<double> m_rampAfter, m_rampBefore;
     std::vector<std::uint16_t> m_least;
@@ -246,6 +303,9 @@ private:
     // the log of the ratio of each part's distance from it to the one before.
     std::vector<double> m_focus;
     Values m_fine;
+    // Per point of the grid the passes solve, whether going forwards from the set there ends the
+    // interval after it on the next set (see BackStage).
+    std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> m_onReach;
     std::vector<double> m_grades;
     // The chunks of the passes: the coarse stage each starts at, and the end.
     std::vector<std::size_t> m_chunks;
@@ -256,8 +316,11 @@ private:
     std::vector<std::unique_ptr<StageSolver>> m_solvers;
     std::vector<Scratch> m_scratch;
     std::vector<StageSolver::BezierBound> m_bounds; // per blend of the path
+    // Per segment of the path, the bound on x and the largest acceleration along it (of its
+    // lines, which the passes, the trials and the motion all ask for again and again).
+    std::vector<double> m_lineRate, m_lineCap;
     std::unique_ptr<WorkerPool> m_pool;
-    std::vector<double> m_guess;
+    std::vector<double> m_guess, m_chunkTimes;
     std::vector<double> m_hiAt, m_sets;
     // Per worker the motion of a chunk; per chunk what it adds to the timeline and where.
     std::vector<Timeline> m_parts;

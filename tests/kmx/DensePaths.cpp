@@ -181,4 +181,17 @@ Request FamilyRequest(DenseFamily family, double feed)
     return request;
 }
 
+Request SpreadRequest(DenseFamily family, double feed, std::uint64_t seed)
+{
+    Request request = FamilyRequest(family, feed);
+    Random random(seed);
+    const std::vector<double> speeds = FamilyVelocities(family);
+    for (std::size_t axis = 0; axis < request.velocity.size(); ++axis) {
+        request.velocity[axis] =
+            std::min(feed / 60.0, speeds[axis] * random.LogUniform(1.0 / 31.6, 31.6));
+        request.acceleration[axis] *= random.LogUniform(1.0 / 31.6, 31.6);
+    }
+    return request;
+}
+
 } // namespace KmxTest

@@ -37,5 +37,9 @@ std::vector<double> FamilyAccelerations(DenseFamily family);
 // The request the G-code writer makes for "toppra" on a family at a feed (units per minute):
 // blend tolerance 0.5, collinear tolerance 0.01, each axis speed capped at the feed.
 Request FamilyRequest(DenseFamily family, double feed);
+// The same on a machine whose axes mix slow and fast: each axis's speed and acceleration scaled
+// by 10^U(-1.5, 1.5) from the family's, drawn from the seed (every axis speed still capped at the
+// feed).
+Request SpreadRequest(DenseFamily family, double feed, std::uint64_t seed);
 
 } // namespace KmxTest

@@ -518,6 +518,24 @@ std::shared_ptr<KMX::Trajectory> BuildOnEvenGrid(const KMX::Waypoints& waypoints
     return BuildWithGrid(waypoints, request, 1, true);
 }
 
+double ConvergedDuration(const KMX::Waypoints& waypoints, const Request& request, double& moving,
+                         int from, int most, double agree)
+{
+    const auto first = BuildRefined(waypoints, request, from);
+    if (!first)
+        return std::nan("");
+    double reference = first->GetDuration();
+    moving = 1.0;
+    for (int refinement = 2 * from; refinement <= most && moving > agree; refinement *= 2) {
+        const auto finer = BuildRefined(waypoints, request, refinement);
+        if (!finer)
+            return std::nan("");
+        moving = std::fabs(finer->GetDuration() - reference) / finer->GetDuration();
+        reference = finer->GetDuration();
+    }
+    return reference;
+}
+
 double DistanceToSegment(const double* p, const double* a, const double* b, std::size_t n)
 {
     double along = 0.0, length2 = 0.0;

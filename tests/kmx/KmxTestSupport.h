@@ -89,6 +89,11 @@ std::shared_ptr<KMX::Trajectory> BuildRefined(const KMX::Waypoints& waypoints,
 // on the geometry and the step alone).
 std::shared_ptr<KMX::Trajectory> BuildOnEvenGrid(const KMX::Waypoints& waypoints,
                                                  const Request& request);
+// A converged reference for the solver's lean grid: the duration on the reference grid refined
+// `from` times, doubled until two refinements in a row agree within `agree` (relative) or `most`
+// is reached; `moving` gets the last relative change. NaN where a build fails.
+double ConvergedDuration(const KMX::Waypoints& waypoints, const Request& request, double& moving,
+                         int from = 8, int most = 64, double agree = 1e-5);
 
 // Distance from point p to the segment a-b (n values each).
 double DistanceToSegment(const double* p, const double* a, const double* b, std::size_t n);

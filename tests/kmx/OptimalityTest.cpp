@@ -193,15 +193,7 @@ struct AnisotropicCase
 // The family's request at the feed with every axis's limits spread as the seed draws them.
 Request SpreadRequest(const AnisotropicCase& c)
 {
-    Request request = FamilyRequest(c.family, c.feed);
-    Random random(c.seed);
-    const std::vector<double> speeds = FamilyVelocities(c.family);
-    for (std::size_t axis = 0; axis < request.velocity.size(); ++axis) {
-        request.velocity[axis] =
-            std::min(c.feed / 60.0, speeds[axis] * random.LogUniform(1.0 / 31.6, 31.6));
-        request.acceleration[axis] *= random.LogUniform(1.0 / 31.6, 31.6);
-    }
-    return request;
+    return KmxTest::SpreadRequest(c.family, c.feed, c.seed);
 }
 
 TEST(AnisotropicLimits, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
@@ -233,6 +225,48 @@ TEST(AnisotropicLimits, ReachabilityIsWithinTenthsOfAPercentOfARefinedGrid)
         EXPECT_GE(gap, -1e-9) << FamilyName(c.family) << " at F" << c.feed << " seed " << c.seed;
     }
     std::printf("largest gap to the refined grid %.3g\n", worst);
+}
+
+// The hardest draws bench_trajectory's anisotropic sweep (300 draws of the raster, the zig-zag and
+// the wavy raster, each axis's limits scaled by 10^U(-1.5, 1.5)) has met, against a converged
+// reference: a grid refined until two refinements in a row agree within 10^-5 (at most 128 times,
+// still moving by no more than 10^-4).
+TEST(AnisotropicLimits, TheSweepsHardestDrawsStayWithinTenthsOfAPercentOfAConvergedGrid)
+{
+    const AnisotropicCase cases[] = {
+        // X's acceleration a fifth of Y's, Z fast but slow to move: the split grid runs 39 %
+        // faster than one interval per blend, so the trials judged its stages at speeds far too
+        // low (0.50 % above the reference before the split grid was checked against a finer one).
+        {DenseFamily::Wavy, 60000, 17376451223605843723ull},
+        // The same kind at F6000, and the draws that came next.
+        {DenseFamily::Wavy, 6000, 11459899273487466361ull},
+        {DenseFamily::Wavy, 60000, 12633506666499103787ull},
+        {DenseFamily::Wavy, 6000, 657767376836624422ull},
+        // A slow axis that binds by its speed rather than its acceleration.
+        {DenseFamily::Wavy, 60000, 9749084188828856209ull},
+        // Speeds alone bind on the sharp corners, where a part of a blend held below the whole
+        // blend's bounds made a split grid slower than one interval.
+        {DenseFamily::Zigzag, 60000, 6576350805382278683ull},
+        // X accelerating 143 times slower than Y, with no fading component.
+        {DenseFamily::Zigzag, 6000, 8011979594642921182ull},
+        {DenseFamily::Raster, 60000, 4041748619378721401ull},
+    };
+    double worst = 0.0;
+    for (const AnisotropicCase& c : cases) {
+        const KMX::Waypoints waypoints =
+            DensePath(c.family, c.family == DenseFamily::Zigzag ? 400 : 1200);
+        const Request request = SpreadRequest(c);
+        double moving = 0.0;
+        const double reference = ConvergedDuration(waypoints, request, moving, 8, 128);
+        const auto lean = BuildRefined(waypoints, request, 1);
+        ASSERT_TRUE(lean && std::isfinite(reference)) << FamilyName(c.family) << " seed " << c.seed;
+        EXPECT_LE(moving, 1e-4) << FamilyName(c.family) << " seed " << c.seed;
+        const double gap = lean->GetDuration() / reference - 1.0;
+        worst = std::max(worst, gap);
+        EXPECT_LE(gap, 3e-3) << FamilyName(c.family) << " at F" << c.feed << " seed " << c.seed;
+        EXPECT_GE(gap, -1e-9) << FamilyName(c.family) << " at F" << c.feed << " seed " << c.seed;
+    }
+    std::printf("largest gap to the converged grid %.3g\n", worst);
 }
 
 // A finer step asks for a result closer to the exact one, and gets it whatever the limits: at a

@@ -44,6 +44,9 @@ struct ThreadCase
     std::size_t rows;
     const char* pathType;
     int refinement;
+    // Where not 0, the family's limits spread as SpreadRequest draws them from this seed, at
+    // F60000.
+    std::uint64_t spread = 0;
 };
 
 // Long enough for several chunks of the passes, most of them started from a guess that the
@@ -56,13 +59,16 @@ const ThreadCase kThreadCases[] = {
     {DenseFamily::Zigzag, 3000, "bezier_quadratic_blend", 2},
     // Stages whose parts are graded, and stages tried alone, on every worker.
     {DenseFamily::Anisotropic, 4000, "bezier_quadratic_blend", 1},
+    // A split grid so much faster than the coarse one that it is checked against a finer one.
+    {DenseFamily::Wavy, 4000, "bezier_quadratic_blend", 1, 17376451223605843723ull},
 };
 
 TEST(KmxParallel, ALongPieceGivesTheSameBitsOnAnyNumberOfThreads)
 {
     for (const ThreadCase& test : kThreadCases) {
         const KMX::Waypoints waypoints = DensePath(test.family, test.rows);
-        Request request = FamilyRequest(test.family, 6000.0);
+        Request request = test.spread ? SpreadRequest(test.family, 60000.0, test.spread)
+                                      : FamilyRequest(test.family, 6000.0);
         request.pathType = test.pathType;
         KMX::Settings settings;
         std::string error;
