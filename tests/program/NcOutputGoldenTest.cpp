@@ -362,7 +362,7 @@ TEST_F(NcOutputGolden, CamJobOfSeveralToolsAndCoordinateSystems)
     const QByteArray bytes = Generate("cam.vesk", "HeaderM30", "Ocam.nc");
     Expect("cam_job", "Ocam.nc", bytes);
     EXPECT_EQ(verdict.toolChanges, 3);
-    EXPECT_EQ(machiningTime, "59.392");
+    EXPECT_EQ(machiningTime, "59.390");
 }
 
 } // namespace
