@@ -2,6 +2,7 @@
 #include "JobTreeTestSupport.h"
 
 #include "HeaderTail.h"
+#include "LongWork.h"
 #include "ProgramTreeKeys.h"
 #include "DrillItem.h"
 #include "RecItem.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -163,6 +165,69 @@ TEST_F(ProjectSection, AStoredCheckedItemThatFailsToConvertIsReadUnchecked)
     EXPECT_TRUE(bad->IsoCode.isEmpty());
     EXPECT_FALSE(bad->IsChecked());
     EXPECT_EQ(bad->checkState(VESK::CheckColumn), Qt::Unchecked);
+}
+
+// Counts how often the tree measures a cell of its rows.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
+// The long work of an action the user sees (the tree shown) without a window of its own.
+class UnseenProgress : public LongWork::View
+{
+public:
+    void Show(const QString&, bool) override {}
+    void Update(double, const QString&) override {}
+    void ShowCancelling() override {}
+    void Hide() override {}
+};
+
+// An item whose conversion goes beside the window's events, as a long program's does: the
+// window handles them once for each item.
+class ConvertingItem : public FakeItem
+{
+public:
+    void doIt() override
+    {
+        FakeItem::doIt();
+        LongWork::Breathe();
+    }
+};
+
+// A long job read into the shown tree while the window handles its events item by item: each row
+// is measured a bounded number of times. Made in view, every change of a new row had the tree
+// measure every row above it again, and the open took a time quadratic in the items.
+TEST_F(ProjectSection, AShownTreeMeasuresTheRowsOfAJobItReadsAFewTimesEach)
+{
+    constexpr int kItems = 300;
+    ItemKinds::Register(VESK::IsoItemType, [] { return new ConvertingItem; });
+    QJsonArray items;
+    for (int i = 0; i < kItems; ++i)
+        items.append(Element(QStringLiteral("IsoItem_%1").arg(i), VESK::IsoItemType));
+    CountingDelegate cells;
+    tree->setItemDelegate(&cells);
+    tree->show();
+    LongWork::InstallView(std::make_unique<UnseenProgress>());
+    {
+        const LongWork::Action open(QStringLiteral("Open"));
+        tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}, false);
+    }
+    LongWork::InstallView(nullptr);
+
+    ASSERT_EQ(Top()->childCount(), kItems);
+    EXPECT_TRUE(Top()->isExpanded());
+    EXPECT_FALSE(tree->visualItemRect(Top()->child(0)).isEmpty());
+    // A few times each of the columns of every row (fitting the columns, painting); the tree
+    // laid out at each item measured about kItems * kItems / 2 rows.
+    EXPECT_LT(cells.measured, 4 * tree->columnCount() * kItems);
+    tree->setItemDelegate(nullptr);
 }
 
 TEST_F(ProjectSection, AnOlderSectionIsTheObjectOfTopItemsItself)
