@@ -126,6 +126,48 @@ TEST_F(LongWorkTest, APieceRunsOnAWorkerWhileTheGuiThreadHandlesItsEvents)
     EXPECT_TRUE(sawTimer) << "the GUI thread did not handle its events while the piece ran";
 }
 
+#if defined(Q_OS_LINUX)
+// The pieces of an action go one after the other to one thread beside the window's: a thread of
+// its own for each cost each of a long job's thousands of short pieces more than its work.
+TEST_F(LongWorkTest, ThePiecesOfAnActionRunOnOneThreadBesideTheWindows)
+{
+    const auto thread = [] { return long(syscall(SYS_gettid)); };
+    Install();
+    std::vector<long> ran;
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        for (int piece = 0; piece < 3; ++piece)
+            ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1,
+                                      [&] { ran.push_back(thread()); }));
+    }
+    const LongWork::Action next(QStringLiteral("Open"));
+    ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [&] { ran.push_back(thread()); }));
+    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_NE(ran[0], thread());
+    EXPECT_EQ(ran[1], ran[0]);
+    EXPECT_EQ(ran[2], ran[0]);
+    EXPECT_NE(ran[3], thread());
+}
+#endif
+
+// The window's events are handled while a piece runs, but a short piece costs no turn of the
+// event loop of its own: a timer that fires at every turn fires far fewer times than a hundred
+// short pieces (it fired at each, several times).
+TEST_F(LongWorkTest, ShortPiecesCostNoTurnOfTheEventLoopEach)
+{
+    Install();
+    const LongWork::Action action(QStringLiteral("Open"));
+    int turns = 0;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&turns] { ++turns; });
+    everyTurn.start();
+    constexpr int kPieces = 100;
+    for (int piece = 0; piece < kPieces; ++piece)
+        ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [] {}));
+    EXPECT_LT(turns, kPieces / 2);
+}
+
 // A long step of the GUI thread's own is cut into slices: between them the window's events are
 // handled during an action with a view, and never outside one (a test or a tool without a window
 // runs its steps as they are written).
