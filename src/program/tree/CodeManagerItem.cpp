@@ -18,6 +18,7 @@
 
 #include <QBrush>
 #include <QDebug>
+#include <QHash>
 #include <QIcon>
 #include <QMenu>
 
@@ -150,11 +151,17 @@ void CodeManagerItem::InitialTypeNameAndIcon()
                                  {CurveItemType, "Curve", ":/Icon/pathCurve.png"},
                                  {DrillItemType, "Drill", ":/Icon/Drill.jpg"},
                                  {RecItemType, "Rec", ":/Icon/tenon.png"}};
+    // Each kind's picture is read once and shared by its items: read from its file for each item,
+    // it cost a long job more than the rest of making the item. Kept to the end of the process.
+    static auto* const pictures = new QHash<int, QIcon>;
     for (const Kind& kind : kinds) {
         if (kind.type != type())
             continue;
         DisplayName = QLatin1String(kind.name);
-        setIcon(IconColumn, QIcon(QLatin1String(kind.icon)));
+        auto picture = pictures->find(kind.type);
+        if (picture == pictures->end())
+            picture = pictures->insert(kind.type, QIcon(QLatin1String(kind.icon)));
+        setIcon(IconColumn, *picture);
     }
 }
 
