@@ -468,6 +468,31 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
     return completed;
 }
 
+bool RunShort(const QString& step, double weight, const std::function<void()>& piece)
+{
+    State& s = state();
+    if (!s.live || s.inPiece || !onGuiThread())
+        return runHere(piece);
+    if (Cancelled())
+        return false;
+    s.step = step;
+    // A piece asked for by this one runs within it, as in a piece of a worker.
+    s.inPiece = true;
+    try {
+        runHere(piece);
+    } catch (...) {
+        s.inPiece = false;
+        throw;
+    }
+    s.inPiece = false;
+    s.done += std::max(0.0, weight);
+    if (s.breathed.elapsed() >= kBreathMs) {
+        QCoreApplication::processEvents(eventsDuringWork(s));
+        s.breathed.restart();
+    }
+    return !Cancelled();
+}
+
 Restoring::Restoring()
 {
     State& s = state();

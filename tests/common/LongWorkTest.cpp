@@ -168,6 +168,38 @@ TEST_F(LongWorkTest, ShortPiecesCostNoTurnOfTheEventLoopEach)
     EXPECT_LT(turns, kPieces / 2);
 }
 
+// A piece known to be short runs here at once (a piece it asks for runs within it), is counted in
+// the share shown as any piece, and the window's events get their turn after it.
+TEST_F(LongWorkTest, AShortPieceRunsHereAndCountsAsAPiece)
+{
+    Install();
+    LongWork::SetShowAfterForTesting(0);
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        LongWork::Action::Plan(2);
+        std::thread::id ran;
+        std::thread::id inner;
+        ASSERT_TRUE(LongWork::RunShort(QStringLiteral("convert"), 1, [&] {
+            ran = std::this_thread::get_id();
+            LongWork::Run(QString(), 0, [&] { inner = std::this_thread::get_id(); });
+            // Past the view's first update.
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }));
+        EXPECT_EQ(ran, std::this_thread::get_id());
+        EXPECT_EQ(inner, ran);
+        ASSERT_EQ(seen.shown, 1) << "the window's events did not get their turn";
+        EXPECT_DOUBLE_EQ(seen.shares.back(), 0.5);
+        EXPECT_EQ(seen.steps.last(), "convert");
+
+        LongWork::Cancel();
+        bool ranAfterCancel = false;
+        EXPECT_FALSE(LongWork::RunShort(QStringLiteral("convert"), 1,
+                                        [&] { ranAfterCancel = true; }));
+        EXPECT_FALSE(ranAfterCancel);
+    }
+    LongWork::SetShowAfterForTesting(-1);
+}
+
 // A long step of the GUI thread's own is cut into slices: between them the window's events are
 // handled during an action with a view, and never outside one (a test or a tool without a window
 // runs its steps as they are written).

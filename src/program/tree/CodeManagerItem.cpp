@@ -542,13 +542,17 @@ bool CodeManagerItem::IsOverLimited() const
         startLimitVerdict(false);
     LimitVerdict& cached = m_limitVerdict;
     if (cached.job) {
-        // Read beside the window's events during a user's action; a cancelled action leaves
-        // the verdict to be worked out again. An exception of the check's threads comes back
-        // here and makes the item count as over its limits, with the reason in the log.
+        // Read beside the window's events during a user's action (the check of a short code
+        // at once); a cancelled action leaves the verdict to be worked out again. An exception
+        // of the check's threads comes back here and makes the item count as over its limits,
+        // with the reason in the log.
         const std::shared_ptr<TravelLimitJob> job = cached.job;
         const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("LimitStep"));
+        const auto run = LeadIn.size() + IsoCode.size() + LeadOut.size() <= LongWork::ShortText
+                             ? &LongWork::RunShort
+                             : &LongWork::Run;
         try {
-            if (!LongWork::Run(step, 0, [job] { job->Finish(); })) {
+            if (!run(step, 0, [job] { job->Finish(); })) {
                 dropLimitVerdict();
                 return false;
             }
