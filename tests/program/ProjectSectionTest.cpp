@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QStyledItemDelegate>
 
+#include <iterator>
+
 namespace {
 
 const char* const kProgram = "G0 X10 Y10 Z50 C0 A0\n"
@@ -228,6 +230,51 @@ TEST_F(ProjectSection, AShownTreeMeasuresTheRowsOfAJobItReadsAFewTimesEach)
     // laid out at each item measured about kItems * kItems / 2 rows.
     EXPECT_LT(cells.measured, 4 * tree->columnCount() * kItems);
     tree->setItemDelegate(nullptr);
+}
+
+// An item that records the item it follows when it makes its code.
+class FollowingItem : public FakeItem
+{
+public:
+    void doIt() override
+    {
+        followed = GetPreviousItem();
+        FakeItem::doIt();
+    }
+    VESK::CodeManagerItem* followed = nullptr;
+};
+
+// Items read from a project are made once each, in row order, each following the last checked
+// item above it; one that fails to make its code leaves the job at once. (A failed item stood
+// checked until all were read, then left and had every item after it made again, each looking
+// back over all the failed rows above it: a project of 20,000 failing items took minutes.)
+TEST_F(ProjectSection, ReadItemsAreMadeOnceFollowingTheLastCheckedItemAbove)
+{
+    ItemKinds::Register(VESK::IsoItemType, [] { return new FollowingItem; });
+    const struct
+    {
+        bool fails;
+        bool checked;
+        int follows; // row, -1 for none
+    } rows[] = {{false, true, -1}, {true, true, 0},  {false, false, 0}, {false, true, 0},
+                {true, true, 3},   {true, false, 3}, {false, true, 3}};
+    QJsonArray items;
+    for (const auto& row : rows) {
+        QJsonObject element = Element(QStringLiteral("IsoItem_%1").arg(items.size()),
+                                      VESK::IsoItemType, row.checked);
+        element.insert("fails", row.fails);
+        items.append(element);
+    }
+    tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}, false);
+
+    ASSERT_EQ(Top()->childCount(), int(std::size(rows)));
+    EXPECT_EQ(FakeItem::Log().size(), int(std::size(rows)));
+    for (int row = 0; row < Top()->childCount(); ++row) {
+        const auto* item = static_cast<const FollowingItem*>(Top()->child(row));
+        EXPECT_EQ(item->IsChecked(), rows[row].checked && !rows[row].fails) << row;
+        EXPECT_EQ(item->followed, rows[row].follows < 0 ? nullptr : Top()->child(rows[row].follows))
+            << row;
+    }
 }
 
 TEST_F(ProjectSection, AnOlderSectionIsTheObjectOfTopItemsItself)

@@ -213,6 +213,8 @@ void CodeManagerItem::setData(int column, int role, const QVariant& value)
     if (role != Qt::CheckStateRole || column != CheckColumn)
         return;
     m_checked = checkState(CheckColumn) == Qt::Checked;
+    if (UserTopItem* top = TopItem(); top && checkState(CheckColumn) != before)
+        top->CheckStateChanged(this);
     if (Updating)
         return;
     // Setting the state it already has changes nothing the code depends on.
@@ -460,6 +462,9 @@ CodeManagerItem* asCodeItem(QTreeWidgetItem* row)
 
 CodeManagerItem* CodeManagerItem::GetPreviousItem() const
 {
+    CodeManagerItem* known = nullptr;
+    if (const UserTopItem* top = TopItem(); top && top->KnownPreviousItem(this, &known))
+        return known;
     const QTreeWidgetItem* up = parent();
     if (!up)
         return nullptr;
