@@ -137,8 +137,8 @@ TEST_F(LongWorkTest, ThePiecesOfAnActionRunOnOneThreadBesideTheWindows)
     {
         const LongWork::Action action(QStringLiteral("Open"));
         for (int piece = 0; piece < 3; ++piece)
-            ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1,
-                                      [&] { ran.push_back(thread()); }));
+            ASSERT_TRUE(
+                LongWork::Run(QStringLiteral("convert"), 1, [&] { ran.push_back(thread()); }));
     }
     const LongWork::Action next(QStringLiteral("Open"));
     ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [&] { ran.push_back(thread()); }));
@@ -193,8 +193,8 @@ TEST_F(LongWorkTest, AShortPieceRunsHereAndCountsAsAPiece)
 
         LongWork::Cancel();
         bool ranAfterCancel = false;
-        EXPECT_FALSE(LongWork::RunShort(QStringLiteral("convert"), 1,
-                                        [&] { ranAfterCancel = true; }));
+        EXPECT_FALSE(
+            LongWork::RunShort(QStringLiteral("convert"), 1, [&] { ranAfterCancel = true; }));
         EXPECT_FALSE(ranAfterCancel);
     }
     LongWork::SetShowAfterForTesting(-1);

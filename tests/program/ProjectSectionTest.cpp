@@ -1,10 +1,10 @@
 // The program tree's project section (current and older layouts) and the clipboard text.
 #include "JobTreeTestSupport.h"
 
+#include "DrillItem.h"
 #include "HeaderTail.h"
 #include "LongWork.h"
 #include "ProgramTreeKeys.h"
-#include "DrillItem.h"
 #include "RecItem.h"
 
 #include <QApplication>
@@ -260,8 +260,8 @@ TEST_F(ProjectSection, ReadItemsAreMadeOnceFollowingTheLastCheckedItemAbove)
                 {true, true, 3},   {true, false, 3}, {false, true, 3}};
     QJsonArray items;
     for (const auto& row : rows) {
-        QJsonObject element = Element(QStringLiteral("IsoItem_%1").arg(items.size()),
-                                      VESK::IsoItemType, row.checked);
+        QJsonObject element =
+            Element(QStringLiteral("IsoItem_%1").arg(items.size()), VESK::IsoItemType, row.checked);
         element.insert("fails", row.fails);
         items.append(element);
     }

@@ -218,11 +218,11 @@ void IsoItem::doIt()
         converter.SetPreviousWorkCode(previousWorkCode);
         const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("ConvertStep"))
                                  .arg(sourceCodeName.isEmpty() ? Name : sourceCodeName);
-        const auto run = sourceCodeString.size() <= kShortProgram ? &LongWork::RunShort
-                                                                   : &LongWork::Run;
-        completed = run(step, double(sourceCodeString.size()),
-                        [&] { converter.doIt(sourceCodeString); }) &&
-                    !converter.WasStopped();
+        const auto run =
+            sourceCodeString.size() <= kShortProgram ? &LongWork::RunShort : &LongWork::Run;
+        completed =
+            run(step, double(sourceCodeString.size()), [&] { converter.doIt(sourceCodeString); }) &&
+            !converter.WasStopped();
         code = {converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
                 converter.GetWorkCode(), converter.GetIsoCodeLineFeeds()};
     }
