@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,10 @@ namespace {
 
 // How often the view is brought up to date while a piece runs.
 constexpr int kUpdateMs = 50;
+// How long the GUI thread, waiting for a piece, goes at most without handling the window's
+// events. A piece that ends sooner costs no turn of the event loop: a long job's thousands of
+// short programs each had one per piece, and with them the view's redrawing.
+constexpr int kBreathMs = 20;
 
 // The progress of one piece: its share, and the action's stop flag.
 class PieceProgress : public Progress
@@ -68,6 +75,76 @@ private:
     double m_end;
 };
 
+void giveWayToTheWindow();
+
+// The thread that runs the pieces of the running action one after the other, below the window's
+// thread: made for the action's first piece, it ends with the action. A thread made for each
+// piece cost each of a long job's thousands of short pieces more than its own work.
+class Worker
+{
+public:
+    Worker() : m_thread([this] { loop(); }) {}
+    ~Worker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Hands the task over; the last one handed over must have ended.
+    void Start(std::function<void()> task)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_task = std::move(task);
+            m_busy = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits up to ms for the task handed over last to end; whether it has.
+    bool WaitFor(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                                  [this] { return !m_busy; });
+    }
+
+private:
+    void loop()
+    {
+        giveWayToTheWindow();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_quit || m_task; });
+            if (m_quit)
+                return;
+            const std::function<void()> task = std::move(m_task);
+            m_task = nullptr;
+            lock.unlock();
+            task();
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+            // Wakes the GUI thread if it waits for events meanwhile.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_task;
+    bool m_busy = false;
+    bool m_quit = false;
+    std::thread m_thread; // last: it runs once the rest is made
+};
+
 // The running action. GUI thread, except stop (read by the pieces).
 struct State
 {
@@ -89,6 +166,8 @@ struct State
     bool shownBeforeAsking = false;
     QElapsedTimer clock;
     std::unique_ptr<QTimer> timer;
+    QElapsedTimer breathed; // since the window's events were last handled
+    std::unique_ptr<Worker> worker;
     std::vector<Listener*> listeners;
 };
 
@@ -257,6 +336,7 @@ Action::Action(const QString& title, bool cancellable)
     if (!s.live)
         return;
     s.clock.start();
+    s.breathed.start();
     s.timer = std::make_unique<QTimer>();
     s.timer->setInterval(kUpdateMs);
     QObject::connect(s.timer.get(), &QTimer::timeout, &tick);
@@ -278,6 +358,7 @@ Action::~Action()
         for (Listener* listener : listeners)
             listener->ActionEnded(cancelled);
         s.timer.reset();
+        s.worker.reset();
         if (s.shown && s.view)
             s.view->Hide();
     }
@@ -321,16 +402,20 @@ void Cancel()
         s.view->ShowCancelling();
 }
 
+namespace {
+
 // The piece and the threads it starts (the conversion's workers inherit it) run a little below
 // the window's thread: on a machine whose cores are all busy the window then still gets its turn
 // at once when an event comes.
-static void giveWayToTheWindow()
+void giveWayToTheWindow()
 {
 #if defined(Q_OS_LINUX)
     constexpr int kNiceness = 5;
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kNiceness);
 #endif
 }
+
+} // namespace
 
 // Until the view shows, the user's input waits for the action's end: nothing may change the job
 // under it.
@@ -344,10 +429,11 @@ static QEventLoop::ProcessEventsFlags eventsDuringWork(const State& s)
 
 void Breathe()
 {
-    const State& s = state();
+    State& s = state();
     if (!s.live || s.inPiece || s.depth == 0 || !onGuiThread())
         return;
     QCoreApplication::processEvents(eventsDuringWork(s));
+    s.breathed.restart();
 }
 
 bool Run(const QString& step, double weight, const std::function<void()>& piece)
@@ -364,9 +450,9 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
     s.inPiece = true;
     Prompts::WorkerMessages messages;
     std::exception_ptr error;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        giveWayToTheWindow();
+    if (!s.worker)
+        s.worker = std::make_unique<Worker>();
+    s.worker->Start([&] {
         t_current = &progress;
         try {
             piece();
@@ -374,14 +460,11 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
             error = std::current_exception();
         }
         t_current = nullptr;
-        finished = true;
-        // Wakes the GUI thread's wait below.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
-    while (!finished.load())
+    while (!s.worker->WaitFor(kBreathMs - int(s.breathed.elapsed()))) {
         QCoreApplication::processEvents(eventsDuringWork(s) | QEventLoop::WaitForMoreEvents);
-    worker.join();
+        s.breathed.restart();
+    }
     s.inPiece = false;
     s.piece = nullptr;
     s.done += s.pieceWeight;
@@ -391,6 +474,31 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
     if (error)
         std::rethrow_exception(error);
     return completed;
+}
+
+bool RunShort(const QString& step, double weight, const std::function<void()>& piece)
+{
+    State& s = state();
+    if (!s.live || s.inPiece || !onGuiThread())
+        return runHere(piece);
+    if (Cancelled())
+        return false;
+    s.step = step;
+    // A piece asked for by this one runs within it, as in a piece of a worker.
+    s.inPiece = true;
+    try {
+        runHere(piece);
+    } catch (...) {
+        s.inPiece = false;
+        throw;
+    }
+    s.inPiece = false;
+    s.done += std::max(0.0, weight);
+    if (s.breathed.elapsed() >= kBreathMs) {
+        QCoreApplication::processEvents(eventsDuringWork(s));
+        s.breathed.restart();
+    }
+    return !Cancelled();
 }
 
 Restoring::Restoring()

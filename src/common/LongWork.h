@@ -117,6 +117,18 @@ void Cancel();
 // (then the piece may have stopped early, and a piece asked for after the cancel does not run).
 bool Run(const QString& step, double weight, const std::function<void()>& piece);
 
+// The longest text (in characters) a piece that reads it once through (a tool path drawn, its
+// travel limits checked, a program put into the project) is known to end within a few
+// milliseconds: such a piece may be run with RunShort.
+constexpr qsizetype ShortText = 256 * 1024;
+
+// As Run, for a piece the caller knows to be short (a part's program of a few hundred lines
+// converted, a text up to ShortText read): it runs here at once, counted as Run counts it, and
+// the window's events are handled after it once they have waited their turn. Handed to a worker,
+// each of a long job's thousands of short pieces cost a hand-over between threads, more than its
+// work. Messages it asks for are shown as it asks.
+bool RunShort(const QString& step, double weight, const std::function<void()>& piece);
+
 // Lets the GUI thread handle the events that came in while it worked on the action's own steps
 // (the window repaints, timers run), as it does while a piece runs: a step of the GUI thread's that
 // takes long (taking a job down, setting up its machine) is cut into slices with it. Only during

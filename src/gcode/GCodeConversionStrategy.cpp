@@ -877,6 +877,7 @@ struct GCodeConverter::Run
     WaypointList rows;
     double feed = 0;
     std::size_t end = 0;
+    double leastLines = 0; // the fewest lines its code can have
 };
 
 // Splits the path into its runs of constant feed; the reason when one of them cannot be
@@ -900,7 +901,8 @@ QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
             return problem;
         // The shortest time any axis could take at this speed: the code has at least one line
         // per period of it.
-        expectedLines += MinimumDuration(run.rows, run.feed / 60) / period;
+        run.leastLines = MinimumDuration(run.rows, run.feed / 60) / period;
+        expectedLines += run.leastLines;
         if (!(expectedLines <= m_limits.optimizedLines))
             throw ConversionError::TooManyLinesError(m_limits.optimizedLines, lineBoundSeconds());
         runs.push_back(std::move(run));
@@ -909,10 +911,12 @@ QString GCodeConverter::collectRuns(std::vector<Run>& runs) const
 }
 
 // The code of every run, in order. Runs are independent trajectories (each starts and ends at
-// rest), so with a resampler that allows it they are resampled on several threads at once,
-// each thread taking the next run not yet taken; every run's text is the same as on one
-// thread. One after the other, the first run without code ends the work. An exception of the
-// resampler reaches the caller on either way.
+// rest), so with a resampler that allows it the runs of a long code are resampled on several
+// threads at once, each thread taking the next run not yet taken; every run's text is the same
+// as on one thread. A short code (a few thousand lines, a part's program) is made on this
+// thread: threads started for it cost more than its resampling, and an open of thousands of
+// such items started them anew for each. One after the other, the first run without code ends
+// the work. An exception of the resampler reaches the caller on either way.
 std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
                                                   const AxisLimits& limits,
                                                   std::vector<qsizetype>& lineFeeds) const
@@ -933,8 +937,13 @@ std::vector<QString> GCodeConverter::resampleRuns(const std::vector<Run>& runs,
         if (progress)
             progress->Report(double(++done) / double(runs.size()));
     };
-    const std::size_t threads =
-        m_resamplerThreadSafe ? std::min(std::size_t(m_resamplingThreads), runs.size()) : 1;
+    constexpr double kLinesForThreads = 10000;
+    double leastLines = 0;
+    for (const Run& run : runs)
+        leastLines += run.leastLines;
+    const std::size_t threads = m_resamplerThreadSafe && leastLines >= kLinesForThreads
+                                    ? std::min(std::size_t(m_resamplingThreads), runs.size())
+                                    : 1;
     if (threads <= 1) {
         for (std::size_t r = 0; r < runs.size(); ++r) {
             resample(r);

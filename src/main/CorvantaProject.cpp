@@ -489,10 +489,19 @@ QByteArray Corvanta::jobFingerprint(const QJsonObject& project)
 void Corvanta::ActionStarted()
 {
     m_modifiedBeforeAction = m_jobModified;
+    // The scene changes with every item the action makes, and the view would draw it anew at
+    // each turn of the event loop (thousands of frames of a growing scene for a long job): it
+    // shows the job as the action leaves it.
+    if (m_viewer)
+        m_viewer->setAutoRedraw(FALSE);
 }
 
 void Corvanta::ActionEnded(bool cancelled)
 {
+    if (m_viewer) {
+        m_viewer->setAutoRedraw(TRUE);
+        m_viewer->scheduleRedraw();
+    }
     if (cancelled && !m_modifiedBeforeAction && m_jobModified)
         hasUnsavedChanges();
 }

@@ -3,6 +3,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "AxisBase.h"
+#include "LongWork.h"
 #include "MainWindowLayout.h"
 #include "MotionNodeManager.h"
 #include "MotionNodeTreeWidget.h"
@@ -144,6 +145,34 @@ TEST_F(MainWindowViewerTest, MovingAPartRedrawsTheView)
     ASSERT_TRUE(WaitForFrame(viewer, frames));
     const QImage after = GrabWidget(viewer->getGLWidget());
     EXPECT_NE(before, after);
+}
+
+// Long work changes the scene with every item it makes, and the window handles its events
+// between them: the view shows the job as the action leaves it instead of drawing the growing
+// scene anew at each turn (thousands of frames for a long job).
+TEST_F(MainWindowViewerTest, TheViewDrawsWhatLongWorkChangedOnceItIsOver)
+{
+    Corvanta& w = Shown();
+    SceneViewer* viewer = w.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    SoTranslation* move = addBox(w.SceneRoot());
+    viewer->viewAll();
+    ASSERT_TRUE(WaitForFrame(viewer, 0));
+    const QImage before = GrabWidget(viewer->getGLWidget());
+    const int frames = viewer->FramesDrawn();
+    int drawnDuring = 0;
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        for (int item = 1; item <= 20; ++item) {
+            move->translation.setValue(20.0f * item, 0, 0);
+            LongWork::Breathe();
+        }
+        drawnDuring = viewer->FramesDrawn() - frames;
+    }
+    // A window stacked over the view meanwhile may have it drawn again.
+    EXPECT_LE(drawnDuring, 2);
+    ASSERT_TRUE(WaitForFrame(viewer, viewer->FramesDrawn()));
+    EXPECT_NE(GrabWidget(viewer->getGLWidget()), before);
 }
 
 TEST_F(MainWindowViewerTest, BackgroundComesFromTheSettingsAndTheColourEntry)

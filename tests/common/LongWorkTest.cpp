@@ -130,6 +130,80 @@ TEST_F(LongWorkTest, APieceRunsOnAWorkerWhileTheGuiThreadHandlesItsEvents)
     EXPECT_TRUE(sawTimer) << "the GUI thread did not handle its events while the piece ran";
 }
 
+#if defined(Q_OS_LINUX)
+// The pieces of an action go one after the other to one thread beside the window's: a thread of
+// its own for each cost each of a long job's thousands of short pieces more than its work.
+TEST_F(LongWorkTest, ThePiecesOfAnActionRunOnOneThreadBesideTheWindows)
+{
+    const auto thread = [] { return long(syscall(SYS_gettid)); };
+    Install();
+    std::vector<long> ran;
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        for (int piece = 0; piece < 3; ++piece)
+            ASSERT_TRUE(
+                LongWork::Run(QStringLiteral("convert"), 1, [&] { ran.push_back(thread()); }));
+    }
+    const LongWork::Action next(QStringLiteral("Open"));
+    ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [&] { ran.push_back(thread()); }));
+    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_NE(ran[0], thread());
+    EXPECT_EQ(ran[1], ran[0]);
+    EXPECT_EQ(ran[2], ran[0]);
+    EXPECT_NE(ran[3], thread());
+}
+#endif
+
+// The window's events are handled while a piece runs, but a short piece costs no turn of the
+// event loop of its own: a timer that fires at every turn fires far fewer times than a hundred
+// short pieces (it fired at each, several times).
+TEST_F(LongWorkTest, ShortPiecesCostNoTurnOfTheEventLoopEach)
+{
+    Install();
+    const LongWork::Action action(QStringLiteral("Open"));
+    int turns = 0;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&turns] { ++turns; });
+    everyTurn.start();
+    constexpr int kPieces = 100;
+    for (int piece = 0; piece < kPieces; ++piece)
+        ASSERT_TRUE(LongWork::Run(QStringLiteral("convert"), 1, [] {}));
+    EXPECT_LT(turns, kPieces / 2);
+}
+
+// A piece known to be short runs here at once (a piece it asks for runs within it), is counted in
+// the share shown as any piece, and the window's events get their turn after it.
+TEST_F(LongWorkTest, AShortPieceRunsHereAndCountsAsAPiece)
+{
+    Install();
+    LongWork::SetShowAfterForTesting(0);
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        LongWork::Action::Plan(2);
+        std::thread::id ran;
+        std::thread::id inner;
+        ASSERT_TRUE(LongWork::RunShort(QStringLiteral("convert"), 1, [&] {
+            ran = std::this_thread::get_id();
+            LongWork::Run(QString(), 0, [&] { inner = std::this_thread::get_id(); });
+            // Past the view's first update.
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }));
+        EXPECT_EQ(ran, std::this_thread::get_id());
+        EXPECT_EQ(inner, ran);
+        ASSERT_EQ(seen.shown, 1) << "the window's events did not get their turn";
+        EXPECT_DOUBLE_EQ(seen.shares.back(), 0.5);
+        EXPECT_EQ(seen.steps.last(), "convert");
+
+        LongWork::Cancel();
+        bool ranAfterCancel = false;
+        EXPECT_FALSE(
+            LongWork::RunShort(QStringLiteral("convert"), 1, [&] { ranAfterCancel = true; }));
+        EXPECT_FALSE(ranAfterCancel);
+    }
+    LongWork::SetShowAfterForTesting(-1);
+}
+
 // A long step of the GUI thread's own is cut into slices: between them the window's events are
 // handled during an action with a view, and never outside one (a test or a tool without a window
 // runs its steps as they are written).

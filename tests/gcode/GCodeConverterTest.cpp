@@ -8,7 +8,10 @@
 #include "LanguageReader.h"
 #include "ToolData.h"
 
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -299,12 +302,40 @@ TEST_F(ConverterTest, AnExceptionWhileResamplingReachesTheCallerOnAnyNumberOfThr
             },
             true);
         prompts->Clear();
-        converter->doIt("G1 X1 F100\nX2\nX3 F200\nX4\nX5 F100\nX6 F300\nX7\n");
+        // Code long enough (over 20,000 lines) to be resampled on the threads allowed.
+        converter->doIt("G1 X20 F100\nX40\nX60 F200\nX80\nX100 F100\nX120 F300\nX140\n");
         EXPECT_TRUE(converter->GetIsoCode().isEmpty()) << threads;
         EXPECT_EQ(Shown().size(), 1) << threads;
         EXPECT_TRUE(Shown().join(' ').contains("no memory for the run"))
             << threads << ": " << Shown().join(' ').toStdString();
     }
+}
+
+// The code of a part's program, a few thousand lines, is made on the converting thread whatever
+// the threads allowed: threads started for it cost more than its resampling, and an open of
+// thousands of such items started them anew for each.
+TEST_F(ConverterTest, AShortCodeIsResampledOnTheConvertingThreadAlone)
+{
+    converter = MakeConverter(Chains::Five);
+    converter->SetResamplingThreads(4);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    converter->SetSegmentResampler(
+        [&](const WaypointList& rows, const HandleIsoCode::AxisLimits&, double speed,
+            const QVector<QChar>& letters) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            // Long enough for threads started for the runs to take some of them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return RunText(rows, speed, letters, 0);
+        },
+        true);
+    // Four runs of constant feed, 1,400 lines.
+    converter->doIt("G1 X1 F100\nX2\nX3 F200\nX4\nX5 F100\nX6 F300\nX7\n");
+    ASSERT_FALSE(converter->GetIsoCode().isEmpty());
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST_F(ConverterTest, FeedsOfZeroOrBelowAreRefusedBeforeResampling)

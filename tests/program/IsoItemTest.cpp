@@ -83,6 +83,17 @@ TEST_F(IsoItems, AProgramTheConverterRefusesLeavesTheItemFailedRedAndUnchecked)
     EXPECT_FALSE(item->IsOverLimited());
 }
 
+// The items of a kind share one picture, read once: read from its file for each item, it cost
+// a long job more than the rest of making the item.
+TEST_F(IsoItems, ItemsOfAKindShareOnePicture)
+{
+    const VESK::IsoItem* first = AddIso();
+    const VESK::IsoItem* second = AddIso();
+    const QIcon picture = first->icon(VESK::IconColumn);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(second->icon(VESK::IconColumn).cacheKey(), picture.cacheKey());
+}
+
 TEST_F(IsoItems, ProjectObjectRoundTrip)
 {
     VESK::IsoItem* item = AddIso();

@@ -289,6 +289,7 @@ TEST_F(ItemCode, MenusHoldTheirActionsAndTheDiagnosticOnesOnlyWithTheSetting)
         return std::make_pair(actions, separators);
     };
     FakeItem* plain = AddFake(top);
+    FakeItem* unopened = AddFake(top);
     EXPECT_EQ(counts(plain->GetContextMenu()), std::make_pair(10, 8));
     EXPECT_EQ(counts(top->GetContextMenu()), std::make_pair(9, 8));
 
@@ -297,8 +298,10 @@ TEST_F(ItemCode, MenusHoldTheirActionsAndTheDiagnosticOnesOnlyWithTheSetting)
     FakeItem* diagnostic = AddFake(top);
     EXPECT_EQ(counts(diagnostic->GetContextMenu()), std::make_pair(12, 10));
     EXPECT_EQ(diagnostic->GetContextActions().at(10)->text(), QStringLiteral("写出Item"));
-    // Items made before the change keep their menu.
+    // A menu made before the change keeps its entries; an item's menu is made with the setting
+    // as it is when first opened (making an item reads no setting: a long job makes thousands).
     EXPECT_EQ(counts(plain->GetContextMenu()), std::make_pair(10, 8));
+    EXPECT_EQ(counts(unopened->GetContextMenu()), std::make_pair(12, 10));
     tree = std::make_unique<TreeWidgetManager>();
     EXPECT_EQ(counts(Top()->GetContextMenu()), std::make_pair(10, 9));
 }

@@ -124,7 +124,8 @@ protected:
     void TearDown() override
     {
         tree.reset();
-        for (int type : {VESK::CurveItemType, VESK::DrillItemType, VESK::RecItemType})
+        for (int type :
+             {VESK::IsoItemType, VESK::CurveItemType, VESK::DrillItemType, VESK::RecItemType})
             ItemKinds::Register(type, nullptr);
         for (int type : {VESK::IsoItemType, VESK::CurveItemType, VESK::DrillItemType,
                          VESK::RecItemType})

@@ -1,15 +1,19 @@
 // The program tree's project section (current and older layouts) and the clipboard text.
 #include "JobTreeTestSupport.h"
 
-#include "HeaderTail.h"
-#include "ProgramTreeKeys.h"
 #include "DrillItem.h"
+#include "HeaderTail.h"
+#include "LongWork.h"
+#include "ProgramTreeKeys.h"
 #include "RecItem.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStyledItemDelegate>
+
+#include <iterator>
 
 namespace {
 
@@ -163,6 +167,114 @@ TEST_F(ProjectSection, AStoredCheckedItemThatFailsToConvertIsReadUnchecked)
     EXPECT_TRUE(bad->IsoCode.isEmpty());
     EXPECT_FALSE(bad->IsChecked());
     EXPECT_EQ(bad->checkState(VESK::CheckColumn), Qt::Unchecked);
+}
+
+// Counts how often the tree measures a cell of its rows.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
+// The long work of an action the user sees (the tree shown) without a window of its own.
+class UnseenProgress : public LongWork::View
+{
+public:
+    void Show(const QString&, bool) override {}
+    void Update(double, const QString&) override {}
+    void ShowCancelling() override {}
+    void Hide() override {}
+};
+
+// An item whose conversion goes beside the window's events, as a long program's does: the
+// window handles them once for each item.
+class ConvertingItem : public FakeItem
+{
+public:
+    void doIt() override
+    {
+        FakeItem::doIt();
+        LongWork::Breathe();
+    }
+};
+
+// A long job read into the shown tree while the window handles its events item by item: each row
+// is measured a bounded number of times. Made in view, every change of a new row had the tree
+// measure every row above it again, and the open took a time quadratic in the items.
+TEST_F(ProjectSection, AShownTreeMeasuresTheRowsOfAJobItReadsAFewTimesEach)
+{
+    constexpr int kItems = 300;
+    ItemKinds::Register(VESK::IsoItemType, [] { return new ConvertingItem; });
+    QJsonArray items;
+    for (int i = 0; i < kItems; ++i)
+        items.append(Element(QStringLiteral("IsoItem_%1").arg(i), VESK::IsoItemType));
+    CountingDelegate cells;
+    tree->setItemDelegate(&cells);
+    tree->show();
+    LongWork::InstallView(std::make_unique<UnseenProgress>());
+    {
+        const LongWork::Action open(QStringLiteral("Open"));
+        tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}, false);
+    }
+    LongWork::InstallView(nullptr);
+
+    ASSERT_EQ(Top()->childCount(), kItems);
+    EXPECT_TRUE(Top()->isExpanded());
+    EXPECT_FALSE(tree->visualItemRect(Top()->child(0)).isEmpty());
+    // A few times each of the columns of every row (fitting the columns, painting); the tree
+    // laid out at each item measured about kItems * kItems / 2 rows.
+    EXPECT_LT(cells.measured, 4 * tree->columnCount() * kItems);
+    tree->setItemDelegate(nullptr);
+}
+
+// An item that records the item it follows when it makes its code.
+class FollowingItem : public FakeItem
+{
+public:
+    void doIt() override
+    {
+        followed = GetPreviousItem();
+        FakeItem::doIt();
+    }
+    VESK::CodeManagerItem* followed = nullptr;
+};
+
+// Items read from a project are made once each, in row order, each following the last checked
+// item above it; one that fails to make its code leaves the job at once. (A failed item stood
+// checked until all were read, then left and had every item after it made again, each looking
+// back over all the failed rows above it: a project of 20,000 failing items took minutes.)
+TEST_F(ProjectSection, ReadItemsAreMadeOnceFollowingTheLastCheckedItemAbove)
+{
+    ItemKinds::Register(VESK::IsoItemType, [] { return new FollowingItem; });
+    const struct
+    {
+        bool fails;
+        bool checked;
+        int follows; // row, -1 for none
+    } rows[] = {{false, true, -1}, {true, true, 0},  {false, false, 0}, {false, true, 0},
+                {true, true, 3},   {true, false, 3}, {false, true, 3}};
+    QJsonArray items;
+    for (const auto& row : rows) {
+        QJsonObject element =
+            Element(QStringLiteral("IsoItem_%1").arg(items.size()), VESK::IsoItemType, row.checked);
+        element.insert("fails", row.fails);
+        items.append(element);
+    }
+    tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}, false);
+
+    ASSERT_EQ(Top()->childCount(), int(std::size(rows)));
+    EXPECT_EQ(FakeItem::Log().size(), int(std::size(rows)));
+    for (int row = 0; row < Top()->childCount(); ++row) {
+        const auto* item = static_cast<const FollowingItem*>(Top()->child(row));
+        EXPECT_EQ(item->IsChecked(), rows[row].checked && !rows[row].fails) << row;
+        EXPECT_EQ(item->followed, rows[row].follows < 0 ? nullptr : Top()->child(rows[row].follows))
+            << row;
+    }
 }
 
 TEST_F(ProjectSection, AnOlderSectionIsTheObjectOfTopItemsItself)

@@ -379,10 +379,11 @@ void trajNode::drawCode(const QString& code)
     if (!readChain(chain))
         return;
     const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap(chain, false);
-    // A long path is read and laid out beside the window's events during a user's action; the
-    // scene then only points at it.
+    // A long path is read and laid out beside the window's events during a user's action (a
+    // short one at once); the scene then only points at it.
     PathArrays arrays;
-    const bool read = LongWork::Run(QString(), 0, [&] {
+    const auto run = code.size() <= LongWork::ShortText ? &LongWork::RunShort : &LongWork::Run;
+    const bool read = run(QString(), 0, [&] {
         const PathGeometry geometry = PathGeometryOfCode(axes, code);
         if (!geometry.IsEmpty() && geometry.vertices.size() <= kMaxPathPoints)
             arrays = PathArraysOf(geometry);

@@ -18,6 +18,7 @@
 
 #include <QBrush>
 #include <QDebug>
+#include <QHash>
 #include <QIcon>
 #include <QMenu>
 
@@ -150,11 +151,17 @@ void CodeManagerItem::InitialTypeNameAndIcon()
                                  {CurveItemType, "Curve", ":/Icon/pathCurve.png"},
                                  {DrillItemType, "Drill", ":/Icon/Drill.jpg"},
                                  {RecItemType, "Rec", ":/Icon/tenon.png"}};
+    // Each kind's picture is read once and shared by its items: read from its file for each item,
+    // it cost a long job more than the rest of making the item. Kept to the end of the process.
+    static auto* const pictures = new QHash<int, QIcon>;
     for (const Kind& kind : kinds) {
         if (kind.type != type())
             continue;
         DisplayName = QLatin1String(kind.name);
-        setIcon(IconColumn, QIcon(QLatin1String(kind.icon)));
+        auto picture = pictures->find(kind.type);
+        if (picture == pictures->end())
+            picture = pictures->insert(kind.type, QIcon(QLatin1String(kind.icon)));
+        setIcon(IconColumn, *picture);
     }
 }
 
@@ -221,6 +228,8 @@ void CodeManagerItem::setData(int column, int role, const QVariant& value)
     if (role != Qt::CheckStateRole || column != CheckColumn)
         return;
     m_checked = checkState(CheckColumn) == Qt::Checked;
+    if (UserTopItem* top = TopItem(); top && checkState(CheckColumn) != before)
+        top->CheckStateChanged(this);
     if (Updating)
         return;
     // Setting the state it already has changes nothing the code depends on.
@@ -468,6 +477,9 @@ CodeManagerItem* asCodeItem(QTreeWidgetItem* row)
 
 CodeManagerItem* CodeManagerItem::GetPreviousItem() const
 {
+    CodeManagerItem* known = nullptr;
+    if (const UserTopItem* top = TopItem(); top && top->KnownPreviousItem(this, &known))
+        return known;
     const QTreeWidgetItem* up = parent();
     if (!up)
         return nullptr;
@@ -550,13 +562,17 @@ bool CodeManagerItem::IsOverLimited() const
         startLimitVerdict(false);
     LimitVerdict& cached = m_limitVerdict;
     if (cached.job) {
-        // Read beside the window's events during a user's action; a cancelled action leaves
-        // the verdict to be worked out again. An exception of the check's threads comes back
-        // here and makes the item count as over its limits, with the reason in the log.
+        // Read beside the window's events during a user's action (the check of a short code
+        // at once); a cancelled action leaves the verdict to be worked out again. An exception
+        // of the check's threads comes back here and makes the item count as over its limits,
+        // with the reason in the log.
         const std::shared_ptr<TravelLimitJob> job = cached.job;
         const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("LimitStep"));
+        const auto run = LeadIn.size() + IsoCode.size() + LeadOut.size() <= LongWork::ShortText
+                             ? &LongWork::RunShort
+                             : &LongWork::Run;
         try {
-            if (!LongWork::Run(step, 0, [job] { job->Finish(); })) {
+            if (!run(step, 0, [job] { job->Finish(); })) {
                 dropLimitVerdict();
                 return false;
             }

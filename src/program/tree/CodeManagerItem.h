@@ -152,9 +152,9 @@ public:
     void PlayAnimation();
 
     // ---- context menu --------------------------------------------------------------------
-    // Settles the menu's entries (the diagnostic ones follow the setting as it is now); the menu
-    // itself is made when it is first asked for, so that a job of many items makes only the
-    // menus the user opens.
+    // Drops the menu: it is made when it is first asked for (the diagnostic entries follow the
+    // setting as it is then), so that a job of many items makes only the menus the user opens
+    // and reads no setting for the others.
     void InitialContextMenu();
     QMenu* GetContextMenu();
     const QList<QAction*>& GetContextActions();
@@ -251,7 +251,6 @@ private:
 
     std::unique_ptr<QMenu> ContextMenu;
     QList<QAction*> ContextActions;
-    bool m_diagnosticMenu = false;
     bool m_checked = false;
     // The travel-limit verdict of the texts it was computed for. The cache holds copies of those
     // texts: while it does, a text whose data is still the same buffer cannot have changed, so

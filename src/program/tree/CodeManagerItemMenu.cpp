@@ -33,7 +33,6 @@ QString vectorText(const SbVec3f& v)
 
 void CodeManagerItem::InitialContextMenu()
 {
-    m_diagnosticMenu = ParaReader().IsShowAxisInfo();
     ContextMenu.reset();
     ContextActions.clear();
 }
@@ -107,7 +106,7 @@ void CodeManagerItem::buildContextMenu()
     add("PasteItemAction", ":/Icon/paste.png",
         onTop([this](UserTopItem* top) { top->PasteItems(top->indexOfChild(this)); }), false);
 
-    if (!m_diagnosticMenu)
+    if (!ParaReader().IsShowAxisInfo())
         return;
     // Diagnostic entries, with fixed texts.
     menu->addSeparator();

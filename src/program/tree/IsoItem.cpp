@@ -20,6 +20,16 @@ namespace VESK {
 namespace {
 // Where the object of a job held in memory names its kept program (ConversionMemo).
 const char* const kKeptProgramKey = "keptProgram";
+// The longest program (in characters, a part's program of a few hundred lines) known to convert
+// within a few milliseconds: it is converted at once (LongWork::RunShort).
+constexpr qsizetype kShortProgram = 16 * 1024;
+
+// Runs a piece that reads the text through once: at once when the text is short.
+bool runOverText(const QString& text, const std::function<void()>& piece)
+{
+    return text.size() <= LongWork::ShortText ? LongWork::RunShort(QString(), 0, piece)
+                                              : LongWork::Run(QString(), 0, piece);
+}
 } // namespace
 
 SbVec3f OffsetFromText(const QString& text)
@@ -119,8 +129,8 @@ QJsonObject IsoItem::ToJsonObject() const
         object.insert(QLatin1String(kKeptProgramKey),
                       ConversionMemo::KeptPrograms::Keep(sourceCodeString));
     else
-        LongWork::Run(QString(), 0,
-                      [&] { object.insert(QStringLiteral("sourceCodeString"), sourceCodeString); });
+        runOverText(sourceCodeString,
+                    [&] { object.insert(QStringLiteral("sourceCodeString"), sourceCodeString); });
     object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
     object.insert(QStringLiteral("mirrorAngle"), mirrorAngle);
     object.insert(QStringLiteral("axisShift"), axisShift);
@@ -210,9 +220,11 @@ void IsoItem::doIt()
         converter.SetPreviousWorkCode(previousWorkCode);
         const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("ConvertStep"))
                                  .arg(sourceCodeName.isEmpty() ? Name : sourceCodeName);
-        completed = LongWork::Run(step, double(sourceCodeString.size()),
-                                  [&] { converter.doIt(sourceCodeString); }) &&
-                    !converter.WasStopped();
+        const auto run =
+            sourceCodeString.size() <= kShortProgram ? &LongWork::RunShort : &LongWork::Run;
+        completed =
+            run(step, double(sourceCodeString.size()), [&] { converter.doIt(sourceCodeString); }) &&
+            !converter.WasStopped();
         code = {converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
                 converter.GetWorkCode(), converter.GetIsoCodeLineFeeds()};
     }

@@ -202,6 +202,12 @@ void TreeWidgetManager::Load(const QJsonObject& section, bool older)
     // Every item is converted as it is read: what the conversions have to say is told once, in
     // one box, not in a box per item.
     HandleIsoCode::ConverterMessages::Gathering gathering;
+    // The items are made under folded top items, out of the rows the view lays out, and shown
+    // once all are there. Made in view, every change of a new row (its name, check box, colours,
+    // verdict) had the shown tree measure each row above it, and a job opened in a time
+    // quadratic in its items.
+    for (UserTopItem* top : m_root->TopItems())
+        top->setExpanded(false);
     // The current layout keeps the top items under one member, whatever its key.
     m_root->Set(older ? section : section.begin().value().toObject());
     expandAll();

@@ -258,10 +258,33 @@ void UserTopItem::Set(const QJsonObject& object)
     }
 }
 
+bool UserTopItem::KnownPreviousItem(const CodeManagerItem* item, CodeManagerItem** previous) const
+{
+    if (!m_reading.known || item != m_reading.item)
+        return false;
+    *previous = m_reading.lastChecked.value(item->Chain);
+    return true;
+}
+
+void UserTopItem::CheckStateChanged(const CodeManagerItem* item)
+{
+    // Another row's change (a curve and its neighbours) may have made another item the last
+    // checked one above: from now on the items look.
+    if (item != m_reading.item)
+        m_reading.known = false;
+}
+
+// The items are made in row order and each one's previous item is known without looking over
+// the rows above: each of a long job's items looked back over all of them to find it, over
+// thousands of failed (unchecked) ones in a time quadratic in the items. An item that failed to
+// make its code leaves the job at once, so that the items after it follow the right one the
+// first time (stood checked, it had them all made again once it left).
 void UserTopItem::readItems(const QJsonObject& object)
 {
     const QVector<int> ids = GetUserCoordinateSystemIds();
     const RegenerationBatch batch(this);
+    m_reading = Reading();
+    m_reading.known = childCount() == 0;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key() == ProgramTreeKeys::HeaderTail()) {
             m_headerTail->Set(it.value().toObject());
@@ -282,16 +305,21 @@ void UserTopItem::readItems(const QJsonObject& object)
                 continue;
             }
             CodeManagerItem* item = ItemKinds::Make(type);
+            m_reading.item = item;
             addChild(item);
             item->WCSName = GetWorkCoordinateSystemName();
             item->SetUserCoordinateSystemIds(ids);
             item->Set(element);
             RegenerateNow(item);
-            item->setCheckState(VESK::CheckColumn,
-                                element.value(QStringLiteral("checkState")).toBool() ? Qt::Checked
-                                                                                    : Qt::Unchecked);
+            // A curve is made whole only once the items after it are there (see Set).
+            const bool failed = item->type() != VESK::CurveItemType && item->IsFailed();
+            const bool checked = element.value(QStringLiteral("checkState")).toBool() && !failed;
+            item->setCheckState(VESK::CheckColumn, checked ? Qt::Checked : Qt::Unchecked);
+            if (item->IsChecked())
+                m_reading.lastChecked.insert(item->Chain, item);
         }
     }
+    m_reading = Reading();
 }
 
 // ---- playing and the dump ----------------------------------------------------------------------

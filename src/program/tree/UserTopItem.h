@@ -2,6 +2,7 @@
 #include "JobTopItem.h"
 #include "PostProcessorInput.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -150,6 +151,13 @@ public:
     // An item is going: no top item keeps a request for it.
     static void ForgetItem(VESK::CodeManagerItem* item);
 
+    // The item's previous item (see CodeManagerItem::GetPreviousItem) when the top item knows it
+    // without looking over the rows above: while it reads the item from a project.
+    bool KnownPreviousItem(const VESK::CodeManagerItem* item,
+                           VESK::CodeManagerItem** previous) const;
+    // An item's check state changed.
+    void CheckStateChanged(const VESK::CodeManagerItem* item);
+
     void BeginRegeneration();
     void EndRegeneration();
 
@@ -179,6 +187,15 @@ private:
     QString m_chain;
     QMenu* m_menu = nullptr;
     Regeneration m_regeneration;
+    // While readItems makes items: the item it is at, and the last checked item of each chain
+    // above it, kept as long as no other row's check state changes meanwhile.
+    struct Reading
+    {
+        const VESK::CodeManagerItem* item = nullptr;
+        bool known = false;
+        QHash<QString, VESK::CodeManagerItem*> lastChecked;
+    };
+    Reading m_reading;
 };
 
 // One user action's regenerations on a top item: while one lives, the top item collects the
