@@ -246,9 +246,11 @@ TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterward
     const QString first = folder.Write(
         QStringLiteral("jobs/first.vesk"),
         Project(QStringLiteral("first"), LongJobProject::FinishingProgram(300000), 120));
+    // The second open's work after its question lasts seconds: on a loaded machine the click on
+    // Cancel must come while it runs, or the test would see an open that simply ended.
     const QString second = folder.Write(
         QStringLiteral("jobs/second.vesk"),
-        Project(QStringLiteral("second"), LongJobProject::FinishingProgram(400000), 120));
+        Project(QStringLiteral("second"), LongJobProject::FinishingProgram(1600000), 120));
     ASSERT_NO_FATAL_FAILURE(Start());
 
     // The first project: the question answered with Escape, the box's own way to say no.
