@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -436,14 +437,29 @@ void Breathe()
     s.breathed.restart();
 }
 
-bool Run(const QString& step, double weight, const std::function<void()>& piece)
+namespace {
+
+// A piece asked for outside an action (or within a piece) runs at once; after a cancel it does not
+// run. Otherwise it becomes the action's present step, and nothing is returned: the caller runs it
+// as a piece of the action.
+std::optional<bool> runOutsidePieces(State& s, const QString& step,
+                                     const std::function<void()>& piece)
 {
-    State& s = state();
     if (!s.live || s.inPiece || !onGuiThread())
         return runHere(piece);
     if (Cancelled())
         return false;
     s.step = step;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool Run(const QString& step, double weight, const std::function<void()>& piece)
+{
+    State& s = state();
+    if (const std::optional<bool> ran = runOutsidePieces(s, step, piece))
+        return *ran;
     PieceProgress progress(s.stop);
     s.piece = &progress;
     s.pieceWeight = std::max(0.0, weight);
@@ -479,11 +495,8 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
 bool RunShort(const QString& step, double weight, const std::function<void()>& piece)
 {
     State& s = state();
-    if (!s.live || s.inPiece || !onGuiThread())
-        return runHere(piece);
-    if (Cancelled())
-        return false;
-    s.step = step;
+    if (const std::optional<bool> ran = runOutsidePieces(s, step, piece))
+        return *ran;
     // A piece asked for by this one runs within it, as in a piece of a worker.
     s.inPiece = true;
     try {
