@@ -5,16 +5,10 @@
 #include <unistd.h>
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& key)
-    : m_key(key),
-      m_lockKey(MakeKey(key, QStringLiteral("_memLockKey"))),
-      m_segmentKey(MakeKey(key, QStringLiteral("_sharedmemKey"))),
-      m_segment(m_segmentKey),
+    : m_key(key), m_lockKey(MakeKey(key, QStringLiteral("_memLockKey"))),
+      m_segmentKey(MakeKey(key, QStringLiteral("_sharedmemKey"))), m_segment(m_segmentKey),
       m_lock(m_lockKey, 1, QSystemSemaphore::Open)
 {
-    // A segment left behind by a crashed instance is cleaned up on Unix when the last handle
-    // attached to it detaches: attach and detach once.
-    QSharedMemory stale(m_segmentKey);
-    stale.attach(QSharedMemory::ReadWrite);
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -45,11 +39,23 @@ bool SingleInstanceGuard::OtherInstanceRunning()
     if (m_segment.isAttached())
         return false;
     m_lock.acquire();
-    const bool running = m_segment.attach(QSharedMemory::ReadWrite);
-    if (running)
-        m_segment.detach();
+    const bool running = HeldByAnother();
     m_lock.release();
     return running;
+}
+
+bool SingleInstanceGuard::HeldByAnother()
+{
+    // An instance that was killed leaves its segment behind with no process attached. Attaching
+    // and detaching removes such a segment; one still there afterwards is held by a running
+    // instance.
+    if (!m_segment.attach(QSharedMemory::ReadWrite))
+        return false;
+    m_segment.detach();
+    const bool held = m_segment.attach(QSharedMemory::ReadWrite);
+    if (held)
+        m_segment.detach();
+    return held;
 }
 
 bool SingleInstanceGuard::Claim()
@@ -57,7 +63,12 @@ bool SingleInstanceGuard::Claim()
     if (OtherInstanceRunning())
         return false;
     m_lock.acquire();
-    const bool created = m_segment.create(8, QSharedMemory::ReadWrite);
+    bool created = m_segment.create(8, QSharedMemory::ReadWrite);
+    // The segment's system key comes from its key file in the temporary folder. When that file was
+    // removed (the folder cleaned) after an instance was killed, a new key file can get the same
+    // key and find the dead instance's segment: it is removed unless someone holds it.
+    if (!created && m_segment.error() == QSharedMemory::AlreadyExists && !HeldByAnother())
+        created = m_segment.create(8, QSharedMemory::ReadWrite);
     m_lock.release();
     if (!created) {
         Release();

@@ -33,6 +33,9 @@ public:
     QString SegmentKey() const { return m_segmentKey; }
 
 private:
+    // Run with the lock held; removes a segment left behind by a killed instance.
+    bool HeldByAnother();
+
     QString m_key;
     QString m_lockKey;
     QString m_segmentKey;

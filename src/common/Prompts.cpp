@@ -276,14 +276,17 @@ void QtPromptHandler::Notice(const MessageRequest& request)
         logUnanswered("notice", request.title, request.text);
         return;
     }
+    // Nobody waits for a notice, so the window it was shown for may close while it is up (an
+    // editor or the import window, deleted as they close): it belongs to no window, which would
+    // take it along, and stays on top of them all instead.
     auto* box = new QMessageBox(iconOf(request.kind), request.title, request.text, request.buttons,
-                                request.parent);
+                                nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlags(box->windowFlags() | Qt::Window | Qt::WindowStaysOnTopHint);
+    // The modality first: a message box's setWindowModality sets its window flags anew.
     box->setWindowModality(Qt::NonModal);
+    box->setWindowFlags(box->windowFlags() | Qt::Window | Qt::WindowStaysOnTopHint);
     if (!request.windowIconPath.isEmpty())
         box->setWindowIcon(QIcon(request.windowIconPath));
-    WindowPlacement::PreparePrompt(box);
     box->show();
 }
 

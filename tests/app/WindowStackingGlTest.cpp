@@ -448,3 +448,30 @@ TEST_F(WindowStacking, EveryWindowOfTheProgramStaysAboveTheMainWindowWhenItIsAct
         settle();
     }
 }
+
+// A notice is not waited for: the window it was shown for (here an editor that stays on top and
+// is deleted as it closes) may go while it is up, and the notice stays, on top, until the user
+// closes it.
+TEST_F(WindowStacking, ANoticeStaysWhenTheWindowItWasShownForCloses)
+{
+    const RealPrompts real;
+    auto* editor = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+    Prompts::MessageRequest request;
+    request.kind = Prompts::MessageKind::Warning;
+    request.parent = editor;
+    request.title = QStringLiteral("Import");
+    request.text = QStringLiteral("Line 12 holds a control character.");
+    Prompts::Notice(request);
+    editor->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QMessageBox* notice = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->text() == request.text)
+            notice = box;
+    ASSERT_NE(notice, nullptr) << "the notice went with the window it was shown for";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(WindowPlacement::StaysOnTop(notice));
+    notice->close();
+}
