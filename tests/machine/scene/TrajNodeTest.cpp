@@ -2,6 +2,7 @@
 // per pair of consecutive points, linked to its item both ways.
 #include "trajNode.h"
 #include "ExtractAxisValues.h"
+#include "LongWork.h"
 #include "SceneTestSupport.h"
 #include "TestMachineXml.h"
 #include "readConfig.h"
@@ -301,6 +302,23 @@ TEST_F(TrajNodeTest, ThePathsFieldsPointIntoTheNodesArraysInsteadOfCopyingThem)
         node->UpdateTrajectory();
     }
     EXPECT_EQ(vertices(node.node).back(), SbVec3f(8, 0, 0));
+}
+
+// The user's cancel stops the reading of a long path: what was read is left unused.
+TEST_F(TrajNodeTest, ACancelStopsTheReadingOfAPath)
+{
+    QString code;
+    for (int i = 0; i < 100000; ++i)
+        code += QStringLiteral("G1 X%1 Y2 Z-1 F2000\n").arg(i % 500);
+    const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap("X->Y->Z->C->A", false);
+    const LongWork::Action action(QStringLiteral("Open"));
+    std::size_t read = 0;
+    LongWork::Run(QStringLiteral("draw"), 1, [&] {
+        LongWork::Cancel();
+        read = PathGeometryOfCode(axes, code).vertices.size();
+    });
+    EXPECT_LT(read, 10000u);
+    EXPECT_EQ(PathGeometryOfCode(axes, code).vertices.size(), 100000u) << "outside a piece";
 }
 
 TEST_F(TrajNodeTest, NodeAndItemForgetEachOtherWhicheverGoesFirst)
