@@ -9,15 +9,20 @@
 //   move      the item's user coordinate system moved: the item regenerated;
 //   generate  File > Generate NC with the shipped template "Plain": the project saved, the job
 //             planned, the NC file written;
-//   import    a new job, the program file brought in by the multi-file import: Accept;
-//   cancel    the open of the project cancelled half-way with the progress window's Cancel
-//             button, and a Generate cancelled the same way: cancel_ms is the longer of the two
-//             times from the click to the job (and the NC file) as before.
+//   import    a new job, the program file brought in by the multi-file import: Accept.
+// Each action is also cancelled half-way, with the progress window's Cancel button pressed once
+// its bar is half full: cancel_<action>_ms is the time from the click to the action's end (the
+// progress window gone, the job put back as it was, the window's thread back in its event loop),
+// and the job afterwards must be the one before (its items, their code, the system's place, the
+// NC file written before); cancel_ms is the longest of the four. The open is cancelled over the
+// imported job, the import over a job that holds the program once already.
 // longest_gui_stall_ms is the longest time the GUI thread did not come back to its event loop
 // during open, move, import and generate (a timer of 1 ms is late by that much); peak_mb the
 // largest resident memory of the process during them.
-// Last line: open_1e6_ms=<n> longest_gui_stall_ms=<n> peak_mb=<n> cancel_ms=<n>
+// Last lines: cancel_open_ms=<n> cancel_import_ms=<n> cancel_move_ms=<n> cancel_generate_ms=<n>,
+// then open_1e6_ms=<n> longest_gui_stall_ms=<n> peak_mb=<n> cancel_ms=<n>
 #include "BenchSupport.h"
+#include "CodeManagerItem.h"
 #include "Corvanta.h"
 #include "IsoItem.h"
 #include "LongJobProject.h"
@@ -50,6 +55,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -139,7 +145,8 @@ Phase run(StallMeter& meter, const std::function<void()>& action)
 }
 
 // Runs the action and presses the progress window's Cancel once its bar is half full; the time
-// from the press to the action's end (-1 when the bar never got there).
+// from the press to the action's end and the window's events waiting then handled (the redraw
+// of the job put back among them), -1 when the bar never got there.
 double cancelHalfWay(Corvanta& window, const std::function<void()>& action)
 {
     ProgressWindow* progress = window.Progress();
@@ -155,6 +162,8 @@ double cancelHalfWay(Corvanta& window, const std::function<void()>& action)
     });
     watch.start();
     action();
+    watch.stop();
+    QCoreApplication::processEvents();
     return clock.isValid() ? elapsedMs(clock) : -1;
 }
 
@@ -177,6 +186,33 @@ QString describe(const UserTopItem* top)
         .arg(top->childCount())
         .arg(item->IsoCode.count(QLatin1Char('\n')))
         .arg(item->IsFailed() ? QStringLiteral(" (FAILED)") : QString());
+}
+
+// What the shown job holds: its items, the first one's code, and the system's place.
+QString jobState(const UserTopItem* top, const userCoordinateSystem* ucs)
+{
+    QString state = describe(top);
+    if (top && top->childCount() > 0) {
+        const auto* item = static_cast<const VESK::CodeManagerItem*>(top->child(0));
+        state += QLatin1Char(' ') +
+                 QString::fromLatin1(QCryptographicHash::hash(item->IsoCode.toUtf8(),
+                                                              QCryptographicHash::Sha1)
+                                         .toHex());
+    }
+    const SbVec3f origin = ucs->Origin();
+    return state + QStringLiteral(" at %1 %2 %3").arg(origin[0]).arg(origin[1]).arg(origin[2]);
+}
+
+// Cancels the action half-way and tells how long it took to end and whether the job is the same.
+double cancelled(Corvanta& window, const char* name, const std::function<QString()>& state,
+                 const std::function<void()>& action)
+{
+    const QString before = state();
+    const double ms = cancelHalfWay(window, action);
+    std::printf("cancelled %s: %.0f ms from the click to its end (%s)\n", name, ms,
+                state() == before ? "the same job" : "A DIFFERENT JOB");
+    std::fflush(stdout);
+    return ms;
 }
 
 } // namespace
@@ -224,6 +260,10 @@ int main(int argc, char** argv)
     userCoordinateSystem* ucs =
         window->Hub()->FindWorkCoordinateSystem(QStringLiteral("G54"))->ucsList.first();
     const SbVec3f origin = ucs->Origin();
+    const auto job = [&] { return jobState(top, ucs); };
+    const double cancelMove = cancelled(*window, "move", job, [&] {
+        ucs->setTranslation(origin + SbVec3f(15, -10, 5));
+    });
     const Phase move = run(meter, [&] { ucs->setTranslation(origin + SbVec3f(15, -10, 5)); });
     notePeak();
     std::printf("move: %.0f ms, longest stall %.0f ms, peak %.0f MB, %s\n", move.ms, move.stallMs,
@@ -239,40 +279,48 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // A Generate cancelled half-way leaves the NC file written before.
-    const QByteArray ncBefore = fileDigest(ncFile);
-    const double cancelGenerate = cancelHalfWay(*window, [&] { window->GenerateIsoCode(); });
-    std::printf("cancelled generate: %.0f ms from the click to its end (%s)\n", cancelGenerate,
-                fileDigest(ncFile) == ncBefore ? "the NC file as before" : "THE NC FILE CHANGED");
-    std::fflush(stdout);
+    const double cancelGenerate =
+        cancelled(*window, "generate", [&] { return job() + QString::fromLatin1(fileDigest(ncFile).toHex()); },
+                  [&] { window->GenerateIsoCode(); });
 
     // The import as the user runs it: the top item's menu entry opens the multi-file import,
     // Import reads the file, Accept hands it to the top item.
     window->ResetProject();
     LongJobProject::InstallFinishingTool();
-    MultiImportIsoCode* dialog = LongJobProject::OpenImport(*top);
-    if (!dialog) {
-        std::fprintf(stderr, "the multi-file import did not open\n");
-        return 1;
-    }
-    const Phase import = run(meter, [&] {
+    const auto importProgram = [&](const std::function<void(const std::function<void()>&)>& accept) {
+        MultiImportIsoCode* dialog = LongJobProject::OpenImport(*top);
+        if (!dialog) {
+            std::fprintf(stderr, "the multi-file import did not open\n");
+            std::exit(1);
+        }
         prompts->AnswerFiles({programFile});
         dialog->ImportButton()->click();
-        dialog->AcceptButton()->click();
-    });
+        accept([dialog] { dialog->AcceptButton()->click(); });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    Phase import;
+    importProgram([&](const std::function<void()>& accept) { import = run(meter, accept); });
     notePeak();
     std::printf("import: %.0f ms, longest stall %.0f ms, peak %.0f MB, %s\n", import.ms,
                 import.stallMs, import.peakMb, qPrintable(describe(top)));
+    std::fflush(stdout);
+
+    double cancelImport = -1;
+    importProgram([&](const std::function<void()>& accept) {
+        cancelImport = cancelled(*window, "import", job, accept);
+    });
 
     // The open of the project cancelled half-way over the imported job.
-    const QString jobBefore = describe(top);
-    const double cancelOpen = cancelHalfWay(*window, [&] { window->OpenFile(projectFile); });
-    std::printf("cancelled open: %.0f ms from the click to the job as before (%s)\n", cancelOpen,
-                describe(top) == jobBefore ? "the same job" : "A DIFFERENT JOB");
+    const double cancelOpen =
+        cancelled(*window, "open", job, [&] { window->OpenFile(projectFile); });
 
     const double stall = std::max({open.stallMs, move.stallMs, generate.stallMs, import.stallMs});
     peak = std::max({open.peakMb, move.peakMb, generate.peakMb, import.peakMb});
+    std::printf("cancel_open_ms=%.0f cancel_import_ms=%.0f cancel_move_ms=%.0f "
+                "cancel_generate_ms=%.0f\n",
+                cancelOpen, cancelImport, cancelMove, cancelGenerate);
     std::printf("open_1e6_ms=%.0f longest_gui_stall_ms=%.0f peak_mb=%.0f cancel_ms=%.0f\n", open.ms,
-                stall, peak, std::max(cancelOpen, cancelGenerate));
+                stall, peak, std::max({cancelOpen, cancelImport, cancelMove, cancelGenerate}));
     std::fflush(stdout);
     window.reset();
     return 0;

@@ -98,6 +98,10 @@ QString joinInto(QString memory, QStringList parts)
     constexpr qsizetype kReleasedBeforeReturning = 16 << 20; // characters: 32 MiB
     qsizetype released = 0;
     for (QString& part : parts) {
+        // A quarter of a second for the code of a million-line program: the user's cancel is
+        // looked at on the way.
+        if (LongWork::StopRequested())
+            throw ConversionStopped();
         memory.append(part);
         released += part.size();
         part = QString();

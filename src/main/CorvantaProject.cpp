@@ -502,8 +502,13 @@ void Corvanta::ActionEnded(bool cancelled)
         m_viewer->setAutoRedraw(TRUE);
         m_viewer->scheduleRedraw();
     }
-    if (cancelled && !m_modifiedBeforeAction && m_jobModified)
-        hasUnsavedChanges();
+    // A cancelled action put the job back as it was (a project it saved on the way stays saved):
+    // a job without changes before has none now. Told by the state before, not by comparing the
+    // job with the one saved: the text of a job of long programs takes half a second to compare.
+    if (cancelled && !m_modifiedBeforeAction && m_jobModified) {
+        m_jobModified = false;
+        showJobTitle();
+    }
 }
 
 bool Corvanta::hasUnsavedChanges()

@@ -261,9 +261,9 @@ TEST_F(LongWorkCancel, AMoveOfACoordinateSystemCancelledHalfWayIsUndone)
         CancelHalfWay([&] { ucs->setTranslation(origin + SbVec3f(15, -10, 5)); });
     ASSERT_GE(pressedAt, 0.5) << "the regeneration ended before its progress was half full";
     EXPECT_EQ(ucs->Origin(), origin);
+    // Saved before, the job shows no unsaved change.
     const Job after = Shown();
-    EXPECT_EQ(after.rows, before.rows);
-    EXPECT_EQ(after.project, before.project);
+    ExpectSameJob(after, before);
 }
 
 } // namespace

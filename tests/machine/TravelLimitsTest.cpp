@@ -2,6 +2,7 @@
 #include "TravelLimits.h"
 #include "AxisValueRows.h"
 #include "LogCapture.h"
+#include "LongWork.h"
 #include "TestMachineXml.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,31 @@ TEST(TravelLimitJob, AnExceptionWhileReadingAPieceReachesTheCallerOfFinish)
             }
             EXPECT_GE(read.load(), 3);
         }
+    }
+}
+
+// The user cancels the long work that wants the verdict: the reading ends instead of reading a
+// long code to its end, on the caller's thread and on the threads Finish starts for it.
+TEST(TravelLimitJob, TheUsersCancelEndsTheReading)
+{
+    const QVector<AxisLimit> limits = {record('X', 0, 3000)};
+    QStringList lines;
+    for (int i = 0; i < 200000; ++i)
+        lines << QStringLiteral("G1 X%1 Y2 F3000").arg(i % 3000);
+    const QStringList texts = {lines.join(QLatin1Char('\n'))};
+    for (const int threads : {1, 3}) {
+        std::atomic<int> read{0};
+        TravelLimitJob job(limits, texts, [&read](QVector<AxisLimit>&, QStringView) {
+            ++read;
+            return false;
+        });
+        const LongWork::Action action(QStringLiteral("Open"));
+        LongWork::Run(QStringLiteral("check"), 1, [&] {
+            LongWork::Cancel();
+            job.Finish(threads);
+        });
+        EXPECT_EQ(read.load(), 0) << threads << " threads";
+        EXPECT_FALSE(job.Passed());
     }
 }
 

@@ -1,8 +1,12 @@
 // What the ISO items had made when a user's action began: a cancelled action puts the job back,
 // and each item takes back the code it had instead of converting its program again.
 #include "ConversionMemo.h"
+#include "ItemSceneLinks.h"
 #include "JobTreeTestSupport.h"
+#include "LiveLongWork.h"
 #include "LongWork.h"
+
+#include <atomic>
 
 namespace {
 
@@ -16,23 +20,12 @@ const char* const kProgram = "%\n"
                              "G0 Z50\n"
                              "M30\n";
 
-// The window's progress view, which makes an action live (its pieces on a worker, the memo told
-// when it starts); it shows nothing.
-class QuietView : public LongWork::View
-{
-public:
-    void Show(const QString&, bool) override {}
-    void Update(double, const QString&) override {}
-    void ShowCancelling() override {}
-    void Hide() override {}
-};
-
 class ConversionMemoTest : public JobTreeTest
 {
 protected:
     void TearDown() override
     {
-        LongWork::InstallView(std::move(m_viewBefore));
+        m_live.reset();
         JobTreeTest::TearDown();
     }
 
@@ -50,10 +43,11 @@ protected:
         top->InsertIsoItems({piece});
         item = static_cast<VESK::IsoItem*>(top->child(top->childCount() - 1));
         ASSERT_FALSE(item->IsoCode.isEmpty());
-        m_viewBefore = LongWork::InstallView(std::make_unique<QuietView>());
+        // Live actions: their pieces on a worker, the memo told when they start.
+        m_live = std::make_unique<LiveLongWork>();
     }
 
-    std::unique_ptr<LongWork::View> m_viewBefore;
+    std::unique_ptr<LiveLongWork> m_live;
 
     ToolData* tool = nullptr;
     UserTopItem* top = nullptr;
@@ -79,6 +73,37 @@ TEST_F(ConversionMemoTest, AnItemPutBackAfterACancelTakesBackTheCodeItHad)
     EXPECT_EQ(item->WorkCode.constData(), before.workCode.constData());
     EXPECT_EQ(item->LeadIn, before.leadIn);
     EXPECT_EQ(item->LeadOut, before.leadOut);
+}
+
+// The item takes back the travel-limit verdict of the code it had too: its limit column shows it
+// again without the code being read for it (a fifth of a second for a million-line program).
+TEST_F(ConversionMemoTest, AnItemPutBackAfterACancelTakesBackItsVerdictWithoutReadingTheCode)
+{
+    const bool over = item->IsOverLimited();
+    const QString column = item->text(VESK::LimitColumn);
+    ASSERT_FALSE(column.isEmpty());
+    std::atomic<int> read{0};
+    ItemSceneLinks::SetTravelLimitReaderForTesting(
+        [&read](QVector<AxisLimit>& ranges, QStringView piece) {
+            ++read;
+            return ScanTravelLimits(ranges, piece);
+        });
+    {
+        const LongWork::Action action(QStringLiteral("Move"));
+        item->Translation = SbVec3f(20, -5, 0);
+        item->doIt();
+        ASSERT_GT(read.load(), 0) << "the new code is checked";
+        LongWork::Cancel();
+        read = 0;
+        const LongWork::Restoring restoring;
+        item->Translation = SbVec3f(0, 0, 0);
+        item->doIt();
+        EXPECT_EQ(read.load(), 0);
+        EXPECT_EQ(item->IsOverLimited(), over);
+        EXPECT_EQ(read.load(), 0);
+    }
+    EXPECT_EQ(item->text(VESK::LimitColumn), column);
+    ItemSceneLinks::SetTravelLimitReaderForTesting({});
 }
 
 // Only the code made from the same inputs is taken back: inputs that differ in any part give

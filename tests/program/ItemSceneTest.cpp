@@ -5,6 +5,7 @@
 
 #include "ItemSceneLinks.h"
 #include "LogCapture.h"
+#include "LongWork.h"
 #include "TempProgramFolder.h"
 
 #include "WorkCoordinateSystem.h"
@@ -118,6 +119,28 @@ TEST_F(ItemScene, APathIsDrawnAgainOnlyWhenWhatItShowsChanged)
     RegenerationBatch::Regenerate(item);
     EXPECT_NE(drawing(), first);
     first->unref();
+}
+
+// The user cancels the action while an item's new path is being drawn: the drawing stops and the
+// node still shows the path before. Asked again, the path is drawn, not taken as drawn already.
+TEST_F(ItemScene, APathWhoseDrawingACancelStoppedIsDrawnWhenNextAsked)
+{
+    BuildSampleTree();
+    tool = Install(1, 3);
+    VESK::IsoItem* item = AddIso(QString::fromLatin1(kInside));
+    const auto points = [item] { return item->GetPathNode()->pathArrays().points; };
+    const int before = points();
+    ASSERT_GT(before, 0);
+    const QString longer = item->WorkCode + QStringLiteral("G1 X150 Y150 F2000\n");
+    {
+        const LongWork::Action action(QStringLiteral("Move"));
+        LongWork::Cancel();
+        item->SetCode(item->LeadIn, item->LeadOut, item->IsoCode, longer);
+        ItemSceneLinks::UpdatePathNode(item);
+        EXPECT_EQ(points(), before) << "drawn in spite of the cancel";
+    }
+    ItemSceneLinks::UpdatePathNode(item);
+    EXPECT_EQ(points(), before + 1);
 }
 
 TEST_F(ItemScene, TheTreesCurrentItemHasItsPathHighlighted)

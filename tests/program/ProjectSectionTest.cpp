@@ -3,6 +3,7 @@
 
 #include "DrillItem.h"
 #include "HeaderTail.h"
+#include "LiveLongWork.h"
 #include "LongWork.h"
 #include "ProgramTreeKeys.h"
 #include "RecItem.h"
@@ -181,16 +182,6 @@ public:
     mutable int measured = 0;
 };
 
-// The long work of an action the user sees (the tree shown) without a window of its own.
-class UnseenProgress : public LongWork::View
-{
-public:
-    void Show(const QString&, bool) override {}
-    void Update(double, const QString&) override {}
-    void ShowCancelling() override {}
-    void Hide() override {}
-};
-
 // An item whose conversion goes beside the window's events, as a long program's does: the
 // window handles them once for each item.
 class ConvertingItem : public FakeItem
@@ -216,7 +207,7 @@ TEST_F(ProjectSection, AShownTreeMeasuresTheRowsOfAJobItReadsAFewTimesEach)
     CountingDelegate cells;
     tree->setItemDelegate(&cells);
     tree->show();
-    LongWork::InstallView(std::make_unique<UnseenProgress>());
+    LongWork::InstallView(std::make_unique<QuietLongWorkView>());
     {
         const LongWork::Action open(QStringLiteral("Open"));
         tree->Load(QJsonObject{{"k", QJsonObject{{"G54", QJsonObject{{"G54", items}}}}}}, false);

@@ -1,6 +1,7 @@
 #include "TravelLimits.h"
 
 #include "AxisValueRows.h"
+#include "LongWork.h"
 #include "ThreadHandOver.h"
 #include "readConfig.h"
 
@@ -243,10 +244,17 @@ TravelLimitJob::TravelLimitJob(const QVector<AxisLimit>& limits, const QStringLi
 
 void TravelLimitJob::Work()
 {
+    work(LongWork::Current());
+}
+
+void TravelLimitJob::work(const LongWork::Progress* progress)
+{
     for (;;) {
         // Counted as reading before it takes a piece: once every piece was taken, no count of
         // 0 can hide a piece still being read.
         ++m_reading;
+        if (progress && progress->StopRequested())
+            Stop();
         const std::size_t p = m_next++;
         if (p >= m_pieces.size() || m_passed || m_stopped || m_failed) {
             pieceDone();
@@ -286,14 +294,16 @@ void TravelLimitJob::Finish(int threads)
     const std::size_t left = m_pieces.size() - std::min(m_pieces.size(), std::size_t(m_next));
     const std::size_t wanted = std::size_t(threads > 0 ? threads : QThread::idealThreadCount());
     const std::size_t count = std::max<std::size_t>(1, std::min(wanted, left));
+    // The threads started here read for the caller's long work and hear of its cancel too.
+    const LongWork::Progress* progress = LongWork::Current();
     std::vector<std::thread> workers;
     try {
         for (std::size_t t = 1; t < count; ++t)
-            workers.emplace_back([this] { Work(); });
+            workers.emplace_back([this, progress] { work(progress); });
     } catch (const std::system_error&) {
         // No thread to be had: the ones there (this one at least) read every piece.
     }
-    Work();
+    work(progress);
     for (std::thread& worker : workers)
         worker.join();
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -16,6 +16,9 @@
 #include <vector>
 
 class ConfigReader;
+namespace LongWork {
+class Progress;
+}
 
 // The travel range one program asks of one axis, beside the axis's configured limits.
 struct AxisLimit
@@ -80,7 +83,8 @@ public:
     TravelLimitJob& operator=(const TravelLimitJob&) = delete;
 
     // Reads the pieces no thread took yet, one after the other, until none is left, a limit was
-    // passed or the job was stopped. Any number of threads may run it at once.
+    // passed or the job was stopped (also by a cancel of the user's long work the thread reads
+    // for). Any number of threads may run it at once.
     void Work();
     // Works on this thread and on up to threads - 1 more (0: one per processor core) until
     // every piece was taken, then waits for the pieces other threads are still reading: the
@@ -94,6 +98,8 @@ public:
     void Stop() { m_stopped = true; }
 
 private:
+    // Work, stopping once the long work of `progress` (if any) is cancelled.
+    void work(const LongWork::Progress* progress);
     void pieceDone();
     void keepError(std::exception_ptr error);
 

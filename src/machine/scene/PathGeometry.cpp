@@ -1,5 +1,7 @@
 #include "PathGeometry.h"
 
+#include "LongWork.h"
+
 #include <algorithm>
 
 namespace {
@@ -69,8 +71,13 @@ PathGeometry PathGeometryOfCode(const QMap<int, QChar>& axisMap, QStringView cod
     const std::size_t bound = reader.RemainingBound();
     geometry.vertices.reserve(bound);
     geometry.normals.reserve(bound);
-    while (reader.Next())
+    // How many waypoints are read between two looks at the user's cancel.
+    constexpr std::size_t kCheckEvery = 8192;
+    for (std::size_t read = 1; reader.Next(); ++read) {
+        if (read % kCheckEvery == 0 && LongWork::StopRequested())
+            return geometry;
         geometry.Append(reader.Waypoint());
+    }
     return geometry;
 }
 

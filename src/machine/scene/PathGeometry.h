@@ -59,7 +59,8 @@ struct PathGeometry
     bool IsEmpty() const { return vertices.empty(); }
 };
 
-// The vertex arrays of the path of a code text, filled in one pass over the text.
+// The vertex arrays of the path of a code text, filled in one pass over the text. A cancel of the
+// user's long work that reads it ends the pass early (the geometry then is not to be used).
 PathGeometry PathGeometryOfCode(const QMap<int, QChar>& axisMap, QStringView code);
 
 // A path's arrays as the scene reads them in place: its vertices and normals, and its segments as

@@ -18,6 +18,8 @@
 #include <Inventor/nodes/SoVertexProperty.h>
 
 #include <QDebug>
+#include <QMultiHash>
+#include <QSet>
 
 #include <climits>
 #include <limits>
@@ -30,6 +32,55 @@ namespace {
 
 // A path's segment list holds three indices per segment in one Coin field, which counts in int.
 constexpr std::size_t kMaxPathPoints = std::size_t(INT_MAX / 3);
+
+// A path's arrays and the code and chain they were drawn from (none for a path of waypoints).
+struct DrawnArrays
+{
+    QString chain;
+    QString code;
+    std::shared_ptr<const PathArrays> arrays;
+};
+
+// The paths drawn when the user's action began, kept until it ends: an action that is cancelled
+// puts the job back through the same steps that made it, and each path of code it had is then
+// shown from the arrays it had instead of reading its code again (a fifth of a second for a
+// million-line program). The arrays are shared with the nodes, not copied. GUI thread only.
+class KeptPaths : public LongWork::Listener
+{
+public:
+    KeptPaths() { LongWork::AddListener(this); }
+
+    void ActionStarted() override
+    {
+        m_kept.clear();
+        for (const DrawnArrays* drawn : qAsConst(m_drawn))
+            if (drawn->arrays && !drawn->code.isEmpty())
+                m_kept.insert(drawn->code.size(), *drawn);
+    }
+    void ActionEnded(bool) override { m_kept.clear(); }
+
+    std::shared_ptr<const PathArrays> Find(const QString& chain, const QString& code) const
+    {
+        for (auto it = m_kept.constFind(code.size());
+             it != m_kept.cend() && it.key() == code.size(); ++it) {
+            // The same text as a rule: the code put back is the one the action began with.
+            const bool sameCode = it->code.constData() == code.constData() || it->code == code;
+            if (sameCode && it->chain == chain)
+                return it->arrays;
+        }
+        return nullptr;
+    }
+
+    QSet<const DrawnArrays*> m_drawn; // of the nodes alive
+    QMultiHash<qsizetype, DrawnArrays> m_kept;
+};
+
+KeptPaths& keptPaths()
+{
+    // Lives until the process ends: the actions hold it as a listener.
+    static KeptPaths* paths = new KeptPaths;
+    return *paths;
+}
 
 PathWaypoint waypointOfRow(const QVector<double>& row)
 {
@@ -59,8 +110,8 @@ struct trajNode::Private
     SoSeparator* recSymbol = nullptr;
     myDragger* dragger = nullptr;
     std::unique_ptr<SoFieldSensor> dragSensor;
-    // What the path's fields point into.
-    PathArrays pathArrays;
+    // What the path's fields point into, and what it was drawn from.
+    DrawnArrays drawn;
 };
 
 JobPathItem::~JobPathItem()
@@ -73,6 +124,7 @@ trajNode::trajNode(JobPathItem* item)
 {
     SharedMethods::InitCoinDatabase();
     d = std::make_unique<Private>();
+    keptPaths().m_drawn.insert(&d->drawn);
     linkItem(item);
     buildScene();
     UpdateTrajectory();
@@ -86,6 +138,7 @@ trajNode::~trajNode()
     // The path's fields let go of the arrays before they go with the private data.
     d->pathLines->coordIndex.setNum(0);
     d->pathLines->vertexProperty = nullptr;
+    keptPaths().m_drawn.remove(&d->drawn);
 }
 
 // An item has one node: a node made again for the same item takes the link over, and the node
@@ -378,9 +431,15 @@ void trajNode::drawCode(const QString& code)
     QString chain;
     if (!readChain(chain))
         return;
+    if (LongWork::IsRestoring()) {
+        if (std::shared_ptr<const PathArrays> kept = keptPaths().Find(chain, code)) {
+            setPath(std::move(kept), chain, code);
+            return;
+        }
+    }
     const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap(chain, false);
     // A long path is read and laid out beside the window's events during a user's action (a
-    // short one at once); the scene then only points at it.
+    // short one at once); the scene then only points at it. A cancel stops the reading.
     PathArrays arrays;
     const auto run = code.size() <= LongWork::ShortText ? &LongWork::RunShort : &LongWork::Run;
     const bool read = run(QString(), 0, [&] {
@@ -391,7 +450,7 @@ void trajNode::drawCode(const QString& code)
             qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
     });
     if (read && arrays.points > 0)
-        setPath(std::move(arrays));
+        setPath(std::make_shared<const PathArrays>(std::move(arrays)), chain, code);
 }
 
 void trajNode::extract_waypoints_from_string(const QString& code,
@@ -427,27 +486,32 @@ void trajNode::setPath(const PathGeometry& geometry)
         qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
         return;
     }
-    setPath(PathArraysOf(geometry));
+    setPath(std::make_shared<const PathArrays>(PathArraysOf(geometry)), QString(), QString());
 }
 
 // One vertex property whose fields point into the arrays, and one segment (i - 1, i, -1) per pair
 // of consecutive points. The material binding is per part, indexed; it only takes effect with
 // colours in the vertex property, which the path has none of, so Coin draws the whole path in
-// the path material from vertex arrays. The arrays of the path before go once nothing points
-// into them.
-void trajNode::setPath(PathArrays arrays)
+// the path material from vertex arrays. The fields only read the arrays, which other nodes may
+// show too; the arrays of the path before go once nothing points into them.
+void trajNode::setPath(std::shared_ptr<const PathArrays> drawn, const QString& chain,
+                       const QString& code)
 {
+    const PathArrays& arrays = *drawn;
     auto* property = new SoVertexProperty;
     property->materialBinding = SoVertexProperty::PER_PART_INDEXED;
-    property->vertex.setValuesPointer(arrays.points, arrays.vertices.get());
-    property->normal.setValuesPointer(arrays.points, arrays.normals.get());
+    property->vertex.setValuesPointer(arrays.points,
+                                      static_cast<const SbVec3f*>(arrays.vertices.get()));
+    property->normal.setValuesPointer(arrays.points,
+                                      static_cast<const SbVec3f*>(arrays.normals.get()));
     SoMFInt32& indices = d->pathLines->coordIndex;
     if (arrays.indexCount > 0)
-        indices.setValuesPointer(arrays.indexCount, arrays.indices.get());
+        indices.setValuesPointer(arrays.indexCount,
+                                 static_cast<const int32_t*>(arrays.indices.get()));
     else
         indices.setNum(0);
     d->pathLines->vertexProperty = property;
-    d->pathArrays = std::move(arrays);
+    d->drawn = {chain, code, std::move(drawn)};
 }
 
 JobPathItem* trajNode::Item() const
@@ -492,7 +556,8 @@ SoIndexedLineSet* trajNode::pathLines() const
 
 const PathArrays& trajNode::pathArrays() const
 {
-    return d->pathArrays;
+    static const PathArrays none;
+    return d->drawn.arrays ? *d->drawn.arrays : none;
 }
 
 SoCoordinate3* trajNode::waypointCoordinates() const

@@ -122,8 +122,10 @@ private:
     bool readChain(QString& chain) const;
     void drawCode(const QString& code);
     void setPath(const PathGeometry& geometry);
-    // The path's fields point into the arrays, which the node keeps from then on.
-    void setPath(PathArrays arrays);
+    // The path's fields point into the arrays (drawn from the code read for the chain; both
+    // empty for a path of waypoints), which the node keeps from then on.
+    void setPath(std::shared_ptr<const PathArrays> arrays, const QString& chain,
+                 const QString& code);
     void drawThroughPoints();
     void drawDrillSymbol();
     void drawRecSymbol();

@@ -540,7 +540,7 @@ void CodeManagerItem::dropLimitVerdict() const
     m_limitVerdict = LimitVerdict();
 }
 
-void CodeManagerItem::startLimitVerdict(bool ahead) const
+void CodeManagerItem::verdictForThePresentCode() const
 {
     dropLimitVerdict();
     LimitVerdict& cached = m_limitVerdict;
@@ -549,6 +549,12 @@ void CodeManagerItem::startLimitVerdict(bool ahead) const
     cached.isoCode = IsoCode;
     cached.leadOut = LeadOut;
     cached.valid = true;
+}
+
+void CodeManagerItem::startLimitVerdict(bool ahead) const
+{
+    verdictForThePresentCode();
+    LimitVerdict& cached = m_limitVerdict;
     cached.job = ItemSceneLinks::TravelLimitJobOf(Chain, {LeadIn, IsoCode, LeadOut});
     if (ahead)
         StartTravelLimitJob(cached.job);
@@ -598,6 +604,19 @@ bool CodeManagerItem::limitCheckFailed(const QString& reason) const
 std::optional<AxisLimit> CodeManagerItem::PassedTravelLimit() const
 {
     return ItemSceneLinks::PassedTravelLimit(Chain, {LeadIn, IsoCode, LeadOut});
+}
+
+std::optional<bool> CodeManagerItem::SettledLimitVerdict() const
+{
+    if (!limitVerdictHolds() || m_limitVerdict.job)
+        return std::nullopt;
+    return m_limitVerdict.over;
+}
+
+void CodeManagerItem::TakeLimitVerdict(bool over)
+{
+    verdictForThePresentCode();
+    m_limitVerdict.over = over;
 }
 
 void CodeManagerItem::CheckLimitsAhead()

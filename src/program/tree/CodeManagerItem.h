@@ -138,6 +138,12 @@ public:
     // it is ready, or nearly, when asked for: a job checks one item while it converts the next.
     // Nothing for an unchecked row or a verdict already there.
     void CheckLimitsAhead();
+    // IsOverLimited's verdict of the present code when it was worked out already (one still
+    // being worked out is none).
+    std::optional<bool> SettledLimitVerdict() const;
+    // Takes a verdict worked out before for the present code: an item given back code it had
+    // (after a cancel) shows its verdict without reading the code again.
+    void TakeLimitVerdict(bool over);
     // The limit column from IsOverLimited.
     void ShowLimitState();
     void MapItemToNode();
@@ -265,6 +271,8 @@ private:
         std::shared_ptr<TravelLimitJob> job;
     };
     bool limitVerdictHolds() const;
+    // An empty verdict that holds for the present texts (the one before dropped).
+    void verdictForThePresentCode() const;
     void startLimitVerdict(bool ahead) const;
     void dropLimitVerdict() const;
     bool limitCheckFailed(const QString& reason) const;

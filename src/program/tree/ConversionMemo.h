@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace VESK {
@@ -33,7 +34,8 @@ struct ConversionInputs
     bool operator==(const ConversionInputs& other) const;
 };
 
-// The code one conversion made, as the item holds it.
+// The code one conversion made, as the item holds it, with its travel-limit verdict once that
+// was worked out (reading a million-line code for it takes a fifth of a second).
 struct ConvertedCode
 {
     QString leadIn;
@@ -41,6 +43,7 @@ struct ConvertedCode
     QString isoCode;
     QString workCode;
     qsizetype isoCodeLineFeeds = 0;
+    std::optional<bool> overLimits;
 };
 
 // What the ISO items of the job had made when the user's action began, kept until the action

@@ -173,7 +173,7 @@ ConversionInputs IsoItem::inputs(double referenceAngle) const
 
 ConvertedCode IsoItem::MadeCode() const
 {
-    return {LeadIn, LeadOut, IsoCode, WorkCode, m_isoCodeLineFeeds};
+    return {LeadIn, LeadOut, IsoCode, WorkCode, m_isoCodeLineFeeds, SettledLimitVerdict()};
 }
 
 void IsoItem::doIt()
@@ -225,22 +225,29 @@ void IsoItem::doIt()
         completed =
             run(step, double(sourceCodeString.size()), [&] { converter.doIt(sourceCodeString); }) &&
             !converter.WasStopped();
-        code = {converter.GetLeadIn(), converter.GetLeadOut(), converter.GetIsoCode(),
-                converter.GetWorkCode(), converter.GetIsoCodeLineFeeds()};
+        // Its verdict is worked out once it is the item's.
+        code = {converter.GetLeadIn(),   converter.GetLeadOut(),          converter.GetIsoCode(),
+                converter.GetWorkCode(), converter.GetIsoCodeLineFeeds(), std::nullopt};
     }
     if (!completed) {
-        SetCode(before.leadIn, before.leadOut, before.isoCode, before.workCode);
-        m_isoCodeLineFeeds = before.isoCodeLineFeeds;
+        holdCode(before);
         return;
     }
     m_madeFrom = std::move(made);
     takeCode(code);
 }
 
-void IsoItem::takeCode(const ConvertedCode& code)
+void IsoItem::holdCode(const ConvertedCode& code)
 {
     SetCode(code.leadIn, code.leadOut, code.isoCode, code.workCode);
     m_isoCodeLineFeeds = code.isoCodeLineFeeds;
+    if (code.overLimits)
+        TakeLimitVerdict(*code.overLimits);
+}
+
+void IsoItem::takeCode(const ConvertedCode& code)
+{
+    holdCode(code);
     if (WorkCode.isEmpty()) {
         UpdateItemText();
         return;

@@ -40,6 +40,8 @@ public:
 
 private:
     ConversionInputs inputs(double referenceAngle) const;
+    // The texts, line count and verdict of the code become the item's, and nothing else.
+    void holdCode(const ConvertedCode& code);
     // The code of a conversion becomes the item's; its time, row and neighbours follow.
     void takeCode(const ConvertedCode& code);
 

@@ -1,6 +1,7 @@
 #include "ItemSceneLinks.h"
 
 #include "CodeManagerItem.h"
+#include "LongWork.h"
 #include "MotionNodeManager.h"
 #include "TravelLimits.h"
 #include "WorkCoordinateSystem.h"
@@ -35,6 +36,16 @@ void noteDrawn(VESK::CodeManagerItem* item)
     drawn.valid = item->GetPathNode() != nullptr;
 }
 
+// After the node was drawn. A cancel of the user's action stops a drawing: the node is then drawn
+// again when next asked.
+void noteDrawing(VESK::CodeManagerItem* item)
+{
+    if (LongWork::Cancelled())
+        item->DrawnPathNode = VESK::CodeManagerItem::DrawnPath();
+    else
+        noteDrawn(item);
+}
+
 } // namespace
 
 // ---- the item's path display ------------------------------------------------------------------
@@ -49,7 +60,7 @@ void MapItemToNode(VESK::CodeManagerItem* item)
     if (!ucs)
         return;
     ucs->MapItemToTrajNode(item);
-    noteDrawn(item);
+    noteDrawing(item);
     ShowPath(item, item->IsChecked());
 }
 
@@ -64,7 +75,7 @@ void UpdatePathNode(VESK::CodeManagerItem* item)
         return;
     }
     path->UpdateTrajectory();
-    noteDrawn(item);
+    noteDrawing(item);
 }
 
 void DetachPathNode(VESK::CodeManagerItem* item)

@@ -2,6 +2,8 @@
 // per pair of consecutive points, linked to its item both ways.
 #include "trajNode.h"
 #include "ExtractAxisValues.h"
+#include "LiveLongWork.h"
+#include "LongWork.h"
 #include "SceneTestSupport.h"
 #include "TestMachineXml.h"
 #include "readConfig.h"
@@ -301,6 +303,62 @@ TEST_F(TrajNodeTest, ThePathsFieldsPointIntoTheNodesArraysInsteadOfCopyingThem)
         node->UpdateTrajectory();
     }
     EXPECT_EQ(vertices(node.node).back(), SbVec3f(8, 0, 0));
+}
+
+// A cancelled action puts the job back through the steps that made it: a path of the code it
+// showed when the action began takes the very arrays it had instead of reading the code again.
+// Another code or chain, or a path drawn while nothing is put back, is read.
+TEST_F(TrajNodeTest, APathPutBackAfterACancelShowsTheArraysItHad)
+{
+    QString code;
+    for (int i = 0; i < 20000; ++i)
+        code += QStringLiteral("G1 X%1 Y%2 Z-1 C0 A%3 F2000\n").arg(i).arg(i % 7).arg(i % 90);
+    FakePathItem item(code);
+    FakePathItem otherCode(code + QStringLiteral("G1 X0\n"));
+    FakePathItem otherChain(code, QStringLiteral("X->Y->Z"));
+    // The first node stays: the arrays of a path read anew are elsewhere.
+    Held<trajNode> shown(new trajNode(&item));
+    const SbVec3f* had = shown->pathArrays().vertices.get();
+    ASSERT_NE(had, nullptr);
+    const LiveLongWork live;
+    {
+        const LongWork::Action action(QStringLiteral("Open"));
+        Held<trajNode> madeByTheAction(new trajNode(&item));
+        EXPECT_NE(madeByTheAction->pathArrays().vertices.get(), had);
+        LongWork::Cancel();
+        const LongWork::Restoring restoring;
+        Held<trajNode> putBack(new trajNode(&item));
+        EXPECT_EQ(putBack->pathArrays().vertices.get(), had);
+        EXPECT_EQ(vertices(putBack.node), vertices(shown.node));
+        Held<trajNode> equalText(new trajNode(&item));
+        item.code = QString(code.constData(), code.size()); // the same text in other memory
+        equalText->UpdateTrajectory();
+        EXPECT_EQ(equalText->pathArrays().vertices.get(), had);
+        for (FakePathItem* other : {&otherCode, &otherChain}) {
+            Held<trajNode> read(new trajNode(other));
+            EXPECT_NE(read->pathArrays().vertices.get(), had);
+            EXPECT_GT(read->pathArrays().points, 0);
+        }
+    }
+    Held<trajNode> afterwards(new trajNode(&item));
+    EXPECT_NE(afterwards->pathArrays().vertices.get(), had);
+}
+
+// The user's cancel stops the reading of a long path: what was read is left unused.
+TEST_F(TrajNodeTest, ACancelStopsTheReadingOfAPath)
+{
+    QString code;
+    for (int i = 0; i < 100000; ++i)
+        code += QStringLiteral("G1 X%1 Y2 Z-1 F2000\n").arg(i % 500);
+    const QMap<int, QChar> axes = ConfigReader::getInstance()->GetAxisMap("X->Y->Z->C->A", false);
+    const LongWork::Action action(QStringLiteral("Open"));
+    std::size_t read = 0;
+    LongWork::Run(QStringLiteral("draw"), 1, [&] {
+        LongWork::Cancel();
+        read = PathGeometryOfCode(axes, code).vertices.size();
+    });
+    EXPECT_LT(read, 10000u);
+    EXPECT_EQ(PathGeometryOfCode(axes, code).vertices.size(), 100000u) << "outside a piece";
 }
 
 TEST_F(TrajNodeTest, NodeAndItemForgetEachOtherWhicheverGoesFirst)
