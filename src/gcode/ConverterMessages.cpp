@@ -167,15 +167,17 @@ void Gathering::Keep(Message message)
 {
     // A conversion run again in the same reading (an item after one that changed) says the
     // same again: it is told once.
-    for (const Message& kept : m_messages)
-        if (kept.subject == message.subject && kept.text == message.text)
-            return;
+    const QPair<QString, QString> key(message.subject, message.text);
+    if (m_kept.contains(key))
+        return;
+    m_kept.insert(key);
     m_messages.push_back(std::move(message));
 }
 
 std::vector<Gathering::Message> Gathering::Take()
 {
     const QMutexLocker lock(&gatheringMutex());
+    m_kept.clear();
     return std::exchange(m_messages, {});
 }
 

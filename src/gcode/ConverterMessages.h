@@ -1,4 +1,6 @@
 #pragma once
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -54,6 +56,8 @@ public:
 private:
     Gathering* m_outer = nullptr;
     std::vector<Message> m_messages;
+    // Subject and text of each message kept: a job of many failing items gathers thousands.
+    QSet<QPair<QString, QString>> m_kept;
 };
 
 } // namespace ConverterMessages
