@@ -84,6 +84,17 @@ void SceneViewer::sizeChanged(const SbVec2s& size)
     scheduleRedraw();
 }
 
+// A view whose redraws are held (automatic redraw off, as during a long action) still draws
+// itself when the window system asks: otherwise a box or window closed over it stays printed on it
+// until the redraws come back.
+SbBool SceneViewer::glScheduleRedraw()
+{
+    if (isAutoRedraw())
+        return SoQtExaminerViewer::glScheduleRedraw();
+    redraw();
+    return TRUE;
+}
+
 void SceneViewer::actualRedraw()
 {
     SoQtExaminerViewer::actualRedraw();

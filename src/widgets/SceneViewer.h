@@ -46,6 +46,7 @@ public:
 protected:
     void sizeChanged(const SbVec2s& size) override;
     void actualRedraw() override;
+    SbBool glScheduleRedraw() override;
 
 private:
     void fitWholeScene();

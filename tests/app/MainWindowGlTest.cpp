@@ -19,10 +19,13 @@
 #include <Inventor/nodes/SoTranslation.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QPalette>
 #include <QSlider>
+#include <QThread>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -173,6 +176,40 @@ TEST_F(MainWindowViewerTest, TheViewDrawsWhatLongWorkChangedOnceItIsOver)
     EXPECT_LE(drawnDuring, 2);
     ASSERT_TRUE(WaitForFrame(viewer, viewer->FramesDrawn()));
     EXPECT_NE(GrabWidget(viewer->getGLWidget()), before);
+}
+
+// A box that the action asks in and that closes over the view leaves the view drawn, not a picture
+// of the box, while the redraws of the changing scene are still held.
+TEST_F(MainWindowViewerTest, AViewUncoveredDuringLongWorkIsDrawnAgain)
+{
+    Corvanta& w = Shown();
+    SceneViewer* viewer = w.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    addBox(w.SceneRoot());
+    viewer->viewAll();
+    ASSERT_TRUE(WaitForFrame(viewer, 0));
+    QWidget* view = viewer->getGLWidget();
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const LongWork::Action action(QStringLiteral("Open"));
+    QWidget box(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    box.setAutoFillBackground(true);
+    QPalette colours = box.palette();
+    colours.setColor(QPalette::Window, QColor(255, 0, 255));
+    box.setPalette(colours);
+    box.setGeometry(area.left() + 10, area.top() + 10, area.width() / 3, area.height() / 3);
+    box.show();
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(GrabWidget(view).pixel(20, 20), qRgb(255, 0, 255)) << "the box was not shown";
+    box.hide();
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    EXPECT_NE(GrabWidget(view).pixel(20, 20), qRgb(255, 0, 255))
+        << "the closed box stays printed on the view";
 }
 
 TEST_F(MainWindowViewerTest, BackgroundComesFromTheSettingsAndTheColourEntry)
