@@ -194,18 +194,12 @@ double Duration(const KMX::Waypoints& rows, const KMX::Options& options, int ref
     return trajectory ? trajectory->GetDuration() : NAN;
 }
 
-// The duration of the family's first 10^4 rows on a grid refined until the duration converges.
+// The duration of the family's first 10^4 rows on a grid refined 4 times, doubled until two
+// refinements in a row agree within 10^-5 (at most 64 times).
 double ReferenceDuration(const KMX::Waypoints& rows, const KMX::Options& options)
 {
-    double reference = Duration(rows, options, 4);
-    for (int refinement = 8; refinement <= 64; refinement *= 2) {
-        const double finer = Duration(rows, options, refinement);
-        const bool converged = std::fabs(finer - reference) <= 1e-5 * finer;
-        reference = finer;
-        if (converged)
-            break;
-    }
-    return reference;
+    double moving = 0.0;
+    return KmxTest::ConvergedDuration(rows, options, moving, 4, 64, 1e-5);
 }
 
 // Relative excess (%) of the default grid's duration over the reference, on the family's first

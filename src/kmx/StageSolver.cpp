@@ -93,15 +93,6 @@ StageSolver::StageSolver(const Settings& settings)
             m_speedAxes.push_back(i);
 }
 
-StageSolver::EndCaps StageSolver::CapsOf(const Path& path, std::uint32_t at, double sa, double sb)
-{
-    const Element& element = path.At(at);
-    if (element.kind == ElementKind::Blend)
-        return IntervalCaps(path.Blend(element), sa, sb);
-    const double cap = LineSpeedCap(m_settings, path.Line().Direction(element.index), m_columns);
-    return {cap, cap};
-}
-
 double StageSolver::PointCap(const BlendShape& shape, double s)
 {
     double cap = kUnbounded;

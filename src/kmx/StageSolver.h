@@ -37,8 +37,6 @@ public:
         bool keepStart, keepEnd;
     };
 
-    // The speed bounds over [sa, sb] of an element (constant on a line).
-    EndCaps CapsOf(const Path& path, std::uint32_t element, double sa, double sb);
     // Speed bounds as bounds on x at the two ends of an interval of a blend, valid over all of
     // it while x runs linearly between them.
     EndCaps IntervalCaps(const BlendShape& shape, double sa, double sb);

@@ -493,11 +493,12 @@ Report CheckTrajectory(const KMX::SampledTrajectory& trajectory, const KMX::Wayp
 namespace {
 
 std::shared_ptr<KMX::Trajectory> BuildWithGrid(const KMX::Waypoints& waypoints,
-                                               const Request& request, int refinement, bool even)
+                                               const KMX::Options& options, int refinement,
+                                               bool even)
 {
     KMX::Settings settings;
     std::string error;
-    if (!KMX::ParseOptions(request.ToOptions(), waypoints[0].size(), settings, error))
+    if (!KMX::ParseOptions(options, waypoints[0].size(), settings, error))
         return nullptr;
     settings.gridRefinement = refinement;
     settings.evenGrid = even;
@@ -509,25 +510,31 @@ std::shared_ptr<KMX::Trajectory> BuildWithGrid(const KMX::Waypoints& waypoints,
 std::shared_ptr<KMX::Trajectory> BuildRefined(const KMX::Waypoints& waypoints,
                                               const Request& request, int refinement)
 {
-    return BuildWithGrid(waypoints, request, refinement, false);
+    return BuildWithGrid(waypoints, request.ToOptions(), refinement, false);
 }
 
 std::shared_ptr<KMX::Trajectory> BuildOnEvenGrid(const KMX::Waypoints& waypoints,
                                                  const Request& request)
 {
-    return BuildWithGrid(waypoints, request, 1, true);
+    return BuildWithGrid(waypoints, request.ToOptions(), 1, true);
 }
 
 double ConvergedDuration(const KMX::Waypoints& waypoints, const Request& request, double& moving,
                          int from, int most, double agree)
 {
-    const auto first = BuildRefined(waypoints, request, from);
+    return ConvergedDuration(waypoints, request.ToOptions(), moving, from, most, agree);
+}
+
+double ConvergedDuration(const KMX::Waypoints& waypoints, const KMX::Options& options,
+                         double& moving, int from, int most, double agree)
+{
+    const auto first = BuildWithGrid(waypoints, options, from, false);
     if (!first)
         return std::nan("");
     double reference = first->GetDuration();
     moving = 1.0;
     for (int refinement = 2 * from; refinement <= most && moving > agree; refinement *= 2) {
-        const auto finer = BuildRefined(waypoints, request, refinement);
+        const auto finer = BuildWithGrid(waypoints, options, refinement, false);
         if (!finer)
             return std::nan("");
         moving = std::fabs(finer->GetDuration() - reference) / finer->GetDuration();

@@ -94,6 +94,9 @@ std::shared_ptr<KMX::Trajectory> BuildOnEvenGrid(const KMX::Waypoints& waypoints
 // is reached; `moving` gets the last relative change. NaN where a build fails.
 double ConvergedDuration(const KMX::Waypoints& waypoints, const Request& request, double& moving,
                          int from = 8, int most = 64, double agree = 1e-5);
+// The same for options as the library takes them (those the G-code writer makes).
+double ConvergedDuration(const KMX::Waypoints& waypoints, const KMX::Options& options,
+                         double& moving, int from = 8, int most = 64, double agree = 1e-5);
 
 // Distance from point p to the segment a-b (n values each).
 double DistanceToSegment(const double* p, const double* a, const double* b, std::size_t n);
