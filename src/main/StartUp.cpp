@@ -127,10 +127,12 @@ int ReportSettingsNotRead()
     if (files.isEmpty())
         return 0;
     QStringList texts;
+    // Both filled in one pass: a path holding "%1" or "%2" (a folder named "a%2Fb") stays as it
+    // is, instead of taking the bound in place of its own text.
+    const QString limit = QString::number(BoundedFile::Limit(BoundedFile::Kind::Settings));
     for (const QString& file : files)
         texts << VESK::Tr(QStringLiteral("Main"), QStringLiteral("SettingsTooLargeMsg"))
-                     .arg(QDir::toNativeSeparators(file))
-                     .arg(BoundedFile::Limit(BoundedFile::Kind::Settings));
+                     .arg(QDir::toNativeSeparators(file), limit);
     showMessage(Prompts::MessageKind::Warning, nullptr,
                 VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
                 texts.join(QStringLiteral("\n\n")), QStringLiteral(":/Icon/Logo.png"));

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "BoundedFile.h"
+#include "IniInput.h"
 #include "LanguageReader.h"
 #include "ParaReader.h"
 #include "RecordingPrompts.h"
@@ -253,12 +254,19 @@ TEST_F(StartUpFolder, ASettingsFileTooLargeToReadIsNamedAndTheDefaultsAreUsed)
         EXPECT_TRUE(prompts->Requests().empty()) << "no machine is asked for";
         EXPECT_FALSE(reader.Write(QStringLiteral("MainInterface/TabPosition"), "East"));
     }
-    EXPECT_GE(StartUp::ReportSettingsNotRead(), 1);
+    // A folder named as a web address encodes it ("%2F" for "/"): the name is shown as it is,
+    // not taken for a place of the message's number.
+    const QString encoded = folder.Write("user/a%2Fb %1x/history.ini", mine);
+    EXPECT_FALSE(IniInput::PrepareForReading(encoded, false));
+    EXPECT_GE(StartUp::ReportSettingsNotRead(), 2);
     BoundedFile::SetLimitForTesting(BoundedFile::Kind::Settings, 0);
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
     EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("T"));
-    EXPECT_TRUE(prompts->Requests()[0].text.contains(QDir::toNativeSeparators(user)))
-        << prompts->Requests()[0].text.toStdString();
+    for (const QString& path : {user, encoded})
+        EXPECT_TRUE(prompts->Requests()[0].text.contains(
+            QStringLiteral("Settings %1 over %2 bytes")
+                .arg(QDir::toNativeSeparators(path), QString::number(mine.size() - 1))))
+            << prompts->Requests()[0].text.toStdString();
     EXPECT_EQ(folder.Read("user/data.ini"), mine) << "the user's file is left as it is";
 }
