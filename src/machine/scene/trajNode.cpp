@@ -38,6 +38,7 @@ struct DrawnArrays
 {
     QString chain;
     QString code;
+    uint codeHash = 0; // of the code, worked out as it was read: kept paths are found by it
     std::shared_ptr<const PathArrays> arrays;
 };
 
@@ -55,24 +56,28 @@ public:
         m_kept.clear();
         for (const DrawnArrays* drawn : qAsConst(m_drawn))
             if (drawn->arrays && !drawn->code.isEmpty())
-                m_kept.insert(drawn->code.size(), *drawn);
+                m_kept.insert(drawn->codeHash, *drawn);
     }
     void ActionEnded(bool) override { m_kept.clear(); }
 
-    std::shared_ptr<const PathArrays> Find(const QString& chain, const QString& code) const
+    // Keyed by the code's hash, not its length: the parts of a pallet have programs of the same
+    // length by the thousand, and each path put back compared its code with every one of them.
+    const DrawnArrays* Find(const QString& chain, const QString& code) const
     {
-        for (auto it = m_kept.constFind(code.size());
-             it != m_kept.cend() && it.key() == code.size(); ++it) {
+        const uint hash = qHash(code);
+        for (auto it = m_kept.constFind(hash); it != m_kept.cend() && it.key() == hash; ++it) {
             // The same text as a rule: the code put back is the one the action began with.
-            const bool sameCode = it->code.constData() == code.constData() || it->code == code;
+            const bool sameCode = it->code.constData() == code.constData()
+                                      ? it->code.size() == code.size()
+                                      : it->code == code;
             if (sameCode && it->chain == chain)
-                return it->arrays;
+                return &it.value();
         }
         return nullptr;
     }
 
     QSet<const DrawnArrays*> m_drawn; // of the nodes alive
-    QMultiHash<qsizetype, DrawnArrays> m_kept;
+    QMultiHash<uint, DrawnArrays> m_kept;
 };
 
 KeptPaths& keptPaths()
@@ -432,8 +437,8 @@ void trajNode::drawCode(const QString& code)
     if (!readChain(chain))
         return;
     if (LongWork::IsRestoring()) {
-        if (std::shared_ptr<const PathArrays> kept = keptPaths().Find(chain, code)) {
-            setPath(std::move(kept), chain, code);
+        if (const DrawnArrays* kept = keptPaths().Find(chain, code)) {
+            setPath(kept->arrays, chain, code, kept->codeHash);
             return;
         }
     }
@@ -441,6 +446,7 @@ void trajNode::drawCode(const QString& code)
     // A long path is read and laid out beside the window's events during a user's action (a
     // short one at once); the scene then only points at it. A cancel stops the reading.
     PathArrays arrays;
+    uint codeHash = 0;
     const auto run = code.size() <= LongWork::ShortText ? &LongWork::RunShort : &LongWork::Run;
     const bool read = run(QString(), 0, [&] {
         const PathGeometry geometry = PathGeometryOfCode(axes, code);
@@ -448,9 +454,11 @@ void trajNode::drawCode(const QString& code)
             arrays = PathArraysOf(geometry);
         else if (!geometry.IsEmpty())
             qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
+        if (arrays.points > 0)
+            codeHash = qHash(code);
     });
     if (read && arrays.points > 0)
-        setPath(std::make_shared<const PathArrays>(std::move(arrays)), chain, code);
+        setPath(std::make_shared<const PathArrays>(std::move(arrays)), chain, code, codeHash);
 }
 
 void trajNode::extract_waypoints_from_string(const QString& code,
@@ -486,7 +494,7 @@ void trajNode::setPath(const PathGeometry& geometry)
         qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
         return;
     }
-    setPath(std::make_shared<const PathArrays>(PathArraysOf(geometry)), QString(), QString());
+    setPath(std::make_shared<const PathArrays>(PathArraysOf(geometry)), QString(), QString(), 0);
 }
 
 // One vertex property whose fields point into the arrays, and one segment (i - 1, i, -1) per pair
@@ -495,7 +503,7 @@ void trajNode::setPath(const PathGeometry& geometry)
 // the path material from vertex arrays. The fields only read the arrays, which other nodes may
 // show too; the arrays of the path before go once nothing points into them.
 void trajNode::setPath(std::shared_ptr<const PathArrays> drawn, const QString& chain,
-                       const QString& code)
+                       const QString& code, uint codeHash)
 {
     const PathArrays& arrays = *drawn;
     auto* property = new SoVertexProperty;
@@ -511,7 +519,7 @@ void trajNode::setPath(std::shared_ptr<const PathArrays> drawn, const QString& c
     else
         indices.setNum(0);
     d->pathLines->vertexProperty = property;
-    d->drawn = {chain, code, std::move(drawn)};
+    d->drawn = {chain, code, codeHash, std::move(drawn)};
 }
 
 JobPathItem* trajNode::Item() const

@@ -122,10 +122,10 @@ private:
     bool readChain(QString& chain) const;
     void drawCode(const QString& code);
     void setPath(const PathGeometry& geometry);
-    // The path's fields point into the arrays (drawn from the code read for the chain; both
-    // empty for a path of waypoints), which the node keeps from then on.
+    // The path's fields point into the arrays (drawn from the code read for the chain, with the
+    // code's qHash; empty and 0 for a path of waypoints), which the node keeps from then on.
     void setPath(std::shared_ptr<const PathArrays> arrays, const QString& chain,
-                 const QString& code);
+                 const QString& code, uint codeHash);
     void drawThroughPoints();
     void drawDrillSymbol();
     void drawRecSymbol();
