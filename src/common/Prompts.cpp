@@ -166,6 +166,28 @@ private:
 // Runs a dialog the user must answer before the program goes on. During a long action the
 // progress window steps aside while it is open (see LongWork::Asking), and an action the user has
 // cancelled asks nothing more: then nothing is shown and there is no result.
+// A box shows at most this many lines of its text: the list of a job's failed items may run to
+// thousands, and a box taller than the screen has its buttons out of reach.
+constexpr int kShownLines = 30;
+// Lines kept from the end of a long text: the question that closes a list.
+constexpr int kShownLastLines = 3;
+
+// The box's text; a long one is shown by its first lines and its last, the whole under the box's
+// details, where it scrolls.
+void setBoxText(QMessageBox& box, const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() <= kShownLines) {
+        box.setText(text);
+        return;
+    }
+    const int first = kShownLines - kShownLastLines - 1;
+    box.setText((lines.mid(0, first) + QStringList{QStringLiteral("...")} +
+                 lines.mid(lines.size() - kShownLastLines))
+                    .join(QLatin1Char('\n')));
+    box.setDetailedText(text);
+}
+
 std::optional<int> runModal(QDialog& dialog)
 {
     const LongWork::Asking asking;
@@ -260,8 +282,9 @@ QMessageBox::StandardButton QtPromptHandler::Message(const MessageRequest& reque
         logUnanswered("message", request.title, request.text);
         return FallbackAnswer(request);
     }
-    QMessageBox box(iconOf(request.kind), request.title, request.text, request.buttons,
+    QMessageBox box(iconOf(request.kind), request.title, QString(), request.buttons,
                     request.parent);
+    setBoxText(box, request.text);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     if (!request.windowIconPath.isEmpty())
@@ -279,8 +302,9 @@ void QtPromptHandler::Notice(const MessageRequest& request)
     // Nobody waits for a notice, so the window it was shown for may close while it is up (an
     // editor or the import window, deleted as they close): it belongs to no window, which would
     // take it along, and stays on top of them all instead.
-    auto* box = new QMessageBox(iconOf(request.kind), request.title, request.text, request.buttons,
-                                nullptr);
+    auto* box =
+        new QMessageBox(iconOf(request.kind), request.title, QString(), request.buttons, nullptr);
+    setBoxText(*box, request.text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The modality first: a message box's setWindowModality sets its window flags anew.
     box->setWindowModality(Qt::NonModal);

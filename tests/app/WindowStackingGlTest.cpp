@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -474,4 +475,41 @@ TEST_F(WindowStacking, ANoticeStaysWhenTheWindowItWasShownForCloses)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(WindowPlacement::StaysOnTop(notice));
     notice->close();
+}
+
+// The list of a job's failed items may run to thousands of lines: its box still fits the screen
+// with its buttons in reach, showing the first lines and the question at its end, and the whole
+// text under its details.
+TEST_F(WindowStacking, AMessageOfManyLinesFitsTheScreenWithTheWholeTextInItsDetails)
+{
+    const RealPrompts real;
+    QStringList lines;
+    for (int item = 1; item <= 2000; ++item)
+        lines << QStringLiteral("G54 item %1 \"part%1\"").arg(item);
+    lines << QString() << QStringLiteral("Write the NC output without them?");
+    Prompts::MessageRequest request;
+    request.kind = Prompts::MessageKind::Question;
+    request.title = QStringLiteral("NC output");
+    request.text = lines.join(QLatin1Char('\n'));
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    QString shown;
+    QString details;
+    QRect frame;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown = box->text();
+        details = box->detailedText();
+        frame = box->frameGeometry();
+        box->done(QMessageBox::No);
+    });
+    answer.start(100);
+    EXPECT_EQ(Prompts::Handler().Message(request), QMessageBox::No);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("G54 item 1 \"part1\"\nG54 item 2 ")))
+        << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\n\nWrite the NC output without them?")));
+    EXPECT_EQ(details, request.text);
+    EXPECT_LE(frame.height(), QApplication::primaryScreen()->availableGeometry().height());
 }
