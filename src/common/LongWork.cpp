@@ -492,6 +492,11 @@ bool Run(const QString& step, double weight, const std::function<void()>& piece)
     return completed;
 }
 
+bool RunOverText(qsizetype length, const QString& step, const std::function<void()>& piece)
+{
+    return length <= ShortText ? RunShort(step, 0, piece) : Run(step, 0, piece);
+}
+
 bool RunShort(const QString& step, double weight, const std::function<void()>& piece)
 {
     State& s = state();

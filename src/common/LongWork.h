@@ -128,6 +128,9 @@ constexpr qsizetype ShortText = 256 * 1024;
 // each of a long job's thousands of short pieces cost a hand-over between threads, more than its
 // work. Messages it asks for are shown as it asks.
 bool RunShort(const QString& step, double weight, const std::function<void()>& piece);
+// A piece that reads a text of the given length once through: RunShort up to ShortText, Run
+// beyond.
+bool RunOverText(qsizetype length, const QString& step, const std::function<void()>& piece);
 
 // Lets the GUI thread handle the events that came in while it worked on the action's own steps
 // (the window repaints, timers run), as it does while a piece runs: a step of the GUI thread's that

@@ -4,6 +4,7 @@
 #include "LongWork.h"
 #include "PathSymbols.h"
 #include "SceneLinks.h"
+#include "TextEnds.h"
 #include "myDragger.h"
 #include "readConfig.h"
 
@@ -38,7 +39,6 @@ struct DrawnArrays
 {
     QString chain;
     QString code;
-    uint codeHash = 0; // of the code, worked out as it was read: kept paths are found by it
     std::shared_ptr<const PathArrays> arrays;
 };
 
@@ -56,15 +56,15 @@ public:
         m_kept.clear();
         for (const DrawnArrays* drawn : qAsConst(m_drawn))
             if (drawn->arrays && !drawn->code.isEmpty())
-                m_kept.insert(drawn->codeHash, *drawn);
+                m_kept.insert(HashOfEnds(drawn->code), *drawn);
     }
     void ActionEnded(bool) override { m_kept.clear(); }
 
-    // Keyed by the code's hash, not its length: the parts of a pallet have programs of the same
-    // length by the thousand, and each path put back compared its code with every one of them.
+    // Found by the code's length and ends, not its length alone: the parts of a pallet have
+    // programs of the same length by the thousand, and each path put back was compared with all.
     const DrawnArrays* Find(const QString& chain, const QString& code) const
     {
-        const uint hash = qHash(code);
+        const uint hash = HashOfEnds(code);
         for (auto it = m_kept.constFind(hash); it != m_kept.cend() && it.key() == hash; ++it) {
             // The same text as a rule: the code put back is the one the action began with.
             const bool sameCode = it->code.constData() == code.constData()
@@ -220,9 +220,14 @@ void trajNode::UpdateTrajectory()
         drawCode(d->item->GetPathCode());
         drawThroughPoints();
         break;
-    case JobPathItem::PathKind::Drill: drawDrillSymbol(); break;
-    case JobPathItem::PathKind::Rec: drawRecSymbol(); break;
-    case JobPathItem::PathKind::Other: break;
+    case JobPathItem::PathKind::Drill:
+        drawDrillSymbol();
+        break;
+    case JobPathItem::PathKind::Rec:
+        drawRecSymbol();
+        break;
+    case JobPathItem::PathKind::Other:
+        break;
     }
 }
 
@@ -264,11 +269,12 @@ void trajNode::drawDrillSymbol()
         drawCode(d->item->GetPathCode());
         break;
     case 2:
-        d->drillSymbol = PathSymbols::MakeSinkingDrillSymbol(
-            name, shape.radius, shape.safeZ, shape.depth, shape.sinkingRadius, shape.sinkingDepth,
-            placement);
+        d->drillSymbol =
+            PathSymbols::MakeSinkingDrillSymbol(name, shape.radius, shape.safeZ, shape.depth,
+                                                shape.sinkingRadius, shape.sinkingDepth, placement);
         break;
-    default: return;
+    default:
+        return;
     }
     d->pathSwitch->addChild(d->drillSymbol);
 }
@@ -311,8 +317,8 @@ int trajNode::NearestWaypoint(const SbVec3f& point) const
 
 SbVec3f trajNode::WaypointPosition(int index) const
 {
-    const QVector<SbVec3f> points = d->item ? d->item->GetThroughPointPositions()
-                                            : QVector<SbVec3f>();
+    const QVector<SbVec3f> points =
+        d->item ? d->item->GetThroughPointPositions() : QVector<SbVec3f>();
     return index >= 0 && index < points.size() ? points.at(index) : SbVec3f(0, 0, 0);
 }
 
@@ -329,8 +335,8 @@ void trajNode::PickWaypoint(const SbVec3f& worldPoint)
     auto* frame = dynamic_cast<SceneFrame*>(d->coordinateSystemNode);
     if (attachment && frame &&
         attachment->GetAttachmentKind() == AxisAttachment::Kind::UserCoordinateSystem) {
-        const fcl::Vector3f local = frame->GetFrameWorldTransform().inverse() *
-                                    fcl::Vector3f(point[0], point[1], point[2]);
+        const fcl::Vector3f local =
+            frame->GetFrameWorldTransform().inverse() * fcl::Vector3f(point[0], point[1], point[2]);
         point.setValue(local.x(), local.y(), local.z());
     }
     const int index = NearestWaypoint(point);
@@ -356,8 +362,7 @@ void trajNode::OnDraggerMoved(void* data, SoSensor* /*sensor*/)
 {
     auto* node = static_cast<trajNode*>(data);
     myDragger* dragger = node->d->dragger;
-    if (!dragger || !node->d->item ||
-        node->d->item->GetPathKind() != JobPathItem::PathKind::Curve)
+    if (!dragger || !node->d->item || node->d->item->GetPathKind() != JobPathItem::PathKind::Curve)
         return;
     node->d->item->MoveThroughPoint(dragger->index.getValue(), dragger->translation.getValue());
 }
@@ -438,7 +443,7 @@ void trajNode::drawCode(const QString& code)
         return;
     if (LongWork::IsRestoring()) {
         if (const DrawnArrays* kept = keptPaths().Find(chain, code)) {
-            setPath(kept->arrays, chain, code, kept->codeHash);
+            setPath(kept->arrays, chain, code);
             return;
         }
     }
@@ -446,19 +451,15 @@ void trajNode::drawCode(const QString& code)
     // A long path is read and laid out beside the window's events during a user's action (a
     // short one at once); the scene then only points at it. A cancel stops the reading.
     PathArrays arrays;
-    uint codeHash = 0;
-    const auto run = code.size() <= LongWork::ShortText ? &LongWork::RunShort : &LongWork::Run;
-    const bool read = run(QString(), 0, [&] {
+    const bool read = LongWork::RunOverText(code.size(), QString(), [&] {
         const PathGeometry geometry = PathGeometryOfCode(axes, code);
         if (!geometry.IsEmpty() && geometry.vertices.size() <= kMaxPathPoints)
             arrays = PathArraysOf(geometry);
         else if (!geometry.IsEmpty())
             qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
-        if (arrays.points > 0)
-            codeHash = qHash(code);
     });
     if (read && arrays.points > 0)
-        setPath(std::make_shared<const PathArrays>(std::move(arrays)), chain, code, codeHash);
+        setPath(std::make_shared<const PathArrays>(std::move(arrays)), chain, code);
 }
 
 void trajNode::extract_waypoints_from_string(const QString& code,
@@ -494,7 +495,7 @@ void trajNode::setPath(const PathGeometry& geometry)
         qWarning() << "the tool path has too many points to draw:" << geometry.vertices.size();
         return;
     }
-    setPath(std::make_shared<const PathArrays>(PathArraysOf(geometry)), QString(), QString(), 0);
+    setPath(std::make_shared<const PathArrays>(PathArraysOf(geometry)), QString(), QString());
 }
 
 // One vertex property whose fields point into the arrays, and one segment (i - 1, i, -1) per pair
@@ -503,7 +504,7 @@ void trajNode::setPath(const PathGeometry& geometry)
 // the path material from vertex arrays. The fields only read the arrays, which other nodes may
 // show too; the arrays of the path before go once nothing points into them.
 void trajNode::setPath(std::shared_ptr<const PathArrays> drawn, const QString& chain,
-                       const QString& code, uint codeHash)
+                       const QString& code)
 {
     const PathArrays& arrays = *drawn;
     auto* property = new SoVertexProperty;
@@ -519,7 +520,7 @@ void trajNode::setPath(std::shared_ptr<const PathArrays> drawn, const QString& c
     else
         indices.setNum(0);
     d->pathLines->vertexProperty = property;
-    d->drawn = {chain, code, codeHash, std::move(drawn)};
+    d->drawn = {chain, code, std::move(drawn)};
 }
 
 JobPathItem* trajNode::Item() const

@@ -125,7 +125,7 @@ private:
     // The path's fields point into the arrays (drawn from the code read for the chain, with the
     // code's qHash; empty and 0 for a path of waypoints), which the node keeps from then on.
     void setPath(std::shared_ptr<const PathArrays> arrays, const QString& chain,
-                 const QString& code, uint codeHash);
+                 const QString& code);
     void drawThroughPoints();
     void drawDrillSymbol();
     void drawRecSymbol();

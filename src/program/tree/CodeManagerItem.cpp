@@ -41,8 +41,7 @@ QString itemText(const char* key)
 // The first chain of the machine that holds the installation name (or is it); empty when none.
 QString chainOfInstallation(const QString& installationName)
 {
-    const machineParametersStruct* parameters =
-        ConfigReader::getInstance()->GetMachineParameters();
+    const machineParametersStruct* parameters = ConfigReader::getInstance()->GetMachineParameters();
     if (!parameters)
         return QString();
     for (const QString& chain : parameters->kinematicChain)
@@ -86,13 +85,12 @@ ToolSignature ToolSignature::Of(const ToolData& tool)
     QVariantList contour;
     for (const SbVec3f& point : tool.ContourPoints)
         contour << point[0] << point[1] << point[2];
-    signature.codeValues = {tool.Index,          tool.SpindleNo,       tool.ToolNo,
-                            tool.Type,           tool.Direction,       tool.Length,
-                            tool.BladeLength,    tool.Diameter,        tool.HandleDiameter,
-                            tool.InstallationName, tool.SpName,        tool.ChainSaw,
-                            tool.ChainSawPath,   tool.ToolTip[0],      tool.ToolTip[1],
-                            tool.ToolTip[2],     tool.Ax4Compensation, tool.Ax5Compensation,
-                            transform,           contour};
+    signature.codeValues = {
+        tool.Index,           tool.SpindleNo,        tool.ToolNo,      tool.Type,
+        tool.Direction,       tool.Length,           tool.BladeLength, tool.Diameter,
+        tool.HandleDiameter,  tool.InstallationName, tool.SpName,      tool.ChainSaw,
+        tool.ChainSawPath,    tool.ToolTip[0],       tool.ToolTip[1],  tool.ToolTip[2],
+        tool.Ax4Compensation, tool.Ax5Compensation,  transform,        contour};
     signature.rpm = tool.Rpm;
     signature.description = tool.GetDescription();
     return signature;
@@ -168,11 +166,16 @@ void CodeManagerItem::InitialTypeNameAndIcon()
 JobPathItem::PathKind CodeManagerItem::GetPathKind() const
 {
     switch (type()) {
-    case IsoItemType: return PathKind::Iso;
-    case CurveItemType: return PathKind::Curve;
-    case DrillItemType: return PathKind::Drill;
-    case RecItemType: return PathKind::Rec;
-    default: return PathKind::Other;
+    case IsoItemType:
+        return PathKind::Iso;
+    case CurveItemType:
+        return PathKind::Curve;
+    case DrillItemType:
+        return PathKind::Drill;
+    case RecItemType:
+        return PathKind::Rec;
+    default:
+        return PathKind::Other;
     }
 }
 
@@ -209,8 +212,8 @@ std::shared_ptr<AuxiliaryAxis> CodeManagerItem::TopAuxiliaryAxis() const
     return top ? top->GetAuxiliaryAxis() : nullptr;
 }
 
-void CodeManagerItem::SetCode(const QString& leadIn, const QString& leadOut,
-                              const QString& isoCode, const QString& workCode)
+void CodeManagerItem::SetCode(const QString& leadIn, const QString& leadOut, const QString& isoCode,
+                              const QString& workCode)
 {
     LeadIn = leadIn;
     LeadOut = leadOut;
@@ -256,8 +259,8 @@ void CodeManagerItem::reactToCheckState()
 
     const int row = top->indexOfChild(this);
     auto* previous = row >= 1 ? dynamic_cast<CodeManagerItem*>(top->child(row - 1)) : nullptr;
-    auto* next = row + 1 < top->childCount() ? dynamic_cast<CodeManagerItem*>(top->child(row + 1))
-                                             : nullptr;
+    auto* next =
+        row + 1 < top->childCount() ? dynamic_cast<CodeManagerItem*>(top->child(row + 1)) : nullptr;
     if (type() == CurveItemType) {
         // A curve joins its two neighbours: it cannot be played without them.
         if (checked && previous && !previous->IsChecked()) {
@@ -326,8 +329,9 @@ void CodeManagerItem::UpdateItemText()
         ShowLimitState();
     }
     if (ItemAuxiliaryAxis)
-        setText(AuxiliaryAxisColumn, QStringLiteral("%1%2").arg(ItemAuxiliaryAxis->NickName).arg(
-                                         ItemAuxiliaryAxis->Homing, 0, 'f', 3));
+        setText(AuxiliaryAxisColumn, QStringLiteral("%1%2")
+                                         .arg(ItemAuxiliaryAxis->NickName)
+                                         .arg(ItemAuxiliaryAxis->Homing, 0, 'f', 3));
     for (int column = ToolColumn; column <= AuxiliaryAxisColumn; ++column)
         setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
     if (GetPathNode())
@@ -574,11 +578,9 @@ bool CodeManagerItem::IsOverLimited() const
         // with the reason in the log.
         const std::shared_ptr<TravelLimitJob> job = cached.job;
         const QString step = Tr(QStringLiteral("LongWork"), QStringLiteral("LimitStep"));
-        const auto run = LeadIn.size() + IsoCode.size() + LeadOut.size() <= LongWork::ShortText
-                             ? &LongWork::RunShort
-                             : &LongWork::Run;
+        const qsizetype length = LeadIn.size() + IsoCode.size() + LeadOut.size();
         try {
-            if (!run(step, 0, [job] { job->Finish(); })) {
+            if (!LongWork::RunOverText(length, step, [job] { job->Finish(); })) {
                 dropLimitVerdict();
                 return false;
             }

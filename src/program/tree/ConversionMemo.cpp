@@ -1,6 +1,7 @@
 #include "ConversionMemo.h"
 
 #include "IsoItem.h"
+#include "TextEnds.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,11 +24,12 @@ namespace ConversionMemo {
 
 namespace {
 
-// A hash of the inputs' short parts: entries of other inputs are passed over without comparing
-// their programs.
+// A hash of the inputs, their program's length and ends included: the parts of a pallet job have
+// programs of the same length by the thousand, in the same chain and coordinate system, and an
+// entry found by the short parts alone was compared with all of them.
 uint hashOf(const ConversionInputs& inputs)
 {
-    return qHash(inputs.chain) ^ qHash(inputs.coordinateSystem) ^ qHash(inputs.source.size()) ^
+    return qHash(inputs.chain) ^ qHash(inputs.coordinateSystem) ^ HashOfEnds(inputs.source) ^
            qHash(inputs.referenceAngle) ^ qHash(inputs.mirrorAngle);
 }
 
@@ -75,7 +77,10 @@ void ItemGone(VESK::IsoItem* item)
 const ConvertedCode* Find(const ConversionInputs& inputs)
 {
     const Memo& m = memo();
-    for (auto it = m.m_kept.constFind(hashOf(inputs)); it != m.m_kept.cend() && it.key() == hashOf(inputs); ++it)
+    if (m.m_kept.isEmpty())
+        return nullptr;
+    const uint hash = hashOf(inputs);
+    for (auto it = m.m_kept.constFind(hash); it != m.m_kept.cend() && it.key() == hash; ++it)
         if (it.value().first == inputs)
             return &it.value().second;
     return nullptr;

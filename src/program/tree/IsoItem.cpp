@@ -23,13 +23,6 @@ const char* const kKeptProgramKey = "keptProgram";
 // The longest program (in characters, a part's program of a few hundred lines) known to convert
 // within a few milliseconds: it is converted at once (LongWork::RunShort).
 constexpr qsizetype kShortProgram = 16 * 1024;
-
-// Runs a piece that reads the text through once: at once when the text is short.
-bool runOverText(const QString& text, const std::function<void()>& piece)
-{
-    return text.size() <= LongWork::ShortText ? LongWork::RunShort(QString(), 0, piece)
-                                              : LongWork::Run(QString(), 0, piece);
-}
 } // namespace
 
 SbVec3f OffsetFromText(const QString& text)
@@ -129,8 +122,9 @@ QJsonObject IsoItem::ToJsonObject() const
         object.insert(QLatin1String(kKeptProgramKey),
                       ConversionMemo::KeptPrograms::Keep(sourceCodeString));
     else
-        runOverText(sourceCodeString,
-                    [&] { object.insert(QStringLiteral("sourceCodeString"), sourceCodeString); });
+        LongWork::RunOverText(sourceCodeString.size(), QString(), [&] {
+            object.insert(QStringLiteral("sourceCodeString"), sourceCodeString);
+        });
     object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
     object.insert(QStringLiteral("mirrorAngle"), mirrorAngle);
     object.insert(QStringLiteral("axisShift"), axisShift);
@@ -143,9 +137,9 @@ QJsonObject IsoItem::ToJsonObject() const
     object.insert(QStringLiteral("t"), t);
     object.insert(QStringLiteral("type"), int(IsoItemType));
     object.insert(QStringLiteral("offsetInWorkPlane"), QStringLiteral("%1 %2 %3")
-                                                          .arg(double(Offset[0]), 0, 'g', 6)
-                                                          .arg(double(Offset[1]), 0, 'g', 6)
-                                                          .arg(double(Offset[2]), 0, 'g', 6));
+                                                           .arg(double(Offset[0]), 0, 'g', 6)
+                                                           .arg(double(Offset[1]), 0, 'g', 6)
+                                                           .arg(double(Offset[2]), 0, 'g', 6));
     object.insert(QStringLiteral("checkState"), IsChecked());
     return object;
 }
@@ -165,9 +159,9 @@ ConversionInputs IsoItem::inputs(double referenceAngle) const
     if (Tool)
         in.tool = ToolSignature::Of(*Tool).codeValues;
     if (const std::shared_ptr<AuxiliaryAxis> axis = TopAuxiliaryAxis())
-        in.auxiliary = {axis->Id,   axis->Name,  axis->NickName, axis->Chain,
-                        axis->Homing, axis->Current, axis->Lower, axis->Upper,
-                        axis->Acc,  axis->Jerk,  axis->MaxVelocity};
+        in.auxiliary = {axis->Id,     axis->Name,    axis->NickName,   axis->Chain,
+                        axis->Homing, axis->Current, axis->Lower,      axis->Upper,
+                        axis->Acc,    axis->Jerk,    axis->MaxVelocity};
     return in;
 }
 
