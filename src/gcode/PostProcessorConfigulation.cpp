@@ -269,15 +269,30 @@ bool PostProcessorConfigulation::IsSafeNamePart(const QString& text)
            !text.contains(QLatin1String(".."));
 }
 
+QString PostProcessorConfigulation::ProjectNamePart(const QString& projectFile)
+{
+    QString name = QFileInfo(projectFile).fileName();
+    const QString extension = QStringLiteral(".vesk");
+    if (name.endsWith(extension, Qt::CaseInsensitive))
+        name.chop(extension.size());
+    int dots = 0;
+    while (dots < name.size() && name.at(dots) == QLatin1Char('.'))
+        ++dots;
+    name.remove(0, dots);
+    // A folder separator on Windows, where the name would lead into a folder.
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name.isEmpty() ? QStringLiteral("unnamed") : name;
+}
+
 QString PostProcessorConfigulation::OutputFilePath(const QDomElement& configulation,
                                                    const QString& projectFile, QString* error) const
 {
     const QString prefix = configulation.attribute(QStringLiteral("Prefix"));
     const QString suffix = configulation.attribute(QStringLiteral("Suffix"));
-    const QString name = prefix + QFileInfo(projectFile).baseName() + suffix;
-    if (IsSafeNamePart(prefix) && IsSafeNamePart(suffix) && IsSafeNamePart(name) &&
-        !name.isEmpty() && name != QLatin1String("."))
-        return outputDir.filePath(name);
+    // The project's part is a file name of its own (dots inside it, as in "a..b", are harmless):
+    // only the template's parts could lead out of the folder.
+    if (IsSafeNamePart(prefix) && IsSafeNamePart(suffix))
+        return outputDir.filePath(prefix + ProjectNamePart(projectFile) + suffix);
     const QString templateName = configulation.attribute(QStringLiteral("Name"));
     qWarning() << "Output file refused: template" << templateName << "Prefix" << prefix << "Suffix"
                << suffix;

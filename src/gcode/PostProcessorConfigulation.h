@@ -77,9 +77,14 @@ public:
     // A template's "Prefix" or "Suffix" becomes part of a file name in the output folder: it must
     // not hold a path separator or "..", which would place the file elsewhere.
     static bool IsSafeNamePart(const QString& text);
-    // The NC output file of a template for a project: "Prefix", the project file's base name (up
-    // to its first dot) and "Suffix", inside outputDir. Refuses (empty result, a warning in the
-    // log and, when error is given, the interface text to show) an unsafe prefix or suffix.
+    // The part of an NC file's name that comes from the project file: its whole name before the
+    // project extension ".vesk" (any case), so that "bracket.rev1.vesk" and "bracket.rev2.vesk"
+    // write files of their own. Leading dots are left out (a name starting with a dot would be a
+    // hidden file), a backslash becomes "_" and a name that leaves nothing is "unnamed".
+    static QString ProjectNamePart(const QString& projectFile);
+    // The NC output file of a template for a project: "Prefix", ProjectNamePart and "Suffix",
+    // inside outputDir. Refuses (empty result, a warning in the log and, when error is given, the
+    // interface text to show) an unsafe prefix or suffix.
     QString OutputFilePath(const QDomElement& configulation, const QString& projectFile,
                            QString* error = nullptr) const;
 

@@ -349,14 +349,39 @@ TEST_F(PostProcessorFile, DuplicateTemplateNamesAreLoggedAndTheFirstWins)
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
-TEST_F(PostProcessorFile, OutputFileIsPrefixBaseNameSuffixInTheOutputFolder)
+// The project's whole name before ".vesk": two revisions of a project write files of their own.
+TEST_F(PostProcessorFile, OutputFileIsPrefixProjectNameSuffixInTheOutputFolder)
 {
     const auto configulation = PostProcessorConfigulation::FromXml(FullFile);
     QString error;
     EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("Framed"),
                                             "/projects/part.v2.vesk", &error),
-              folder.DocumentsPath() + "/nc-out/Opart.anc");
+              folder.DocumentsPath() + "/nc-out/Opart.v2.anc");
     EXPECT_TRUE(error.isEmpty());
+}
+
+// A project name that would make a hidden file (one starting with a dot) or none at all gives a
+// visible name; dots and odd characters inside a name are its own.
+TEST_F(PostProcessorFile, TheProjectsPartOfTheNameIsNeverHiddenNorEmpty)
+{
+    const struct
+    {
+        const char* project;
+        const char* part;
+    } cases[] = {{"/p/bracket.rev1.vesk", "bracket.rev1"},
+                 {"/p/bracket.rev1.VESK", "bracket.rev1"},
+                 {"/p/bracket", "bracket"},
+                 {"/p/bracket.nc", "bracket.nc"},
+                 {"/p/..vesk", "unnamed"},
+                 {"/p/.vesk", "unnamed"},
+                 {"/p/...vesk", "unnamed"},
+                 {"", "unnamed"},
+                 {"/p/.hidden.vesk", "hidden"},
+                 {"/p/a..b.vesk", "a..b"},
+                 {"/p/a\\b.vesk", "a_b"},
+                 {"/p/ 50% off .vesk", " 50% off "}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PostProcessorConfigulation::ProjectNamePart(c.project), c.part) << c.project;
 }
 
 TEST_F(PostProcessorFile, OutputFileRefusesPrefixOrSuffixThatLeavesTheFolder)
@@ -386,14 +411,18 @@ TEST_F(PostProcessorFile, OutputFileRefusesPrefixOrSuffixThatLeavesTheFolder)
     EXPECT_TRUE(prompts->Requests().empty());
 }
 
-TEST_F(PostProcessorFile, OutputFileRefusesANameThatIsOnlyDots)
+// A name of nothing but dots would be the output folder itself or its parent: the project's part
+// is never empty, so a prefix "." makes a hidden file inside the output folder at most.
+TEST_F(PostProcessorFile, OutputFileIsNeverANameOfOnlyDots)
 {
     const auto configulation = PostProcessorConfigulation::FromXml(
         R"(<P><Configulation Name="T" Prefix="." Suffix=""/></P>)");
-    EXPECT_TRUE(
-        configulation->OutputFilePath(configulation->FindConfigulation("T"), ".vesk").isEmpty());
+    EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("T"), ".vesk"),
+              "./.unnamed");
+    EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("T"), "..vesk"),
+              "./.unnamed");
     EXPECT_EQ(configulation->OutputFilePath(configulation->FindConfigulation("T"), "a.vesk"),
-              "./.a"); // a hidden file, but inside the output folder
+              "./.a"); // a hidden file the template asks for, but inside the output folder
 }
 
 TEST_F(PostProcessorFile, GetPatternDataOfAMissingFileIsEmpty)

@@ -30,7 +30,7 @@ protected:
         JobTreeTest::SetUp();
         BuildTree(FiveAxisMachine("1"));
         QDir().mkpath(ProgramFolder::DocumentsPath());
-        QFile::remove(OutputFile("part.nc"));
+        QFile::remove(OutputFile("part.A.nc"));
         tool = Install(1, 3);
         for (int i = 0; i < 2; ++i) {
             FakeItem* item = AddFake(Top());
@@ -80,7 +80,7 @@ TEST_F(NcOutput, WithoutAChosenTemplateNothingIsWritten)
     EXPECT_EQ(prompts->Requests().front().text,
               VESK::Tr("UserPostProcessor", "NotDefinedErrorMsg"));
     EXPECT_TRUE(prompts->Requests().front().text.startsWith("Not defined user post processor."));
-    EXPECT_FALSE(QFile::exists(OutputFile("part.nc")));
+    EXPECT_FALSE(QFile::exists(OutputFile("part.A.nc")));
     EXPECT_TRUE(time.text().isEmpty());
 }
 
@@ -90,7 +90,7 @@ TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
     QLineEdit time;
     const QString code = tree->GenerateIsoCode(Project(), &time);
     ASSERT_FALSE(code.isEmpty());
-    QFile written(OutputFile("part.nc"));
+    QFile written(OutputFile("part.A.nc"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_EQ(bytes, code.toUtf8());
@@ -109,11 +109,50 @@ TEST_F(NcOutput, TheJobsProgramGoesIntoTheDocumentsFolderUnderTheProjectsName)
     EXPECT_GT(time.text().toDouble(), 2.0); // the dwell after the start alone takes 2 s
 }
 
+// The NC file takes the project's whole name before ".vesk": two revisions of a project keep a
+// file each. A name that would make a hidden file, or no name, gives a visible one.
+TEST_F(NcOutput, EachProjectWritesAFileOfItsOwnName)
+{
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("Plain"); // no prefix, ".nc"
+    const struct
+    {
+        const char* project;
+        const char* file;
+    } cases[] = {{"/jobs/bracket.rev1.vesk", "bracket.rev1.nc"},
+                 {"/jobs/bracket.rev2.vesk", "bracket.rev2.nc"},
+                 {"/jobs/Bracket.VESK", "Bracket.nc"},
+                 {"/jobs/.hidden.vesk", "hidden.nc"},
+                 {"/jobs/..vesk", "unnamed.nc"},
+                 {"/jobs/.vesk", "unnamed.nc"},
+                 {"/jobs/a..b.vesk", "a..b.nc"}};
+    const QStringList hidden = {".nc", "..nc", ".hidden.nc"};
+    for (const auto& c : cases)
+        QFile::remove(OutputFile(c.file));
+    for (const QString& name : hidden)
+        QFile::remove(OutputFile(name));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        prompts->Clear();
+        QLineEdit time;
+        const QString code = tree->GenerateIsoCode(c.project, &time);
+        ASSERT_FALSE(code.isEmpty());
+        QFile written(OutputFile(c.file));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), code.toUtf8());
+        ASSERT_EQ(prompts->Requests().size(), 1u); // the notice that names the file
+        EXPECT_TRUE(prompts->Requests().front().text.contains(OutputFile(c.file)));
+    }
+    // The first revision's file is still there beside the second's.
+    EXPECT_TRUE(QFile::exists(OutputFile("bracket.rev1.nc")));
+    for (const QString& name : hidden)
+        EXPECT_FALSE(QFile::exists(OutputFile(name))) << name.toStdString();
+}
+
 // Generate NC killed at any moment of writing leaves the NC file whole: the one before or the new
 // one, never a cut program a machinist could load.
 TEST_F(NcOutput, AGenerateKilledAtAnyMomentLeavesTheNcFileWhole)
 {
-    const QString target = KilledWriter::Target(OutputFile("killed/part.nc"));
+    const QString target = KilledWriter::Target(OutputFile("killed/part.A.nc"));
     QDir().mkpath(QFileInfo(target).path());
     const QString documents = ProgramFolder::DocumentsPath();
     ProgramFolder::SetDocumentsPath(QFileInfo(target).path());
@@ -146,13 +185,13 @@ TEST_F(NcOutput, ChainsThatCannotRunSideBySideAreRefused)
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests().front().text, JobPostProcessor::Instance().Refusal());
     EXPECT_TRUE(prompts->Requests().front().text.contains("X->Y->W"));
-    EXPECT_FALSE(QFile::exists(OutputFile("part.nc")));
+    EXPECT_FALSE(QFile::exists(OutputFile("part.A.nc")));
 
     // The same job one chain after the other is written.
     UseRegulation("<Regulation MultiChain=\"0\"/>");
     prompts->Clear();
     EXPECT_FALSE(tree->GenerateIsoCode(Project(), &time).isEmpty());
-    EXPECT_TRUE(QFile::exists(OutputFile("part.nc")));
+    EXPECT_TRUE(QFile::exists(OutputFile("part.A.nc")));
 }
 
 TEST_F(NcOutput, PlayingARefusedProgramWarnsAndLeavesThePlayerAlone)
@@ -232,7 +271,7 @@ TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
         EXPECT_EQ(tree->GenerateIsoCode(Project(), &time), "");
         ASSERT_EQ(prompts->Requests().size(), 2u);
         EXPECT_EQ(prompts->Requests().back().text, warning.text);
-        EXPECT_FALSE(QFile::exists(OutputFile("part.nc")));
+        EXPECT_FALSE(QFile::exists(OutputFile("part.A.nc")));
         EXPECT_TRUE(time.text().isEmpty());
     }
     delete JobPostProcessor::Instance().GetToolBar();

@@ -290,13 +290,13 @@ TEST_F(TreeWidget, TheOutputFileIsNamedAfterTheTemplateAndTheProject)
     EXPECT_EQ(code, post->code);
     EXPECT_EQ(post->given, QVector<UserTopItem*>{Top()});
     EXPECT_FALSE(post->played);
-    QFile written(output.filePath("Opart.nc"));
+    QFile written(output.filePath("Opart.A.nc"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), post->code.toUtf8());
     EXPECT_EQ(time.text(), "1.998");
     ASSERT_EQ(prompts->Requests().size(), 1u);
     EXPECT_EQ(prompts->Requests().front().messageKind, Prompts::MessageKind::Information);
-    EXPECT_TRUE(prompts->Requests().front().text.contains(output.filePath("Opart.nc")));
+    EXPECT_TRUE(prompts->Requests().front().text.contains(output.filePath("Opart.A.nc")));
 }
 
 // The refusal names each item over a limit as the tree shows it, with the axis, how far it goes
