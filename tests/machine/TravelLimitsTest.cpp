@@ -140,18 +140,39 @@ TEST_F(TravelLimitsTest, RangesHoldOnlyTheValuesFound)
     EXPECT_FALSE(y.OverLimit());
 }
 
-TEST_F(TravelLimitsTest, FirstViolationEndsTheScan)
+// The verdict's scan ends at the first value over a limit: a verdict needs no more.
+TEST_F(TravelLimitsTest, FirstViolationEndsTheVerdictsScan)
 {
-    const TravelLimitCheck check = Check("G1 X50\nG1 X-150 Y10\nG1 X-500 Y300\nG1 Z0");
-    ASSERT_TRUE(check.overLimited);
-    const AxisLimit& x = Axis(check, 'X');
+    QVector<AxisLimit> limits = Check("").limits;
+    ASSERT_TRUE(ScanTravelLimits(limits, u"G1 X50\nG1 X-150 Y10\nG1 X-500 Y300\nG1 Z0"));
+    const AxisLimit& x = limits[0];
+    ASSERT_EQ(x.letter, QChar('X'));
     EXPECT_EQ(x.minimum, -150.0);
     EXPECT_EQ(x.maximum, 50.0);
     EXPECT_TRUE(x.BelowLower());
     EXPECT_FALSE(x.AboveUpper());
     // X is checked before Y on that line: the scan stops before Y takes its value.
-    EXPECT_FALSE(Axis(check, 'Y').found);
-    EXPECT_FALSE(Axis(check, 'Z').found);
+    for (const AxisLimit& limit : limits)
+        EXPECT_EQ(limit.found, limit.letter == QChar('X')) << limit.letter.toLatin1();
+}
+
+// The check reads the whole program: every axis over its travel, and how far it goes, not only
+// the first value over a limit.
+TEST_F(TravelLimitsTest, TheCheckGivesTheWholeRangeOfEveryAxis)
+{
+    const TravelLimitCheck check = Check("G1 X50\nG1 X-150 Y10\nG1 X-500 Y300\nG1 Z0");
+    ASSERT_TRUE(check.overLimited);
+    const AxisLimit& x = Axis(check, 'X');
+    EXPECT_EQ(x.minimum, -500.0);
+    EXPECT_EQ(x.maximum, 50.0);
+    const AxisLimit& y = Axis(check, 'Y');
+    EXPECT_EQ(y.minimum, 10.0);
+    EXPECT_EQ(y.maximum, 300.0);
+    EXPECT_TRUE(Axis(check, 'Z').found);
+    QString over;
+    for (const AxisLimit& limit : OverLimits(check.limits))
+        over += limit.letter;
+    EXPECT_EQ(over, "XYZ"); // X below, Y above, Z at 0 below its limits
 }
 
 TEST_F(TravelLimitsTest, RecordsFollowTheChainInAxisIdOrder)
@@ -264,6 +285,23 @@ QString withinLine(std::mt19937& random)
     }
 }
 
+// Letters of axes as configured: a letter twice, and one that is not ASCII.
+QVector<AxisLimit> mixedRecords()
+{
+    return {record('X', -100, 100), record('Y', -100, 100),          record('Z', -100, 100),
+            record('C', -100, 100), record('A', -100, 100),          record(QChar(0xC4), -100, 100),
+            record('Z', -200, 100)};
+}
+
+// count lines of withinLine.
+QStringList withinLines(std::mt19937& random, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << withinLine(random);
+    return lines;
+}
+
 } // namespace
 
 // A range only grows, so a program passes a limit exactly when one of its values does: read in
@@ -272,17 +310,11 @@ QString withinLine(std::mt19937& random)
 // the last, around the places where pieces are cut), checked against the plain reading.
 TEST(TravelLimitJob, PiecesReadOnManyThreadsGiveTheVerdictOfThePlainReading)
 {
-    // Letters of axes as configured: a letter twice, and one that is not ASCII.
-    const QVector<AxisLimit> limits = {record('X', -100, 100), record('Y', -100, 100),
-                                       record('Z', -100, 100), record('C', -100, 100),
-                                       record('A', -100, 100), record(QChar(0xC4), -100, 100),
-                                       record('Z', -200, 100)};
+    const QVector<AxisLimit> limits = mixedRecords();
     std::mt19937 random(20240611);
     for (int round = 0; round < 40; ++round) {
-        QStringList lines;
         const int count = 1000 + int(random() % 9000);
-        for (int i = 0; i < count; ++i)
-            lines << withinLine(random);
+        QStringList lines = withinLines(random, count);
         if (round % 4 != 0) {
             // One value beyond a limit, on one line, after the last word of the letter before it
             // on that line would have been read.
@@ -298,6 +330,46 @@ TEST(TravelLimitJob, PiecesReadOnManyThreadsGiveTheVerdictOfThePlainReading)
         for (const int threads : {1, 3, 8})
             EXPECT_EQ(TravelLimitsPassed(limits, texts, threads), expected)
                 << "round " << round << ", " << threads << " threads";
+    }
+}
+
+// The whole ranges, read in pieces on several threads and joined, are those of the plain reading
+// of every line, however many values pass a limit and wherever.
+TEST(TravelLimitJob, WholeRangesReadOnManyThreadsAreThoseOfThePlainReading)
+{
+    const QVector<AxisLimit> limits = mixedRecords();
+    std::mt19937 random(20240612);
+    for (int round = 0; round < 20; ++round) {
+        const int count = 1000 + int(random() % 9000);
+        QStringList lines = withinLines(random, count);
+        for (int over = 0; over < round % 5; ++over)
+            lines[int(random() % count)] =
+                QStringLiteral("G1 X%1 Z%2")
+                    .arg((random() % 2 ? 1 : -1) * (150 + int(random() % 300)))
+                    .arg(int(random() % 900) - 450);
+        const QStringList texts = {QStringLiteral("G0 X0 Y0"), lines.join(QLatin1Char('\n'))};
+        // The plain reading: every line, every record's letter searched for.
+        QVector<AxisLimit> expected = limits;
+        for (const QString& text : texts)
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                for (AxisLimit& limit : expected) {
+                    const int at = line.indexOf(limit.letter);
+                    if (at < 0)
+                        continue;
+                    if (const std::optional<double> value =
+                            LeadingNumberRun(QStringView(line).mid(at + 1)))
+                        limit.Take(*value);
+                }
+        for (const int threads : {1, 3, 8}) {
+            const QVector<AxisLimit> ranges = TravelRanges(limits, texts, threads);
+            ASSERT_EQ(ranges.size(), expected.size());
+            for (int i = 0; i < ranges.size(); ++i) {
+                EXPECT_EQ(ranges[i].found, expected[i].found) << round << " " << i;
+                EXPECT_EQ(ranges[i].minimum, expected[i].minimum) << round << " " << i;
+                EXPECT_EQ(ranges[i].maximum, expected[i].maximum) << round << " " << i;
+            }
+            EXPECT_EQ(OverLimits(ranges).isEmpty(), round % 5 == 0) << round;
+        }
     }
 }
 

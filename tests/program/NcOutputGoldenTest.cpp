@@ -231,6 +231,9 @@ TEST_F(TwinSpindleJob, TheDepthAxisOfTheDrillingUnitIsHeldToItsTravel)
     EXPECT_FALSE(within->IsOverLimited());
     EXPECT_TRUE(beyond->IsOverLimited());
     EXPECT_EQ(tree->GetOverLimitedItems(g55), QVector<int>{1});
+    // The refusal names the depth axis and how deep the hole goes.
+    EXPECT_EQ(beyond->PassedTravelLimitTexts(),
+              QStringList{beyond->ShownLabel() + ": W reaches -320, below its lower limit -300"});
 }
 
 // The shipped twin-spindle machine with its clamp plate on the table: the head faces a strip, then

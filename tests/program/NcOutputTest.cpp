@@ -176,6 +176,41 @@ TEST_F(NcOutput, AGenerateKilledAtAnyMomentLeavesTheNcFileWhole)
     JobPostProcessor::Install(nullptr);
 }
 
+// An item over its travel is refused with every axis over it named, each with the furthest value
+// the whole code asks of it and the limit it passes: not only the first value over a limit read.
+// Its limit column's tool tip says the same.
+TEST_F(NcOutput, TheRefusalNamesEveryAxisOverItsTravelWithItsFurthestValue)
+{
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("Plain");
+    auto* item = static_cast<FakeItem*>(Top()->child(1));
+    QString cut = QStringLiteral("G1 X0 Y0 Z-1000.006 C0 A0 F3000\n"
+                                 "G1 X-500 Y0 Z-1062.59 C0 A0 F3000\n");
+    for (int i = 0; i < 500; ++i)
+        cut += QStringLiteral("G1 X-%1 Y20 Z-900 C0 A0 F3000\n").arg(1000 + i * 0.4, 0, 'f', 3);
+    cut += QStringLiteral("G1 X-200 Y20 Z-900 C0 A150 F3000\nG1 X0 Y0 Z0 C0 A0 F3000\n");
+    item->SetCode("G1 X0 Y0 Z0 C0 A0 F20000\n", "G1 X0 Y0 Z0 C0 A0 F20000\n", cut, cut);
+    item->UpdateItemText();
+    const QString label = item->ShownLabel();
+    const QStringList expected = {label + ": X reaches -1199.6, below its lower limit -1000",
+                                  label + ": Z reaches -1062.59, below its lower limit -1000",
+                                  label + ": A reaches 150, above its upper limit 110"};
+
+    QLineEdit time;
+    EXPECT_EQ(tree->GenerateIsoCode(Project(), &time), "");
+    EXPECT_FALSE(QFile::exists(OutputFile("part.A.nc")));
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    const QString text = prompts->Requests().front().text;
+    EXPECT_TRUE(text.endsWith(expected.join('\n'))) << text.toStdString();
+    EXPECT_EQ(text.count(label), 3) << text.toStdString();
+
+    EXPECT_EQ(item->text(VESK::LimitColumn), VESK::Tr("CodeManagerItem", "OverLimited"));
+    EXPECT_EQ(item->data(VESK::LimitColumn, Qt::ToolTipRole).toString(), expected.join('\n'));
+    // A row within its limits has no such tip.
+    auto* within = static_cast<FakeItem*>(Top()->child(0));
+    EXPECT_FALSE(within->IsOverLimited());
+    EXPECT_TRUE(within->data(VESK::LimitColumn, Qt::ToolTipRole).toString().isEmpty());
+}
+
 TEST_F(NcOutput, ChainsThatCannotRunSideBySideAreRefused)
 {
     UseRegulation("<Regulation MultiChain=\"1\"/>");

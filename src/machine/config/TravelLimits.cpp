@@ -145,13 +145,15 @@ private:
     std::vector<char> m_has;
 };
 
-// Widens the records by the text's lines, record after record on each line; true at the first
-// limit passed, where the reading stops.
-bool widenByLines(QVector<AxisLimit>& limits, QStringView text)
+// Widens the records by the text's lines, record after record on each line; true once a limit
+// is passed. Until passed, the reading stops at the first limit passed; otherwise it reads every
+// line.
+template <bool UntilPassed> bool widenByLines(QVector<AxisLimit>& limits, QStringView text)
 {
     LineValues lines(limits, text);
     AxisLimit* const records = limits.data();
     const int count = limits.size();
+    bool passed = false;
     while (lines.NextLine()) {
         for (int i = 0; i < count; ++i) {
             double value = 0.0;
@@ -161,12 +163,15 @@ bool widenByLines(QVector<AxisLimit>& limits, QStringView text)
             // A limit can only be passed where the range grows.
             if (!limit.found || value < limit.minimum || value > limit.maximum) {
                 limit.Take(value);
-                if (limit.OverLimit())
-                    return true;
+                if (limit.OverLimit()) {
+                    if (UntilPassed)
+                        return true;
+                    passed = true;
+                }
             }
         }
     }
-    return false;
+    return passed;
 }
 
 QVector<AxisLimit> emptyRanges(QVector<AxisLimit> limits)
@@ -209,6 +214,14 @@ void AxisLimit::Take(double value)
     maximum = std::max(maximum, value);
 }
 
+void AxisLimit::Take(const AxisLimit& other)
+{
+    if (!other.found)
+        return;
+    Take(other.minimum);
+    Take(other.maximum);
+}
+
 QVector<AxisLimit> AxisLimitsOf(const ConfigReader& config, const QMap<int, QChar>& axisMap)
 {
     QVector<AxisLimit> limits;
@@ -230,13 +243,16 @@ QVector<AxisLimit> AxisLimitsOf(const ConfigReader& config, const QMap<int, QCha
 bool ScanTravelLimits(QVector<AxisLimit>& limits, QStringView programText)
 {
     limits = emptyRanges(limits);
-    return widenByLines(limits, programText);
+    return widenByLines<true>(limits, programText);
 }
 
 TravelLimitJob::TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts,
-                               PieceReader reader)
+                               PieceReader reader, Reading reading)
     : m_limits(emptyRanges(limits)), m_texts(texts),
-      m_reader(reader ? std::move(reader) : PieceReader(&widenByLines))
+      m_reader(reader                      ? std::move(reader)
+               : reading == Reading::Whole ? PieceReader(&widenByLines<false>)
+                                           : PieceReader(&widenByLines<true>)),
+      m_mode(reading), m_ranges(m_limits)
 {
     for (const QString& text : qAsConst(m_texts))
         appendPieces(text, m_pieces);
@@ -256,7 +272,8 @@ void TravelLimitJob::work(const LongWork::Progress* progress)
         if (progress && progress->StopRequested())
             Stop();
         const std::size_t p = m_next++;
-        if (p >= m_pieces.size() || m_passed || m_stopped || m_failed) {
+        const bool decided = m_passed && m_mode == Reading::UntilPassed;
+        if (p >= m_pieces.size() || decided || m_stopped || m_failed) {
             pieceDone();
             return;
         }
@@ -264,6 +281,8 @@ void TravelLimitJob::work(const LongWork::Progress* progress)
             QVector<AxisLimit> ranges = m_limits;
             if (m_reader(ranges, m_pieces[p]))
                 m_passed = true;
+            if (m_mode == Reading::Whole)
+                join(ranges);
         } catch (...) {
             // Thrown on a pooled thread or one of Finish's, it would end the program: it is kept
             // for the thread that wants the verdict.
@@ -279,6 +298,19 @@ void TravelLimitJob::keepError(std::exception_ptr error)
     if (!m_error)
         m_error = std::move(error);
     m_failed = true;
+}
+
+void TravelLimitJob::join(const QVector<AxisLimit>& ranges)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (int i = 0; i < ranges.size() && i < m_ranges.size(); ++i)
+        m_ranges[i].Take(ranges[i]);
+}
+
+QVector<AxisLimit> TravelLimitJob::Ranges() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ranges;
 }
 
 void TravelLimitJob::pieceDone()
@@ -347,11 +379,29 @@ bool TravelLimitsPassed(const QVector<AxisLimit>& limits, const QStringList& tex
     return job.Passed();
 }
 
+QVector<AxisLimit> TravelRanges(const QVector<AxisLimit>& limits, const QStringList& texts,
+                                int threads)
+{
+    TravelLimitJob job(limits, texts, {}, TravelLimitJob::Reading::Whole);
+    job.Finish(threads);
+    return job.Ranges();
+}
+
+QVector<AxisLimit> OverLimits(const QVector<AxisLimit>& ranges)
+{
+    QVector<AxisLimit> over;
+    for (const AxisLimit& range : ranges)
+        if (range.OverLimit())
+            over.append(range);
+    return over;
+}
+
 TravelLimitCheck CheckTravelLimits(const ConfigReader& config, const QString& kinematicChain,
                                    QStringView programText)
 {
     TravelLimitCheck check;
-    check.limits = AxisLimitsOf(config, config.GetAxisMap(kinematicChain, true));
-    check.overLimited = ScanTravelLimits(check.limits, programText);
+    check.limits = TravelRanges(AxisLimitsOf(config, config.GetAxisMap(kinematicChain, true)),
+                                {programText.toString()});
+    check.overLimited = !OverLimits(check.limits).isEmpty();
     return check;
 }

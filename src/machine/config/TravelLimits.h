@@ -40,6 +40,8 @@ struct AxisLimit
 
     // Widens the range found by one value.
     void Take(double value);
+    // Widens the range found by another one of the same axis.
+    void Take(const AxisLimit& other);
 };
 
 // The verdict of one program on one chain: the ranges per axis (ascending axis id) and whether
@@ -70,15 +72,19 @@ bool ScanTravelLimits(QVector<AxisLimit>& limits, QStringView programText);
 // each from empty ranges, by as many threads as take part, and the verdict stays the same. The
 // job holds the texts (shared, not copied) and the records' letters and limits; a thread that
 // works on it holds the job.
+//
+// Read Whole, the job reads every line (no piece stops at a limit passed) and joins the ranges of
+// its pieces: the whole range of every axis, to name each axis over its travel and how far.
 class TravelLimitJob
 {
 public:
     // Widens the ranges by the values of one piece of text; true once a limit is passed.
     using PieceReader = std::function<bool(QVector<AxisLimit>& ranges, QStringView piece)>;
+    enum class Reading { UntilPassed, Whole };
 
     // `reader` replaces the reading of the program's lines where a test needs it to fail.
     TravelLimitJob(const QVector<AxisLimit>& limits, const QStringList& texts,
-                   PieceReader reader = {});
+                   PieceReader reader = {}, Reading reading = Reading::UntilPassed);
     TravelLimitJob(const TravelLimitJob&) = delete;
     TravelLimitJob& operator=(const TravelLimitJob&) = delete;
 
@@ -93,6 +99,8 @@ public:
     void Finish(int threads = 0);
     // Whether a limit was passed (final once Finish returned).
     bool Passed() const { return m_passed; }
+    // Read Whole: the ranges of every piece read, joined (final once Finish returned).
+    QVector<AxisLimit> Ranges() const;
     // The verdict is no longer wanted: the threads working on the job leave it after the piece
     // they read.
     void Stop() { m_stopped = true; }
@@ -102,19 +110,22 @@ private:
     void work(const LongWork::Progress* progress);
     void pieceDone();
     void keepError(std::exception_ptr error);
+    void join(const QVector<AxisLimit>& ranges);
 
     QVector<AxisLimit> m_limits; // with empty ranges
     QStringList m_texts;
     PieceReader m_reader;
+    const Reading m_mode;
     std::vector<QStringView> m_pieces;
     std::atomic<std::size_t> m_next{0};
     std::atomic<int> m_reading{0}; // threads between taking a piece and finishing it
     std::atomic<bool> m_passed{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_failed{false};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_idle;
-    std::exception_ptr m_error; // the first exception of a reading, under m_mutex
+    std::exception_ptr m_error;  // the first exception of a reading, under m_mutex
+    QVector<AxisLimit> m_ranges; // read Whole: the pieces' ranges joined, under m_mutex
 };
 
 // Sets a thread of the process's pool to work on the job, which it holds until it is done.
@@ -124,8 +135,16 @@ void StartTravelLimitJob(const std::shared_ptr<TravelLimitJob>& job);
 bool TravelLimitsPassed(const QVector<AxisLimit>& limits, const QStringList& texts,
                         int threads = 0);
 
+// The whole ranges of the texts on the records' axes, read as TravelLimitJob reads them Whole on
+// threads threads (0: one per processor core): every line, however early a limit is passed.
+QVector<AxisLimit> TravelRanges(const QVector<AxisLimit>& limits, const QStringList& texts,
+                                int threads = 0);
+
+// The records of the ranges that pass a limit, in their order.
+QVector<AxisLimit> OverLimits(const QVector<AxisLimit>& ranges);
+
 // The whole check of a program on a kinematic chain (its numerical axes, the id-6 axis among
-// them: a chain's auxiliary axis moves as the program's words say), with no window: what the NC
-// output and the items ask when only the verdict is wanted.
+// them: a chain's auxiliary axis moves as the program's words say), with no window: the verdict
+// and the whole range of every axis, as the travel-limit window shows them.
 TravelLimitCheck CheckTravelLimits(const ConfigReader& config, const QString& kinematicChain,
                                    QStringView programText);

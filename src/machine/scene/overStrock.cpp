@@ -72,7 +72,10 @@ void overStrock::initialAxisLimits(QMap<int, QChar> map)
 
 void overStrock::CheckProgram(const QString& programText)
 {
-    overLimited = ScanTravelLimits(limits, programText) || overLimited;
+    // The whole range of every axis: a range cut at the first value over a limit would show an
+    // axis that goes further, or passes its other limit later, as within.
+    limits = TravelRanges(limits, {programText});
+    overLimited = !OverLimits(limits).isEmpty() || overLimited;
     clearRows();
     for (const AxisLimit& limit : limits)
         rowLayout->addWidget(new AxisWidget(limit, this));

@@ -44,7 +44,7 @@ public:
     // Rebuilds the axis records (ascending axis id) for the axes of the map.
     void initialAxisLimits(QMap<int, QChar> axisMap);
 
-    // Scans the program against the records and shows one row per record.
+    // Reads the whole program against the records and shows one row per record.
     void CheckProgram(const QString& programText);
 
     // The axis rows below the header, in the order of limits.

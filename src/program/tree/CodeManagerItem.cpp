@@ -603,9 +603,49 @@ bool CodeManagerItem::limitCheckFailed(const QString& reason) const
     return true;
 }
 
-std::optional<AxisLimit> CodeManagerItem::PassedTravelLimit() const
+QStringList CodeManagerItem::PassedTravelLimitTexts() const
 {
-    return ItemSceneLinks::PassedTravelLimit(Chain, {LeadIn, IsoCode, LeadOut});
+    const bool holds = limitVerdictHolds();
+    if (holds && m_limitVerdict.passedTexts)
+        return *m_limitVerdict.passedTexts;
+    QVector<AxisLimit> passed;
+    try {
+        passed = ItemSceneLinks::PassedTravelLimits(Chain, {LeadIn, IsoCode, LeadOut});
+    } catch (const std::exception& error) {
+        qWarning() << "The travel ranges of" << DisplayName << "could not be read:" << error.what();
+        return {ShownLabel()};
+    }
+    const auto generateText = [](const char* key) {
+        return Tr(QStringLiteral("Corvanta"), QStringLiteral("GenerateIsoCode"),
+                  QLatin1String(key));
+    };
+    QStringList texts;
+    for (const AxisLimit& limit : qAsConst(passed)) {
+        if (limit.BelowLower())
+            texts.append(generateText("BelowLowerLimit")
+                             .arg(ShownLabel(), QString(limit.letter))
+                             .arg(limit.minimum, 0, 'g', 10)
+                             .arg(limit.lower, 0, 'g', 10));
+        if (limit.AboveUpper())
+            texts.append(generateText("AboveUpperLimit")
+                             .arg(ShownLabel(), QString(limit.letter))
+                             .arg(limit.maximum, 0, 'g', 10)
+                             .arg(limit.upper, 0, 'g', 10));
+    }
+    if (holds)
+        m_limitVerdict.passedTexts = texts;
+    return texts;
+}
+
+QVariant CodeManagerItem::data(int column, int role) const
+{
+    if (column == LimitColumn && role == Qt::ToolTipRole) {
+        // Only a verdict already shown: a tool tip never starts the check.
+        const std::optional<bool> over = SettledLimitVerdict();
+        if (over && *over && IsChecked() && !IsFailed())
+            return PassedTravelLimitTexts().join(QLatin1Char('\n'));
+    }
+    return QTreeWidgetItem::data(column, role);
 }
 
 std::optional<bool> CodeManagerItem::SettledLimitVerdict() const

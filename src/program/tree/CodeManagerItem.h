@@ -65,6 +65,9 @@ public:
 
     // The check-box reaction runs after the base behaviour (see the source).
     void setData(int column, int role, const QVariant& value) override;
+    // The limit column's tool tip of an item over its limits: PassedTravelLimitTexts, worked out
+    // when first shown.
+    QVariant data(int column, int role) const override;
 
     // ---- the kind's operations ------------------------------------------------------------
     // Reads the item from its project-file object.
@@ -129,9 +132,11 @@ public:
     SbBox3f GetBoundingBox() const;
     // Checked rows only: whether the item's code passes a travel limit.
     bool IsOverLimited() const;
-    // The axis whose travel limit the item's code passes first, and how far; none when it keeps
-    // them all.
-    std::optional<AxisLimit> PassedTravelLimit() const;
+    // One line per travel limit the item's code passes, each naming the item, the axis, the
+    // furthest value the whole code asks of it and the limit ("part: Z reaches -1062.59, below
+    // its lower limit -850"); the item's label alone when the code could not be read to the end.
+    // Empty when it keeps them all. Kept with the verdict while the code stays the same.
+    QStringList PassedTravelLimitTexts() const;
     // An item whose code could not be made: it is left out of the job (unchecked, red).
     bool IsFailed() const { return IsoCode.isEmpty(); }
     // Starts working out IsOverLimited's verdict of the present code on a pooled thread, so that
@@ -269,6 +274,7 @@ private:
         bool over = false;
         bool valid = false;
         std::shared_ptr<TravelLimitJob> job;
+        std::optional<QStringList> passedTexts; // PassedTravelLimitTexts, once worked out
     };
     bool limitVerdictHolds() const;
     // An empty verdict that holds for the present texts (the one before dropped).

@@ -116,16 +116,10 @@ bool ExceedsTravelLimits(const QString& chain, const QStringList& texts)
     return job->Passed();
 }
 
-std::optional<AxisLimit> PassedTravelLimit(const QString& chain, const QStringList& texts)
+QVector<AxisLimit> PassedTravelLimits(const QString& chain, const QStringList& texts)
 {
     const ConfigReader& config = *ConfigReader::getInstance();
-    QVector<AxisLimit> limits = AxisLimitsOf(config, config.GetAxisMap(chain, false));
-    if (!ScanTravelLimits(limits, texts.join(QLatin1Char('\n'))))
-        return std::nullopt;
-    for (const AxisLimit& limit : limits)
-        if (limit.OverLimit())
-            return limit;
-    return std::nullopt;
+    return OverLimits(TravelRanges(AxisLimitsOf(config, config.GetAxisMap(chain, true)), texts));
 }
 
 namespace {

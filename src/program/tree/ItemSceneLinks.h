@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QWidget;
 class TravelLimitJob;
@@ -42,9 +41,10 @@ bool ExceedsTravelLimits(const QString& chain, const QStringList& texts);
 std::shared_ptr<TravelLimitJob> TravelLimitJobOf(const QString& chain, const QStringList& texts);
 // Tests make the jobs' reading fail through this; an empty reader is the program's own.
 void SetTravelLimitReaderForTesting(TravelLimitJob::PieceReader reader);
-// The first axis whose travel limit the texts pass, read as one program, with the range found up
-// to the line that passes it; none when every value lies within its axis's limits.
-std::optional<AxisLimit> PassedTravelLimit(const QString& chain, const QStringList& texts);
+// Every axis whose travel limit the texts pass, read as one program to its end (on as many
+// threads as the verdict), each with the whole range the texts ask of it; none when every value
+// lies within its axis's limits. The chain's auxiliary axis is read too, as the verdict reads it.
+QVector<AxisLimit> PassedTravelLimits(const QString& chain, const QStringList& texts);
 
 // Loads a program into the code-line player the way every caller does it: the player is closed
 // when it is shown, given the text, beforeShow runs, and the player is shown.

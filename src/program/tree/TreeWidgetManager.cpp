@@ -114,7 +114,8 @@ bool acceptLeftOutItems(QWidget* parent, const QVector<UserTopItem*>& tops)
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-// Every item over a travel limit, named with the axis and the limit it passes first.
+// Every item over a travel limit, named with every axis over its travel, how far it goes and
+// which limit it passes.
 QStringList overLimitedItems(const QVector<UserTopItem*>& tops)
 {
     QStringList lines;
@@ -123,16 +124,8 @@ QStringList overLimitedItems(const QVector<UserTopItem*>& tops)
             const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
             if (!item || !item->IsOverLimited())
                 continue;
-            const std::optional<AxisLimit> passed = item->PassedTravelLimit();
-            if (!passed) {
-                lines.append(item->ShownLabel());
-                continue;
-            }
-            const bool below = passed->BelowLower();
-            lines.append(generateText(below ? "BelowLowerLimit" : "AboveUpperLimit")
-                             .arg(item->ShownLabel(), QString(passed->letter))
-                             .arg(below ? passed->minimum : passed->maximum, 0, 'g', 10)
-                             .arg(below ? passed->lower : passed->upper, 0, 'g', 10));
+            const QStringList passed = item->PassedTravelLimitTexts();
+            lines.append(passed.isEmpty() ? QStringList{item->ShownLabel()} : passed);
         }
     return lines;
 }

@@ -153,6 +153,22 @@ TEST_F(TravelLimitWindow, RowColours)
     }
 }
 
+// The rows show the whole range the program asks of each axis, read past the first value over a
+// limit: how far X goes over its upper limit, that it passes its lower one later, and Y's range.
+TEST_F(TravelLimitWindow, RowsShowTheWholeRangeAfterTheFirstValueOverALimit)
+{
+    overStrock window("X->Y->Z", "G1 X101\nG1 X350 Y-20\nG1 Y5000\nG1 X-150\nG1 Z300");
+    EXPECT_TRUE(window.overLimited);
+    const QVector<AxisWidget*> rows = window.Rows();
+    ASSERT_EQ(rows.size(), 3);
+    expectShown(rows[0]->minimumLabel, "-150", kRed);
+    expectShown(rows[0]->maximumLabel, "350", kRed);
+    expectShown(rows[1]->minimumLabel, "-20", kGreen);
+    expectShown(rows[1]->maximumLabel, "5000", kGreen);
+    expectShown(rows[2]->minimumLabel, "300", kGreen);
+    expectShown(rows[2]->maximumLabel, "300", kGreen);
+}
+
 TEST_F(TravelLimitWindow, TheWindowAgreesWithTheCheckWithoutWidgets)
 {
     const char* programs[] = {"", "G1 Z150", "G1 Z50", "G1 X101\nG1 Y5", "G1 Y5\nG1 X-1.2.3"};
