@@ -110,7 +110,8 @@ int main(int argc, char** argv)
     const QStringList letters = Rules::ChainAxisLetters(chains, machine);
 
     const std::pair<const char*, std::function<void(QString&)>> rules[] = {
-        {"mode_lines", [&](QString& c) { Rules::InsertRapidLinearLines(c, "G0", "G1", 7000); }},
+        {"mode_lines",
+         [&](QString& c) { Rules::InsertRapidLinearLines(c, "G0", "G1", 7000, letters); }},
         {"prepend", [&](QString& c) { Rules::PrependLinearMoves(c, "/"); }},
         {"rapid_movement", [&](QString& c) { Rules::ApplyRapidMovement(c, "G0", 7000); }},
         {"modal_words", [&](QString& c) { Rules::SuppressModalWords(c, letters); }},

@@ -420,7 +420,7 @@ void appendWithoutFeeds(QStringView text, LineOut& writer)
     writer.Append(text.mid(copied));
 }
 
-// A set of axis letters (A to Z) for the time-word rule.
+// A set of axis letters (A to Z).
 class LetterSet
 {
 public:
@@ -596,17 +596,40 @@ private:
             m_out.Add(line);
     }
 
+    // An axis word: of an axis letter, not the feed (the last pattern).
+    bool IsAxisWord(QStringView word) const
+    {
+        return !word.isEmpty() && word.front().unicode() != u'F' &&
+               m_patterns.IsLetter(word.front());
+    }
+
     void Compare(QStringView line, const LineWords& words)
     {
-        Words kept;
+        QVarLengthArray<bool, WordPatterns::MaxPatterns + 1> repeated;
+        int firstAxisWord = -1;
+        bool anAxisChanges = false;
         for (int i = 0; i < words.words.size(); ++i) {
             const QStringView word = words.words[i];
             const QStringView reference = m_reference[i];
-            const bool repeated =
-                !word.isEmpty() && !reference.isEmpty() && m_patterns.IsLetter(word.front()) &&
-                m_patterns.IsLetter(reference.front()) && sameText(word, reference);
-            if (!repeated)
-                kept.append(word);
+            repeated.append(!word.isEmpty() && !reference.isEmpty() &&
+                            m_patterns.IsLetter(word.front()) &&
+                            m_patterns.IsLetter(reference.front()) && sameText(word, reference));
+            if (IsAxisWord(word)) {
+                if (firstAxisWord < 0)
+                    firstAxisWord = i;
+                anAxisChanges = anAxisChanges || !repeated.back();
+            }
+        }
+        // A motion line whose axes all stand where they stood is still one period of the
+        // program: the controller runs the file line by line, and a line left with its G word
+        // alone (or left out) would move on at once, the machine running faster than the feed
+        // and the file's time falling short. Its first axis word keeps it a move.
+        if (firstAxisWord >= 0 && !anAxisChanges)
+            repeated[firstAxisWord] = false;
+        Words kept;
+        for (int i = 0; i < words.words.size(); ++i) {
+            if (!repeated[i])
+                kept.append(words.words[i]);
         }
         // A feed held back from the line before goes out now, unless this line brings its own.
         if (m_pendingFeed) {
@@ -767,9 +790,9 @@ class RapidLinearRule final : public LineSink
 {
 public:
     RapidLinearRule(const QString& rapid, const QString& linear, double rapidThreshold,
-                    LineSink& next)
+                    const QStringList& chainLetters, LineSink& next)
         : m_out(next), m_rapid(rapid), m_linear(linear), m_sameModes(rapid == linear),
-          m_rapidThreshold(rapidThreshold)
+          m_rapidThreshold(rapidThreshold), m_axes(chainLetters)
     {
         m_out.Add(rapid);
     }
@@ -786,24 +809,34 @@ public:
             if (distance <= RapidTolerance && !m_rapidMode) {
                 m_rapidMode = true;
                 if (!m_sameModes)
-                    m_out.AddUnique(m_rapid);
+                    add(m_rapid);
             } else if (distance > RapidTolerance && m_rapidMode) {
                 m_rapidMode = false;
                 if (!m_sameModes)
-                    m_out.AddUnique(m_linear);
+                    add(m_linear);
             }
         }
-        m_out.AddUnique(line);
+        add(line);
     }
 
     void Finish() override { m_out.Finish(); }
 
 private:
+    // A repeated motion line is a period of its own; other repeats collapse.
+    void add(QStringView line)
+    {
+        if (hasAxisWord(line, m_axes))
+            m_out.Add(line);
+        else
+            m_out.AddUnique(line);
+    }
+
     LineOut m_out;
     const QString m_rapid;
     const QString m_linear;
     const bool m_sameModes;
     const double m_rapidThreshold;
+    const LetterSet m_axes;
     bool m_rapidMode = true;
     NumberCache m_numbers;
 };
@@ -913,14 +946,15 @@ class ModalWordRule final : public LineSink
 {
 public:
     ModalWordRule(const QStringList& chainLetters, LineSink& next)
-        : m_patterns(chainLetters), m_out(next)
+        : m_patterns(chainLetters), m_axes(chainLetters), m_out(next)
     {
     }
 
     void Take(QStringView line) override
     {
-        // A line equal to the one before it is left out.
-        if (m_anyLine && sameText(line, m_previous))
+        // A line equal to the one before it is left out, unless it moves an axis: a repeated
+        // motion line is a period in which the axes stand.
+        if (m_anyLine && sameText(line, m_previous) && !hasAxisWord(line, m_axes))
             return;
         m_anyLine = true;
         assign(m_previous, line);
@@ -952,6 +986,7 @@ private:
     }
 
     const WordPatterns m_patterns;
+    const LetterSet m_axes;
     LineOut m_out;
     std::unique_ptr<ModalWordFilter> m_filter;
     QStringList m_waiting;
@@ -970,10 +1005,14 @@ public:
 
     void Take(QStringView line) override
     {
-        if (line.isEmpty() || (!m_previous.isEmpty() && sameText(line, m_previous)))
+        if (line.isEmpty())
+            return;
+        const bool moves = hasAxisWord(line, m_letters);
+        // A repeated motion line stays: it is a period of its own.
+        if (!moves && !m_previous.isEmpty() && sameText(line, m_previous))
             return;
         assign(m_previous, line);
-        if (!hasAxisWord(line, m_letters)) {
+        if (!moves) {
             m_inRun = false;
             m_out.Add(line);
             return;
@@ -1068,13 +1107,13 @@ QString TimeWord(unsigned interpolationTime)
 }
 
 void InsertRapidLinearLines(QString& code, const QString& rapid, const QString& linear,
-                            double rapidThreshold)
+                            double rapidThreshold, const QStringList& chainLetters)
 {
     if (code.isEmpty() || rapid.isEmpty() || linear.isEmpty())
         return;
     QString buffer;
     runRule(code, buffer, code.size() + rapid.size() + 1, [&](LineSink& next) {
-        return std::make_unique<RapidLinearRule>(rapid, linear, rapidThreshold, next);
+        return std::make_unique<RapidLinearRule>(rapid, linear, rapidThreshold, chainLetters, next);
     });
     code.swap(buffer);
 }
@@ -1149,11 +1188,11 @@ void AppendWithCodeRules(const ProgramPieces& code, const PostProcessorConfigula
     // is therefore taken through the rules one at a time, each on the whole text.
     if (!anyNonEmptyLine(code)) {
         QString whole = code.Joined();
+        const QStringList letters = ChainAxisLetters(chains, machine);
         InsertRapidLinearLines(whole, configulation.rapid, configulation.linear,
-                               machine.rapidThreshold);
+                               machine.rapidThreshold, letters);
         PrependLinearMoves(whole, configulation.prepend);
         ApplyRapidMovement(whole, configulation.rapidMovement, machine.rapidThreshold);
-        const QStringList letters = ChainAxisLetters(chains, machine);
         SuppressModalWords(whole, letters);
         if (configulation.accelerationScheme == 0)
             ApplyAccelerationScheme(whole, letters, machine.interpolationTime);
@@ -1165,7 +1204,7 @@ void AppendWithCodeRules(const ProgramPieces& code, const PostProcessorConfigula
     if (!configulation.rapid.isEmpty() && !configulation.linear.isEmpty())
         rules.push_back([&](LineSink& next) {
             return std::make_unique<RapidLinearRule>(configulation.rapid, configulation.linear,
-                                                     machine.rapidThreshold, next);
+                                                     machine.rapidThreshold, letters, next);
         });
     if (!configulation.prepend.isEmpty())
         rules.push_back([&](LineSink& next) {

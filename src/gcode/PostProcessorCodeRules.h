@@ -72,9 +72,11 @@ QStringList ExtractLineWords(const WordPatterns& patterns, const QString& line);
 namespace PostProcessorCodeRules {
 
 // Rule 1: a mode line before every run of rapid moves (feed within 0.1 of the rapid threshold)
-// and before every run of feed moves. Needs code, rapid and linear texts all non-empty.
+// and before every run of feed moves. Needs code, rapid and linear texts all non-empty. A line
+// equal to the one before it is left out unless it holds a word of the chains' axis letters (one
+// text of letters per chain): each motion line of the code is a period the machine runs.
 void InsertRapidLinearLines(QString& code, const QString& rapid, const QString& linear,
-                            double rapidThreshold);
+                            double rapidThreshold, const QStringList& chainLetters);
 
 // Rule 2: the prepend text in front of every line that starts with "G1".
 void PrependLinearMoves(QString& code, const QString& prepend);
@@ -90,14 +92,16 @@ bool RapidMovementApplies(const QString& word);
 void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshold);
 
 // Rule 4: writes on pure motion lines only the words that change the controller's modal state.
-// chainLetters holds one text of axis letters per chain of the segment.
+// chainLetters holds one text of axis letters per chain of the segment. Every motion line stays a
+// move: one whose axes all stand keeps its first axis word, and a motion line repeated is not
+// left out (other repeated lines are).
 void SuppressModalWords(QString& code, const QStringList& chainLetters);
 
 // The time word of the acceleration scheme, "t" and the period in seconds with 3 decimals.
 QString TimeWord(unsigned interpolationTime);
 
 // Rule 5: within a run of motion lines every line after the first gets the time word in place of
-// its feed word (or appended when it has none).
+// its feed word (or appended when it has none). A repeated motion line stays, with its time.
 void ApplyAccelerationScheme(QString& code, const QStringList& chainLetters,
                              unsigned interpolationTime);
 

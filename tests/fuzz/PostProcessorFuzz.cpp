@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QString fast = input.code, slow = input.code;
     Rules::InsertRapidLinearLines(fast, configulation->rapid, configulation->linear,
-                                  input.threshold);
+                                  input.threshold, input.letters);
     ReferenceCodeRules::InsertRapidLinearLines(slow, configulation->rapid, configulation->linear,
-                                               input.threshold);
+                                               input.threshold, input.letters);
     require(fast, slow, "mode lines");
 
     Rules::PrependLinearMoves(fast, configulation->prepend);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList letters = Rules::ChainAxisLetters(chains, machine);
     QString reference = input.code;
     ReferenceCodeRules::InsertRapidLinearLines(reference, configulation->rapid,
-                                               configulation->linear, input.threshold);
+                                               configulation->linear, input.threshold, letters);
     ReferenceCodeRules::PrependLinearMoves(reference, configulation->prepend);
     ReferenceCodeRules::ApplyRapidMovement(reference, configulation->rapidMovement,
                                            input.threshold);

@@ -35,7 +35,10 @@ QString lines(std::initializer_list<const char*> list)
 
 } // namespace
 
-// Rule 1: mode lines, R = 7000, rapid "G0", linear "G1".
+// The axis letters of the rules' cases: one chain moving X and Y.
+const QStringList XY{"XY"};
+
+// Rule 1: mode lines, R = 7000, rapid "G0", linear "G1", axes X and Y.
 class RapidLinearLines : public ::testing::TestWithParam<RuleCase>
 {
 };
@@ -43,10 +46,10 @@ class RapidLinearLines : public ::testing::TestWithParam<RuleCase>
 TEST_P(RapidLinearLines, WritesModeLinesBeforeRuns)
 {
     QString code = GetParam().input;
-    Rules::InsertRapidLinearLines(code, "G0", "G1", 7000.0);
+    Rules::InsertRapidLinearLines(code, "G0", "G1", 7000.0, XY);
     EXPECT_EQ(code.toStdString(), GetParam().expected.toStdString());
     QString reference = GetParam().input;
-    ReferenceCodeRules::InsertRapidLinearLines(reference, "G0", "G1", 7000.0);
+    ReferenceCodeRules::InsertRapidLinearLines(reference, "G0", "G1", 7000.0, XY);
     EXPECT_EQ(code, reference);
 }
 
@@ -65,9 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
                  lines({"G0", "G1 X1 F7000", "G1", "G1 X2 F7000.2"})},
         RuleCase{"LineWithoutFeedKeepsTheMode", lines({"G1 X1 F500", "M3 S100", "G1 X2 F500"}),
                  lines({"G0", "G1", "G1 X1 F500", "M3 S100", "G1 X2 F500"})},
-        RuleCase{"EmptyLinesDroppedRepeatsCollapsed",
+        // A repeated motion line is a period in which the axes stand: it stays. Other repeated
+        // lines collapse.
+        RuleCase{"EmptyLinesDroppedRepeatedMotionLinesKept",
                  lines({"G1 X1 F500", "", "G1 X1 F500", "G0", "G1 X2 F7000"}),
-                 lines({"G0", "G1", "G1 X1 F500", "G0", "G1 X2 F7000"})},
+                 lines({"G0", "G1", "G1 X1 F500", "G1 X1 F500", "G0", "G1 X2 F7000"})},
+        RuleCase{"RepeatedCommandsCollapse",
+                 lines({"G1 X1 F500", "M8", "M8", "G1 X1 F500", "G1 Z5 F500", "G1 Z5 F500"}),
+                 lines({"G0", "G1", "G1 X1 F500", "M8", "G1 X1 F500", "G1 Z5 F500"})},
         RuleCase{"FeedEndsAtTheNextLetter", lines({"G1 F500 X1", "G1 F 7000 X2"}),
                  lines({"G0", "G1", "G1 F500 X1", "G0", "G1 F 7000 X2"})},
         RuleCase{"FeedThatIsNoNumberChangesNothing", lines({"G1 X1 F500 ;cut", "G1 X2 Fabc"}),
@@ -80,18 +88,18 @@ TEST(RapidLinearLinesRule, NeedsCodeAndBothTexts)
     const QString input = lines({"G1 X1 F500", "", "G1 X1 F500"});
     for (const auto& texts : {std::pair<QString, QString>{"", "G1"}, {"G0", ""}}) {
         QString code = input;
-        Rules::InsertRapidLinearLines(code, texts.first, texts.second, 7000.0);
+        Rules::InsertRapidLinearLines(code, texts.first, texts.second, 7000.0, XY);
         EXPECT_EQ(code, input);
     }
     QString empty;
-    Rules::InsertRapidLinearLines(empty, "G0", "G1", 7000.0);
+    Rules::InsertRapidLinearLines(empty, "G0", "G1", 7000.0, XY);
     EXPECT_TRUE(empty.isEmpty());
 }
 
 TEST(RapidLinearLinesRule, EqualRapidAndLinearTextsWriteOnlyTheFirstModeLine)
 {
     QString code = lines({"G1 X1 F500", "G1 X2 F7000"});
-    Rules::InsertRapidLinearLines(code, "G1", "G1", 7000.0);
+    Rules::InsertRapidLinearLines(code, "G1", "G1", 7000.0, XY);
     EXPECT_EQ(code, lines({"G1", "G1 X1 F500", "G1 X2 F7000"}));
 }
 
@@ -204,14 +212,24 @@ TEST_P(ModalWords, WritesOnlyChangedWordsOfPureMotionLines)
     EXPECT_EQ(code, reference);
 }
 
-const QStringList XY{"XY"};
-
 INSTANTIATE_TEST_SUITE_P(
     Table, ModalWords,
     ::testing::Values(
-        ModalCase{"FeedOnlyChangeGoesWithTheNextLine", XY,
+        // A motion line whose axes stand is a period of the program: it keeps its first axis
+        // word, so that the controller runs it as a move, and with it its new feed.
+        ModalCase{"AFeedChangeWhereTheAxesStandKeepsAMoveAndItsFeed", XY,
                   lines({"G1 X1 Y1 F100", "G1 X2 Y1 F100", "G1 X2 Y1 F200", "G1 X3 Y1 F200"}),
-                  lines({"G1 X1 Y1 F100", "G1 X2", "G1", "G1 X3 F200"})},
+                  lines({"G1 X1 Y1 F100", "G1 X2", "G1 X2 F200", "G1 X3"})},
+        ModalCase{"RepeatedMotionLinesKeepTheirFirstAxisWord", XY,
+                  lines({"G1 X1 Y1 F100", "G1 X1 Y1 F100", "G1 X1 Y1 F100", "G1 X1 Y2 F100"}),
+                  lines({"G1 X1 Y1 F100", "G1 X1", "G1 X1", "G1 Y2"})},
+        ModalCase{"AStandingLineKeepsItsPrefix", XY,
+                  lines({"N10 G1 X1 Y1 F100", "N20 G1 X1 Y1 F100", "/G1 X1 Y1 F100"}),
+                  lines({"N10 G1 X1 Y1 F100", "N20 G1 X1", "/G1 X1"})},
+        ModalCase{"AStandingLineKeepsTheFirstAxisWordInPatternOrder",
+                  {"XYZCA", "XYW"},
+                  lines({"G1 W5 X1 Y1 F100", "G1 W5 X1 Y1 F100"}),
+                  lines({"G1 W5 X1 Y1 F100", "G1 X1"})},
         ModalCase{"MLineTrimmedAndNextLineWrittenInFull", XY,
                   lines({"G1 X1 Y1 F100", "G1 X2 Y1 F100", "  M3 S1000 ", "G1 X3 Y1 F100",
                          "G1 X4 Y1 F100"}),
@@ -224,9 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                   lines({"G1 X1 Y1 F100", "G1 X2 F100", "G1 X3 Y1 F100"})},
         ModalCase{"GWordsAreNeverDropped", XY, lines({"G1 X1 Y1", "G1 X1 Y2"}),
                   lines({"G1 X1 Y1", "G1 Y2"})},
-        ModalCase{"RepeatsCollapseAndEmptyLinesGo", XY,
+        ModalCase{"RepeatedMotionLineKeepsAnAxisWordAndEmptyLinesGo", XY,
                   lines({"G1 X1 Y1 F100", "G1 X1 Y1 F100", "", "G1 X2 Y1 F100"}),
-                  lines({"G1 X1 Y1 F100", "G1 X2 Y1 F100"})},
+                  lines({"G1 X1 Y1 F100", "G1 X1", "G1 X2 Y1 F100"})},
+        ModalCase{"RepeatedCommandsCollapse", XY,
+                  lines({"G1 X1 Y1 F100", "M8", "M8", "G1 X2 Y1 F100", "G1 X2 Y1 F100"}),
+                  lines({"G1 X1 Y1 F100", "M8", "G1 X2 Y1 F100", "G1 X2"})},
         ModalCase{"WordsWrittenInPatternOrder", XY, lines({"G1 F100 X1 Y1", "G1 F100 Y2 X1"}),
                   lines({"G1 F100 X1 Y1", "G1 Y2"})},
         ModalCase{"SecondChainLettersFollowTheFirst",
@@ -259,25 +280,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {""},
                   lines({"G1 F100", "G1 F100 ", "G2 F100"}),
                   lines({"G1 F100", "G1", "G2"})},
-        // A feed held back is given up when its own line brings another one...
+        // Where the axes stand the new feed goes on the line itself, whatever the next brings.
         ModalCase{"NextLineKeepsItsOwnFeed", XY,
                   lines({"G1 X1 Y1 F100", "G1 X1 Y1 F200", "G1 X2 Y1 F300"}),
-                  lines({"G1 X1 Y1 F100", "G1", "G1 X2 F300"})},
-        ModalCase{"NextLineWithTheHeldFeedKeepsIt", XY,
+                  lines({"G1 X1 Y1 F100", "G1 X1 F200", "G1 X2 F300"})},
+        ModalCase{"NextLineWithTheSameFeedNeedsNone", XY,
                   lines({"G1 X1 Y1 F100", "G1 X1 Y1 F200", "G1 X2 Y1 F200"}),
-                  lines({"G1 X1 Y1 F100", "G1", "G1 X2 F200"})},
-        ModalCase{"NextLineWithTheOldFeedNeedsNone", XY,
+                  lines({"G1 X1 Y1 F100", "G1 X1 F200", "G1 X2"})},
+        ModalCase{"NextLineWithTheOldFeedWritesIt", XY,
                   lines({"G1 X1 Y1 F100", "G1 X1 Y1 F200", "G1 X2 Y1 F100"}),
-                  lines({"G1 X1 Y1 F100", "G1", "G1 X2"})},
-        // ... is written on the next compared line when that line has no feed ...
-        ModalCase{"HeldFeedAppendedToALineWithoutFeed",
+                  lines({"G1 X1 Y1 F100", "G1 X1 F200", "G1 X2 F100"})},
+        ModalCase{"AStandingLineWithoutFeedGetsNone",
                   {"XYZ"},
                   lines({"G1 X1 Y1 F100", "G1 X1 Y1 F200", "G1 X2 Y1 Z5"}),
-                  lines({"G1 X1 Y1 F100", "G1", "G1 X2 Z5 F200"})},
-        // ... and is obsolete after a line written whole with its own feed.
-        ModalCase{"HeldFeedDroppedAfterAWholeLineWithFeed", XY,
+                  lines({"G1 X1 Y1 F100", "G1 X1 F200", "G1 X2 Z5"})},
+        ModalCase{"AFeedAfterAWholeLineIsComparedWithIt", XY,
                   lines({"G1 X1 Y1 F100", "G1 X1 Y1 F200", "M8", "G1 X5 Y5 F300", "G1 X6 Y5 F400"}),
-                  lines({"G1 X1 Y1 F100", "G1", "M8", "G1 X5 Y5 F300", "G1 X6 F400"})}));
+                  lines({"G1 X1 Y1 F100", "G1 X1 F200", "M8", "G1 X5 Y5 F300", "G1 X6 F400"})},
+        // A line of no axis word that only changes the feed hands it to the next compared line.
+        ModalCase{"HeldFeedOfALineOfNoAxisWordGoesWithTheNextLine", XY,
+                  lines({"G1 F100", "G1 F200", "G1 X5"}), lines({"G1 F100", "G1", "G1 X5 F200"})}));
 
 TEST(ModalWordsRule, NeedsCodeAndChains)
 {
@@ -323,8 +345,12 @@ INSTANTIATE_TEST_SUITE_P(
                  lines({"G1 X1 F100", "G1 F200", "G1 X2 F200"})},
         RuleCase{"EveryOccurrenceOfTheFeedText", lines({"G1 X1 F100", "G1 Y2 F50 (F50)"}),
                  lines({"G1 X1 F100", "G1 Y2 t0.004 (t0.004)"})},
-        RuleCase{"RepeatsAndEmptyLinesGo", lines({"G1 X1 F100", "", "G1 X1 F100", "G1 X2 F-5"}),
-                 lines({"G1 X1 F100", "G1 X2 t0.004"})},
+        // A repeated motion line is a period of its own and takes its time.
+        RuleCase{"RepeatedMotionLinesStayAndEmptyLinesGo",
+                 lines({"G1 X1 F100", "", "G1 X1 F100", "G1 X2 F-5"}),
+                 lines({"G1 X1 F100", "G1 X1 t0.004", "G1 X2 t0.004"})},
+        RuleCase{"RepeatedCommandsCollapse", lines({"G1 X1 F100", "M8", "M8", "G1 X2 F100"}),
+                 lines({"G1 X1 F100", "M8", "G1 X2 F100"})},
         RuleCase{"OtherLettersAreNoAxisWords", lines({"G1 X1 F100", "G1 Z2 F100"}),
                  lines({"G1 X1 F100", "G1 Z2 F100"})}));
 
@@ -443,7 +469,7 @@ QString referenceRulesInOrder(QString code, const PostProcessorConfigulation& co
                               const QStringList& letters)
 {
     ReferenceCodeRules::InsertRapidLinearLines(code, configulation.rapid, configulation.linear,
-                                               7000.0);
+                                               7000.0, letters);
     ReferenceCodeRules::PrependLinearMoves(code, configulation.prepend);
     ReferenceCodeRules::ApplyRapidMovement(code, configulation.rapidMovement, 7000.0);
     ReferenceCodeRules::SuppressModalWords(code, letters);
@@ -464,8 +490,8 @@ TEST(CodeRulesAgainstReference, EveryRuleAgreesOnRandomPrograms)
         SCOPED_TRACE(program.toStdString());
 
         QString fast = program, slow = program;
-        Rules::InsertRapidLinearLines(fast, "G0", "G1", threshold);
-        ReferenceCodeRules::InsertRapidLinearLines(slow, "G0", "G1", threshold);
+        Rules::InsertRapidLinearLines(fast, "G0", "G1", threshold, letters);
+        ReferenceCodeRules::InsertRapidLinearLines(slow, "G0", "G1", threshold, letters);
         ASSERT_EQ(fast, slow) << "rule 1";
 
         fast = slow = program;
@@ -560,8 +586,8 @@ TEST(CodeRulesAgainstReference, FeedNumbersReadLikeQt)
             feed.append(alphabet[random.bounded(alphabet.size())]);
         const QString program = "G1 X1 F500\nG1 X2 F" + feed + "\nG1 X3 F7000";
         QString fast = program, slow = program;
-        Rules::InsertRapidLinearLines(fast, "G0", "G1", 0.5);
-        ReferenceCodeRules::InsertRapidLinearLines(slow, "G0", "G1", 0.5);
+        Rules::InsertRapidLinearLines(fast, "G0", "G1", 0.5, XY);
+        ReferenceCodeRules::InsertRapidLinearLines(slow, "G0", "G1", 0.5, XY);
         ASSERT_EQ(fast, slow) << feed.toStdString();
     }
 }
@@ -602,7 +628,7 @@ TEST(CodeRulesAgainstReference, EveryChoiceOfRulesAgreesWholeOrInPieces)
 
             QString slow = program;
             if (choice.rapidLinear)
-                ReferenceCodeRules::InsertRapidLinearLines(slow, rapid, linear, 7000.0);
+                ReferenceCodeRules::InsertRapidLinearLines(slow, rapid, linear, 7000.0, letters);
             if (choice.prepend)
                 ReferenceCodeRules::PrependLinearMoves(slow, "/");
             if (choice.rapidMovement)

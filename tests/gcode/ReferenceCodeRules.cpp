@@ -8,16 +8,6 @@
 namespace ReferenceCodeRules {
 namespace {
 
-QStringList collapseRepeats(const QStringList& lines)
-{
-    QStringList out;
-    for (const QString& line : lines) {
-        if (out.isEmpty() || out.last() != line)
-            out.append(line);
-    }
-    return out;
-}
-
 QString uniqueLetters(const QStringList& chainLetters)
 {
     QString letters;
@@ -36,6 +26,32 @@ const QRegularExpression& expression(const QString& pattern)
     if (it == compiled.end())
         it = compiled.insert(pattern, QRegularExpression(pattern));
     return it.value();
+}
+
+// The letters A to Z of the chains' letters, repeats kept.
+QString axisLetters(const QStringList& chainLetters)
+{
+    QString letters;
+    for (const QChar c : chainLetters.join(QString())) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            letters.append(c);
+    }
+    return letters;
+}
+
+// Consecutive equal lines made one, except lines that hold an axis word: each is a period.
+QStringList collapseRepeats(const QStringList& lines, const QStringList& chainLetters)
+{
+    const QString letters = axisLetters(chainLetters);
+    const QRegularExpression& axisWord =
+        expression(QStringLiteral("[%1](-?\\d+(\\.\\d+)?)").arg(letters));
+    QStringList out;
+    for (const QString& line : lines) {
+        const bool moves = !letters.isEmpty() && line.contains(axisWord);
+        if (out.isEmpty() || out.last() != line || moves)
+            out.append(line);
+    }
+    return out;
 }
 
 struct Match
@@ -103,7 +119,7 @@ bool isPureMotion(const QString& line, const QList<Match>& words)
 } // namespace
 
 void InsertRapidLinearLines(QString& code, const QString& rapid, const QString& linear,
-                            double rapidThreshold)
+                            double rapidThreshold, const QStringList& chainLetters)
 {
     if (code.isEmpty() || rapid.isEmpty() || linear.isEmpty())
         return;
@@ -128,7 +144,8 @@ void InsertRapidLinearLines(QString& code, const QString& rapid, const QString& 
         }
         out.append(line);
     }
-    code = collapseRepeats(out).join(QLatin1Char('\n'));
+    // The mode lines written are no motion lines: they collapse with equal lines around them.
+    code = collapseRepeats(out, chainLetters).join(QLatin1Char('\n'));
 }
 
 void PrependLinearMoves(QString& code, const QString& prepend)
@@ -193,7 +210,7 @@ void SuppressModalWords(QString& code, const QStringList& chainLetters)
     const auto isLetter = [&](const QString& word) {
         return !word.isEmpty() && letters.contains(word[0]);
     };
-    QStringList lines = collapseRepeats(code.split(QLatin1Char('\n')));
+    QStringList lines = collapseRepeats(code.split(QLatin1Char('\n')), chainLetters);
     const int n = lines.size();
 
     QStringList reference;
@@ -235,9 +252,24 @@ void SuppressModalWords(QString& code, const QStringList& chainLetters)
             fresh = true;
             continue;
         }
+        const auto isAxisWord = [&](const QString& word) {
+            return isLetter(word) && !word.startsWith(QLatin1Char('F'));
+        };
+        int standing = -1; // the first axis word, when every axis word repeats the reference's
+        for (int i = 0; i < words.size(); ++i) {
+            if (!isAxisWord(words[i]))
+                continue;
+            if (reference[i] != words[i] || !isLetter(reference[i])) {
+                standing = -1;
+                break;
+            }
+            if (standing < 0)
+                standing = i;
+        }
         QStringList kept;
         for (int i = 0; i < words.size(); ++i) {
-            if (!(isLetter(reference[i]) && isLetter(words[i]) && reference[i] == words[i]))
+            if (!(isLetter(reference[i]) && isLetter(words[i]) && reference[i] == words[i]) ||
+                i == standing)
                 kept.append(words[i]);
         }
         if (pending) {
@@ -289,15 +321,12 @@ void ApplyAccelerationScheme(QString& code, const QStringList& chainLetters,
     if (code.isEmpty() || chainLetters.isEmpty())
         return;
     const QString time = QLatin1Char('t') + QString::number(interpolationTime / 1000.0, 'f', 3);
-    QString letters;
-    for (const QChar c : chainLetters.join(QString())) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            letters.append(c);
-    }
+    const QString letters = axisLetters(chainLetters);
     const QRegularExpression& axisWord =
         expression(QStringLiteral("[%1](-?\\d+(\\.\\d+)?)").arg(letters));
     static const QRegularExpression feedWord(QStringLiteral("F(-?\\d+(\\.\\d+)?)"));
-    QStringList lines = collapseRepeats(code.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    QStringList lines =
+        collapseRepeats(code.split(QLatin1Char('\n'), Qt::SkipEmptyParts), chainLetters);
     bool run = false;
     for (QString& line : lines) {
         if (letters.isEmpty() || !line.contains(axisWord)) {

@@ -8,7 +8,7 @@
 namespace ReferenceCodeRules {
 
 void InsertRapidLinearLines(QString& code, const QString& rapid, const QString& linear,
-                            double rapidThreshold);
+                            double rapidThreshold, const QStringList& chainLetters);
 void PrependLinearMoves(QString& code, const QString& prepend);
 void ApplyRapidMovement(QString& code, const QString& word, double rapidThreshold);
 void SuppressModalWords(QString& code, const QStringList& chainLetters);

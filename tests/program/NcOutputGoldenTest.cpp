@@ -12,6 +12,7 @@
 #include "AxisBase.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
+#include "ProgramTime.h"
 #include "SpindleNode.h"
 #include "TempProgramFolder.h"
 #include "UserPostProcessor.h"
@@ -20,7 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -99,6 +107,19 @@ protected:
             ADD_FAILURE() << fileName.toStdString() << ": " << finding.toStdString();
         // The time shown is the file's own, summed line by line by the judge.
         EXPECT_NEAR(machiningTime.toDouble(), verdict.seconds, 0.0015) << fileName.toStdString();
+        // And it is the job's: the template's top items played hold the same periods. (Chains
+        // side by side merge their lines one by one, and the file's dwells are summed into one
+        // line each: there the lines merge otherwise than in the played program.)
+        if (JobPostProcessor::Instance().Configulation().multiChain == 0) {
+            QVector<UserTopItem*> tops;
+            for (const QString& name : JobPostProcessor::Instance().GetCoordinateNames())
+                if (UserTopItem* top = Top(name))
+                    tops.append(top);
+            const QString played = JobPostProcessor::Instance().GenerateIsoCode(tops, true);
+            EXPECT_NEAR(verdict.seconds, ProgramTime(*ConfigReader::getInstance()).Seconds(played),
+                        1e-6)
+                << fileName.toStdString();
+        }
         return bytes;
     }
 
@@ -165,7 +186,7 @@ TEST_F(NcOutputGolden, GantryTwoToolsOnOneSpindle)
     AddIso(Top("G54"), "gantry_tool_change", "rough.iso", rougher);
     AddIso(Top("G54"), "gantry_tool_change", "finish.iso", finisher);
     Expect("gantry_tool_change", "Ogantry.nc", Generate("gantry.vesk", "HeaderM30", "Ogantry.nc"));
-    EXPECT_EQ(machiningTime, "65.482"); // its motion lines at 2 ms each and two dwells of 22 s
+    EXPECT_EQ(machiningTime, "65.488"); // its motion lines at 2 ms each and two dwells of 22 s
 }
 
 // The twin-spindle machine's G55 (chains X->Y->W and X->Y->Z->C->A): the AC head faces a strip,
@@ -365,7 +386,137 @@ TEST_F(NcOutputGolden, CamJobOfSeveralToolsAndCoordinateSystems)
     const QByteArray bytes = Generate("cam.vesk", "HeaderM30", "Ocam.nc");
     Expect("cam_job", "Ocam.nc", bytes);
     EXPECT_EQ(verdict.toolChanges, 3);
-    EXPECT_EQ(machiningTime, "59.390");
+    EXPECT_EQ(machiningTime, "59.402");
+}
+
+// One period of a program as the machine runs it, line by line: every line that names an axis is
+// one interpolation period; after it the axes stand at their modal places, moving at the feed in
+// force (0 on rapid moves).
+struct Period
+{
+    QMap<QChar, double> at;
+    double feed = 0;
+};
+
+std::vector<Period> Periods(const QString& program, const QString& axes)
+{
+    static const QRegularExpression word(QStringLiteral("(?<![A-Za-z])([A-Z])(-?\\d+(\\.\\d+)?)"));
+    std::vector<Period> periods;
+    Period now;
+    double feed = 0;
+    bool rapid = false;
+    for (const QString& line : program.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1Char('M')))
+            continue;
+        bool moves = false;
+        QSet<QChar> named;
+        for (auto it = word.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QChar letter = match.captured(1).at(0);
+            const QString number = match.captured(2);
+            if (letter == QLatin1Char('G') && (number == "0" || number == "00"))
+                rapid = true;
+            else if (letter == QLatin1Char('G') && (number == "1" || number == "01"))
+                rapid = false;
+            else if (letter == QLatin1Char('F'))
+                feed = number.toDouble();
+            else if (axes.contains(letter) && !named.contains(letter)) {
+                named.insert(letter);
+                now.at.insert(letter, number.toDouble());
+                moves = true;
+            }
+        }
+        if (!moves)
+            continue;
+        now.feed = rapid ? 0.0 : feed;
+        periods.push_back(now);
+    }
+    return periods;
+}
+
+double Distance(const Period& from, const Period& to)
+{
+    double sum = 0;
+    for (const QChar axis : {QChar('X'), QChar('Y'), QChar('Z')}) {
+        const double step = to.at.value(axis) - from.at.value(axis);
+        sum += step * step;
+    }
+    return std::sqrt(sum);
+}
+
+// Feeds of a few millimetres a minute move the tool less than the file's last decimal in a period,
+// so that many periods in a row repeat one place. Each is still a line of the file the machine
+// runs in its period: the file holds the job's periods one for one, its time is the job's, and at
+// each slow feed the tool moves, line by line, at that feed.
+TEST_F(NcOutputGolden, SlowFeedsKeepEveryPeriodInTheFile)
+{
+    BuildOn("GantryAC5.xml");
+    ToolData* tool = Tool(1, 1, 3, 12000, "A", 100);
+    IsoCodeStringStruct slow;
+    slow.FileName = QStringLiteral("slow");
+    slow.IsoCode = QStringLiteral("(ENGRAVE A MARK, SLOW FEEDS ON SHORT MOVES)\n"
+                                  "%\n"
+                                  "O0042\n"
+                                  "G90 G17 G21\n"
+                                  "G0 X400 Y300 Z30\n"
+                                  "G1 Z-0.2 F800\n"
+                                  "G1 X401 F5 (FIRST MILLIMETRE)\n"
+                                  "g1 y301.5 f12\n"
+                                  "G1 X403 F25\n"
+                                  "G3 X404 Y302.5 R1 F12\n"
+                                  "G1 Z30 F800\n"
+                                  "M30\n"
+                                  "%\n");
+    slow.ToolText = tool->GetDescription();
+    Top("G54")->InsertIsoItems({slow});
+    auto* item = static_cast<VESK::CodeManagerItem*>(Top("G54")->child(0));
+    ASSERT_FALSE(item->IsoCode.isEmpty());
+
+    // Generate also holds the file's time to the job's.
+    const QString file = QString::fromUtf8(Generate("slow.vesk", "HeaderM30", "Oslow.nc"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString job = JobPostProcessor::Instance().GenerateIsoCode({Top("G54")}, true);
+    const QString axes = QStringLiteral("XYZCA");
+
+    // Period for period the places of the job.
+    const std::vector<Period> filePeriods = Periods(file, axes);
+    const std::vector<Period> jobPeriods = Periods(job, axes);
+    EXPECT_EQ(filePeriods.size(), jobPeriods.size());
+    for (std::size_t i = 0; i < filePeriods.size() && i < jobPeriods.size(); ++i)
+        ASSERT_EQ(filePeriods[i].at, jobPeriods[i].at) << "period " << i;
+    const ProgramTime time(*ConfigReader::getInstance());
+    EXPECT_NEAR(verdict.seconds, time.Seconds(job), 1e-6);
+    EXPECT_NEAR(machiningTime.toDouble(), time.Seconds(job), 0.0015);
+
+    // At each slow feed, the item's periods and the feed the file makes the machine run.
+    const double period =
+        ConfigReader::getInstance()->GetInterpolationParameters()->interpolationTime / 1000.0;
+    const std::vector<Period> itemPeriods = Periods(item->IsoCode, axes);
+    for (const double feed : {5.0, 12.0, 25.0}) {
+        SCOPED_TRACE(feed);
+        int itemCount = 0;
+        for (const Period& p : itemPeriods)
+            itemCount += p.feed == feed ? 1 : 0;
+        // The way is measured by chords of a quarter millimetre: the places of single periods,
+        // rounded to the file's last decimal, step like stairs along a slanted or curved way.
+        const std::size_t chord = std::size_t(std::ceil(0.25 / (feed / 60.0 * period)));
+        int count = 0;
+        double distance = 0;
+        for (std::size_t i = 1; i < filePeriods.size(); ++i) {
+            if (filePeriods[i].feed != feed)
+                continue;
+            std::size_t end = i;
+            while (end + 1 < filePeriods.size() && filePeriods[end + 1].feed == feed)
+                ++end;
+            count += int(end - i + 1);
+            for (std::size_t from = i - 1; from < end; from += chord)
+                distance += Distance(filePeriods[from], filePeriods[std::min(from + chord, end)]);
+            i = end;
+        }
+        EXPECT_EQ(count, itemCount);
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(distance / (count * period) * 60.0, feed, 0.02 * feed);
+    }
 }
 
 } // namespace
