@@ -10,11 +10,13 @@
 #include "NcFileJudge.h"
 
 #include "AxisBase.h"
+#include "ExtractAxisValues.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProgramTime.h"
 #include "SpindleNode.h"
 #include "TempProgramFolder.h"
+#include "Transform.h"
 #include "UserPostProcessor.h"
 #include "readConfig.h"
 
@@ -28,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -516,6 +520,88 @@ TEST_F(NcOutputGolden, SlowFeedsKeepEveryPeriodInTheFile)
         EXPECT_EQ(count, itemCount);
         ASSERT_GT(count, 0);
         EXPECT_NEAR(distance / (count * period) * 60.0, feed, 0.02 * feed);
+    }
+}
+
+// The distance of a point from the segment a-b (the first n columns).
+double SegmentDistance(const double* p, const double* a, const double* b, int n)
+{
+    double length2 = 0, along = 0;
+    for (int i = 0; i < n; ++i) {
+        length2 += (b[i] - a[i]) * (b[i] - a[i]);
+        along += (p[i] - a[i]) * (b[i] - a[i]);
+    }
+    const double t = length2 > 0 ? std::clamp(along / length2, 0.0, 1.0) : 0.0;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double d = a[i] + t * (b[i] - a[i]) - p[i];
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+// The resampling rounds the corners of a path by at most "ToleranceBlend" of data.ini: the tool
+// tip of every line of an item's code (the machine's axes turned back into the tip by the tool's
+// length and the head's pivot) lies that close to the programmed path, beside the 0.01 mm within
+// which the conversion follows the tip through a move that turns the rotary axes and the rounding
+// of the code's third decimal. Sharp corners, a near reversal, short zigzags at 8 m/min and
+// corners where the head tilts.
+TEST_F(NcOutputGolden, CornersAreRoundedWithinTheBlendTolerance)
+{
+    BuildOn("GantryAC5.xml");
+    ToolData* tool = Tool(1, 1, 3, 12000, "A", 120);
+    const char* const programs[] = {
+        "G0 X100 Y100 Z30\nG1 Z-1 F800\nG1 X200 F3000\nG1 Y200\nG1 X100\nG1 Y100\n"
+        "G1 X150 Y110\nG1 X200 Y100\nG1 X120 Y140\nG0 Z30\n",
+        "G0 X100 Y100 Z30\nG1 Z-1 F8000\nG1 X200\nG1 Y200\nG1 X100\nG1 Y100\nG1 X101 Y100.5\n"
+        "G1 X102 Y100\nG0 Z30\n",
+        "G0 X100 Y100 Z30 A0 C0\nG1 Z-1 F3000\nG1 X150 A10\nG1 Y150 A-10\nG1 X100 A0 C30\n"
+        "G1 Y100 C0\nG0 Z30\n",
+        "G0 X100 Y100 Z30 A0 C0\nG1 Z-1 F8000\nG1 X150 A20\nG1 Y150 A0\nG1 X100 A-20\nG1 Y100 A0\n"
+        "G0 Z30\n",
+        "G0 X100 Y100 Z30 A0 C0\nG1 Z-1 F8000\nG1 X150 A5\nG1 X200 A0\nG1 X250 A5\nG1 X300 A0\n"
+        "G0 Z30\n"};
+    int row = 0;
+    for (const double tolerance : {0.5, 0.1}) {
+        SetSetting("StatusPreProcessing/ToleranceBlend", QString::number(tolerance));
+        for (const char* program : programs) {
+            SCOPED_TRACE(QStringLiteral("%1 mm: %2").arg(tolerance).arg(program).toStdString());
+            IsoCodeStringStruct piece;
+            piece.FileName = QStringLiteral("corners");
+            piece.IsoCode = QString::fromLatin1(program);
+            piece.ToolText = tool->GetDescription();
+            Top("G54")->InsertIsoItems({piece});
+            auto* item = static_cast<VESK::CodeManagerItem*>(Top("G54")->child(row++));
+            // The programmed path, in the program's own coordinates, and the item's code.
+            const WaypointList path =
+                ExtractAxisValuesFromIsoCode(item->Chain, item->WorkCode, nullptr);
+            const WaypointList code =
+                ExtractAxisValuesFromIsoCode(item->Chain, item->IsoCode, nullptr);
+            ASSERT_GT(path.size(), 2u);
+            ASSERT_GT(code.size(), 100u);
+            const std::shared_ptr<TransformationOperator> head = TransformationOperator::Create(
+                *ConfigReader::getInstance(), tool, 0, SbVec3f(0, 0, 0), item->Chain, "G54",
+                TransformationOperator::Forward);
+            const auto tipOf = [&](const WaypointRow& axes) {
+                double values[6] = {axes[0], axes[1], axes[2], axes[3], axes[4], 0};
+                return head->TipOfMachineRow(values);
+            };
+            // The code starts at the path's first point: that gives the program's zero.
+            const SbVec3f zero = tipOf(code.front()) - SbVec3f(path[0][0], path[0][1], path[0][2]);
+            double farthest = 0;
+            for (const WaypointRow& axes : code) {
+                const SbVec3f tip = tipOf(axes) - zero;
+                const double point[3] = {tip[0], tip[1], tip[2]};
+                double nearest = std::numeric_limits<double>::max();
+                for (std::size_t i = 0; i + 1 < path.size(); ++i)
+                    nearest = std::min(
+                        nearest, SegmentDistance(point, path[i].data(), path[i + 1].data(), 3));
+                farthest = std::max(farthest, nearest);
+            }
+            EXPECT_LE(farthest, tolerance + 0.011);
+            // The tolerance is used: the sharp corners are rounded, not stopped at.
+            EXPECT_GT(farthest, tolerance / 4);
+        }
     }
 }
 
