@@ -105,32 +105,60 @@ QString filled(QString pattern, const QStringList& values)
 
 } // namespace
 
-void ConversionFailed(const ConversionError& error, const QString& subject)
+QString LineMessage(std::size_t number, const QString& lineText, const TextPlace& place)
+{
+    const QString line = QString::number(number);
+    if (!place.InFile())
+        return text("LineMsg").arg(line, lineText);
+    const QString fileLine = QString::number(place.firstLine + number - 1);
+    if (place.firstLine == 1)
+        return text("FileLineMsg").arg(fileLine, place.file, lineText);
+    return text("SectionLineMsg").arg(fileLine, place.file, line, lineText);
+}
+
+QString ConversionFailed(const ConversionError& error, const QString& subject,
+                         const TextPlace& place)
 {
     const bool arc = error.GetKind() == ConversionError::Kind::Arc;
     const ArcReasonTexts reason = arcReasonTexts(error);
     QString log = QString::fromStdString(error.what());
     if (arc)
         log += QStringLiteral(": ") + filled(QLatin1String(reason.log), reason.values);
-    if (error.LineNumber() > 0)
-        log += QStringLiteral(" (line %1: \"%2\")")
-                   .arg(QString::number(error.LineNumber()), error.LineText());
+    if (error.LineNumber() > 0) {
+        // The line as the user's message names it.
+        QString line = QStringLiteral("line %1").arg(error.LineNumber());
+        if (place.InFile()) {
+            line = QStringLiteral("line %1 of %2")
+                       .arg(place.firstLine + error.LineNumber() - 1)
+                       .arg(place.file);
+            if (place.firstLine > 1)
+                line += QStringLiteral(", line %1 of the item's program").arg(error.LineNumber());
+        }
+        log += QStringLiteral(" (%1: \"%2\")").arg(line, error.LineText());
+    }
     qWarning().noquote() << "G-code conversion stopped:" << log;
     QString message = headline(error, reason);
     if (error.LineNumber() > 0)
-        message += QLatin1Char('\n') +
-                   text("LineMsg").arg(QString::number(error.LineNumber()), error.LineText());
+        message += QLatin1Char('\n') + LineMessage(error.LineNumber(), error.LineText(), place);
     if (arc && reason.key)
         message += QLatin1Char('\n') + filled(text(reason.key), reason.values);
     if (!gathered(subject, message, true))
         Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
+    return message;
 }
 
-void TimeOptimalFailed(const QString& subject)
+QString TimeOptimalFailed(const QString& subject)
 {
-    if (!gathered(subject, text("TimeOptimalFailedMsg"), true))
-        Prompts::Critical(nullptr, text("ErrorTitle"), text("TimeOptimalFailedMsg"),
-                          QMessageBox::Ok, kIcon);
+    const QString message = text("TimeOptimalFailedMsg");
+    if (!gathered(subject, message, true))
+        Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
+    return message;
+}
+
+void ItemFailed(const QString& message, const QString& subject)
+{
+    if (!gathered(subject, message, true))
+        Prompts::Critical(nullptr, text("ErrorTitle"), message, QMessageBox::Ok, kIcon);
 }
 
 void OffsetRefused(const QString& subject)

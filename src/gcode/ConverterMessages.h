@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 namespace HandleIsoCode {
@@ -15,12 +16,36 @@ class ConversionError;
 // was converted (an item of the job, as the user knows it); it goes with a gathered message.
 namespace ConverterMessages {
 
-// The program could not be converted at all (an arc that does not fit its radius, limits
-// exceeded): critical box and warning log line with the details.
-void ConversionFailed(const ConversionError& error, const QString& subject = QString());
+// Where a converted text stands in the file it came from, so that a message names a line of it
+// as an editor numbers the file.
+struct TextPlace
+{
+    QString file; // the file's name as the user knows it; empty for a text of no file
+    // The file's line (1 for the first) of the text's first line, every line after it being the
+    // file's next; 0 when the text does not stand so in a file (typed, or edited since).
+    std::size_t firstLine = 0;
 
-// A run of constant feed could not be resampled: the time-optimal code is left empty.
-void TimeOptimalFailed(const QString& subject = QString());
+    bool InFile() const { return !file.isEmpty() && firstLine > 0; }
+};
+
+// The message's line about a program line: number is its line in the converted text (1 for the
+// first, every line counted), lineText what it holds. Within a file it names the file's line
+// ("Line 24 of OP20.nc"), with the text's own line beside it when the text begins further down
+// the file; otherwise the text's line, as the ISO editor holds the text.
+QString LineMessage(std::size_t number, const QString& lineText, const TextPlace& place);
+
+// The program could not be converted at all (an arc that does not fit its radius, limits
+// exceeded): critical box and warning log line with the details. The message shown.
+QString ConversionFailed(const ConversionError& error, const QString& subject = QString(),
+                         const TextPlace& place = TextPlace());
+
+// A run of constant feed could not be resampled: the time-optimal code is left empty. The
+// message shown.
+QString TimeOptimalFailed(const QString& subject = QString());
+
+// Another reason why an item made no code (its program moves nothing, its path cannot be made):
+// told as a failed conversion is, a critical box or gathered.
+void ItemFailed(const QString& message, const QString& subject = QString());
 
 // The work-plane offset was not applied because the rotary axes move during the program.
 void OffsetRefused(const QString& subject = QString());

@@ -1004,7 +1004,7 @@ QString GCodeConverter::DoTrajectoryOptimization()
         // A path with a piece left out would jump in the animation and the NC output; no path
         // is the honest result.
         qWarning().noquote() << "Time-optimal resampling failed:" << problem;
-        ConverterMessages::TimeOptimalFailed(m_subject);
+        m_failure = ConverterMessages::TimeOptimalFailed(m_subject);
         m_isoCodeLineFeeds = 0;
         return QString();
     }
@@ -1264,6 +1264,7 @@ void GCodeConverter::doIt(const QString& text)
     timer.start();
     clearTexts();
     m_stopped = false;
+    m_failure.clear();
     try {
         convert(text);
     } catch (const ConversionStopped&) {
@@ -1274,14 +1275,14 @@ void GCodeConverter::doIt(const QString& text)
     } catch (const ConversionError& error) {
         clearTexts();
         m_rows.Clear();
-        ConverterMessages::ConversionFailed(error, m_subject);
+        m_failure = ConverterMessages::ConversionFailed(error, m_subject, m_place);
     } catch (const std::exception& error) {
         // Memory or length exhausted by a program too large for this machine.
         clearTexts();
         m_rows = WaypointTable(m_layout.Width());
-        ConverterMessages::ConversionFailed(
+        m_failure = ConverterMessages::ConversionFailed(
             ConversionError(ConversionError::Kind::TooManyPoints, QString::fromUtf8(error.what())),
-            m_subject);
+            m_subject, m_place);
     }
     qInfo() << QStringLiteral("\t\tName:")
             << QStringLiteral("way points:%1 do it").arg(m_rows.Rows()) << QStringLiteral("Time:")

@@ -1,4 +1,5 @@
 #pragma once
+#include "ConverterMessages.h"
 #include "IsoLineScanner.h"
 #include "WaypointLayout.h"
 #include "WaypointList.h"
@@ -100,6 +101,8 @@ public:
     void SetWorkCoordinateSystemName(const QString& name) { m_coordinateSystemName = name; }
     // What is converted, as the user knows it (an item of the job): named with its messages.
     void SetSubject(const QString& subject) { m_subject = subject; }
+    // Where the text stands in its file: its messages name a program line as the file has it.
+    void SetTextPlace(const ConverterMessages::TextPlace& place) { m_place = place; }
     void SetReferenceAngle(double degrees) { m_referenceAngle = degrees; }
     void SetLimits(const ConversionLimits& limits) { m_limits = limits; }
     // Memory the time-optimal code may be written into: the code the item held before, which it
@@ -124,6 +127,8 @@ public:
     // told and WasStopped says so.
     void doIt(const QString& text);
     bool WasStopped() const { return m_stopped; }
+    // What the last doIt told the user when it made no code (empty when it told nothing).
+    const QString& GetFailureMessage() const { return m_failure; }
 
     const QString& GetLeadIn() const { return m_leadIn; }
     const QString& GetLeadOut() const { return m_leadOut; }
@@ -225,6 +230,8 @@ private:
     double m_axisShift = 0;
     QString m_coordinateSystemName;
     QString m_subject;
+    ConverterMessages::TextPlace m_place;
+    QString m_failure;
     double m_referenceAngle = 0;
     ConversionLimits m_limits;
     SegmentResampler m_resampler;

@@ -99,8 +99,16 @@ QJsonArray rowsOf(const QAbstractItemView* view)
                 QJsonArray cells;
                 for (int column = 0; column < columns; ++column) {
                     const QModelIndex cell = model->index(row, column, parent);
-                    cells.append(part(model->data(cell, Qt::DisplayRole).toString(),
-                                      global(viewport, view->visualRect(cell))));
+                    QJsonObject shownCell = part(model->data(cell, Qt::DisplayRole).toString(),
+                                                 global(viewport, view->visualRect(cell)));
+                    // A check box's state, and what the cell tells when the pointer rests on it.
+                    const QVariant check = model->data(cell, Qt::CheckStateRole);
+                    if (check.isValid())
+                        shownCell.insert(QStringLiteral("checked"), check.toInt() == Qt::Checked);
+                    const QString tip = model->data(cell, Qt::ToolTipRole).toString();
+                    if (!tip.isEmpty())
+                        shownCell.insert(QStringLiteral("tip"), tip);
+                    cells.append(shownCell);
                 }
                 QJsonObject entry = part(text, global(viewport, rect));
                 entry.insert(QStringLiteral("parent"), parentText);

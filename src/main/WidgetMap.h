@@ -8,7 +8,8 @@
 // (title, class, X window id, geometry, modality, whether it stays on top, which window it belongs
 // to) with their named or texted widgets in global screen coordinates: buttons, labels, line
 // edits, combo boxes (with their entries), tab bars' tabs, menu bars' and open menus' entries,
-// the rows of trees and lists in view, the status bar's message; and whether a user's action
+// the rows of trees and lists in view (each cell's text, check state and tool tip), the status
+// bar's message; and whether a user's action
 // (long work) is under way. Each map is numbered. Input never goes through here: the tests click
 // and type through the X server.
 //

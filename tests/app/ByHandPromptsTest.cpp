@@ -4,7 +4,8 @@
 // belongs to) with the focus, and a click on its button (or its key) must answer it. The jobs are
 // long enough for the progress window to come up during each action, and a cancel from the
 // progress window after a box was answered ends the action at once and puts the job back.
-// The screens at the end: build/artifacts/byhand_<test>.png.
+// An item mended in its editor is checked again. The screens at the end:
+// build/artifacts/byhand_<test>.png.
 #include "ByHandSupport.h"
 #include "FinishingProgram.h"
 
@@ -79,6 +80,60 @@ protected:
         return TextOf(row.value(QStringLiteral("cells")).toArray().at(4).toObject());
     }
 
+    // The library's tool installed: right-click, "Copy to other list".
+    bool InstallTheLibrarysTool()
+    {
+        ShowTab(QStringLiteral("Tools"));
+        const QJsonObject libraryTool =
+            WaitForRow(main, QStringLiteral("QTreeWidget"), QStringLiteral("1"),
+                       QStringLiteral("Tool library"));
+        return !libraryTool.isEmpty() &&
+               ChooseFromMenu(CenterOf(libraryTool), 3, QStringLiteral("Copy to other list"));
+    }
+
+    // G54's menu, "Import ISO files", "Import...", the files typed into the file dialog; the
+    // import window, or nothing when a step failed.
+    QJsonObject ImportThroughTheMenu(const QStringList& paths)
+    {
+        const QJsonObject g54 = WaitForRow(main, QStringLiteral("ProgramsTreeWidget"),
+                                           QStringLiteral("G54"), QStringLiteral("Job"));
+        if (g54.isEmpty() || !ChooseFromMenu(CenterOf(g54), 3, QStringLiteral("Import ISO files")))
+            return {};
+        const QJsonObject import = WaitForWindow("the import window", [](const QJsonObject& w) {
+            return ClassOf(w) == QLatin1String("MultiImportIsoCode");
+        });
+        if (import.isEmpty() || !AboveEverything(import))
+            return {};
+        Click(CenterOf(
+            WidgetOf(Fresh(import), QStringLiteral("QPushButton"), QStringLiteral("Import..."))));
+        const QJsonObject files = WaitForWindow("the file dialog", [](const QJsonObject& w) {
+            return ClassOf(w) == QLatin1String("QFileDialog");
+        });
+        QStringList quoted;
+        for (const QString& path : paths)
+            quoted << QLatin1Char('"') + path + QLatin1Char('"');
+        if (files.isEmpty() || !ChooseFile(files, quoted.join(QLatin1Char(' '))))
+            return {};
+        return import;
+    }
+
+    // The item rows under G54 as the tree shows them, top down.
+    QList<QJsonObject> ItemRows()
+    {
+        QList<QJsonObject> rows;
+        const QJsonObject tree =
+            WidgetOf(Fresh(main), QString(), QStringLiteral("ProgramsTreeWidget"));
+        for (const QJsonValue& row : tree.value(QStringLiteral("rows")).toArray())
+            if (row.toObject().value(QStringLiteral("parent")).toString() == QLatin1String("G54"))
+                rows << row.toObject();
+        return rows;
+    }
+
+    static QJsonObject Cell(const QJsonObject& row, int column)
+    {
+        return row.value(QStringLiteral("cells")).toArray().at(column).toObject();
+    }
+
     // File > Open of the project, through the open dialog.
     bool OpenThroughTheMenu(const QString& path)
     {
@@ -144,33 +199,14 @@ TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
     const QString pocket = folder.Write(QStringLiteral("programs/pocket.nc"), bad.readAll());
     ASSERT_NO_FATAL_FAILURE(Start());
 
-    // The library's tool installed: right-click, "Copy to other list".
-    ShowTab(QStringLiteral("Tools"));
-    const QJsonObject libraryTool = WaitForRow(main, QStringLiteral("QTreeWidget"),
-                                               QStringLiteral("1"), QStringLiteral("Tool library"));
-    ASSERT_FALSE(libraryTool.isEmpty());
-    ASSERT_TRUE(ChooseFromMenu(CenterOf(libraryTool), 3, QStringLiteral("Copy to other list")));
+    ASSERT_TRUE(InstallTheLibrarysTool());
     EXPECT_EQ(InstalledLength(), QStringLiteral("150"));
 
-    // G54's menu, "Import ISO files", "Import...", both files typed into the file dialog.
-    const QJsonObject g54 = WaitForRow(main, QStringLiteral("ProgramsTreeWidget"),
-                                       QStringLiteral("G54"), QStringLiteral("Job"));
-    ASSERT_FALSE(g54.isEmpty());
-    ASSERT_TRUE(ChooseFromMenu(CenterOf(g54), 3, QStringLiteral("Import ISO files")));
-    const QJsonObject import = WaitForWindow("the import window", [](const QJsonObject& w) {
-        return ClassOf(w) == QLatin1String("MultiImportIsoCode");
-    });
-    ASSERT_FALSE(import.isEmpty());
-    ASSERT_TRUE(AboveEverything(import));
-    Click(CenterOf(
-        WidgetOf(Fresh(import), QStringLiteral("QPushButton"), QStringLiteral("Import..."))));
-    const QJsonObject files = WaitForWindow("the file dialog", [](const QJsonObject& w) {
-        return ClassOf(w) == QLatin1String("QFileDialog");
-    });
-    ASSERT_FALSE(files.isEmpty());
-    // The pocket first: its conversion fails before the progress window comes up, and the long
+    // G54's menu, "Import ISO files", "Import...", both files typed into the file dialog. The
+    // pocket first: its conversion fails before the progress window comes up, and the long
     // program's keeps it up after the box.
-    ASSERT_TRUE(ChooseFile(files, QStringLiteral("\"%1\" \"%2\"").arg(pocket, finish)));
+    const QJsonObject import = ImportThroughTheMenu({pocket, finish});
+    ASSERT_FALSE(import.isEmpty());
     const QJsonObject controls = WaitForBox(QStringLiteral("Control characters"));
     ASSERT_FALSE(controls.isEmpty());
     EXPECT_TRUE(LabelTexts(controls).contains(finish + QStringLiteral(": 3")))
@@ -281,4 +317,87 @@ TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterward
     EXPECT_EQ(TextOf(item.value(QStringLiteral("cells")).toArray().at(2).toObject()),
               QStringLiteral("first"));
     EXPECT_EQ(InstalledLength(), QStringLiteral("120"));
+}
+
+// A CAM file of a header and two programs, imported by hand: the header makes no item of its
+// own, the arc that cannot be made is named by the file's line, in the box and over the red row;
+// mended in the ISO editor (right-click, "Edit", the program typed anew, "Apply") the item is
+// checked again and shows its verdict, as an import of a good program would.
+TEST_F(LongWorkPrompts, AnItemMendedInItsEditorTakesPartInTheJobAgain)
+{
+    const QString file = folder.Write(QStringLiteral("programs/OP20.NC"),
+                                      "(PART: BRACKET-7)\n"
+                                      "(CAM 2024.1 - POST GENERIC 5X)\n"
+                                      "%\n"
+                                      "(TD=10 SpindleNo=1 ToolNumber=3 - OP10)\n"
+                                      "G90 G17\n"
+                                      "G0 X350 Y250 Z300 C0 A0\n"
+                                      "G1 X360 Y250 Z250 F1200\n"
+                                      "G1 X460 F2200\n"
+                                      "G0 Z300\n"
+                                      "M30\n"
+                                      "%\n"
+                                      "%\n"
+                                      "(TD=10 SpindleNo=1 ToolNumber=3 - OP20)\n"
+                                      "\n"
+                                      "G0 X350 Y250 Z300 C0 A0\n"
+                                      "G1 X360 Y250 Z250 F1200\n"
+                                      "G1 X460 F2200\n"
+                                      "G3 X470 Y260 R1\n" // line 18 of the file
+                                      "G1 Y360\n"
+                                      "G0 Z300\n"
+                                      "M30\n"
+                                      "%\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(InstallTheLibrarysTool());
+    ShowTab(QStringLiteral("Programs"));
+    const QJsonObject import = ImportThroughTheMenu({file});
+    ASSERT_FALSE(import.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] {
+        return WidgetOf(Fresh(import), QStringLiteral("QTreeWidget"), QString())
+                   .value(QStringLiteral("rows"))
+                   .toArray()
+                   .size() == 3; // the import's top row and one row per program
+    }));
+    Click(
+        CenterOf(WidgetOf(Fresh(import), QStringLiteral("QPushButton"), QStringLiteral("Accept"))));
+    const QString line = QStringLiteral("Line 18 of OP20.NC (line 6 of the item's program): "
+                                        "G3 X470 Y260 R1");
+    const QJsonObject failed = WaitForBox(line);
+    ASSERT_FALSE(failed.isEmpty());
+    ASSERT_TRUE(AnswerByClick(failed, QStringLiteral("OK")));
+    ASSERT_TRUE(WorkDone());
+
+    QList<QJsonObject> rows;
+    ASSERT_TRUE(WaitUntil([&] { return (rows = ItemRows()).size() == 2; }));
+    EXPECT_TRUE(Cell(rows[0], 1).value(QStringLiteral("checked")).toBool());
+    EXPECT_FALSE(Cell(rows[1], 1).value(QStringLiteral("checked")).toBool());
+    EXPECT_TRUE(Cell(rows[1], 6).value(QStringLiteral("text")).toString().isEmpty());
+    EXPECT_TRUE(Cell(rows[1], 2).value(QStringLiteral("tip")).toString().contains(line));
+
+    ASSERT_TRUE(ChooseFromMenu(CenterOf(rows[1]), 3, QStringLiteral("Edit")));
+    const QJsonObject editor = WaitForWindow("the ISO item editor", [](const QJsonObject& w) {
+        return ClassOf(w) == QLatin1String("VESK::IsoEditor");
+    });
+    ASSERT_FALSE(editor.isEmpty());
+    ASSERT_TRUE(AboveEverything(editor));
+    const QJsonObject source = WidgetOf(Fresh(editor), QString(), QStringLiteral("SourceEdit"));
+    ASSERT_FALSE(source.isEmpty());
+    Click(CenterOf(source));
+    Key(QStringLiteral("ctrl+a"));
+    // Line by line: xdotool types no line feeds.
+    for (const char* typed : {"(OP20)", "G0 X350 Y250 Z300 C0 A0", "G1 X360 Y250 Z250 F1200",
+                              "G1 X460 F2200", "G3 X470 Y260 R10", "G1 Y360", "G0 Z300", "M30"}) {
+        Type(QLatin1String(typed));
+        Key(QStringLiteral("Return"));
+    }
+    Click(
+        CenterOf(WidgetOf(Fresh(editor), QStringLiteral("QPushButton"), QStringLiteral("Apply"))));
+    EXPECT_TRUE(WaitUntil([&] {
+        rows = ItemRows();
+        return rows.size() == 2 && Cell(rows[1], 1).value(QStringLiteral("checked")).toBool() &&
+               Cell(rows[1], 6).value(QStringLiteral("text")).toString() ==
+                   QLatin1String("In limits");
+    })) << (rows.size() == 2 ? QJsonDocument(rows[1]).toJson().toStdString() : std::string());
+    EXPECT_FALSE(Cell(rows[1], 2).contains(QStringLiteral("tip")));
 }

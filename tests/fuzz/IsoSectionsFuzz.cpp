@@ -1,8 +1,8 @@
 // Arbitrary bytes as an ISO file of the multi-file import: read from disk, cut into sections at
 // the tape mark and at a separator taken from the input itself, each section's tool looked for
-// among installed tools. Nothing may crash or hang, and the sections keep their promises: no line
-// that is the separator alone (a separator inside a line is text), no empty line and no empty
-// section in them.
+// among installed tools. Nothing may crash or hang, and the sections keep their promises: each is
+// the file's lines from its first line on as they stand, in file order without overlap, with no
+// blank line at its ends, and its program's first line is no separator line.
 #include "FileFuzzSupport.h"
 #include "IsoImportSections.h"
 #include "ToolData.h"
@@ -23,16 +23,21 @@ void check(bool kept)
         std::abort();
 }
 
-void checkSections(const QStringList& sections, const QString& separator)
+void checkSections(const QString& content, const QList<IsoImportSections::Section>& sections,
+                   const QString& separator)
 {
-    for (const QString& section : sections) {
-        check(!section.trimmed().isEmpty());
-        if (!separator.isEmpty()) {
-            for (const QStringRef& line : section.splitRef(QLatin1Char('\n')))
-                check(line.trimmed() != separator);
-        }
-        check(!section.startsWith(QLatin1Char('\n')) && !section.endsWith(QLatin1Char('\n')));
-        check(!section.contains(QStringLiteral("\n\n")));
+    const QStringList fileLines = content.split(QLatin1Char('\n'));
+    int next = 1; // the first line a section may begin at
+    for (const IsoImportSections::Section& section : sections) {
+        check(!section.text.trimmed().isEmpty());
+        const QStringList lines = section.text.split(QLatin1Char('\n'));
+        check(section.firstLine >= next);
+        check(lines == fileLines.mid(section.firstLine - 1, lines.size()));
+        check(!lines.first().trimmed().isEmpty() && !lines.last().trimmed().isEmpty());
+        check(section.headerLines >= 0 && section.headerLines < lines.size());
+        if (!separator.isEmpty())
+            check(lines.at(section.headerLines).trimmed() != separator);
+        next = section.firstLine + int(lines.size());
     }
 }
 
@@ -74,15 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString tapeMark = QStringLiteral("%");
     const QList<IsoCodeStringStruct> rows = IsoImportSections::SectionsOf(
         QStringLiteral("cam/OP.NC"), content, tapeMark, 0, installedTools());
-    QStringList sections;
-    for (const IsoCodeStringStruct& row : rows) {
-        sections << row.IsoCode;
-        check(!row.ToolText.isEmpty());
+    const QList<IsoImportSections::Section> sections =
+        IsoImportSections::CutSections(content, tapeMark);
+    check(rows.size() == sections.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        check(!rows.at(i).ToolText.isEmpty());
+        check(rows.at(i).IsoCode == sections.at(i).text);
+        check(rows.at(i).FirstLine == sections.at(i).firstLine);
     }
-    checkSections(sections, tapeMark);
+    checkSections(content, sections, tapeMark);
     // A separator from the input: its first line, up to 8 characters.
     const QString separator = content.section(QLatin1Char('\n'), 0, 0).left(8);
-    checkSections(IsoImportSections::SplitSections(content, separator), separator);
+    checkSections(content, IsoImportSections::CutSections(content, separator), separator);
     for (const QString& key : {QStringLiteral("TD"), separator})
         IsoImportSections::ReadKeyValue(content.left(4096), key);
     check(IsoImportSections::MatchTool(content, {}).toolText.isEmpty());

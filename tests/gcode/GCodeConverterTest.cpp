@@ -16,6 +16,7 @@
 #include <thread>
 
 using HandleIsoCode::GCodeConverter;
+using HandleIsoCode::ConverterMessages::TextPlace;
 
 namespace {
 
@@ -516,6 +517,53 @@ TEST_F(ConverterTest, AVeryLongLineIsShownShortened)
     Convert("G1 X0 Y0 F100\n" + arc + "\n");
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Shown().first().contains("Line 2: " + arc.left(80) + "\n"));
+}
+
+// A program from a file names its lines as an editor numbers the file: the item's text may
+// begin further down (after "%" and blank lines, or as a later section of the file), and the
+// message then names the file's line with the text's own line beside it.
+TEST_F(ConverterTest, AMessageNamesTheLineOfTheFileTheProgramStandsIn)
+{
+    // The bad arc is line 3 of the text.
+    const QString program = "G1 X0 Y0 F100\n\nG2 X100 Y0 R5\n";
+    const struct
+    {
+        const char* name;
+        TextPlace place;
+        const char* line; // as the message names it
+        const char* logged;
+    } cases[] = {
+        {"a text of no file", {}, "Line 3: G2 X100 Y0 R5", "line 3:"},
+        {"a file whose first line is the text's",
+         {"OP20.NC", 1},
+         "Line 3 of OP20.NC: G2 X100 Y0 R5",
+         "line 3 of OP20.NC:"},
+        {"a section further down",
+         {"OP20.NC", 22},
+         "Line 24 of OP20.NC (line 3 of the item's program): G2 X100 Y0 R5",
+         "line 24 of OP20.NC, line 3 of the item's program:"},
+        {"a line but no file name", {"", 22}, "Line 3: G2 X100 Y0 R5", "line 3:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->Clear();
+        log.Clear();
+        converter = MakeConverter(Chains::Five);
+        converter->SetTextPlace(c.place);
+        converter->doIt(program);
+        EXPECT_TRUE(converter->GetIsoCode().isEmpty());
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        const QString shown = prompts->Requests().front().text;
+        EXPECT_TRUE(shown.contains(QLatin1Char('\n') + QString::fromUtf8(c.line) + "\n"))
+            << qPrintable(shown);
+        // The item keeps what it was told.
+        EXPECT_EQ(converter->GetFailureMessage(), shown);
+        EXPECT_TRUE(log.Contains(QString::fromUtf8(c.logged)))
+            << qPrintable(log.Messages().join('\n'));
+    }
+    // A conversion that succeeds has nothing to tell.
+    Convert("G1 X0 Y0 F100\nG1 X10\n");
+    EXPECT_TRUE(converter->GetFailureMessage().isEmpty());
 }
 
 TEST_F(ConverterTest, AZeroChordOrAChordAHairOverTheDiameterGivesNoNaN)

@@ -31,13 +31,14 @@ struct SplitCase
     QStringList sections;
 };
 
-TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySectionsOrLines)
+TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySections)
 {
     const SplitCase cases[] = {
-        {"no separator: one section, trimmed, empty lines dropped",
+        // The lines stay as the file has them, so that a message names the file's line.
+        {"no separator: one section, blank lines kept between its lines, none at its ends",
          "\n  G0 X1 Y1\n\n\nG1 X2 F100\n\n",
          "%",
-         {"G0 X1 Y1\nG1 X2 F100"}},
+         {"  G0 X1 Y1\n\n\nG1 X2 F100"}},
         {"tape marks around one program",
          "%\n(TD=10)\nG0 X1\nM30\n%\n",
          "%",
@@ -83,6 +84,94 @@ TEST(IsoImportSections, SplitsAtTheSeparatorWithoutEmptySectionsOrLines)
         EXPECT_EQ(SplitSections(QString::fromUtf8(c.content), QString::fromUtf8(c.separator)),
                   c.sections)
             << c.name;
+}
+
+struct CutCase
+{
+    const char* name;
+    const char* content;
+    struct Expected
+    {
+        const char* text;
+        int firstLine;
+        int headerLines;
+    };
+    std::vector<Expected> sections;
+};
+
+// A CAM system writes its header (program name, date, machine, as comments, an "O" number, a
+// title) before the first tape mark; alone it made an item of no move, red and without a word.
+// It belongs to the program after it; and every section keeps the file's lines, so that line k
+// of an item's program is line firstLine + k - 1 of the file.
+TEST(IsoImportSections, AHeaderJoinsTheProgramAfterItAndSectionsKeepTheFilesLines)
+{
+    const CutCase cases[] = {
+        {"blank lines after the tape mark and inside the program",
+         "%\n\n(T1 TD=10)\nG0 X0 Y0 Z50\n\nG1 Z0 F500\n%\n",
+         {{"(T1 TD=10)\nG0 X0 Y0 Z50\n\nG1 Z0 F500", 3, 0}}},
+        {"a header of comments before the first tape mark",
+         "(PROGRAM: BRACKET)\n(DATE: 2024-03-01 10:12)\n(MACHINE: 5AX GANTRY)\n%\nO1234\n"
+         "(TD=10 SpindleNo=1 ToolNumber=3)\nG0 X0 Y0\nM30\n%\n",
+         {{"(PROGRAM: BRACKET)\n(DATE: 2024-03-01 10:12)\n(MACHINE: 5AX GANTRY)\n%\nO1234\n"
+           "(TD=10 SpindleNo=1 ToolNumber=3)\nG0 X0 Y0\nM30",
+           1, 4}}},
+        {"a program number and a title without comment signs",
+         "O1234\nBRACKET OP10 ROUGHING\n\n%\nG0 X5\n%",
+         {{"O1234\nBRACKET OP10 ROUGHING\n\n%\nG0 X5", 1, 4}}},
+        {"lower case",
+         "(created by cam 7.2)\no0012 (bracket)\n%\ng0 x0 y0\nm30\n%",
+         {{"(created by cam 7.2)\no0012 (bracket)\n%\ng0 x0 y0\nm30", 1, 3}}},
+        {"a tool change and comments between two programs join the second",
+         "%\nG0 X1\nM30\n%\n(OP20 - DRILL)\nT2 M6\n%\nG0 X2\nM30\n%",
+         {{"G0 X1\nM30", 2, 0}, {"(OP20 - DRILL)\nT2 M6\n%\nG0 X2\nM30", 5, 3}}},
+        {"what follows the last tape mark closes the last program",
+         "%\nG0 X1\nM30\n%\n(END OF FILE)\n",
+         {{"G0 X1\nM30\n%\n(END OF FILE)", 2, 0}}},
+        {"a file in which nothing moves is one section",
+         "(A)\n%\n(B)\n%\n",
+         {{"(A)\n%\n(B)", 1, 0}}},
+        // The converter would read such a word, and refuse it: a program of its own, not a
+        // header that breaks the program after it.
+        {"a word that is no number is no header",
+         "X-BRACKET\n%\nG0 X1\n%",
+         {{"X-BRACKET", 1, 0}, {"G0 X1", 3, 0}}},
+        {"a line the converter skips moves nothing",
+         "#1=10 (X=5)\n%\nG0 X1\n%",
+         {{"#1=10 (X=5)\n%\nG0 X1", 1, 2}}},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString content = QString::fromUtf8(c.content);
+        const QList<IsoImportSections::Section> sections =
+            IsoImportSections::CutSections(content, QStringLiteral("%"));
+        ASSERT_EQ(sections.size(), int(c.sections.size()));
+        const QStringList fileLines = content.split('\n');
+        for (int i = 0; i < sections.size(); ++i) {
+            EXPECT_EQ(sections[i].text, QString::fromUtf8(c.sections[i].text));
+            EXPECT_EQ(sections[i].firstLine, c.sections[i].firstLine);
+            EXPECT_EQ(sections[i].headerLines, c.sections[i].headerLines);
+            // Line k of the section is line firstLine + k - 1 of the file.
+            const QStringList lines = sections[i].text.split('\n');
+            EXPECT_EQ(lines, fileLines.mid(sections[i].firstLine - 1, lines.size()));
+        }
+    }
+}
+
+TEST(IsoImportSections, ALineMovesWhenTheConverterReadsAnAxisWordInIt)
+{
+    const struct
+    {
+        const char* line;
+        bool moves;
+    } cases[] = {
+        {"G0 X10", true},        {"g1 x5 f300", true}, {"N10 G0 A90", true}, {"G16 U0 V0", true},
+        {"X-BRACKET", true},     {"G2 Y5 R5", true},   {"(G0 X10)", false},  {"O1234", false},
+        {"T1 M6", false},        {"S12000 M3", false}, {"F3000", false},     {"G90 G17 G40", false},
+        {"; X10 later", false},  {"%G0 X1", false},    {"// X10", false},    {"#1 = 5 X1", false},
+        {"BRACKET OP10", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsoImportSections::MovesAnAxis(QString::fromUtf8(c.line)), c.moves) << c.line;
 }
 
 struct KeyCase
@@ -222,6 +311,34 @@ TEST_F(ToolMatching, EverySectionOfAFileBecomesARowWithItsOwnTool)
     EXPECT_FALSE(rows[1].ToolMatched);
 }
 
+// A header joined in front of a program must not take its tool: the program's first comment
+// names it, or, when that names none, the header's first line that does.
+TEST_F(ToolMatching, AHeaderKeepsTheToolMatchAndEachRowKnowsItsFirstLine)
+{
+    ToolData* face = Add(20, 1, 1);
+    ToolData* mill = Add(10, 1, 3);
+    ToolData* drill = Add(8.5f, 1, 4);
+    const QString content =
+        QStringLiteral("(CAM HEADER - PART 7)\n(TD=20 SpindleNo=1 ToolNumber=1 - LISTED FIRST)\n%\n"
+                       "(TD=10 SpindleNo=1 ToolNumber=3)\nG0 X0 Y0 Z5\nM30\n%\n"
+                       "(OP20 TD=8.5 SpindleNo=1 ToolNumber=4)\n%\nO0020\nG0 X10 Y10 Z5\nM30\n%\n"
+                       "(NO TOOL HERE)\n%\n\nG0 X1\n%\n");
+    const QList<IsoCodeStringStruct> rows = IsoImportSections::SectionsOf(
+        QStringLiteral("/cam/P7.NC"), content, QStringLiteral("%"), 0, Installed());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].ToolText, mill->GetDescription());
+    EXPECT_TRUE(rows[0].ToolMatched);
+    EXPECT_EQ(rows[0].FirstLine, 1);
+    EXPECT_EQ(rows[1].ToolText, drill->GetDescription());
+    EXPECT_TRUE(rows[1].ToolMatched);
+    EXPECT_EQ(rows[1].FirstLine, 8);
+    EXPECT_TRUE(rows[1].IsoCode.startsWith("(OP20 TD=8.5"));
+    EXPECT_EQ(rows[2].ToolText, face->GetDescription());
+    EXPECT_FALSE(rows[2].ToolMatched);
+    EXPECT_EQ(rows[2].FirstLine, 14);
+    EXPECT_EQ(rows[2].IsoCode, "(NO TOOL HERE)\n%\n\nG0 X1");
+}
+
 TEST(IsoImportFiles, ReadsATextWithItsLineEndsMadeLineFeeds)
 {
     TempProgramFolder folder;
@@ -232,7 +349,7 @@ TEST(IsoImportFiles, ReadsATextWithItsLineEndsMadeLineFeeds)
     ASSERT_EQ(IsoImportSections::ReadIsoText(path, &text), IsoImportSections::ReadStatus::Read);
     EXPECT_EQ(text, QString::fromUtf8("%\n(TD=10)\nG0 X1 (Fräsen)\n\nG0 X2\nM30\n%"));
     EXPECT_EQ(SplitSections(text, QStringLiteral("%")),
-              QStringList{QString::fromUtf8("(TD=10)\nG0 X1 (Fräsen)\nG0 X2\nM30")});
+              QStringList{QString::fromUtf8("(TD=10)\nG0 X1 (Fräsen)\n\nG0 X2\nM30")});
 }
 
 QString camProgram(const char* name)

@@ -312,15 +312,24 @@ TEST_F(ProjectSection, TheItemKindComesFromItsTypeThenFromItsNamePrefix)
     for (int row = 0; row < 6; ++row)
         EXPECT_EQ(g54->child(row)->type(), types[row]) << row;
     // One warning for the element left out; the curve read without through points cannot be
-    // made and says so each time it is generated.
+    // made and says so each time it is generated; the drill and spiral items read without their
+    // values have a feed of 0, and say so in the one box of the open.
     int nameWarnings = 0;
+    int gathered = 0;
+    const QString opened = VESK::Tr("TreeWidgetManager", "LoadMessagesMsg").arg(QString());
     for (const RecordingPrompts::Asked& asked : prompts->Requests()) {
-        if (asked.text == VESK::Tr("UserTopItem", "ItemNameErrorMsg"))
+        if (asked.text == VESK::Tr("UserTopItem", "ItemNameErrorMsg")) {
             ++nameWarnings;
-        else
-            EXPECT_EQ(asked.title, "Computer");
+        } else if (asked.text.startsWith(opened)) {
+            ++gathered;
+            EXPECT_TRUE(asked.text.contains(VESK::Tr("CodeManagerItem", "FeedTooLowMsg").arg(0)))
+                << qPrintable(asked.text);
+        } else {
+            EXPECT_EQ(asked.title, "Computer") << qPrintable(asked.text);
+        }
     }
     EXPECT_EQ(nameWarnings, 1);
+    EXPECT_EQ(gathered, 1);
 }
 
 TEST_F(ProjectSection, DrillAndSpiralItemsOfAnOlderProjectLoadAsTheirKindsAndSaveBackEqual)

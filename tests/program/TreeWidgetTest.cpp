@@ -266,6 +266,8 @@ TEST_F(TreeWidget, TheWizardsResultGoesIntoTheNamedTopItem)
     EXPECT_EQ(item->sourceCodePath, file);
     EXPECT_FALSE(item->IsoCode.isEmpty());
     EXPECT_EQ(tree->currentItem(), Top("G55"));
+    // The whole file is the item's program: a message names the file's line.
+    EXPECT_EQ(item->sourceFirstLine, 1);
 }
 
 TEST_F(TreeWidget, DoubleClickingIntoEmptySpaceWithoutToolsWarns)

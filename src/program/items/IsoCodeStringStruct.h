@@ -13,6 +13,9 @@ struct IsoCodeStringStruct
     int UcsId = -1;
     QString ToolText; // the description of the section's tool
     bool ToolMatched = false;
+    // The file's line (1 for the first) of IsoCode's first line, which holds the file's lines
+    // from there on as they stand; 0 when not known.
+    int FirstLine = 0;
 };
 
 Q_DECLARE_METATYPE(IsoCodeStringStruct)

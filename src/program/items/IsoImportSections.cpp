@@ -1,16 +1,19 @@
 #include "IsoImportSections.h"
 
 #include "BoundedFile.h"
+#include "IsoLineScanner.h"
 #include "ItemCodeText.h"
 #include "ToolData.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace IsoImportSections {
 
@@ -34,26 +37,6 @@ void unifyLineEnds(QString& text)
         }
     }
     text.truncate(int(out - text.constData()));
-}
-
-// The part's lines that are not empty, joined by single line feeds.
-QString withoutEmptyLines(const QStringRef& part)
-{
-    QString section;
-    section.reserve(part.size());
-    int start = 0;
-    while (start < part.size()) {
-        int end = part.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = part.size();
-        if (end > start) {
-            if (!section.isEmpty())
-                section += QLatin1Char('\n');
-            section += part.mid(start, end - start);
-        }
-        start = end + 1;
-    }
-    return section;
 }
 
 // A character that is no part of a program text: the C0 controls but tab and line feed, DEL and
@@ -88,12 +71,57 @@ QList<int> removeControlCharacters(QString& text)
     return lines;
 }
 
-bool isBlank(const QString& text)
+bool isBlank(QStringView text)
 {
     for (const QChar c : text)
         if (!c.isSpace())
             return false;
     return true;
+}
+
+// The letters of the axes whose words the converter reads on the machines it knows.
+constexpr char16_t kAxisLetters[] = u"XYZABCUVW";
+
+// A run of lines of the content between separator lines, without blank lines at its ends.
+struct Part
+{
+    qsizetype begin = 0; // where its first line begins in the content
+    qsizetype end = 0;   // where its last line ends
+    int firstLine = 0;   // the content's line (1 for the first) of its first line
+    bool moves = false;  // a line of it moves an axis
+};
+
+QList<Part> partsOf(const QString& content, const QString& separator)
+{
+    QList<Part> parts;
+    bool open = false;
+    Part part;
+    int number = 0;
+    qsizetype start = 0;
+    while (start <= content.size()) {
+        qsizetype end = content.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = content.size();
+        ++number;
+        const QStringView line = QStringView(content).mid(start, end - start);
+        if (!separator.isEmpty() && line.trimmed() == separator) {
+            if (open)
+                parts.append(part);
+            open = false;
+        } else if (!isBlank(line)) {
+            if (!open) {
+                part = Part{start, end, number, false};
+                open = true;
+            }
+            part.end = end;
+            // One line that moves makes the part a program: the rest need not be read.
+            part.moves = part.moves || MovesAnAxis(line);
+        }
+        start = end + 1;
+    }
+    if (open)
+        parts.append(part);
+    return parts;
 }
 
 bool isDigitOrPoint(QChar c)
@@ -155,36 +183,71 @@ QString ControlCharacterPlace(const QString& path, const QList<int>& lines)
                                         numbers.join(QStringLiteral(", ")));
 }
 
+QList<Section> CutSections(const QString& content, const QString& separator)
+{
+    const QList<Part> parts = partsOf(content, separator);
+    // Each section as the parts it runs over: its first, its program (the part that moves) and
+    // its last.
+    struct Span
+    {
+        int first, program, last;
+    };
+    QVector<Span> spans;
+    int header = -1; // the first of the parts that move nothing before the next that moves
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!parts.at(i).moves) {
+            if (header < 0)
+                header = i;
+            continue;
+        }
+        spans.append({header < 0 ? i : header, i, i});
+        header = -1;
+    }
+    if (header >= 0) {
+        if (spans.isEmpty())
+            // Nothing moves anywhere: one program, which its conversion tells about.
+            spans.append({header, header, int(parts.size()) - 1});
+        else
+            // What follows the last program (a closing comment, "M30" after the tape mark)
+            // closes it.
+            spans.last().last = int(parts.size()) - 1;
+    }
+    QList<Section> sections;
+    sections.reserve(spans.size());
+    for (const Span& span : spans) {
+        const Part& first = parts.at(span.first);
+        sections.append(Section{content.mid(first.begin, parts.at(span.last).end - first.begin),
+                                first.firstLine,
+                                parts.at(span.program).firstLine - first.firstLine});
+    }
+    return sections;
+}
+
 QStringList SplitSections(const QString& content, const QString& separator)
 {
-    const QString trimmed = content.trimmed();
-    QStringList sections;
-    const auto take = [&sections](const QStringRef& part) {
-        if (part.isEmpty())
-            return;
-        QString section = withoutEmptyLines(part);
-        if (!isBlank(section))
-            sections.append(std::move(section));
-    };
-    if (separator.isEmpty()) {
-        take(trimmed.midRef(0));
-        return sections;
-    }
-    int start = 0; // where the present section begins
-    int line = 0;  // where the present line begins
-    while (line <= trimmed.size()) {
-        int end = trimmed.indexOf(QLatin1Char('\n'), line);
-        if (end < 0)
-            end = trimmed.size();
-        if (trimmed.midRef(line, end - line).trimmed() == separator) {
-            take(trimmed.midRef(start, line - start));
-            start = end + 1;
-        }
-        line = end + 1;
-    }
-    if (start < trimmed.size())
-        take(trimmed.midRef(start));
-    return sections;
+    QStringList texts;
+    for (Section& section : CutSections(content, separator))
+        texts.append(std::move(section.text));
+    return texts;
+}
+
+bool MovesAnAxis(QStringView line)
+{
+    using namespace HandleIsoCode;
+    thread_local std::u16string codeBuffer;
+    thread_local std::u16string lineBuffer;
+    QStringView comment;
+    const QStringView code = Scan::CleanLine(Scan::CodeText(line, codeBuffer, comment), lineBuffer);
+    if (code.isEmpty() || code.front() == QLatin1Char('%') || code.startsWith(QLatin1String("//")))
+        return false;
+    const Scan::LineIndex index(code);
+    if (index.Contains(QLatin1Char('=')))
+        return false;
+    double value = 0;
+    for (const char16_t letter : kAxisLetters)
+        if (letter && index.ReadWord(QChar(letter), value) != Scan::LineIndex::Word::Absent)
+            return true;
+    return false;
 }
 
 double ReadKeyValue(const QString& line, const QString& key)
@@ -210,7 +273,27 @@ double ReadKeyValue(const QString& line, const QString& key)
     return Missing();
 }
 
-ToolMatch MatchTool(const QString& section, const QList<ToolData*>& tools)
+namespace {
+
+const QString& keySpindle()
+{
+    static const QString key = QStringLiteral("SpindleNo");
+    return key;
+}
+
+const QString& keyNumber()
+{
+    static const QString key = QStringLiteral("ToolNumber");
+    return key;
+}
+
+const QString& keyDiameter()
+{
+    static const QString key = QStringLiteral("TD");
+    return key;
+}
+
+ToolMatch matchLine(const QString& line, const QList<ToolData*>& tools)
 {
     QList<const ToolData*> installed;
     for (const ToolData* tool : tools)
@@ -221,12 +304,11 @@ ToolMatch MatchTool(const QString& section, const QList<ToolData*>& tools)
     const auto inherited = [](const ToolData* tool) {
         return ToolMatch{tool->GetDescription(), false};
     };
-    const QString line = ItemCodeText::FirstLine(section);
     if (line.isEmpty())
         return inherited(installed.first());
-    const int spindle = wholeNumber(ReadKeyValue(line, QStringLiteral("SpindleNo")));
-    const int number = wholeNumber(ReadKeyValue(line, QStringLiteral("ToolNumber")));
-    double diameter = ReadKeyValue(line, QStringLiteral("TD"));
+    const int spindle = wholeNumber(ReadKeyValue(line, keySpindle()));
+    const int number = wholeNumber(ReadKeyValue(line, keyNumber()));
+    double diameter = ReadKeyValue(line, keyDiameter());
     if (diameter == Missing())
         diameter = 0;
 
@@ -251,17 +333,56 @@ ToolMatch MatchTool(const QString& section, const QList<ToolData*>& tools)
     return inherited(bySpindle.first());
 }
 
+} // namespace
+
+ToolMatch MatchTool(const QString& section, const QList<ToolData*>& tools)
+{
+    return matchLine(ItemCodeText::FirstLine(section), tools);
+}
+
+QString ToolLineOf(const Section& section)
+{
+    const auto namesATool = [](const QString& line) {
+        for (const QString* key : {&keyDiameter(), &keySpindle(), &keyNumber()})
+            if (ReadKeyValue(line, *key) != Missing())
+                return true;
+        return false;
+    };
+    // Only the lines up to the program's first are read: a section may be a million lines long.
+    const QString& text = section.text;
+    QStringList header;
+    qsizetype start = 0;
+    for (int i = 0; start <= text.size(); ++i) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        QString line = text.mid(start, end - start);
+        if (i >= section.headerLines || end == text.size()) {
+            if (namesATool(line))
+                return line;
+            for (const QString& before : qAsConst(header))
+                if (namesATool(before))
+                    return before;
+            return line;
+        }
+        header.append(std::move(line));
+        start = end + 1;
+    }
+    return QString();
+}
+
 QList<IsoCodeStringStruct> SectionsOf(const QString& path, const QString& content,
                                       const QString& separator, int ucsId,
                                       const QList<ToolData*>& tools)
 {
     QList<IsoCodeStringStruct> rows;
     const QString name = FileBaseName(path);
-    for (QString& section : SplitSections(content, separator)) {
-        const ToolMatch match = MatchTool(section, tools);
+    for (Section& section : CutSections(content, separator)) {
+        const ToolMatch match = matchLine(ToolLineOf(section), tools);
         IsoCodeStringStruct row;
         row.FileName = name;
-        row.IsoCode = std::move(section);
+        row.FirstLine = section.firstLine;
+        row.IsoCode = std::move(section.text);
         row.FilePath = path;
         row.UcsId = ucsId;
         row.ToolText = match.toolText;

@@ -219,6 +219,7 @@ void CodeManagerItem::SetCode(const QString& leadIn, const QString& leadOut, con
     LeadOut = leadOut;
     IsoCode = isoCode;
     WorkCode = workCode;
+    m_failureMessage.clear();
     dropLimitVerdict();
 }
 
@@ -238,6 +239,8 @@ void CodeManagerItem::setData(int column, int role, const QVariant& value)
     // Setting the state it already has changes nothing the code depends on.
     if (checkState(CheckColumn) == before)
         return;
+    // The user's choice from now on.
+    m_uncheckedByFailure = false;
     reactToCheckState();
 }
 
@@ -285,6 +288,17 @@ void CodeManagerItem::paintBackground(const QColor& colour)
         setBackground(column, brush);
 }
 
+QString CodeManagerItem::NoCodeMessage(bool noMove) const
+{
+    return itemText(noMove ? "NoMoveMsg" : "NotTimedMsg").arg(Chain);
+}
+
+void CodeManagerItem::showFailureMessage(const QString& message)
+{
+    for (int column = 0; column < qMax(columnCount(), int(AuxiliaryAxisColumn) + 1); ++column)
+        setToolTip(column, message);
+}
+
 void CodeManagerItem::ShowLimitState()
 {
     // A cancelled action has no verdict to show: the job is put back with its own.
@@ -310,14 +324,24 @@ void CodeManagerItem::UpdateItemText()
         // A failed item leaves the job: unchecked, red, and the items after it no longer follow
         // it.
         Updating = true;
+        m_uncheckedByFailure = m_uncheckedByFailure || IsChecked();
         setCheckState(CheckColumn, Qt::Unchecked);
         if (UserTopItem* top = TopItem())
             top->RegenerateFollowers(this, false);
         paintBackground(kRed);
+        showFailureMessage(m_failureMessage);
         ItemSceneLinks::ShowPath(this, false);
         Updating = false;
-    } else if (IsChecked()) {
-        paintBackground(kWhite);
+    } else {
+        showFailureMessage(QString());
+        if (m_uncheckedByFailure) {
+            // Mended: it takes part in the job again, as when the user checks it (its path
+            // shown, the items after it following it).
+            m_uncheckedByFailure = false;
+            setCheckState(CheckColumn, Qt::Checked);
+        }
+        // What the last conversion gave: an item the user left unchecked is no longer red.
+        paintBackground(IsChecked() ? kWhite : kYellow);
     }
     // While an action regenerates the top item's rows, the verdict is worked out beside the rows
     // still to come and shown when the action ends; otherwise at once.

@@ -139,6 +139,20 @@ public:
     QStringList PassedTravelLimitTexts() const;
     // An item whose code could not be made: it is left out of the job (unchecked, red).
     bool IsFailed() const { return IsoCode.isEmpty(); }
+    // Why the item has no code, as it was told: shown over its red row, and where failed items
+    // are listed. Empty while it has code.
+    const QString& FailureMessage() const { return m_failureMessage; }
+    // Kinds set it after SetCode (which clears it) when their doIt made no code.
+    void SetFailureMessage(const QString& message) { m_failureMessage = message; }
+    // Why an item made no code when nothing more was told: its program or path moves no axis of
+    // its chain (noMove), or its path could not be timed on the chain.
+    QString NoCodeMessage(bool noMove) const;
+    // Whether the item takes part in the job as the user left it: checked, or unchecked only
+    // because it failed while checked. Such an item is checked again once it makes code; an item
+    // the user unchecked stays unchecked. The project keeps this as the item's check state.
+    bool IsEnabled() const { return IsChecked() || m_uncheckedByFailure; }
+    // An item read from a project that failed: whether it was enabled when it was saved.
+    void KeepEnabledWhileFailed(bool enabled) { m_uncheckedByFailure = enabled && IsFailed(); }
     // Starts working out IsOverLimited's verdict of the present code on a pooled thread, so that
     // it is ready, or nearly, when asked for: a job checks one item while it converts the next.
     // Nothing for an unchecked row or a verdict already there.
@@ -253,6 +267,7 @@ protected:
 private:
     void reactToCheckState();
     void paintBackground(const QColor& colour);
+    void showFailureMessage(const QString& message);
     QString entryPart(const QString& toolChange);
     QString exitPart();
 
@@ -263,6 +278,9 @@ private:
     std::unique_ptr<QMenu> ContextMenu;
     QList<QAction*> ContextActions;
     bool m_checked = false;
+    // Unchecked by a failure, not by the user (see IsEnabled).
+    bool m_uncheckedByFailure = false;
+    QString m_failureMessage;
     // The travel-limit verdict of the texts it was computed for. The cache holds copies of those
     // texts: while it does, a text whose data is still the same buffer cannot have changed, so
     // comparing the buffers tells whether the verdict still holds. A verdict being worked out

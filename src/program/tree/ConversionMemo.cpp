@@ -15,7 +15,8 @@ bool ConversionInputs::operator==(const ConversionInputs& other) const
            translation == other.translation && offset == other.offset &&
            userVector == other.userVector && mirrorAngle == other.mirrorAngle &&
            axisShift == other.axisShift && referenceAngle == other.referenceAngle &&
-           tool == other.tool && auxiliary == other.auxiliary &&
+           tool == other.tool && auxiliary == other.auxiliary && placeFile == other.placeFile &&
+           placeFirstLine == other.placeFirstLine &&
            (source.constData() == other.source.constData() ? source.size() == other.source.size()
                                                            : source == other.source);
 }

@@ -30,6 +30,10 @@ struct ConversionInputs
     double referenceAngle = 0;
     QList<QVariant> tool;      // the values of the tool the code depends on; empty without one
     QList<QVariant> auxiliary; // the fields of the top item's auxiliary axis; empty without one
+    // Where the program stands in its file (the file's name and line of its first line; empty
+    // and 0 when it stands in none): the messages of a failure name its lines so.
+    QString placeFile;
+    qsizetype placeFirstLine = 0;
 
     bool operator==(const ConversionInputs& other) const;
 };
@@ -44,6 +48,7 @@ struct ConvertedCode
     QString workCode;
     qsizetype isoCodeLineFeeds = 0;
     std::optional<bool> overLimits;
+    QString failure; // what the user was told when it made no code
 };
 
 // What the ISO items of the job had made when the user's action began, kept until the action

@@ -1,5 +1,6 @@
 #include "CurveItem.h"
 
+#include "ConverterMessages.h"
 #include "CurveInterpolator.h"
 #include "ExtractAxisValues.h"
 #include "ItemCodeText.h"
@@ -129,7 +130,7 @@ QJsonObject CurveItem::ToJsonObject() const
     object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
     object.insert(QStringLiteral("tool"), Tool ? Tool->ToJsonObject() : QJsonObject());
     object.insert(QStringLiteral("itemRPM"), ItemRpm);
-    object.insert(QStringLiteral("checkState"), IsChecked());
+    object.insert(QStringLiteral("checkState"), IsEnabled());
     object.insert(QStringLiteral("throughPoints"),
                   CurveInterpolator::PointsText(throughPoints, axes, rapidFeed()));
     object.insert(QStringLiteral("chain"), Chain);
@@ -198,12 +199,13 @@ void CurveItem::doIt()
     interpolator.SetControlPoints(throughPoints, SampleCount());
     const QString workCode = interpolator.ToCode();
     if (workCode.isEmpty()) {
-        Prompts::Information(nullptr, QStringLiteral("Computer"),
-                             QStringLiteral("Cannot generate Iso code:\nMay be this file from "
-                                            "different machine.the chain is difference\nDelete "
-                                            "and Redo CurveItem."),
-                             QMessageBox::Ok, QStringLiteral(":/Icon/Logo.png"));
+        const QString why = QStringLiteral("Cannot generate Iso code:\nMay be this file from "
+                                           "different machine.the chain is difference\nDelete "
+                                           "and Redo CurveItem.");
+        Prompts::Information(nullptr, QStringLiteral("Computer"), why, QMessageBox::Ok,
+                             QStringLiteral(":/Icon/Logo.png"));
         SetCode(QString(), QString(), QString(), QString());
+        SetFailureMessage(why);
         UpdateItemText();
         return;
     }
@@ -214,6 +216,11 @@ void CurveItem::doIt()
     const QString machineCode = forward ? forward->TransformIsoCode(workCode) : QString();
     SetCode(ItemCodeText::FirstLine(machineCode), ItemCodeText::LastLine(machineCode), machineCode,
             workCode);
+    if (machineCode.isEmpty()) {
+        // The tool tip could not be placed on the curve's points on its chain.
+        SetFailureMessage(NoCodeMessage(false));
+        HandleIsoCode::ConverterMessages::ItemFailed(FailureMessage(), ShownLabel(DisplayName));
+    }
     UpdateTime();
     UpdateItemText();
     codeReady = !IsoCode.isEmpty();

@@ -89,7 +89,7 @@ QJsonObject DrillItem::ToJsonObject() const
     object.insert(QStringLiteral("lastUserCoordinateSystemId"), PreviousUserCoordiSystemId);
     object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
     object.insert(QStringLiteral("drillType"), drillType);
-    object.insert(QStringLiteral("checkState"), IsChecked());
+    object.insert(QStringLiteral("checkState"), IsEnabled());
     object.insert(QStringLiteral("tool"), Tool ? Tool->ToJsonObject() : QJsonObject());
     object.insert(QStringLiteral("type"), int(DrillItemType));
     object.insert(QStringLiteral("offset"), ItemJson::VectorObject(Offset, "U", "V", "W"));
@@ -155,7 +155,10 @@ void DrillItem::doIt()
     if (points.isEmpty()) {
         qWarning() << "The drill item" << Name << "has no path (kind" << drillType << "with"
                    << number << "pecks or turns): it makes no code.";
-        MadeItemCode::Fail(*this);
+        const bool known = drillType == Hole || drillType == Mill || drillType == SinkingHole;
+        MadeItemCode::Fail(*this, Tr(QStringLiteral("CodeManagerItem"),
+                                     QLatin1String(known ? "DrillNoPathMsg" : "DrillKindMsg"))
+                                      .arg(known ? number : drillType));
         return;
     }
     const ConfigReader* config = ConfigReader::getInstance();

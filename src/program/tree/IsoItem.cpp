@@ -14,12 +14,19 @@
 #include "UserTopItem.h"
 
 #include <QDebug>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
 
 namespace VESK {
 
 namespace {
 // Where the object of a job held in memory names its kept program (ConversionMemo).
 const char* const kKeptProgramKey = "keptProgram";
+// Where an item's project object keeps the line of its file its program begins at (absent in
+// projects of earlier versions, and for programs that stand in no file).
+const char* const kFirstLineKey = "sourceFirstLine";
 // The longest program (in characters, a part's program of a few hundred lines) known to convert
 // within a few milliseconds: it is converted at once (LongWork::RunShort).
 constexpr qsizetype kShortProgram = 16 * 1024;
@@ -64,6 +71,7 @@ QTreeWidgetItem* IsoItem::clone() const
     copy->sourceCodeName = sourceCodeName;
     copy->sourceCodePath = sourceCodePath;
     copy->sourceCodeString = sourceCodeString;
+    copy->sourceFirstLine = sourceFirstLine;
     copy->Annotation = Annotation;
     copy->t = t;
     // A clone starts in the first coordinate system of the list; with no list it keeps the id.
@@ -93,6 +101,13 @@ void IsoItem::Set(const QJsonObject& object)
         LongWork::Run(QString(), 0, [&] {
             sourceCodeString = JsonText(object, QStringLiteral("sourceCodeString"));
         });
+    // A line that is no whole number of a line (a hand-edited project) places the program in no
+    // file: its messages then name the lines of its text.
+    const double firstLine = object.value(QLatin1String(kFirstLineKey)).toDouble();
+    sourceFirstLine = firstLine >= 1 && firstLine <= double(std::numeric_limits<int>::max()) &&
+                              firstLine == std::floor(firstLine)
+                          ? int(firstLine)
+                          : 0;
     UserCoordiSystemId = object.value(QStringLiteral("userCoordinateSystemId")).toInt();
     PreviousUserCoordiSystemId = UserCoordiSystemId;
     mirrorAngle = object.value(QStringLiteral("mirrorAngle")).toInt();
@@ -125,6 +140,8 @@ QJsonObject IsoItem::ToJsonObject() const
         LongWork::RunOverText(sourceCodeString.size(), QString(), [&] {
             object.insert(QStringLiteral("sourceCodeString"), sourceCodeString);
         });
+    if (sourceFirstLine > 0)
+        object.insert(QLatin1String(kFirstLineKey), sourceFirstLine);
     object.insert(QStringLiteral("userCoordinateSystemId"), UserCoordiSystemId);
     object.insert(QStringLiteral("mirrorAngle"), mirrorAngle);
     object.insert(QStringLiteral("axisShift"), axisShift);
@@ -140,7 +157,7 @@ QJsonObject IsoItem::ToJsonObject() const
                                                            .arg(double(Offset[0]), 0, 'g', 6)
                                                            .arg(double(Offset[1]), 0, 'g', 6)
                                                            .arg(double(Offset[2]), 0, 'g', 6));
-    object.insert(QStringLiteral("checkState"), IsChecked());
+    object.insert(QStringLiteral("checkState"), IsEnabled());
     return object;
 }
 
@@ -158,6 +175,9 @@ ConversionInputs IsoItem::inputs(double referenceAngle) const
     in.referenceAngle = referenceAngle;
     if (Tool)
         in.tool = ToolSignature::Of(*Tool).codeValues;
+    const HandleIsoCode::ConverterMessages::TextPlace place = SourcePlace();
+    in.placeFile = place.file;
+    in.placeFirstLine = qsizetype(place.firstLine);
     if (const std::shared_ptr<AuxiliaryAxis> axis = TopAuxiliaryAxis())
         in.auxiliary = {axis->Id,     axis->Name,    axis->NickName,   axis->Chain,
                         axis->Homing, axis->Current, axis->Lower,      axis->Upper,
@@ -165,9 +185,22 @@ ConversionInputs IsoItem::inputs(double referenceAngle) const
     return in;
 }
 
+HandleIsoCode::ConverterMessages::TextPlace IsoItem::SourcePlace() const
+{
+    if (sourceFirstLine <= 0)
+        return {};
+    // The file as the user chose it; its name alone when the path went (an older project).
+    const QString file =
+        sourceCodePath.isEmpty() ? sourceCodeName : QFileInfo(sourceCodePath).fileName();
+    if (file.isEmpty())
+        return {};
+    return {file, std::size_t(sourceFirstLine)};
+}
+
 ConvertedCode IsoItem::MadeCode() const
 {
-    return {LeadIn, LeadOut, IsoCode, WorkCode, m_isoCodeLineFeeds, SettledLimitVerdict()};
+    return {LeadIn,          LeadOut, IsoCode, WorkCode, m_isoCodeLineFeeds, SettledLimitVerdict(),
+            FailureMessage()};
 }
 
 void IsoItem::doIt()
@@ -209,6 +242,7 @@ void IsoItem::doIt()
         converter.SetWorkCoordinateSystemName(WCSName);
         // Named as the row shows it once converted.
         converter.SetSubject(ShownLabel(sourceCodeName));
+        converter.SetTextPlace(SourcePlace());
         converter.SetReferenceAngle(reference);
         converter.SetIsoCodeMemory(std::move(isoCodeMemory));
         converter.SetPreviousWorkCode(previousWorkCode);
@@ -220,8 +254,16 @@ void IsoItem::doIt()
             run(step, double(sourceCodeString.size()), [&] { converter.doIt(sourceCodeString); }) &&
             !converter.WasStopped();
         // Its verdict is worked out once it is the item's.
-        code = {converter.GetLeadIn(),   converter.GetLeadOut(),          converter.GetIsoCode(),
-                converter.GetWorkCode(), converter.GetIsoCodeLineFeeds(), std::nullopt};
+        code = {converter.GetLeadIn(),           converter.GetLeadOut(),
+                converter.GetIsoCode(),          converter.GetWorkCode(),
+                converter.GetIsoCodeLineFeeds(), std::nullopt,
+                converter.GetFailureMessage()};
+        // No code and nothing told (a text of comments, a header alone: nothing the chain has
+        // moves): a red item always says why.
+        if (completed && code.isoCode.isEmpty() && code.failure.isEmpty()) {
+            code.failure = NoCodeMessage(code.workCode.isEmpty());
+            HandleIsoCode::ConverterMessages::ItemFailed(code.failure, ShownLabel(sourceCodeName));
+        }
     }
     if (!completed) {
         holdCode(before);
@@ -234,6 +276,7 @@ void IsoItem::doIt()
 void IsoItem::holdCode(const ConvertedCode& code)
 {
     SetCode(code.leadIn, code.leadOut, code.isoCode, code.workCode);
+    SetFailureMessage(code.failure);
     m_isoCodeLineFeeds = code.isoCodeLineFeeds;
     if (code.overLimits)
         TakeLimitVerdict(*code.overLimits);

@@ -1,6 +1,7 @@
 #pragma once
 #include "CodeManagerItem.h"
 #include "ConversionMemo.h"
+#include "ConverterMessages.h"
 
 #include <memory>
 
@@ -37,6 +38,13 @@ public:
     QString sourceCodeName;
     QString sourceCodePath;
     QString sourceCodeString;
+    // The line of sourceCodePath's file (1 for the first) that sourceCodeString's first line is,
+    // its other lines following as the file has them; 0 when the text stands so in no file
+    // (typed, read from an older project, or edited since). Messages about a program line name
+    // the file's line by it.
+    int sourceFirstLine = 0;
+    // Where the program stands in its file, as the converter's messages take it.
+    HandleIsoCode::ConverterMessages::TextPlace SourcePlace() const;
 
 private:
     ConversionInputs inputs(double referenceAngle) const;

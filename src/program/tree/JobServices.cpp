@@ -61,6 +61,8 @@ void importWholeFiles(UserTopItem* top)
         piece.FileName = IsoImportSections::FileBaseName(path);
         piece.IsoCode = std::move(text);
         piece.FilePath = path;
+        // The whole file: its messages name the file's lines.
+        piece.FirstLine = 1;
         piece.UcsId = ids.isEmpty() ? 0 : ids.first();
         piece.ToolText = tools.isEmpty() || !tools.first() ? QString()
                                                            : tools.first()->GetDescription();

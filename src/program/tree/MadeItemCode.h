@@ -23,12 +23,13 @@ Parts Split(const QString& machineCode);
 // Ends a generation: the lead texts and the time-optimised body become the item's code (on its
 // chain, with its top item's auxiliary axis, feed scale 1, no smoothing); then its time, its row
 // and its neighbouring curve items follow. An item without a top item cannot be time-optimised:
-// a critical log line, and the item fails.
+// a critical log line, and the item fails; so does a path that cannot be timed, saying why.
 void Finish(CodeManagerItem& item, const QString& workCode, const QString& machineCode);
 
 // A generation that made no code: the four texts are emptied (stale code must not come back when
-// the row is checked again) and the row shows the failed state (unchecked, red).
-void Fail(CodeManagerItem& item);
+// the row is checked again) and the row shows the failed state (unchecked, red) with why, which
+// is told to the user (a box, or gathered while a job is read) unless told already.
+void Fail(CodeManagerItem& item, const QString& why, bool toldAlready = false);
 
 } // namespace MadeItemCode
 } // namespace VESK

@@ -153,7 +153,7 @@ QJsonObject RecItem::ToJsonObject() const
     QJsonObject object;
     object.insert(QStringLiteral("itemName"), Name);
     object.insert(QStringLiteral("type"), int(RecItemType));
-    object.insert(QStringLiteral("checkState"), IsChecked());
+    object.insert(QStringLiteral("checkState"), IsEnabled());
     object.insert(QStringLiteral("chain"), Chain);
     object.insert(QStringLiteral("Offset"), ItemJson::VectorObject(Offset, "U", "V", "W"));
     object.insert(QStringLiteral("Translation"),
@@ -198,6 +198,7 @@ void RecItem::warn(const char* key) const
     request.kind = Prompts::MessageKind::Warning;
     request.title = recText("Title");
     request.text = recText(key);
+    m_pathProblem = request.text;
     Prompts::Notice(request);
 }
 
@@ -274,12 +275,21 @@ QString RecItem::GenerateSlotCode() const
 void RecItem::doIt()
 {
     QString workCode = WorkCode;
+    m_pathProblem.clear();
     if (Type == Tenon)
         workCode = GenerateTenonCode();
     else if (Type == Slot)
         workCode = GenerateSlotCode();
     if (workCode.isEmpty()) {
-        MadeItemCode::Fail(*this);
+        // The path's problem was told as it was found.
+        if (!m_pathProblem.isEmpty())
+            MadeItemCode::Fail(*this, m_pathProblem, true);
+        else if (Type != Tenon && Type != Slot)
+            MadeItemCode::Fail(
+                *this,
+                Tr(QStringLiteral("CodeManagerItem"), QStringLiteral("RecKindMsg")).arg(Type));
+        else
+            MadeItemCode::Fail(*this, NoCodeMessage(true));
         return;
     }
     UpdateUserCoordinate();

@@ -57,7 +57,9 @@ public:
 
 private:
     QString workCodeOf(const QVector<SbVec3f>& points) const;
+    // Tells why the path cannot be made, and keeps it as the reason of the item's failure.
     void warn(const char* key) const;
+    mutable QString m_pathProblem;
 };
 
 } // namespace VESK

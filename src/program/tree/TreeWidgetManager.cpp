@@ -70,15 +70,21 @@ QPoint fittedMenuPosition(const QPoint& cursor, const QSize& size)
     return position;
 }
 
-// The items of the top items that could not make their code, one label a line.
+// The items of the top items that could not make their code, one label a line, each followed by
+// why, indented, where it was told.
 QStringList failedItems(const QVector<UserTopItem*>& tops)
 {
     QStringList labels;
     for (const UserTopItem* top : tops)
         for (int row = 0; row < top->childCount(); ++row) {
             const auto* item = dynamic_cast<const CodeManagerItem*>(top->child(row));
-            if (item && item->IsFailed())
-                labels.append(item->ShownLabel());
+            if (!item || !item->IsFailed())
+                continue;
+            QString label = item->ShownLabel();
+            for (const QString& line :
+                 item->FailureMessage().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                label += QStringLiteral("\n    ") + line;
+            labels.append(label);
         }
     return labels;
 }

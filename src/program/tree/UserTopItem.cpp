@@ -313,8 +313,12 @@ void UserTopItem::readItems(const QJsonObject& object)
             RegenerateNow(item);
             // A curve is made whole only once the items after it are there (see Set).
             const bool failed = item->type() != VESK::CurveItemType && item->IsFailed();
-            const bool checked = element.value(QStringLiteral("checkState")).toBool() && !failed;
+            const bool enabled = element.value(QStringLiteral("checkState")).toBool();
+            const bool checked = enabled && !failed;
             item->setCheckState(VESK::CheckColumn, checked ? Qt::Checked : Qt::Unchecked);
+            // A failed item saved as taking part in the job takes part again once it is mended.
+            if (failed)
+                item->KeepEnabledWhileFailed(enabled);
             if (item->IsChecked())
                 m_reading.lastChecked.insert(item->Chain, item);
         }

@@ -177,6 +177,7 @@ void UserTopItem::InsertIsoItems(const QList<IsoCodeStringStruct>& pieces)
         item->sourceCodePath = piece.FilePath;
         item->sourceCodeName = piece.FileName;
         item->sourceCodeString = piece.IsoCode;
+        item->sourceFirstLine = piece.FirstLine;
         RegenerateNow(item);
     }
     UpdateHeaderTail();

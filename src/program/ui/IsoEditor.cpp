@@ -173,6 +173,7 @@ QGroupBox* IsoEditor::buildMiddleGroup()
     openRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     form->addRow(openRow);
     m_source = new QPlainTextEdit(box);
+    m_source->setObjectName(QStringLiteral("SourceEdit"));
     m_source->setLineWrapMode(QPlainTextEdit::NoWrap);
     form->addRow(m_source);
     connect(m_openButton, &QPushButton::clicked, this, &IsoEditor::OpenSourceFile);
@@ -247,6 +248,7 @@ void IsoEditor::SetItem(IsoItem* item)
     m_fileName->setText(item->sourceCodeName);
     m_annotation->setText(item->Annotation);
     m_source->setPlainText(item->sourceCodeString);
+    m_shownSource = m_source->toPlainText();
 }
 
 void IsoEditor::ApplyToItem()
@@ -266,7 +268,13 @@ void IsoEditor::ApplyToItem()
         m_item->SetTool(tool, false);
     m_item->ItemRpm = m_rpm->text().toDouble();
     m_item->Annotation = m_annotation->text();
-    m_item->sourceCodeString = m_source->toPlainText();
+    const QString source = m_source->toPlainText();
+    // Edited here, the program's lines are no longer the file's: its messages name the lines
+    // of its text.
+    if (source != m_shownSource)
+        m_item->sourceFirstLine = 0;
+    m_item->sourceCodeString = source;
+    m_shownSource = source;
 }
 
 void IsoEditor::OpenSourceFile()
@@ -294,7 +302,10 @@ void IsoEditor::OpenSourceFile()
         return;
     }
     m_source->setPlainText(content);
+    m_shownSource = m_source->toPlainText();
     m_item->sourceCodePath = path;
+    // The whole file: its lines are the file's from the first on.
+    m_item->sourceFirstLine = 1;
     m_item->sourceCodeString = std::move(content);
     m_item->sourceCodeName = QFileInfo(path).fileName();
     m_fileName->setText(m_item->sourceCodeName);

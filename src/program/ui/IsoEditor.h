@@ -98,6 +98,9 @@ private:
 
     IsoItem* m_item = nullptr;
     bool m_formattingRpm = false;
+    // The program text as the editor showed it for the item: a text applied unchanged still
+    // stands in the item's file as before, an edited one no longer does.
+    QString m_shownSource;
 
     QComboBox* m_mirror = nullptr;
     QLineEdit* m_axisShift = nullptr;
