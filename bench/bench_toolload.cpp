@@ -13,6 +13,7 @@
 #include "CoinInit.h"
 #include "HubProcessObjects.h"
 #include "RecordingPrompts.h"
+#include "SampleTools.h"
 #include "TempProgramFolder.h"
 #include "ToolData.h"
 #include "ToolLibraryFile.h"
@@ -42,35 +43,13 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A tool as the tool editor makes them: a flat or ball end mill on the spindle of the sample
-// machine.
-std::unique_ptr<ToolData> makeTool(int index)
-{
-    auto tool = std::make_unique<ToolData>();
-    tool->Index = index;
-    tool->SpindleNo = 1;
-    tool->SpName = QStringLiteral("T%1").arg(tool->SpindleNo);
-    tool->ToolNo = 1 + index % 24;
-    tool->Diameter = float(4 + index % 20);
-    tool->HandleDiameter = tool->Diameter;
-    tool->Length = float(80 + index % 60);
-    tool->BladeLength = tool->Length / 3;
-    tool->Type = index % 3 == 0 ? 1 : 0;
-    tool->Transform = {0, 0, float(index % 7), 0, 0, 0};
-    const float radius = tool->Diameter / 2;
-    tool->ContourPoints = {SbVec3f(0, 0, 0), SbVec3f(radius, 0, 0),
-                           SbVec3f(radius, 0, -tool->Length), SbVec3f(0, 0, -tool->Length)};
-    tool->Annonation = QStringLiteral("end mill %1").arg(index);
-    return tool;
-}
-
 // The project text of n installed tools, as the main window writes it.
 QByteArray projectText(int n)
 {
     std::vector<std::unique_ptr<ToolData>> tools;
     QList<const ToolData*> list;
     for (int i = 0; i < n; ++i) {
-        tools.push_back(makeTool(i));
+        tools.push_back(SampleTools::MakeTool(i));
         list.append(tools.back().get());
     }
     const QJsonObject section{{QStringLiteral("toolList"), ToolLibraryFile::ToolsToJson(list)}};
@@ -82,7 +61,7 @@ void writeLibrary(const TempProgramFolder& folder)
     std::vector<std::unique_ptr<ToolData>> tools;
     QList<const ToolData*> list;
     for (int i = 0; i < kLibraryTools; ++i) {
-        tools.push_back(makeTool(i * 3));
+        tools.push_back(SampleTools::MakeTool(i * 3));
         list.append(tools.back().get());
     }
     folder.Write(QStringLiteral("toollib.json"),

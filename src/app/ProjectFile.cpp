@@ -3,17 +3,23 @@
 #include "BoundedFile.h"
 
 #include "AtomicFile.h"
+#include "LongWork.h"
 #include "SoftwareVersion.h"
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QVector>
+
+#include <algorithm>
 
 namespace ProjectFile {
 
@@ -90,19 +96,33 @@ bool HasProjectFrame(const QJsonObject& project)
     return anySection;
 }
 
+namespace {
+
+// The project file whole into content, bounded as a project; false, with the status in result,
+// when it is not read.
+bool readProjectBytes(const QString& path, QByteArray& content, ReadResult& result)
+{
+    switch (BoundedFile::Read(path, BoundedFile::Kind::Project, &content)) {
+    case BoundedFile::Status::CannotOpen:
+        result.status = ReadStatus::Unreadable;
+        return false;
+    case BoundedFile::Status::TooLarge:
+        result.status = ReadStatus::TooLarge;
+        return false;
+    case BoundedFile::Status::Read:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
 ReadResult ReadProject(const QString& path)
 {
     ReadResult result;
     QByteArray content;
-    switch (BoundedFile::Read(path, BoundedFile::Kind::Project, &content)) {
-    case BoundedFile::Status::CannotOpen:
+    if (!readProjectBytes(path, content, result))
         return result;
-    case BoundedFile::Status::TooLarge:
-        result.status = ReadStatus::TooLarge;
-        return result;
-    case BoundedFile::Status::Read:
-        break;
-    }
     const std::optional<QJsonObject> project = ParseProject(content);
     if (!project) {
         result.status = ReadStatus::NotJson;
@@ -119,11 +139,13 @@ ReadResult ReadProject(const QString& path)
 
 namespace {
 
-// Walks one item (and what it holds) and checks its declared lengths against the bytes left.
-bool itemFits(QCborStreamReader& reader, qint64 size, int depth, QByteArray& chunk)
+// Walks one item (and what it holds) and checks its declared lengths against the bytes left;
+// counts the items walked.
+bool itemFits(QCborStreamReader& reader, qint64 size, int depth, QByteArray& chunk, qint64& items)
 {
     if (depth > kMaxOldProjectDepth)
         return false;
+    ++items;
     const auto left = [&reader, size] { return quint64(size - reader.currentOffset()); };
     if (reader.isString() || reader.isByteArray()) {
         // Chunk by chunk (a string of unknown length is a row of chunks), each checked before
@@ -150,7 +172,7 @@ bool itemFits(QCborStreamReader& reader, qint64 size, int depth, QByteArray& chu
         if (!reader.enterContainer())
             return false;
         while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
-            if (!itemFits(reader, size, depth + 1, chunk))
+            if (!itemFits(reader, size, depth + 1, chunk, items))
                 return false;
         }
         return reader.lastError() == QCborError::NoError && reader.leaveContainer();
@@ -159,32 +181,153 @@ bool itemFits(QCborStreamReader& reader, qint64 size, int depth, QByteArray& chu
     return reader.next();
 }
 
-} // namespace
-
-bool OldProjectLengthsFit(const QByteArray& bytes)
+bool lengthsFit(const QByteArray& bytes, qint64& items)
 {
     QCborStreamReader reader(bytes);
     QByteArray chunk;
     // A tag and the item it tags are walked one after the other.
     while (reader.lastError() == QCborError::NoError && reader.isValid()) {
-        if (!itemFits(reader, bytes.size(), 0, chunk))
+        if (!itemFits(reader, bytes.size(), 0, chunk, items))
             return false;
     }
     return reader.lastError() == QCborError::NoError;
 }
 
-std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes)
+// The standard conversion of CBOR to JSON, with each object built in its sorted key order (see
+// DecodeOldProject). Values that hold no object or array are converted by the standard rules
+// themselves; a tag on an object or array is dropped, as there.
+class OldProjectConversion
 {
-    if (!OldProjectLengthsFit(bytes))
-        return std::nullopt;
+public:
+    OldProjectConversion(qint64 items, OldProjectWork* work) : m_items(items), m_work(work) {}
+
+    bool Stopped() const { return m_stopped; }
+
+    QJsonValue Value(const QCborValue& item)
+    {
+        tick();
+        if (m_stopped)
+            return QJsonValue();
+        QCborValue inner = item;
+        while (inner.isTag())
+            inner = inner.taggedValue();
+        if (inner.isMap())
+            return object(inner.toMap());
+        if (inner.isArray())
+            return array(inner.toArray());
+        return item.toJsonValue();
+    }
+
+private:
+    struct Member
+    {
+        QString key;
+        QCborValue value;
+    };
+
+    // A key that is no text becomes the text the standard rules make of it.
+    static QString keyText(const QCborValue& key)
+    {
+        if (key.isString())
+            return key.toString();
+        return QCborMap{{key, QCborValue()}}.toJsonObject().constBegin().key();
+    }
+
+    QJsonObject object(const QCborMap& map)
+    {
+        QVector<Member> members;
+        members.reserve(int(map.size()));
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            members.append(Member{keyText(it.key()), it.value()});
+        std::stable_sort(members.begin(), members.end(),
+                         [](const Member& a, const Member& b) { return a.key < b.key; });
+        QJsonObject object;
+        for (int i = 0; i < members.size(); ++i) {
+            // The last of the members with this key replaces those before it.
+            if (i + 1 < members.size() && members[i + 1].key == members[i].key)
+                continue;
+            const QJsonValue value = Value(members[i].value);
+            if (m_stopped)
+                return QJsonObject();
+            const QJsonObject::iterator placed = object.insert(members[i].key, value);
+            if (m_work && placed != object.end()) {
+                ++m_work->members;
+                m_work->membersMoved += object.end() - placed - 1;
+            }
+        }
+        return object;
+    }
+
+    QJsonArray array(const QCborArray& items)
+    {
+        QJsonArray array;
+        for (const QCborValue& item : items) {
+            const QJsonValue value = Value(item);
+            if (m_stopped)
+                return QJsonArray();
+            array.append(value);
+        }
+        return array;
+    }
+
+    // One item converted: now and then the share done is reported and a cancel looked for.
+    void tick()
+    {
+        if (++m_done % 4096 != 0)
+            return;
+        m_stopped = LongWork::StopRequested();
+        LongWork::Report(m_items > 0 ? double(m_done) / double(m_items) : 0.0);
+    }
+
+    const qint64 m_items;
+    OldProjectWork* const m_work;
+    qint64 m_done = 0;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+bool OldProjectLengthsFit(const QByteArray& bytes)
+{
+    qint64 items = 0;
+    return lengthsFit(bytes, items);
+}
+
+std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes, OldProjectWork* work)
+{
+    qint64 items = 0;
+    {
+        const LongWork::Part checking(0, 0.1);
+        if (!lengthsFit(bytes, items))
+            return std::nullopt;
+    }
     QCborParserError error;
     const QCborValue item = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !item.isMap())
         return std::nullopt;
-    const QJsonObject project = item.toMap().toJsonObject();
-    if (!HasProjectFrame(project))
+    LongWork::Report(0.3);
+    const LongWork::Part converting(0.3, 1);
+    OldProjectConversion conversion(items, work);
+    const QJsonObject project = conversion.Value(item).toObject();
+    if (conversion.Stopped() || !HasProjectFrame(project))
         return std::nullopt;
     return project;
+}
+
+ReadResult ReadOldProject(const QString& path)
+{
+    ReadResult result;
+    QByteArray content;
+    if (!readProjectBytes(path, content, result))
+        return result;
+    std::optional<QJsonObject> project = DecodeOldProject(content);
+    if (!project) {
+        result.status = ReadStatus::NotAProject;
+        return result;
+    }
+    result.status = ReadStatus::Read;
+    result.project = std::move(*project);
+    return result;
 }
 
 SaveResult SaveProjectText(const QString& path, const QByteArray& text)

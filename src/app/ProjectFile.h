@@ -75,7 +75,25 @@ ReadResult ReadProject(const QString& path);
 // a JSON object by the standard rules. Anything else is refused (nullopt), so a wrong file never
 // empties the job. So is an item that declares more than the bytes hold (see
 // OldProjectLengthsFit): it is refused before it is decoded.
-std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes);
+//
+// Each object is built in its sorted key order, so that every member is put in at its end: the
+// standard conversion puts each member where it sorts among those before it, and an older project
+// keeps its keys in the order it wrote them ("tool0", "tool1", ... "tool10", row after row), so
+// each moved half the object along: 100,000 tools took seconds, 400,000 a minute and a half. Of
+// members with the same key the last counts, as there. Read as a piece of long work it reports its
+// share and gives nullopt once the user cancels.
+struct OldProjectWork
+{
+    qint64 members = 0;      // the members put into objects
+    qint64 membersMoved = 0; // the members already in an object that a member put in went before
+};
+std::optional<QJsonObject> DecodeOldProject(const QByteArray& bytes,
+                                            OldProjectWork* work = nullptr);
+
+// Reads an older binary project file (bounded as a project) and decodes it: Unreadable for a file
+// that is missing, unreadable or no regular file (a folder, a pipe), NotAProject for one that is
+// no older project.
+ReadResult ReadOldProject(const QString& path);
 
 // Whether every length the CBOR bytes declare fits in what follows it: a string's bytes, an
 // array's entries, a map's pairs (each at least one byte), nested no deeper than

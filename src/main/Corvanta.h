@@ -232,6 +232,9 @@ private:
     };
     // The job put back as it was shown after the user cancelled the opening of another project.
     void restoreJob(const ShownJob& job);
+    // Reads the project into the job after prepare (which may empty it first); when the user
+    // cancels, the job shown before is put back and the result is false.
+    bool readIntoJob(const QJsonObject& project, const std::function<void()>& prepare);
     // A warning that a setting the user chose could not be written to the settings file.
     void tellSettingsNotSaved(const ParaReader& reader);
     void placeOperationDock();

@@ -287,25 +287,30 @@ void Corvanta::OpenFile(const QString& requested)
         return;
     }
 
-    {
-        // A cancel puts back the job shown now, with its path, title and changes.
-        const ConversionMemo::KeptPrograms kept;
-        const ShownJob previous{ProjectToJson(), m_projectPath, m_jobTitle, m_cleanJob,
-                                m_jobModified};
-        ResetProject();
-        m_projectPath = path;
-        setJobTitle(QFileInfo(path).baseName());
-        setStatusTip(Text(group, QStringLiteral("State1")));
-        ProjectFromJson(read.project);
-        if (LongWork::Cancelled()) {
-            restoreJob(previous);
-            return;
-        }
-    }
+    // A cancel puts back the job shown now, with its path, title and changes.
+    if (!readIntoJob(read.project, [&] {
+            ResetProject();
+            m_projectPath = path;
+            setJobTitle(QFileInfo(path).baseName());
+            setStatusTip(Text(group, QStringLiteral("State1")));
+        }))
+        return;
     setStatusTip(Text(group, QStringLiteral("State2")));
     setHomeView();
     m_recentFiles->AddRecentFile(m_projectPath);
     markJobClean();
+}
+
+bool Corvanta::readIntoJob(const QJsonObject& project, const std::function<void()>& prepare)
+{
+    const ConversionMemo::KeptPrograms kept;
+    const ShownJob previous{ProjectToJson(), m_projectPath, m_jobTitle, m_cleanJob, m_jobModified};
+    prepare();
+    ProjectFromJson(project);
+    if (!LongWork::Cancelled())
+        return true;
+    restoreJob(previous);
+    return false;
 }
 
 void Corvanta::restoreJob(const ShownJob& job)
@@ -377,24 +382,37 @@ void Corvanta::loadOldVersionSlot()
     const QString path = Prompts::Handler().GetOpenFileName(request);
     if (path.isEmpty())
         return;
-    QByteArray content;
-    const BoundedFile::Status read = BoundedFile::Read(path, BoundedFile::Kind::Project, &content);
-    if (read == BoundedFile::Status::CannotOpen)
+
+    // Decoded beside the window's events, then read into the job as an open reads a project; a
+    // cancel puts back the job shown now.
+    const LongWork::Action action(workText("OldTitle"));
+    const double size = double(QFileInfo(path).size());
+    LongWork::Action::Plan(size / 4 + size);
+    ProjectFile::ReadResult read;
+    if (!LongWork::Run(workText("ReadStep").arg(QFileInfo(path).fileName()), size / 4,
+                       [&] { read = ProjectFile::ReadOldProject(path); }))
         return;
-    if (read == BoundedFile::Status::TooLarge) {
-        Prompts::Warning(this, Text(group, QStringLiteral("Title")),
-                         VESK::FileTooLargeText(path, BoundedFile::Kind::Project));
+    const QString title = Text(group, QStringLiteral("Title"));
+    switch (read.status) {
+    case ProjectFile::ReadStatus::Read:
+        break;
+    case ProjectFile::ReadStatus::Unreadable:
+        qWarning().noquote() << "Older project not imported, it cannot be read:" << path;
+        Prompts::Warning(this, title, Text(group, QStringLiteral("ReadErrorMsg")).arg(path));
         return;
-    }
-    const std::optional<QJsonObject> project = ProjectFile::DecodeOldProject(content);
-    if (!project) {
+    case ProjectFile::ReadStatus::TooLarge:
+        Prompts::Warning(this, title, VESK::FileTooLargeText(path, BoundedFile::Kind::Project));
+        return;
+    case ProjectFile::ReadStatus::NotJson:
+    case ProjectFile::ReadStatus::NotAProject:
         // Loading nothing on top of the job would remove its installed tools and still report
         // success: a file that is no older project is refused and the job stays as it is.
-        Prompts::Warning(this, Text(group, QStringLiteral("Title")),
-                         Text(group, QStringLiteral("FormatErrorMsg")).arg(path));
+        Prompts::Warning(this, title, Text(group, QStringLiteral("FormatErrorMsg")).arg(path));
         return;
     }
-    ProjectFromJson(*project);
+
+    if (!readIntoJob(read.project, [] {}))
+        return;
     // Read on top of the job, which now holds work no file holds.
     markJobModified();
     setStatusTip(Text(group, QStringLiteral("Sucessful")));

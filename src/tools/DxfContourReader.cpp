@@ -1,6 +1,7 @@
 #include "DxfContourReader.h"
 
 #include "BoundedFile.h"
+#include "LongWork.h"
 
 #include <dl_dxf.h>
 
@@ -10,10 +11,12 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <istream>
+#include <iterator>
 #include <numeric>
-#include <sstream>
+#include <streambuf>
 
 namespace {
 
@@ -327,19 +330,94 @@ QVector<SbVec3d> User_CreationAdapter::GetContour(QString* problem) const
 
 // --- reading -------------------------------------------------------------------------------------
 
+DxfTextProblem CheckDxfText(const std::string& text)
+{
+    DxfTextProblem problem;
+    qint64 line = 1;
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        if (std::memchr(text.data() + lineStart, '\0', lineEnd - lineStart)) {
+            problem.line = line;
+            problem.reason = QStringLiteral("holds a NUL byte, which no DXF text holds");
+            return problem;
+        }
+        if (lineEnd - lineStart > kLongestDxfLine) {
+            problem.line = line;
+            problem.reason =
+                QStringLiteral("has %1 characters, more than the %2 a DXF reader takes")
+                    .arg(lineEnd - lineStart)
+                    .arg(kLongestDxfLine);
+            return problem;
+        }
+        lineStart = lineEnd + 1;
+        ++line;
+    }
+    return problem;
+}
+
 namespace {
 
-DxfContourResult readStream(std::istream& stream)
+// The text handed to dxflib a slice at a time: at each slice the share read is reported and a
+// cancel of the user ends the text there, so that a large drawing stops soon.
+class WatchedText : public std::streambuf
+{
+public:
+    explicit WatchedText(std::string& text) : m_text(text) {}
+    bool Stopped() const { return m_stopped; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_next >= m_text.size())
+            return traits_type::eof();
+        if (LongWork::StopRequested()) {
+            m_stopped = true;
+            return traits_type::eof();
+        }
+        LongWork::Report(double(m_next) / double(m_text.size()));
+        char* begin = m_text.data() + m_next;
+        const std::size_t length = std::min(kSlice, m_text.size() - m_next);
+        setg(begin, begin, begin + length);
+        m_next += length;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr std::size_t kSlice = 64 * 1024;
+    std::string& m_text;
+    std::size_t m_next = 0;
+    bool m_stopped = false;
+};
+
+DxfContourResult readText(std::string& text)
 {
     DxfContourResult result;
+    result.opened = true;
+    result.textProblem = CheckDxfText(text);
+    if (result.textProblem.line > 0) {
+        qWarning().noquote() << "DXF contour: the drawing is not read: line"
+                             << result.textProblem.line << result.textProblem.reason;
+        return result;
+    }
     User_CreationAdapter adapter;
     DL_Dxf dxf;
+    WatchedText source(text);
+    std::istream stream(&source);
     try {
         result.opened = dxf.in(stream, &adapter);
     } catch (const std::exception& error) {
         // dxflib throws on some malformed files; what was read so far is not trusted.
         qWarning() << "DXF contour: the drawing could not be read:" << error.what();
         result.opened = false;
+        return result;
+    }
+    if (source.Stopped()) {
+        result.cancelled = true;
         return result;
     }
     if (result.opened)
@@ -369,11 +447,13 @@ DxfContourResult ReadDxfContour(const QString& path)
     case BoundedFile::Status::Read:
         break;
     }
-    std::istringstream stream(content.toStdString());
-    return readStream(stream);
+    std::string text = content.toStdString();
+    content.clear();
+    return readText(text);
 }
 
 DxfContourResult ReadDxfContour(std::istream& stream)
 {
-    return readStream(stream);
+    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    return readText(text);
 }

@@ -1,13 +1,16 @@
 #pragma once
 #include <Inventor/SbVec3d.h>
 
+#include <dl_codes.h>
 #include <dl_creationadapter.h>
 #include <dl_entities.h>
 
 #include <QString>
 #include <QVector>
 
+#include <cstddef>
 #include <iosfwd>
+#include <string>
 #include <variant>
 
 // The points of an arc from its start angle up to its end angle in steps of step radians, then its
@@ -87,14 +90,34 @@ private:
 // ignored); false for a name that does not start with a number or whose number is no int.
 bool LayerNumberOf(const std::string& layerName, int& number);
 
+// The longest line dxflib reads. It reads each line with the standard getline into a buffer of
+// DL_DXF_MAXLINE characters: a longer line leaves the stream failed but not at its end, and its
+// reading loop, which stops only at the end, then turns for ever without reading on.
+constexpr std::size_t kLongestDxfLine = DL_DXF_MAXLINE - 1;
+
+// Why a text cannot be handed to dxflib: its first line (counted from 1) longer than
+// kLongestDxfLine characters (line ends not counted, a carriage return is), or holding a NUL byte
+// (a DXF drawing is text; dxflib would cut the line there and read something the file does not
+// say). line is 0 when the text can be read.
+struct DxfTextProblem
+{
+    qint64 line = 0;
+    QString reason;
+};
+DxfTextProblem CheckDxfText(const std::string& text);
+
 // Reads a DXF drawing into an adapter and returns its contour. opened is false when the file
 // cannot be read at all: a file is read as every outside file is (BoundedFile, kind Drawing), so
 // one that is missing, unreadable or no regular file is not opened, and one larger than a drawing
-// of a tool can be is not read either (tooLarge).
+// of a tool can be is not read either (tooLarge). A text dxflib cannot come to the end of is not
+// given to it (textProblem). Read as a piece of long work it reports its share and stops when the
+// user cancels (cancelled; the contour is then empty).
 struct DxfContourResult
 {
     bool opened = false;
     bool tooLarge = false;
+    bool cancelled = false;
+    DxfTextProblem textProblem;
     QVector<SbVec3d> contour;
     QString problem; // why a closed profile is no tool (see GetContour); empty otherwise
 };

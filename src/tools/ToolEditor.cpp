@@ -3,6 +3,7 @@
 #include "BoundedFile.h"
 #include "DxfContourReader.h"
 #include "LanguageReader.h"
+#include "LongWork.h"
 #include "Prompts.h"
 #include "SpindleSpeed.h"
 #include "ToolContour.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -456,13 +458,25 @@ bool ToolEditor::ImportDxfFile(const QString& path)
                          problem + QLatin1Char('\n') + QDir::toNativeSeparators(path));
         return false;
     };
-    const DxfContourResult read = ReadDxfContour(path);
+    // A drawing as large as one may be takes dxflib many seconds: read beside the window's
+    // events, with Cancel, which leaves the contour as it was.
+    const LongWork::Action action(VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("DxfTitle")));
+    DxfContourResult read;
+    const QString step = VESK::Tr(QStringLiteral("LongWork"), QStringLiteral("ReadStep"))
+                             .arg(QFileInfo(path).fileName());
+    if (!LongWork::Run(step, 1, [&read, &path] { read = ReadDxfContour(path); }) || read.cancelled)
+        return false;
     // A file that was not read at all is not said to hold no contour.
     if (read.tooLarge)
         return refuse(text(QStringLiteral("DxfTooLargeErrorMsg"))
                           .arg(BoundedFile::Limit(BoundedFile::Kind::Drawing)));
     if (!read.opened)
         return refuse(text(QStringLiteral("ReadDxfErrorMsg")));
+    // A line dxflib cannot read: named with the reason, so that the user can find it.
+    if (read.textProblem.line > 0)
+        return refuse(text(QStringLiteral("DxfLineErrorMsg"))
+                          .arg(read.textProblem.line)
+                          .arg(read.textProblem.reason));
     // A closed profile that crosses itself or the axis: turned about the axis, no body.
     if (!read.problem.isEmpty())
         return refuse(text(QStringLiteral("ContourCrossesErrorMsg")).arg(read.problem));

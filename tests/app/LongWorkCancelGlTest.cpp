@@ -1,9 +1,10 @@
 // Long work cancelled half-way in the real main window on the sample gantry, on a real display:
 // the progress window's Cancel pressed once its bar is half full, while a five-axis program of
-// 150,000 lines is imported, opened, regenerated after its coordinate system moved, or turned into
-// the NC file. Afterwards the job is what it was before the action (its items, their code and
-// verdicts, the project object, the title and its unsaved state), and a cancelled Generate leaves
-// the NC file written before, whole, with no temporary file beside it.
+// 150,000 lines is imported, opened, imported from an older binary project, regenerated after its
+// coordinate system moved, or turned into the NC file. Afterwards the job is what it was before the
+// action (its items, their code and verdicts, the project object, the title and its unsaved state),
+// and a cancelled Generate leaves the NC file written before, whole, with no temporary file beside
+// it.
 #include "MainWindowTestSupport.h"
 
 #include "CodeManagerItem.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCborValue>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -267,3 +269,31 @@ TEST_F(LongWorkCancel, AMoveOfACoordinateSystemCancelledHalfWayIsUndone)
 }
 
 } // namespace
+
+TEST_F(LongWorkCancel, AnOlderProjectImportCancelledHalfWayLeavesTheJobAsItWas)
+{
+    // The shown job: the program imported into a new job, not saved.
+    Import([](const std::function<void()>& accept) { accept(); });
+    ASSERT_EQ(Top()->childCount(), 1);
+    const Job before = Shown();
+    // The long job as an older version kept it: binary.
+    const QJsonObject project = QJsonDocument::fromJson(fileBytes(projectFile)).object();
+    ASSERT_FALSE(project.isEmpty());
+    const QString older = folder.Write(QStringLiteral("finish-older.vesk"),
+                                       QCborValue::fromJsonValue(project).toCbor());
+
+    prompts->AnswerText(older);
+    const double pressedAt = CancelHalfWay([&] { window->loadOldVersionSlot(); });
+    ASSERT_GE(pressedAt, 0.5) << "the import ended before its progress was half full";
+    ExpectSameJob(Shown(), before);
+    EXPECT_NE(window->statusTip(), Text("LoadOldVersion", "Sucessful"));
+
+    // Not cancelled, it reads the older project's item on top of the job.
+    prompts->AnswerText(older);
+    window->loadOldVersionSlot();
+    EXPECT_EQ(window->statusTip(), Text("LoadOldVersion", "Sucessful"));
+    ASSERT_EQ(Top()->childCount(), 1);
+    EXPECT_GT(Item(0)->IsoCode.size(), 0);
+    EXPECT_TRUE(window->IsJobModified());
+    EXPECT_EQ(window->ProjectPath(), before.path);
+}

@@ -4,6 +4,7 @@
 #include "AxisBase.h"
 #include "BoundedFile.h"
 #include "CodeManagerItem.h"
+#include "NotARegularFile.h"
 #include "ParaReader.h"
 #include "ProgramFolder.h"
 #include "ProjectFile.h"
@@ -24,6 +25,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QDateTime>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -801,6 +803,38 @@ TEST_F(MainWindowTest, ImportRefusesAnythingButACborMapAndLeavesTheJobUntouched)
         EXPECT_EQ(VESK::ToolsManager::getInstance()->GetInstalledTools().size(), 1);
         EXPECT_NE(w.statusTip(), Text("LoadOldVersion", "Sucessful"));
     }
+}
+
+// A file the import cannot read at all (a folder, a pipe nobody writes to, a link to a device
+// without end, a file gone since it was chosen) was passed over without a word: it is named in a
+// warning, nothing is opened or read without end, and the job stays as it is.
+TEST_F(MainWindowTest, ImportSaysSoForAFileItCannotRead)
+{
+    Corvanta& w = Build();
+    addInstalledTool(5);
+    w.InfoField("PartName")->setText(QStringLiteral("kept"));
+    const QString folderPath = folder.FilePath(QStringLiteral("projects.vesk"));
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    const QString pipePath = folder.FilePath(QStringLiteral("pipe.vesk"));
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    const QString zero = folder.FilePath(QStringLiteral("zero.vesk"));
+    ASSERT_TRUE(LinkToEndlessDevice(zero));
+    for (const QString& path :
+         {folderPath, pipePath, zero, folder.FilePath(QStringLiteral("gone.vesk"))}) {
+        SCOPED_TRACE(path.toStdString());
+        prompts->Clear();
+        prompts->AnswerText(path);
+        w.loadOldVersionSlot();
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+        EXPECT_EQ(prompts->Requests()[1].title, Text("LoadOldVersion", "Title"));
+        EXPECT_EQ(prompts->Requests()[1].text, Text("LoadOldVersion", "ReadErrorMsg").arg(path));
+        EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("kept"));
+        EXPECT_EQ(VESK::ToolsManager::getInstance()->GetInstalledTools().size(), 1);
+        EXPECT_NE(w.statusTip(), Text("LoadOldVersion", "Sucessful"));
+    }
+    EXPECT_EQ(pipe.Opened(), 0);
 }
 
 // --- template

@@ -2,9 +2,13 @@
 
 #include "AtomicFile.h"
 #include "KilledWriter.h"
+#include "OlderProject.h"
 
+#include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -169,6 +174,119 @@ TEST(OldProject, CborMapConvertsAndAnythingElseIsRefused)
     EXPECT_FALSE(DecodeOldProject(QByteArray("\xff\xff\xff", 3)).has_value());
     EXPECT_FALSE(DecodeOldProject(QCborValue(QCborMap{{QStringLiteral("hello"), 1}}).toCbor())
                      .has_value());
+}
+
+// The installed tools of an older project are keyed row by row, an order JSON objects do not keep
+// ("tool10" before "tool2"): converted by the standard rules each key went where it sorts among
+// those before it and moved half of them along, so the import grew with the square of the tools
+// (100,000 took 4 s, 400,000 97 s). Built in their sorted order, every key goes at the end and
+// nothing moves; the result is the standard conversion's.
+TEST(OldProject, ManyToolsAreConvertedWithoutMovingAnyKeyAlong)
+{
+    const auto tool = [](int row) {
+        return QJsonObject{{"Index", row}, {"Diameter", 4 + row % 20}, {"Type", row % 3}};
+    };
+    for (const int tools : {10, 1000, 20000}) {
+        SCOPED_TRACE(tools);
+        const QByteArray bytes = OlderProject::WithTools(tools, tool);
+        OldProjectWork work;
+        const auto converted = DecodeOldProject(bytes, &work);
+        ASSERT_TRUE(converted.has_value());
+        EXPECT_EQ(work.membersMoved, 0);
+        // The tools with their three members, the two sections, the two fields and "version".
+        EXPECT_EQ(work.members, qint64(tools) * 4 + 5);
+        EXPECT_EQ(*converted, QCborValue::fromCbor(bytes).toMap().toJsonObject());
+        EXPECT_EQ(converted->value("StandardTurnavel_4S")
+                      .toObject()
+                      .value("toolList")
+                      .toObject()
+                      .value("tool12")
+                      .toObject()
+                      .value("Diameter")
+                      .toInt(),
+                  tools > 12 ? 16 : 0);
+    }
+}
+
+// Whatever the map holds, the conversion is the standard one: keys that are no text, a key given
+// twice (the last counts), tags on objects and arrays, byte arrays, undefined and simple values,
+// keys beyond Latin-1.
+TEST(OldProject, TheConversionIsTheStandardOne)
+{
+    const QCborMap inner{{QStringLiteral("b"), 2}, {QStringLiteral("a"), 1}};
+    const struct
+    {
+        const char* name;
+        int members;
+        std::function<void(QCborStreamWriter&)> section;
+    } cases[] = {
+        {"a key twice", 3,
+         [](QCborStreamWriter& w) {
+             w.append(QStringLiteral("partNo"));
+             w.append(1);
+             w.append(QStringLiteral("partName"));
+             w.append(QStringLiteral("first"));
+             w.append(QStringLiteral("partNo"));
+             w.append(2);
+         }},
+        {"keys that are no text", 5,
+         [](QCborStreamWriter& w) {
+             w.append(7);
+             w.append(1);
+             w.append(-2.5);
+             w.append(2);
+             w.append(QByteArray("ab"));
+             w.append(3);
+             w.append(QCborSimpleType::Undefined);
+             w.append(4);
+             w.append(false);
+             w.append(5);
+         }},
+        {"tags on objects and arrays", 3,
+         [&inner](QCborStreamWriter& w) {
+             w.append(QStringLiteral("url"));
+             QCborValue(QCborKnownTags::Url, QCborValue(inner)).toCbor(w);
+             w.append(QStringLiteral("twice"));
+             QCborValue(QCborTag(1234), QCborValue(QCborKnownTags::DateTimeString, inner))
+                 .toCbor(w);
+             w.append(QStringLiteral("list"));
+             QCborValue(QCborKnownTags::ExpectedBase64, QCborArray{1, inner}).toCbor(w);
+         }},
+        {"values of every kind", 8,
+         [](QCborStreamWriter& w) {
+             w.append(QStringLiteral("bytes"));
+             w.append(QByteArray("\x01\xfe\xff", 3));
+             w.append(QStringLiteral("base64"));
+             QCborValue(QCborKnownTags::ExpectedBase64, QByteArray("\xfb\xff")).toCbor(w);
+             w.append(QStringLiteral("undefined"));
+             w.append(QCborSimpleType::Undefined);
+             w.append(QStringLiteral("simple"));
+             w.append(QCborSimpleType(40));
+             w.append(QStringLiteral("nan"));
+             w.append(qQNaN());
+             w.append(QStringLiteral("big"));
+             w.append(quint64(18446744073709551615ULL));
+             w.append(QStringLiteral("date"));
+             QCborValue(QDateTime(QDate(2020, 2, 29), QTime(12, 0), Qt::UTC)).toCbor(w);
+             w.append(QStringLiteral("null"));
+             w.append(nullptr);
+         }},
+        {"keys beyond Latin-1, in the order written", 4,
+         [](QCborStreamWriter& w) {
+             for (const char* key : {"\xd0\xb6", "z", "\xf0\x9f\x98\x80", "\xee\x80\x80"}) {
+                 w.append(QString::fromUtf8(key));
+                 w.append(QString::fromUtf8(key));
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = OlderProject::WithMainSection(quint64(c.members), c.section);
+        const auto converted = DecodeOldProject(bytes);
+        ASSERT_TRUE(converted.has_value());
+        EXPECT_EQ(QJsonDocument(*converted).toJson(),
+                  QJsonDocument(QCborValue::fromCbor(bytes).toMap().toJsonObject()).toJson());
+    }
 }
 
 // Qt's decoder takes a declared length at its word and reserves it before it reads. The shipped

@@ -1,6 +1,7 @@
 // Tool contours read from DXF drawings: layer choice, chaining within the tolerance, arcs, the
 // exchange of y and z, drawings that do not close, and the shipped sample drawings.
 #include "DxfContourReader.h"
+#include "LongWork.h"
 #include "TempProgramFolder.h"
 #include "ToolContour.h"
 
@@ -11,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dl_dxf.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +406,156 @@ TEST_F(DxfContour, StreamAndFileGiveTheSameContour)
     EXPECT_TRUE(fromStream.opened);
     EXPECT_EQ(fromStream.contour, Read(drawing));
     EXPECT_FALSE(fromStream.contour.isEmpty());
+}
+
+// --- texts dxflib cannot come to the end of
+// --------------------------------------------------------
+
+namespace {
+
+// Whether dxflib, reading the text group by group as its reader does, comes to the end within as
+// many groups as the text has lines: a reader whose stream failed without reaching its end reads
+// nothing more and never gets there.
+bool DxflibComesToTheEnd(const std::string& text)
+{
+    std::istringstream stream(text);
+    DL_Dxf dxf;
+    DL_CreationAdapter adapter;
+    const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+    for (long group = 0; group <= lines; ++group) {
+        if (!dxf.readDxfGroups(stream, &adapter))
+            return true;
+    }
+    return false;
+}
+
+// The drawing of Drawing().Rectangle() with a comment of the given length before its entities,
+// its lines ended by lineEnd.
+std::string RectangleWithComment(std::size_t length, const std::string& lineEnd = "\n")
+{
+    const std::string text = "999\n" + std::string(length, 'c') + "\n" +
+                             Drawing().Rectangle().Bytes().toStdString();
+    std::string ended;
+    for (char c : text)
+        ended += c == '\n' ? lineEnd : std::string(1, c);
+    return ended;
+}
+
+} // namespace
+
+// dxflib reads each line with getline into a buffer of its own: a longer line made its reading
+// loop turn for ever on the window's thread (a NUL file of any size from 1,100 bytes, a text of
+// 4,096 letters). Such a text is refused before dxflib sees it, with its line and the reason. Each
+// reading runs in a child that an alarm ends after a minute, so that a reader that spins fails
+// the test instead of hanging it.
+TEST(DxfText, TextsDxflibCannotComeToTheEndOfAreRefusedWithTheirLine)
+{
+    // The profile beside the lines of its holder on layer 2, as a drawing of an old Mac ends its
+    // lines: by CR alone, which makes the whole drawing one line.
+    Drawing holder;
+    holder.Rectangle();
+    for (int i = 0; i < 30; ++i)
+        holder.Line(20 + i, 0, 20 + i, -50, "2");
+    std::string crOnly = holder.Bytes().toStdString();
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    std::string nulInValue = Drawing().Rectangle().Bytes().toStdString();
+    nulInValue[nulInValue.find("LINE") + 1] = '\0';
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool dxflibEnds; // whether dxflib alone would come to the end
+        qint64 line;
+        const char* reason;
+    } cases[] = {
+        {"1,100 NUL bytes", std::string(1100, '\0'), false, 1, "NUL"},
+        {"a NUL file of a megabyte", std::string(1 << 20, '\0'), false, 1, "NUL"},
+        {"4,096 letters", std::string(4096, 'x'), false, 1, "4096 characters"},
+        {"a drawing with a comment one longer than dxflib takes",
+         RectangleWithComment(kLongestDxfLine + 1), false, 2, "1024 characters"},
+        {"the same comment one shorter, but ended by CR LF",
+         RectangleWithComment(kLongestDxfLine, "\r\n"), false, 2, "1024 characters"},
+        {"a drawing of an old Mac, its lines ended by CR alone", crOnly, false, 1, "characters"},
+        {"a NUL inside a line of a drawing", nulInValue, true, 6, "NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DxflibComesToTheEnd(c.text), c.dxflibEnds);
+        const DxfTextProblem problem = CheckDxfText(c.text);
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_TRUE(problem.reason.contains(QLatin1String(c.reason)))
+            << problem.reason.toStdString();
+        EXPECT_EXIT(
+            {
+                alarm(60);
+                std::istringstream stream(c.text);
+                const DxfContourResult result = ReadDxfContour(stream);
+                std::exit(result.opened && result.contour.isEmpty() &&
+                                  result.textProblem.line == c.line
+                              ? 0
+                              : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The longest line dxflib reads is read, and its drawing gives its contour.
+TEST(DxfText, ALineAsLongAsDxflibTakesIsRead)
+{
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        const std::size_t length = kLongestDxfLine - (lineEnd.size() - 1);
+        const std::string text = RectangleWithComment(length, lineEnd);
+        EXPECT_TRUE(DxflibComesToTheEnd(text)) << lineEnd.size();
+        EXPECT_EQ(CheckDxfText(text).line, 0) << lineEnd.size();
+        std::istringstream stream(text);
+        EXPECT_EQ(ReadDxfContour(stream).contour.size(), 5) << lineEnd.size();
+    }
+}
+
+// Read as long work, a drawing reports how far it got and stops at the user's cancel.
+TEST(DxfText, AReadingCancelledStopsBeforeTheEnd)
+{
+    // Cancels once the reading has reported a share.
+    class CancellingView : public LongWork::View
+    {
+    public:
+        void Show(const QString&, bool) override {}
+        void Update(double share, const QString&) override
+        {
+            if (share > 0 && !LongWork::Cancelled())
+                LongWork::Cancel();
+        }
+        void ShowCancelling() override {}
+        void Hide() override {}
+    };
+    // Fifty thousand lines on another layer behind the profile: megabytes, a second or more to
+    // read.
+    Drawing drawing;
+    drawing.Rectangle();
+    std::ostringstream many;
+    for (int i = 0; i < 50000; ++i)
+        many << "0\nLINE\n8\n2\n10\n" << i << "\n20\n0\n30\n0\n11\n" << i + 1 << "\n21\n0\n31\n0\n";
+    drawing.Raw(many.str().c_str());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.dxf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(drawing.Bytes());
+    file.close();
+    EXPECT_EQ(ReadDxfContour(path).contour.size(), 5);
+
+    LongWork::SetShowAfterForTesting(0);
+    auto before = LongWork::InstallView(std::make_unique<CancellingView>());
+    DxfContourResult result;
+    {
+        const LongWork::Action action(QStringLiteral("DXF"));
+        EXPECT_FALSE(
+            LongWork::Run(QStringLiteral("read"), 1, [&] { result = ReadDxfContour(path); }));
+    }
+    LongWork::InstallView(std::move(before));
+    LongWork::SetShowAfterForTesting(-1);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.contour.isEmpty());
 }
 
 // --- the shipped sample drawings

@@ -3,6 +3,7 @@
 #include "ToolEditor.h"
 
 #include "BoundedFile.h"
+#include "DxfContourReader.h"
 #include "LogCapture.h"
 #include "NotARegularFile.h"
 #include "TestMachineXml.h"
@@ -598,6 +599,32 @@ TEST_F(ToolEditorTest, ADrawingLargerThanAToolsCanBeIsNotRead)
     prompts->Clear();
     EXPECT_TRUE(Editor()->ImportDxfFile(path));
     EXPECT_NE(ContourText()->toPlainText(), textBefore);
+}
+
+// A drawing with a line longer than dxflib reads (here a title block's note pasted as one line of
+// 4,096 characters) made the editor spin for good: it is refused with the line and the reason,
+// and the contour stays.
+TEST_F(ToolEditorTest, ADrawingWithALineDxflibCannotReadIsRefusedWithTheLine)
+{
+    ToolData tool = SmallCutter();
+    Loaded(tool);
+    const QString textBefore = ContourText()->toPlainText();
+    const QVector<SbVec3f> contourBefore = tool.ContourPoints;
+    const QByteArray text = "999\n" + QByteArray(4096, 'n') + "\n0\nSECTION\n2\nENTITIES\n" +
+                            DxfLine(0, 0, 5, 0) + DxfLine(5, 0, 5, -30) + DxfLine(5, -30, 0, -40) +
+                            DxfLine(0, -40, 0, 0) + "0\nENDSEC\n0\nEOF\n";
+    const QString path = folder.Write("noted.dxf", text);
+    EXPECT_FALSE(Editor()->ImportDxfFile(path));
+    EXPECT_EQ(ContourText()->toPlainText(), textBefore);
+    EXPECT_EQ(tool.ContourPoints, contourBefore);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    const QString said = prompts->Requests().front().text;
+    EXPECT_TRUE(said.startsWith(VESK::Tr("ToolEditor", "DxfLineErrorMsg")
+                                    .arg(2)
+                                    .arg(CheckDxfText(text.toStdString()).reason)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("4096"))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QDir::toNativeSeparators(path))) << said.toStdString();
 }
 
 // A closed profile that crosses itself makes no tool when turned about its axis: the editor names
