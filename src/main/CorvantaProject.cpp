@@ -411,11 +411,10 @@ bool Corvanta::LoadTemplate()
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    // The template is read-only, so that saving a job started from it never changes it.
-    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (file.permissions() != readOnly)
-        file.setPermissions(readOnly);
     file.close();
+    // The template is kept from a save by opening it as a job without a path (below). Its
+    // permissions are left alone: the setting may name any file of the user's (a package's
+    // data.ini set it), and the program changes no permission of a file it does not own.
     OpenFile(path);
     m_projectPath.clear();
     setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());

@@ -806,16 +806,21 @@ TEST_F(MainWindowTest, ImportRefusesAnythingButACborMapAndLeavesTheJobUntouched)
 // --- template
 // -----------------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, TemplateOpensAsAJobWithoutPathAndBecomesReadOnly)
+// The template is kept from a save by opening it without a path. Its permissions stay as they
+// were: the start made whatever file the setting named read-only, also one of the user's outside
+// every folder of the program.
+TEST_F(MainWindowTest, TemplateOpensAsAJobWithoutPathAndKeepsItsPermissions)
 {
     const QString path = folder.Write(QStringLiteral("template.vesk"), json(sampleProject()));
+    const QFileDevice::Permissions before = QFileInfo(path).permissions();
+    ASSERT_TRUE(before & QFileDevice::WriteOwner);
     Set(QStringLiteral("UserData/TemplatePath"), path);
     Corvanta& w = Build();
     EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
     EXPECT_TRUE(w.ProjectPath().isEmpty());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
-    EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(QFileInfo(path).permissions(), before);
 
     prompts->Clear();
     prompts->AnswerCancel();
