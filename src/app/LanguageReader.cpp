@@ -130,6 +130,14 @@ QString FileTooLargeText(const QString& path, BoundedFile::Kind kind)
         .arg(BoundedFile::Limit(kind) >> 20);
 }
 
+QString WithFileAndReason(const QString& text, const QString& path, const QString& reason)
+{
+    QString message = text + QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    if (!reason.isEmpty())
+        message += (path.isEmpty() ? QString() : QStringLiteral(": ")) + reason;
+    return message;
+}
+
 QString Tr(const QString& group, const QString& subObject, const QString& key)
 {
     const LanguageReader* reader = LanguageReader::getInstance();

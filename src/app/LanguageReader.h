@@ -48,6 +48,10 @@ QString Tr(const QString& group, const QString& key);
 QString Tr(const QString& group, const QString& subObject, const QString& key);
 // The message for an outside file its reader refused by its size, in the interface language.
 QString FileTooLargeText(const QString& path, BoundedFile::Kind kind);
+// A message about a file that was not read or written: the message's own text, then on a line of
+// its own the file and why ("<text>\n<path>: <reason>"; the reason alone without a path), so
+// that the user can find and mend it.
+QString WithFileAndReason(const QString& text, const QString& path, const QString& reason);
 
 } // namespace VESK
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <dirent.h>
@@ -351,8 +352,71 @@ QString unreadable(const QString& package, const Member& member,
             return QStringLiteral("%1 is no tool library (%2)").arg(member.name, problem);
     } else if (IniInput::FindSerializedValue(content)) {
         return QStringLiteral("%1 holds a value this program never writes").arg(member.name);
+    } else if (content.trimmed().isEmpty()) {
+        // The start would not read it and would run on the shipped settings instead.
+        return QStringLiteral("%1 is empty").arg(member.name);
     }
     return QString();
+}
+
+// The settings that name a file or folder the program opens, reads or writes at.
+const char* const kPathSettings[] = {"UserData/TemplatePath", "Config/UsedConfig",
+                                     "StatusPreProcessing/PostProcessor",
+                                     "MainInterface/DefaultPath"};
+
+// Whether a path setting's value stays inside the folders the program owns, wherever the program
+// takes it from: an absolute path as it is, a relative one from the program folder or the user
+// folder. Links are followed, and ".." is taken as the system takes it.
+bool staysInside(const QString& value, const Folders& folders)
+{
+    const QStringList owned = {resolved(folders.program), resolved(folders.user)};
+    const QStringList places = QDir::isAbsolutePath(value)
+                                   ? QStringList{value}
+                                   : QStringList{folders.program + QLatin1Char('/') + value,
+                                                 folders.user + QLatin1Char('/') + value};
+    for (const QString& place : places) {
+        const QString where = resolved(place);
+        if (!holds(owned[0], where) && !holds(owned[1], where))
+            return false;
+    }
+    return true;
+}
+
+// Takes out of a package's data.ini (staged, at path) every path setting that points outside the
+// folders the program owns: a package must not send the program to the user's other files (the
+// template is opened at every start, the post-processor and the machine description are read,
+// projects are saved where the default folder points). Each one taken out is listed in dropped
+// as "<key>=<value>". False, with the reason in failure, when the file could not be written.
+bool dropOutsidePathSettings(const QString& path, const Folders& folders, QStringList& dropped,
+                             QString& failure)
+{
+    // The content was checked before: it holds no value Qt's settings class would take for an
+    // object, so that class reads it as the program will.
+    QSettings settings(path, QSettings::IniFormat);
+    // Every group read first: a key written under another group ("UserData\TemplatePath" in
+    // "[General]") is found by Qt's class only once it has read them all, as a later reader may.
+    settings.allKeys();
+    QStringList found;
+    for (const char* key : kPathSettings) {
+        const QString value = settings.value(QLatin1String(key)).toString();
+        if (value.isEmpty() || staysInside(value, folders))
+            continue;
+        found << QLatin1String(key) + QLatin1Char('=') + value;
+        settings.remove(QLatin1String(key));
+    }
+    if (found.isEmpty())
+        return true;
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        failure = QStringLiteral("data.ini could not be written without the settings that point "
+                                 "outside the program's folders");
+        return false;
+    }
+    qWarning().noquote() << "Settings of the package that point outside the program's folders "
+                            "were left out:"
+                         << found.join(QStringLiteral(", "));
+    dropped << found;
+    return true;
 }
 
 Report failed(const QString& detail)
@@ -492,6 +556,10 @@ Report Import(const QString& package, const ContentCheck& toolLibraryProblem,
                 break;
         } else if (!copyFile(from, to)) {
             fail(walk, QStringLiteral("Failed to copy file: ") + from);
+            break;
+        } else if (member.name == QLatin1String("data.ini") &&
+                   !dropOutsidePathSettings(to, folders, report.droppedSettings, walk.failure)) {
+            walk.ok = false;
             break;
         }
     }

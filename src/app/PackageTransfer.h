@@ -71,7 +71,8 @@ enum class Outcome {
     Hostile,     // the package holds an entry name that could land outside its folder
     Empty,       // the package holds none of the members
     Failed       // a member did not read (a toollib.json that is no tool library, a data.ini
-                 // with a value this program never writes), or a copy or a move failed:
+                 // with a value this program never writes or none at all), or a copy or a
+                 // move failed:
                  // nothing installed was changed (the user's files, the backups folder)
 };
 
@@ -82,6 +83,9 @@ struct Report
     QString backupFolder;  // import: where the replaced members were moved (empty: none replaced)
     QStringList skipped;   // entries not taken: symbolic links, files that are no members
     QStringList installed; // import: the members put in place, by name
+    // import: the settings of the package's data.ini that named a place outside the program
+    // folder and the user folder, left out, each as "<key>=<value>"
+    QStringList droppedSettings;
 };
 
 // Writes the installed set-up into the folder target (which exists). Copy failures are reported
@@ -96,8 +100,11 @@ using ContentCheck = std::function<QString(const QByteArray& content)>;
 
 // Installs the package folder into folders.user as described above. A toollib.json is taken only
 // when toolLibraryProblem finds nothing wrong with it (without a check it is refused): any other
-// JSON would empty the user's library. The backup goes to "backups/import-<date and time>" in
-// the user folder.
+// JSON would empty the user's library. A data.ini is taken when it holds settings (an empty one
+// is refused), without the settings that name a file or folder ("UserData/TemplatePath",
+// "Config/UsedConfig", "StatusPreProcessing/PostProcessor", "MainInterface/DefaultPath") outside
+// folders.program and folders.user: those are left out and listed in the report. The backup goes
+// to "backups/import-<date and time>" in the user folder.
 Report Import(const QString& package, const ContentCheck& toolLibraryProblem,
               const Folders& folders = InstalledFolders());
 

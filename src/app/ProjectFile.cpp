@@ -330,7 +330,7 @@ ReadResult ReadOldProject(const QString& path)
     return result;
 }
 
-SaveResult SaveProjectText(const QString& path, const QByteArray& text)
+SaveResult SaveProjectText(const QString& path, const QByteArray& text, QString* error)
 {
     const QFileInfo file(path);
     if (file.fileName().isEmpty())
@@ -338,9 +338,13 @@ SaveResult SaveProjectText(const QString& path, const QByteArray& text)
     const QStorageInfo storage(file.absolutePath());
     if (!storage.isValid() || storage.bytesAvailable() < text.size())
         return SaveResult::StorageError;
-    if (!AtomicFile::Write(path, text))
+    if (!AtomicFile::Write(path, text, error))
         return SaveResult::WriteError;
-    return QFileInfo::exists(path) ? SaveResult::Saved : SaveResult::WriteError;
+    if (QFileInfo::exists(path))
+        return SaveResult::Saved;
+    if (error)
+        *error = QStringLiteral("the file is not there after it was written");
+    return SaveResult::WriteError;
 }
 
 QString WithProjectSuffix(const QString& path)

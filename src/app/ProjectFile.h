@@ -107,8 +107,9 @@ enum class SaveResult { Saved, NameError, StorageError, WriteError };
 
 // Writes the project text atomically: the previous file stays whole unless the new one is
 // completely written. Refuses a path without file name, and a folder whose free space is smaller
-// than the text (or cannot be determined).
-SaveResult SaveProjectText(const QString& path, const QByteArray& text);
+// than the text (or cannot be determined). A WriteError comes with the reason in error, when
+// given ("File name too long").
+SaveResult SaveProjectText(const QString& path, const QByteArray& text, QString* error = nullptr);
 
 // A save name with the project suffix: a name typed without ".vesk" gets it, so that open,
 // drop and the command line take the file.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <array>
 
@@ -35,6 +36,27 @@ std::size_t indexOf(Kind kind)
     return std::size_t(kind);
 }
 
+// Outside files are read on worker threads too.
+QMutex s_failureMutex;
+QString s_failingPath;
+QString s_failureReason;
+
+// The reason a test made the file at path unreadable for; empty for every other file.
+QString injectedFailure(const QString& path)
+{
+    const QMutexLocker lock(&s_failureMutex);
+    if (s_failingPath.isEmpty() || QFileInfo(path).absoluteFilePath() != s_failingPath)
+        return QString();
+    return s_failureReason;
+}
+
+Status cannotOpen(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return Status::CannotOpen;
+}
+
 } // namespace
 
 qint64 Limit(Kind kind)
@@ -48,13 +70,30 @@ void SetLimitForTesting(Kind kind, qint64 bytes)
     testLimits()[indexOf(kind)] = bytes > 0 ? bytes : 0;
 }
 
-Status Read(const QString& path, Kind kind, QByteArray* content)
+QString NotAFileReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return QString();
+    if (!info.exists())
+        return QStringLiteral("it does not exist");
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    return QStringLiteral("it is no regular file (a pipe, a device or a socket)");
+}
+
+Status Read(const QString& path, Kind kind, QByteArray* content, QString* why)
 {
     content->clear();
     const QFileInfo info(path);
+    if (!info.isFile())
+        return cannotOpen(why, NotAFileReason(path));
+    const QString injected = injectedFailure(path);
+    if (!injected.isEmpty())
+        return cannotOpen(why, injected);
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::CannotOpen;
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotOpen(why, file.errorString());
     const qint64 limit = Limit(kind);
     if (file.size() > limit)
         return Status::TooLarge;
@@ -66,7 +105,7 @@ Status Read(const QString& path, Kind kind, QByteArray* content)
     for (;;) {
         const qint64 got = file.read(block.data(), qint64(block.size()));
         if (got < 0)
-            return Status::CannotOpen;
+            return cannotOpen(why, file.errorString());
         if (got == 0)
             break;
         if (read.size() + got > limit)
@@ -75,6 +114,20 @@ Status Read(const QString& path, Kind kind, QByteArray* content)
     }
     *content = std::move(read);
     return Status::Read;
+}
+
+OpenFailureForTesting::OpenFailureForTesting(const QString& path, const QString& reason)
+{
+    const QMutexLocker lock(&s_failureMutex);
+    s_failingPath = QFileInfo(path).absoluteFilePath();
+    s_failureReason = reason;
+}
+
+OpenFailureForTesting::~OpenFailureForTesting()
+{
+    const QMutexLocker lock(&s_failureMutex);
+    s_failingPath.clear();
+    s_failureReason.clear();
 }
 
 QString TooLargeLogText(const QString& path, Kind kind)

@@ -33,7 +33,26 @@ enum class Status {
 
 // The regular file at path, whole, into content (left empty unless Read) when it holds no more
 // than the kind's bound; a file that grows beyond it while being read is refused all the same.
-Status Read(const QString& path, Kind kind, QByteArray* content);
+// When it cannot be opened and why is given, why says so for a message: "it does not exist",
+// "it is a folder", "it is no regular file (a pipe, a device or a socket)" or the system's reason
+// ("Permission denied").
+Status Read(const QString& path, Kind kind, QByteArray* content, QString* why = nullptr);
+
+// Why what stands at path is no regular file to read, in the words Read gives; empty for a
+// regular file. Nothing is opened.
+QString NotAFileReason(const QString& path);
+
+// Tests: while an object of this class lives, every Read of the file at path fails as one the
+// process may not read does, with the reason given (tests run as root, for whom permissions
+// never fail). Not nested.
+class OpenFailureForTesting
+{
+public:
+    OpenFailureForTesting(const QString& path, const QString& reason);
+    ~OpenFailureForTesting();
+    OpenFailureForTesting(const OpenFailureForTesting&) = delete;
+    OpenFailureForTesting& operator=(const OpenFailureForTesting&) = delete;
+};
 
 // For the log: "<path> holds more than <n> bytes, more than a file of its kind can need; it is
 // not read".

@@ -122,7 +122,8 @@ QByteArray WithoutSerializedValues(const QByteArray& content)
 
 namespace {
 
-// Settings are read on worker threads too (the resampling reads its tolerance).
+// Settings are read on worker threads too (the resampling reads its tolerance). The mutex guards
+// both lists of files not read.
 QMutex s_tooLargeMutex;
 QStringList s_tooLarge;
 
@@ -139,14 +140,44 @@ bool noteTooLarge(const QString& path)
 
 } // namespace
 
-bool PrepareForReading(const QString& path, bool mayRewrite)
+namespace {
+
+// Settings standing for the shipped ones that could not be read or held nothing.
+QVector<NotRead> s_notRead;
+
+void noteNotRead(const QString& path, const QString& reason)
 {
-    if (!QFileInfo(path).isFile())
-        return !QFileInfo::exists(path); // a pipe or a device is never handed over
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    {
+        const QMutexLocker lock(&s_tooLargeMutex);
+        for (const NotRead& noted : s_notRead) {
+            if (noted.path == absolute)
+                return;
+        }
+        s_notRead.append({absolute, reason});
+    }
+    // Logged once, outside the lock: the log may read settings itself.
+    qWarning().noquote() << "The settings file" << absolute << "is not read:" << reason
+                         << "- the shipped settings are used, and the file is left as it is";
+}
+
+// See PrepareForReading. With mustHoldSettings, a file that exists but cannot be read or holds
+// nothing is not handed over either (and noted): the settings class would read it as a file
+// without keys, which for data.ini is a program without interface texts or machine.
+bool prepare(const QString& path, bool mayRewrite, bool mustHoldSettings)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true; // the settings class finds nothing to read, and a write makes the file
     QByteArray content;
-    switch (BoundedFile::Read(path, BoundedFile::Kind::Settings, &content)) {
+    QString why;
+    switch (BoundedFile::Read(path, BoundedFile::Kind::Settings, &content, &why)) {
     case BoundedFile::Status::CannotOpen:
-        return true; // the settings class finds nothing to read either
+        if (mustHoldSettings)
+            noteNotRead(path, why);
+        // A pipe or a device is never handed over; a file the settings class cannot open
+        // either gives it nothing to read.
+        return !mustHoldSettings && info.isFile();
     case BoundedFile::Status::TooLarge:
         if (noteTooLarge(path))
             qWarning().noquote() << BoundedFile::TooLargeLogText(path, BoundedFile::Kind::Settings)
@@ -154,6 +185,10 @@ bool PrepareForReading(const QString& path, bool mayRewrite)
         return false;
     case BoundedFile::Status::Read:
         break;
+    }
+    if (mustHoldSettings && content.trimmed().isEmpty()) {
+        noteNotRead(path, QStringLiteral("it is empty"));
+        return false;
     }
     if (!FindSerializedValue(content))
         return true;
@@ -172,9 +207,16 @@ bool PrepareForReading(const QString& path, bool mayRewrite)
     return true;
 }
 
+} // namespace
+
+bool PrepareForReading(const QString& path, bool mayRewrite)
+{
+    return prepare(path, mayRewrite, false);
+}
+
 QString PathToRead(const QString& path, bool mayRewrite, const QString& defaults)
 {
-    if (PrepareForReading(path, mayRewrite))
+    if (prepare(path, mayRewrite, !defaults.isEmpty()))
         return path;
     static QTemporaryDir standIns;
     const QString standIn =
@@ -191,6 +233,12 @@ QStringList FilesTooLarge()
 {
     const QMutexLocker lock(&s_tooLargeMutex);
     return s_tooLarge;
+}
+
+QVector<NotRead> SettingsNotRead()
+{
+    const QMutexLocker lock(&s_tooLargeMutex);
+    return s_notRead;
 }
 
 } // namespace IniInput

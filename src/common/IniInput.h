@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -33,11 +34,24 @@ bool PrepareForReading(const QString& path, bool mayRewrite);
 // The path to hand to Qt's settings class for the file at path: the path itself when
 // PrepareForReading allows it, otherwise a stand-in file of this process, where nothing written
 // is kept beyond the process. The stand-in starts as a copy of defaults (the shipped settings)
-// when they are given and may be read themselves; otherwise every key reads as absent.
+// when they are given and may be read themselves; otherwise every key reads as absent. When
+// defaults are given, a file that exists but cannot be read (no regular file, no permission) or
+// holds nothing but blanks is not handed over either: the shipped settings stand for it, it is
+// left as it is, and it is named in a warning and in SettingsNotRead().
 QString PathToRead(const QString& path, bool mayRewrite, const QString& defaults = QString());
 
 // The files PrepareForReading refused as too large, each once, in the order met: the start tells
 // the user of them.
 QStringList FilesTooLarge();
+
+struct NotRead
+{
+    QString path;   // absolute
+    QString reason; // why, for a message ("it is empty", "Permission denied")
+};
+
+// The files PathToRead did not read in place of their defaults because they could not be read or
+// held nothing, each once, in the order met: the start tells the user of them.
+QVector<NotRead> SettingsNotRead();
 
 } // namespace IniInput

@@ -24,13 +24,18 @@ QString settingValue()
 }
 
 // The file whole, unless it cannot be opened or is far larger than a post-processor file can be
-// (said in the log).
-bool readFile(const QString& path, QByteArray* content)
+// (said in the log); why, when given, then says which.
+bool readFile(const QString& path, QByteArray* content, QString* why = nullptr)
 {
     const BoundedFile::Status read =
-        BoundedFile::Read(path, BoundedFile::Kind::PostProcessor, content);
-    if (read == BoundedFile::Status::TooLarge)
+        BoundedFile::Read(path, BoundedFile::Kind::PostProcessor, content, why);
+    if (read == BoundedFile::Status::TooLarge) {
         qWarning().noquote() << FileTooLargeText(path, BoundedFile::Kind::PostProcessor);
+        if (why)
+            *why = QStringLiteral("it holds more than %1 bytes, more than a post-processor file "
+                                  "can need")
+                       .arg(BoundedFile::Limit(BoundedFile::Kind::PostProcessor));
+    }
     return read == BoundedFile::Status::Read;
 }
 
@@ -63,13 +68,19 @@ PostProcessorConfigulation::PostProcessorConfigulation()
 }
 
 PostProcessorConfigulation::PostProcessorConfigulation(const QString& filePath)
+    : m_filePath(filePath)
 {
     // A file that cannot be read parses as an empty document: the same log lines follow as for
     // a malformed one, and every field keeps its default.
     QByteArray content;
-    if (!readFile(filePath, &content))
-        qWarning() << "Open file failed" << Q_FUNC_INFO << "\tUserPostProcessor:" << filePath;
+    QString why;
+    if (!readFile(filePath, &content, &why))
+        qWarning() << "Open file failed" << Q_FUNC_INFO << "\tUserPostProcessor:" << filePath
+                   << why;
     Load(content);
+    // The first reason stands: a file that was not read is also no XML document.
+    if (!why.isEmpty())
+        m_problem = why;
 }
 
 PostProcessorConfigulation::PostProcessorConfigulation(const QByteArray& content, ContentTag)
@@ -87,11 +98,20 @@ PostProcessorConfigulation::FromXml(const QByteArray& content)
 void PostProcessorConfigulation::Load(const QByteArray& content)
 {
     XmlInput::Error error;
-    if (!XmlInput::Parse(content, m_document, &error))
+    if (!XmlInput::Parse(content, m_document, &error)) {
         qWarning()
             << QStringLiteral("errorLine:%1 errorColumn:%2").arg(error.line).arg(error.column)
             << error.message;
+        m_problem = QStringLiteral("it is no XML document (line %1, column %2: %3)")
+                        .arg(error.line)
+                        .arg(error.column)
+                        .arg(error.message);
+    }
     rootElement = m_document.documentElement();
+    if (m_problem.isEmpty() &&
+        rootElement.firstChildElement(QStringLiteral("Configulation")).isNull())
+        m_problem = QStringLiteral("it holds no output template (no \"Configulation\" element "
+                                   "under its root)");
     if (!ParseRegulation(rootElement.firstChildElement(QStringLiteral("Regulation"))))
         qWarning() << "Initial regulation failed";
     const QDomElement actions = rootElement.firstChildElement(QStringLiteral("PrePostActions"));

@@ -88,6 +88,12 @@ public:
     QString OutputFilePath(const QDomElement& configulation, const QString& projectFile,
                            QString* error = nullptr) const;
 
+    // The file read; empty when the configuration was made from a text.
+    const QString& FilePath() const { return m_filePath; }
+    // Why the file gives no output template, for the user: it was not read (and why), it is no
+    // XML document (where), or it holds none. Empty when it holds one.
+    const QString& Problem() const { return m_problem; }
+
     QDomElement rootElement;
     QString rapid;
     QString linear;
@@ -112,6 +118,8 @@ private:
 
     // Keeps the parsed tree alive for rootElement and the templates found in it.
     QDomDocument m_document;
+    QString m_filePath;
+    QString m_problem;
 };
 
 } // namespace VESK

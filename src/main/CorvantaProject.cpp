@@ -190,9 +190,10 @@ bool Corvanta::writeProject(bool tell)
     const QJsonObject project = ProjectToJson();
     const QString path = m_projectPath;
     ProjectFile::SaveResult result = ProjectFile::SaveResult::WriteError;
+    QString error;
     if (!LongWork::Run(workText("SaveStep"), 1, [&] {
             const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
-            result = ProjectFile::SaveProjectText(path, text);
+            result = ProjectFile::SaveProjectText(path, text, &error);
         })) {
         // Cancelled: nothing was written.
         created->setText(createdBefore);
@@ -218,7 +219,10 @@ bool Corvanta::writeProject(bool tell)
     case ProjectFile::SaveResult::WriteError:
         break;
     }
-    Prompts::Warning(this, title, Text(group, QStringLiteral("ErrorMsg")));
+    // The file and why (a name too long for the file system, no space left, no permission): the
+    // user can choose another name or place.
+    Prompts::Warning(this, title,
+                     VESK::WithFileAndReason(Text(group, QStringLiteral("ErrorMsg")), path, error));
     return false;
 }
 
@@ -429,11 +433,10 @@ bool Corvanta::LoadTemplate()
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    // The template is read-only, so that saving a job started from it never changes it.
-    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (file.permissions() != readOnly)
-        file.setPermissions(readOnly);
     file.close();
+    // The template is kept from a save by opening it as a job without a path (below). Its
+    // permissions are left alone: the setting may name any file of the user's (a package's
+    // data.ini set it), and the program changes no permission of a file it does not own.
     OpenFile(path);
     m_projectPath.clear();
     setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());

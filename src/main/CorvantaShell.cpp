@@ -162,10 +162,14 @@ void Corvanta::ImportPackageSlot()
     if (report.installed.contains(QStringLiteral("toollib.json")))
         if (VESK::ToolsManager* library = VESK::ToolsManager::existingInstance())
             library->ReloadLibrary();
-    Prompts::Information(this, title,
-                         report.backupFolder.isEmpty()
-                             ? text("SucessfulMsg")
-                             : text("SucessfulBackupMsg").arg(report.backupFolder));
+    QString done = report.backupFolder.isEmpty()
+                       ? text("SucessfulMsg")
+                       : text("SucessfulBackupMsg").arg(report.backupFolder);
+    // Settings that would send the program to the user's other files were left out.
+    if (!report.droppedSettings.isEmpty())
+        done += QStringLiteral("\n\n") +
+                text("DroppedSettingsMsg").arg(report.droppedSettings.join(QLatin1Char('\n')));
+    Prompts::Information(this, title, done);
     ProgramRestart::Request();
 }
 

@@ -87,9 +87,14 @@ ConfigChoice SettleMachineDescription(ParaReader& reader)
     const QString installed = ProgramFolder::InstalledPath(relative);
     const QFileInfo file(installed == ProgramFolder::FilePath(relative) ? relative : installed);
     if (!file.exists() || !file.isFile()) {
+        // A folder, a pipe or a link to a device offered under a description's name: the user
+        // is told which file it was and what stands there instead.
         ReportStartFailure(Prompts::MessageKind::Information, nullptr,
                            VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
-                           VESK::Tr(QStringLiteral("Main"), QStringLiteral("ConfigFileErrorMsg")),
+                           VESK::WithFileAndReason(VESK::Tr(QStringLiteral("Main"),
+                                                            QStringLiteral("ConfigFileErrorMsg")),
+                                                   file.absoluteFilePath(),
+                                                   BoundedFile::NotAFileReason(file.filePath())),
                            QStringLiteral(":/Icon/Logo.png"));
         return {ConfigOutcome::Missing, QString()};
     }
@@ -123,20 +128,24 @@ bool PrepareUserFolder(QString* error)
 
 int ReportSettingsNotRead()
 {
-    const QStringList files = IniInput::FilesTooLarge();
-    if (files.isEmpty())
+    const QStringList tooLarge = IniInput::FilesTooLarge();
+    const QVector<IniInput::NotRead> notRead = IniInput::SettingsNotRead();
+    if (tooLarge.isEmpty() && notRead.isEmpty())
         return 0;
     QStringList texts;
     // Both filled in one pass: a path holding "%1" or "%2" (a folder named "a%2Fb") stays as it
     // is, instead of taking the bound in place of its own text.
     const QString limit = QString::number(BoundedFile::Limit(BoundedFile::Kind::Settings));
-    for (const QString& file : files)
+    for (const QString& file : tooLarge)
         texts << VESK::Tr(QStringLiteral("Main"), QStringLiteral("SettingsTooLargeMsg"))
                      .arg(QDir::toNativeSeparators(file), limit);
+    for (const IniInput::NotRead& file : notRead)
+        texts << VESK::Tr(QStringLiteral("Main"), QStringLiteral("SettingsNotReadMsg"))
+                     .arg(QDir::toNativeSeparators(file.path), file.reason);
     showMessage(Prompts::MessageKind::Warning, nullptr,
                 VESK::Tr(QStringLiteral("Main"), QStringLiteral("Title")),
                 texts.join(QStringLiteral("\n\n")), QStringLiteral(":/Icon/Logo.png"));
-    return files.size();
+    return texts.size();
 }
 
 void SetSplash(QSplashScreen* splash)

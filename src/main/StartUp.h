@@ -46,8 +46,9 @@ QStringList UserFileNames();
 // the reason. Either way the temporary files of saves that did not finish are removed from it.
 bool PrepareUserFolder(QString* error);
 
-// Tells the user of every settings file that was too large to be read (IniInput::FilesTooLarge):
-// one warning box naming each file and the bound. The program goes on with its defaults and
+// Tells the user of every settings file that was too large to be read (IniInput::FilesTooLarge)
+// and of a data.ini that was empty or could not be read (IniInput::SettingsNotRead): one warning
+// box naming each file with the bound or the reason. The program goes on with its defaults and
 // leaves the files as they are. Returns how many files were named.
 int ReportSettingsNotRead();
 

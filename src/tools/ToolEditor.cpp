@@ -19,6 +19,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -584,8 +586,53 @@ void ToolEditor::SetupTool()
     tool->UpdateItemText();
 }
 
+QString ToolEditor::FormProblem() const
+{
+    // A chain saw takes its values from the chain-saw library, not from the form.
+    if (!CurrentTool || m_type->currentData().toInt() == int(ToolType::ChainSaw))
+        return QString();
+    const QVariant spindleEntry = m_spindle->currentData();
+    const int spindle = spindleEntry.isValid() ? spindleEntry.toInt() : CurrentTool->SpindleNo;
+    const int pocket = m_toolNo->currentText().toInt();
+    QJsonArray transform;
+    for (const QLineEdit* edit : m_transform)
+        transform.append(double(numberOf(edit)));
+    QJsonObject values{{QStringLiteral("Index"), m_index->text().toInt()},
+                       {QStringLiteral("SpindleNo"), spindle},
+                       {QStringLiteral("ToolNo"), pocket},
+                       {QStringLiteral("Length"), double(numberOf(m_length))},
+                       {QStringLiteral("BladeLength"), double(numberOf(m_bladeLength))},
+                       {QStringLiteral("Diameter"), double(numberOf(m_diameter))},
+                       {QStringLiteral("HandleDiameter"), double(numberOf(m_handleDiameter))},
+                       {QStringLiteral("Transform"), transform}};
+    bool speedIsNumber = false;
+    const float speed = m_rpm->text().toFloat(&speedIsNumber);
+    if (speedIsNumber)
+        values.insert(QStringLiteral("Rpm"), double(speed));
+    const QString problem = ToolLibraryFile::ToolValueProblem(values);
+    if (!problem.isEmpty())
+        return problem;
+    // One tool per pocket of a spindle in each list: the library reads no second one back.
+    QList<const ToolData*> others;
+    if (const QTreeWidgetItem* list = CurrentTool->parent()) {
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->type() == kToolItemType)
+                others.append(static_cast<const ToolData*>(list->child(i)));
+        }
+    }
+    return ToolLibraryFile::PocketProblem(others, spindle, pocket, CurrentTool);
+}
+
 void ToolEditor::OkBtnClicked()
 {
+    // Values no tool can have are not taken: the form stays open for them to be mended.
+    const QString problem = FormProblem();
+    if (!problem.isEmpty()) {
+        Prompts::Warning(this, text(QStringLiteral("Title")),
+                         text(QStringLiteral("RefusedValuesErrorMsg")) + QLatin1Char('\n') +
+                             problem);
+        return;
+    }
     SetupTool();
     emit NotifyObserver();
     close();

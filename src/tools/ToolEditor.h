@@ -1,5 +1,6 @@
 #pragma once
 #include "BoundedImage.h"
+#include "ToolLibraryFile.h"
 
 #include <Inventor/SbVec3f.h>
 
@@ -44,6 +45,11 @@ public:
     void LoadTool(ToolData* tool);
     // Writes the form into the tool being edited.
     void SetupTool();
+    // Why the form's values cannot be accepted: values no tool can have (as the tool library
+    // reads them, ToolLibraryFile::ToolValueProblem), or a pocket of the spindle that another
+    // tool of the same list holds. Empty when they can; a chain saw's values come from its
+    // library and are not judged here.
+    QString FormProblem() const;
     ToolData* GetCurrentTool() const { return CurrentTool; }
 
     // The contour text read back, or an empty contour when it is no closed profile.
@@ -61,7 +67,7 @@ public:
     static constexpr qint64 kMaxPicturePixels = BoundedImage::kMaxPixels;
     static constexpr int kMaxPictureSide = BoundedImage::kMaxSide;
     // Most pockets a spindle's range offers; a larger range is a fault of the machine file.
-    static constexpr int kMaxPockets = 1000;
+    static constexpr int kMaxPockets = ToolLibraryFile::kMostPockets;
 
     // The pocket numbers a spindle of that "range" text offers: 1 to the number when it is above
     // 1, else the single pocket 1.

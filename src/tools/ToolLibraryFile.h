@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -29,20 +30,44 @@ struct ReadResult
     ReadStatus status = ReadStatus::Missing;
     QString error;                                // why the file could not be read or parsed
     int skippedEntries = 0;                       // "tool..." entries that held no tool
+    // Tools not taken, each named with why (see ToolValueProblem and the pocket rule of Parse)
+    QStringList refused;
     std::vector<std::unique_ptr<ToolData>> tools; // new tools, in the file's key order
 
     // True when the file holds something this program could not take in: it must not be
     // overwritten without keeping a copy.
     bool Failed() const
     {
-        return (status != ReadStatus::Read && status != ReadStatus::Missing) || skippedEntries > 0;
+        return (status != ReadStatus::Read && status != ReadStatus::Missing) ||
+               skippedEntries > 0 || !refused.isEmpty();
     }
 };
 
 // Reads the tool library file at path.
 ReadResult Read(const QString& path);
 
-// Reads the content of a tool library file.
+// The most pockets a spindle's magazine has: the tool editor offers no more.
+constexpr int kMostPockets = 1000;
+
+// Why a tool's values (its object form, or any part of it) are none a tool can have; empty when
+// they are all right. Only the values present are judged: "Index" and "Direction" are whole
+// numbers an int holds, "SpindleNo" one from 0, "ToolNo" a pocket from 0 (none chosen) to
+// kMostPockets, "Type" 0 to 3; the sizes and "Rpm" are numbers a float holds, "Length" and
+// "Diameter" above 0, "BladeLength" and "HandleDiameter" not below 0; the coordinates of
+// "Transform", "ContourPoints" and "ToolTip" are numbers a float holds.
+QString ToolValueProblem(const QJsonObject& tool);
+
+// ToolValueProblem of a tool's numbers.
+QString ToolProblem(const ToolData& tool);
+
+// Why a tool cannot go into that pocket of that spindle: a tool of the list other than except
+// holds it (named by its Index). Empty when none does; pocket 0 is no pocket and is held by none.
+QString PocketProblem(const QList<const ToolData*>& tools, int spindle, int pocket,
+                      const ToolData* except = nullptr);
+
+// Reads the content of a tool library file. A tool whose values ToolValueProblem refuses, or
+// that is in the pocket of a spindle a tool read before it holds (one tool per pocket; pocket 0
+// is none), is not taken: it is listed in refused with its key, its Index and why.
 ReadResult Parse(const QByteArray& content);
 
 // Why content is no tool library that could take the place of the user's (a package's
@@ -50,7 +75,8 @@ ReadResult Parse(const QByteArray& content);
 // ("version", a text, and one object "tool<N>" per tool) or of the older one ("toollib", an array
 // of tools); it holds no other member. A tool holds the numbers every tool has ("Index",
 // "SpindleNo", "ToolNo", "Length", "Diameter"), and each member a tool reads has the kind it is
-// read as. Decided on the JSON alone: no tool is made.
+// read as; its values are ones a tool can have, and no two tools share a pocket of a spindle (as
+// Parse takes them). Decided on the JSON alone: no tool is made.
 QString LibraryProblem(const QByteArray& content);
 
 // One key "tool<N>" per tool, numbered from 0 in list order, each the tool's object form.

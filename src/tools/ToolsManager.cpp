@@ -361,6 +361,15 @@ void ToolsManager::RemoveInstalledTools()
     InstalledTopItem->addChildren(keptRows);
 }
 
+QString ToolsManager::libraryRefusal(const ToolData& tool, const ToolData* replaced) const
+{
+    const QString problem = ToolLibraryFile::ToolProblem(tool);
+    if (!problem.isEmpty())
+        return problem;
+    return ToolLibraryFile::PocketProblem(toolsUnder(LibraryTopItem), tool.SpindleNo, tool.ToolNo,
+                                          replaced);
+}
+
 void ToolsManager::CopyTo()
 {
     bool copiedIntoLibrary = false;
@@ -372,7 +381,18 @@ void ToolsManager::CopyTo()
         const bool fromInstalled = tool->parent() == InstalledTopItem;
         copiedIntoLibrary = copiedIntoLibrary || fromInstalled;
         QTreeWidgetItem* target = fromInstalled ? LibraryTopItem : InstalledTopItem;
-        if (ToolData* same = FindToolByIndex(tool->Index, target)) {
+        ToolData* same = FindToolByIndex(tool->Index, target);
+        // The library takes only what it reads back at the next start: a tool of a project may
+        // hold values no tool can have, or the pocket of another library tool.
+        if (fromInstalled) {
+            const QString refused = libraryRefusal(*tool, same);
+            if (!refused.isEmpty()) {
+                tellUser(text(QStringLiteral("CopyRefusedErrorMsg"))
+                             .arg(tool->GetDescription(), refused));
+                continue;
+            }
+        }
+        if (same) {
             same->UpdateFrom(*tool);
             continue;
         }
@@ -508,11 +528,19 @@ void ToolsManager::LoadingLocalTools()
     if (m_libraryLoadFailed) {
         qWarning() << "tool library not fully read, it will be kept as a backup:" << ToolLibPath
                    << result.error << "entries without a tool:" << result.skippedEntries;
-        tellLoadFailure(
-            result.skippedEntries > 0 && result.status == Status::Read
-                ? text(QStringLiteral("UnreadEntriesErrorMsg"))
-                      .arg(ToolLibPath, QString::number(result.skippedEntries))
-                : text(QStringLiteral("LoadFailedErrorMsg")).arg(ToolLibPath, result.error));
+        QStringList reasons;
+        if (result.status != Status::Read)
+            reasons << text(QStringLiteral("LoadFailedErrorMsg")).arg(ToolLibPath, result.error);
+        if (result.skippedEntries > 0)
+            reasons << text(QStringLiteral("UnreadEntriesErrorMsg"))
+                           .arg(ToolLibPath, QString::number(result.skippedEntries));
+        // Each tool refused is named with the value that no tool can have.
+        if (!result.refused.isEmpty()) {
+            qWarning().noquote() << "tools refused:" << result.refused.join(QStringLiteral("; "));
+            reasons << text(QStringLiteral("RefusedToolsErrorMsg"))
+                           .arg(ToolLibPath, result.refused.join(QLatin1Char('\n')));
+        }
+        tellLoadFailure(reasons.join(QLatin1Char('\n')));
     }
     if (result.status != Status::Read)
         return;

@@ -134,6 +134,9 @@ private:
     void tellUser(const QString& text);
     void sortBothLists(int column);
     QList<const ToolData*> toolsUnder(const QTreeWidgetItem* top) const;
+    // Why the library cannot take the tool (in place of replaced, when it takes its values):
+    // values no tool can have, or a pocket another library tool holds. Empty when it can.
+    QString libraryRefusal(const ToolData& tool, const ToolData* replaced) const;
     bool everyObserverAllowsRemoval(ToolData* tool);
     void detachRow(ToolData* tool);
 

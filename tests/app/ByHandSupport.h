@@ -153,12 +153,23 @@ protected:
     // Starts the program and waits for its main window.
     void Start(const QStringList& arguments = {})
     {
+        ASSERT_NO_FATAL_FAILURE(Launch(arguments));
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    }
+
+    // Starts the program; what it shows before its main window is the test's to answer.
+    void Launch(const QStringList& arguments = {})
+    {
         program = std::make_unique<QProcess>();
         program->setProcessEnvironment(environment);
         program->setWorkingDirectory(workingDir.path());
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program->start(folder.FilePath(QStringLiteral("corvanta")), arguments);
         ASSERT_TRUE(program->waitForStarted(30000));
+    }
+
+    void WaitForMainWindow()
+    {
         main = WaitForWindow("the main window", [](const QJsonObject& window) {
             return ByHand::ClassOf(window) == QLatin1String("Corvanta");
         });

@@ -436,10 +436,33 @@ TEST_F(MainWindowTest, ASaveThatFailsOnTheDiskWarnsAndKeepsTheSavedProject)
         w.SaveFile();
         EXPECT_EQ(failure.Failures(), 1);
         ASSERT_EQ(prompts->Requests().size(), 1u);
-        EXPECT_EQ(prompts->Requests()[0].text, Text("SaveFile", "ErrorMsg"));
+        // The message names the file and why after its own text.
+        const QString start =
+            Text("SaveFile", "ErrorMsg") + "\n" + QDir::toNativeSeparators(path) + ": ";
+        EXPECT_TRUE(prompts->Requests()[0].text.startsWith(start))
+            << prompts->Requests()[0].text.toStdString();
+        EXPECT_GT(prompts->Requests()[0].text.size(), start.size());
         EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
         EXPECT_EQ(folder.Read(QStringLiteral("job.vesk")), before);
     }
+}
+
+// A name longer than the file system takes (256 bytes) said only "The project could not be
+// saved.": the warning names the file and the reason the system gave.
+TEST_F(MainWindowTest, ASaveUnderANameTooLongNamesTheFileAndWhy)
+{
+    Corvanta& w = Build();
+    const QString name = QString(251, QLatin1Char('j')) + QStringLiteral(".vesk");
+    ASSERT_EQ(QFile::encodeName(name).size(), 256);
+    const QString path = folder.FilePath(name);
+    prompts->AnswerText(path);
+    w.SaveFile();
+    ASSERT_EQ(prompts->Requests().size(), 2u);
+    EXPECT_EQ(prompts->Requests()[1].messageKind, Prompts::MessageKind::Warning);
+    EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", "ErrorMsg") + "\n" +
+                                               QDir::toNativeSeparators(path) +
+                                               ": File name too long");
+    EXPECT_TRUE(QDir(folder.Path()).entryList({"*.vesk*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(MainWindowTest, GeneratingAfterACancelledSaveStops)
@@ -840,16 +863,21 @@ TEST_F(MainWindowTest, ImportSaysSoForAFileItCannotRead)
 // --- template
 // -----------------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, TemplateOpensAsAJobWithoutPathAndBecomesReadOnly)
+// The template is kept from a save by opening it without a path. Its permissions stay as they
+// were: the start made whatever file the setting named read-only, also one of the user's outside
+// every folder of the program.
+TEST_F(MainWindowTest, TemplateOpensAsAJobWithoutPathAndKeepsItsPermissions)
 {
     const QString path = folder.Write(QStringLiteral("template.vesk"), json(sampleProject()));
+    const QFileDevice::Permissions before = QFileInfo(path).permissions();
+    ASSERT_TRUE(before & QFileDevice::WriteOwner);
     Set(QStringLiteral("UserData/TemplatePath"), path);
     Corvanta& w = Build();
     EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
     EXPECT_TRUE(w.ProjectPath().isEmpty());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
-    EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(QFileInfo(path).permissions(), before);
 
     prompts->Clear();
     prompts->AnswerCancel();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -357,6 +358,34 @@ TEST_F(MainWindowShell, ImportAnsweredNoGoesStraightToThePackage)
     EXPECT_EQ(Asked(1).title, Text("ImportPackage", "Title"));
     EXPECT_EQ(Read(folder.FilePath("data.ini")),
               "[Config]\nUsedConfig=machineSample/TwinSpindle.xml\n");
+    EXPECT_EQ(restarts.Count(), 1);
+}
+
+// A package's data.ini named a file of the user's outside every folder of the program as the
+// template, and the next start made it read-only. The package is installed without that setting,
+// and the user is told which settings were left out.
+TEST_F(MainWindowShell, ImportLeavesOutSettingsThatPointOutsideTheProgramsFoldersAndSaysSo)
+{
+    Build();
+    QTemporaryDir outside;
+    const QString secret = Write(outside.filePath("notes.vesk"), "the user's own file");
+    QTemporaryDir package;
+    Write(package.filePath("data.ini"),
+          "[Config]\nUsedConfig=machineSample/TwinSpindle.xml\n[UserData]\nTemplatePath=" +
+              secret.toUtf8() + "\n");
+    prompts->AnswerButton(QMessageBox::No);
+    prompts->AnswerText(package.path());
+    AboutEntry(2)->trigger();
+    ASSERT_EQ(prompts->Requests().size(), 3u);
+    EXPECT_EQ(Asked(2).messageKind, Prompts::MessageKind::Information);
+    EXPECT_TRUE(Asked(2).text.endsWith("\n\n" +
+                                       Text("ImportPackage", "DroppedSettingsMsg")
+                                           .arg(QStringLiteral("UserData/TemplatePath=") + secret)))
+        << Asked(2).text.toStdString();
+    QSettings installed(folder.FilePath("data.ini"), QSettings::IniFormat);
+    EXPECT_EQ(installed.value("Config/UsedConfig").toString(),
+              QStringLiteral("machineSample/TwinSpindle.xml"));
+    EXPECT_FALSE(installed.contains("UserData/TemplatePath"));
     EXPECT_EQ(restarts.Count(), 1);
 }
 

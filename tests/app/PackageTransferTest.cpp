@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -412,7 +413,11 @@ TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
         {"toollib.json", "{\"version\": \"3.3\"}", false, 17},
         {"data.ini", "[MainInterface]\nLanguage=English\n", false, 32},
         {"toollib.json", "{\"version\": \"3.3\"}", true, 18},
-        {"data.ini", "", true},
+        // An empty data.ini is not read at start (the shipped settings stand for it): installed,
+        // it would take the place of the user's settings for nothing.
+        {"data.ini", "", false},
+        {"data.ini", " \n\r\n", false},
+        {"data.ini", "[MainInterface]\nLanguage=English\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.member) + ": " + c.content.toStdString());
@@ -437,6 +442,67 @@ TEST_F(Package, AMemberThatDoesNotReadRefusesTheImport)
             EXPECT_EQ(Snapshot(Path("user")), user);
         }
     }
+}
+
+// A package's data.ini could name any file of the user's: "UserData/TemplatePath" made the start
+// strip the write permission of a file outside every folder of the program. The settings that
+// name a file or folder are taken only when they point inside the program folder or the user
+// folder, wherever the program takes them from; the others are left out and listed, and the rest
+// of the file is installed.
+TEST_F(Package, SettingsOfAPackageThatPointOutsideTheProgramsFoldersAreLeftOut)
+{
+    const QString secret = Write(Path("outside/notes.vesk"), "the user's own file");
+    const QFileDevice::Permissions permissions = QFileInfo(secret).permissions();
+    // A link of the user's set-up that the package leaves in place.
+    QDir().mkpath(Path("user/UserPostProcessor"));
+    ASSERT_TRUE(QFile::link(Path("outside"), Path("user/UserPostProcessor/elsewhere")));
+    const struct
+    {
+        const char* name;
+        QByteArray line; // under its group, or "[General]" with the key written as Qt writes it
+        QString dropped; // empty: kept
+    } cases[] = {
+        {"template outside", "[UserData]\nTemplatePath=" + secret.toUtf8(),
+         "UserData/TemplatePath=" + secret},
+        {"template climbing out", "[UserData]\nTemplatePath=../outside/notes.vesk",
+         "UserData/TemplatePath=../outside/notes.vesk"},
+        {"template in the user folder",
+         "[UserData]\nTemplatePath=" + Path("user/start.vesk").toUtf8(), QString()},
+        {"key written in the general group", "[General]\nUserData\\TemplatePath=" + secret.toUtf8(),
+         "UserData/TemplatePath=" + secret},
+        {"machine of the package", "[Config]\nUsedConfig=machineSample/New.xml", QString()},
+        {"machine climbing out", "[Config]\nUsedConfig=machineSample/../../outside/notes.vesk",
+         "Config/UsedConfig=machineSample/../../outside/notes.vesk"},
+        {"post-processor through a link",
+         "[StatusPreProcessing]\nPostProcessor=UserPostProcessor/elsewhere/notes.vesk",
+         "StatusPreProcessing/PostProcessor=UserPostProcessor/elsewhere/notes.vesk"},
+        {"post-processor outside", "[StatusPreProcessing]\nPostProcessor=/etc/passwd",
+         "StatusPreProcessing/PostProcessor=/etc/passwd"},
+        {"post-processor inside",
+         "[StatusPreProcessing]\nPostProcessor=UserPostProcessor/PostProcessor.xml", QString()},
+        {"default folder elsewhere", "[MainInterface]\nDefaultPath=" + Path("outside").toUtf8(),
+         "MainInterface/DefaultPath=" + Path("outside")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Path("pkg")).removeRecursively();
+        Write(Path("pkg/data.ini"), "[Dremholt]\nFormatCooridnate=true\n" + c.line + "\n");
+        Write(Path("pkg/machineSample/New.xml"), "new machine");
+        const PackageTransfer::Report report = Import(Path("pkg"));
+        ASSERT_EQ(report.outcome, PackageTransfer::Outcome::Done) << report.detail.toStdString();
+        EXPECT_EQ(report.droppedSettings,
+                  c.dropped.isEmpty() ? QStringList() : QStringList({c.dropped}));
+        QSettings installed(Path("user/data.ini"), QSettings::IniFormat);
+        EXPECT_EQ(installed.value("Dremholt/FormatCooridnate").toString(), "true");
+        if (!c.dropped.isEmpty()) {
+            const QString key = c.dropped.left(c.dropped.indexOf('='));
+            EXPECT_FALSE(installed.contains(key));
+        } else {
+            EXPECT_EQ(Read(Path("user/data.ini")), Read(Path("pkg/data.ini")));
+        }
+    }
+    EXPECT_EQ(Read(secret), "the user's own file");
+    EXPECT_EQ(QFileInfo(secret).permissions(), permissions);
 }
 
 TEST_F(Package, ImportTakesOnlyMembersAndNoLinks)

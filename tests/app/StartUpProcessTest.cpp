@@ -77,6 +77,30 @@ TEST_F(ProgramRun, ASettingsFileTooLargeToReadIsNamedAndTheProgramStartsWithTheD
     EXPECT_EQ(digest(), before) << "the user's file is left as it is";
 }
 
+// An empty data.ini gave a machine choice without title or text, then a window titled
+// " - 3.3.0.5" and "Not defined user post processor". The program starts on the shipped settings,
+// names the file and why, and leaves it as it is.
+TEST_F(ProgramRun, AnEmptySettingsFileIsNamedAndTheProgramStartsWithTheShippedSettings)
+{
+    const QString path = UserFile(QStringLiteral("data.ini"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
+        << output.toStdString();
+    const QString log = Log();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("No screen to ask on; answered as cancelled: message")) &&
+        log.contains(QStringLiteral("The settings file ") + path +
+                     QStringLiteral(" was not read: it is empty.")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Not defined user post processor")))
+        << log.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), 0) << "the user's file is left as it is";
+}
+
 TEST_F(ProgramRun, SecondStartExitsWithMinusOneAndLeavesTheFirstAlone)
 {
     SingleInstanceGuard running(SingleInstanceGuard::SessionKey(title));

@@ -3,15 +3,19 @@
 #include "BoundedFile.h"
 #include "IniInput.h"
 #include "LanguageReader.h"
+#include "NotARegularFile.h"
 #include "ParaReader.h"
+#include "ProgramFolder.h"
 #include "RecordingPrompts.h"
 #include "TempProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSplashScreen>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,8 @@ protected:
         QDir::setCurrent(folder.Path());
         folder.Write("language/english.json",
                      R"({"Main":{"Title":"T","SelectConfig":"Pick","ConfigFileErrorMsg":"Gone",)"
-                     R"("SettingsTooLargeMsg":"Settings %1 over %2 bytes"}})");
+                     R"("SettingsTooLargeMsg":"Settings %1 over %2 bytes",)"
+                     R"("SettingsNotReadMsg":"Settings %1 not read: %2"}})");
     }
     void TearDown() override
     {
@@ -139,20 +144,46 @@ TEST_F(StartUpFolder, ChosenDescriptionIsStoredRelativeToTheFolder)
     EXPECT_EQ(ini.value("Config/UsedConfig").toString(), QStringLiteral("machineSample/M.xml"));
 }
 
-TEST_F(StartUpFolder, ChosenFileThatVanishedShowsTheErrorAndWritesNothing)
+// A choice that cannot be used said only that the file "does not exist", also of a folder, a
+// pipe or a link to a device standing under a description's name: the message names the file and
+// what stands there.
+TEST_F(StartUpFolder, AChosenFileThatCannotBeReadIsNamedWithItsReasonAndNothingIsWritten)
 {
     Ini("");
     const QByteArray before = folder.Read("data.ini");
-    ScopedPrompts prompts;
-    prompts->AnswerText(QStringLiteral("Vanished.xml"));
+    QDir().mkpath(folder.FilePath("machineSample/Folder.xml"));
+    PipeInPlaceOfAFile pipe(folder.FilePath("machineSample/Pipe.xml"));
+    ASSERT_TRUE(pipe.Made());
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/zero"), folder.FilePath("machineSample/Zero.xml")));
+    const struct
     {
-        ParaReader reader;
-        EXPECT_EQ(StartUp::SettleMachineDescription(reader).outcome,
-                  StartUp::ConfigOutcome::Missing);
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"Vanished.xml", "it does not exist"},
+        {"Folder.xml", "it is a folder"},
+        {"Pipe.xml", "it is no regular file (a pipe, a device or a socket)"},
+        {"Zero.xml", "it is no regular file (a pipe, a device or a socket)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPrompts prompts;
+        prompts->AnswerText(QLatin1String(c.name));
+        {
+            ParaReader reader;
+            EXPECT_EQ(StartUp::SettleMachineDescription(reader).outcome,
+                      StartUp::ConfigOutcome::Missing);
+        }
+        ASSERT_EQ(prompts->Requests().size(), 2u);
+        EXPECT_EQ(prompts->Requests()[1].text,
+                  QStringLiteral("Gone\n%1: %2")
+                      .arg(QDir::toNativeSeparators(
+                               folder.FilePath(QStringLiteral("machineSample/") + c.name)),
+                           QLatin1String(c.reason)));
+        EXPECT_EQ(folder.Read("data.ini"), before);
     }
-    ASSERT_EQ(prompts->Requests().size(), 2u);
-    EXPECT_EQ(prompts->Requests()[1].text, QStringLiteral("Gone"));
-    EXPECT_EQ(folder.Read("data.ini"), before);
+    EXPECT_EQ(pipe.Opened(), 0);
 }
 
 TEST_F(StartUpFolder, EmptySampleFolderAndOkEndsWithoutMessage)
@@ -269,4 +300,62 @@ TEST_F(StartUpFolder, ASettingsFileTooLargeToReadIsNamedAndTheDefaultsAreUsed)
                 .arg(QDir::toNativeSeparators(path), QString::number(mine.size() - 1))))
             << prompts->Requests()[0].text.toStdString();
     EXPECT_EQ(folder.Read("user/data.ini"), mine) << "the user's file is left as it is";
+}
+
+// An empty data.ini (a disk that filled up while it was written) or one the program may not read
+// was taken for settings without keys: the start asked for a machine in a box without title or
+// text, and the window was titled " - 3.3.0.5". The shipped settings stand for it, the file is
+// left as it is, and the start names it with the reason.
+TEST_F(StartUpFolder, AnEmptyOrUnreadableSettingsFileIsNamedAndTheShippedSettingsAreUsed)
+{
+    folder.Write("machineSample/M.xml", "<root/>");
+    Ini("machineSample/M.xml");
+    const QString users = folder.SeparateUserFolder();
+    const struct
+    {
+        const char* user;
+        QByteArray content;
+        const char* reason;
+        bool unreadable;
+    } cases[] = {
+        {"empty", "", "it is empty", false},
+        {"blanks", " \n\t\r\n", "it is empty", false},
+        // Tests run as root, who may read every file: the failure is injected.
+        {"locked", "[Config]\nUsedConfig=machineSample/Gone.xml\n", "Permission denied", true},
+    };
+    ScopedPrompts prompts;
+    QStringList named;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        ProgramFolder::SetUserPath(users + QLatin1Char('/') + QLatin1String(c.user));
+        const QString path =
+            folder.Write(QStringLiteral("user/%1/data.ini").arg(c.user), c.content);
+        std::unique_ptr<BoundedFile::OpenFailureForTesting> failure;
+        if (c.unreadable)
+            failure = std::make_unique<BoundedFile::OpenFailureForTesting>(path, c.reason);
+        {
+            ParaReader reader;
+            EXPECT_EQ(reader.Text(QStringLiteral("MainInterface/Language")),
+                      QStringLiteral("English"));
+            const StartUp::ConfigChoice choice = StartUp::SettleMachineDescription(reader);
+            EXPECT_EQ(choice.outcome, StartUp::ConfigOutcome::Found);
+            EXPECT_EQ(choice.path, folder.FilePath("machineSample/M.xml"));
+            EXPECT_TRUE(prompts->Requests().empty()) << "no machine is asked for";
+        }
+        EXPECT_EQ(folder.Read(QStringLiteral("user/%1/data.ini").arg(c.user)), c.content)
+            << "the user's file is left as it is";
+        named << QStringLiteral("Settings %1 not read: %2")
+                     .arg(QDir::toNativeSeparators(path), QLatin1String(c.reason));
+    }
+    // The interface texts come from settings that can be read.
+    ProgramFolder::SetUserPath(users);
+    folder.Write("user/data.ini", "[MainInterface]\nLanguage=English\n");
+    EXPECT_GE(StartUp::ReportSettingsNotRead(), 3);
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests()[0].messageKind, Prompts::MessageKind::Warning);
+    EXPECT_EQ(prompts->Requests()[0].title, QStringLiteral("T"));
+    for (const QString& text : named)
+        EXPECT_TRUE(prompts->Requests()[0].text.contains(text))
+            << text.toStdString() << "\n"
+            << prompts->Requests()[0].text.toStdString();
 }

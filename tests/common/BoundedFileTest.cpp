@@ -85,3 +85,35 @@ TEST(BoundedFile, WhatIsNoRegularFileIsNotOpened)
         EXPECT_TRUE(content.isEmpty());
     }
 }
+
+// A message about a file that was not read names the reason, which only the reader knows: a
+// folder, a pipe and a link to a device said nothing but that the file "does not exist".
+TEST(BoundedFile, AFileNotOpenedComesWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("zero.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString locked = write(dir, "locked.xml", "<root/>");
+    const BoundedFile::OpenFailureForTesting failure(locked, QStringLiteral("Permission denied"));
+    const struct
+    {
+        QString path;
+        const char* why;
+    } cases[] = {
+        {pipe, "it is no regular file (a pipe, a device or a socket)"},
+        {device, "it is no regular file (a pipe, a device or a socket)"},
+        {dir.path(), "it is a folder"},
+        {dir.filePath(QStringLiteral("missing.xml")), "it does not exist"},
+        {locked, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray content;
+        QString why;
+        EXPECT_EQ(BoundedFile::Read(c.path, BoundedFile::Kind::MachineDescription, &content, &why),
+                  BoundedFile::Status::CannotOpen);
+        EXPECT_EQ(why, QLatin1String(c.why));
+    }
+}

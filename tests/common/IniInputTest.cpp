@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -24,6 +25,15 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
 }
 
 } // namespace
@@ -142,4 +152,56 @@ TEST(IniInput, AFileTooLargeIsLeftAsItIsAndTheDefaultsStandIn)
     EXPECT_EQ(log.Count(path + " holds more than"), 1) << "named once, however often read";
     // Within the bound it is read as it is.
     EXPECT_EQ(IniInput::PathToRead(path, true, defaults), path);
+}
+
+// An empty data.ini, or one that cannot be read, was handed to Qt's class, which read it as
+// settings without keys: the program started without interface texts or machine. Where the
+// shipped settings can stand for it, they do: the file is left as it is and named once with the
+// reason. Where nothing stands for a file (history.ini), an empty one is read as it is.
+TEST(IniInput, AnEmptyOrUnreadableFileIsNotReadWhereDefaultsCanStandForIt)
+{
+    QTemporaryDir dir;
+    const QString defaults = write(dir, "shipped.ini", "[MainInterface]\nLanguage=English\n");
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        const char* injected; // a reason the file cannot be opened for; null: it can
+        const char* reason;
+    } cases[] = {
+        {"empty.ini", "", nullptr, "it is empty"},
+        {"blanks.ini", "\n  \r\n\t", nullptr, "it is empty"},
+        {"locked.ini", "[MainInterface]\nLanguage=Russia\n", "Permission denied",
+         "Permission denied"},
+    };
+    LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(dir, QLatin1String(c.name), c.content);
+        std::unique_ptr<BoundedFile::OpenFailureForTesting> failure;
+        if (c.injected)
+            failure = std::make_unique<BoundedFile::OpenFailureForTesting>(
+                path, QLatin1String(c.injected));
+        for (int read = 0; read < 2; ++read) {
+            const QString standIn = IniInput::PathToRead(path, true, defaults);
+            EXPECT_NE(standIn, path);
+            EXPECT_EQ(QSettings(standIn, QSettings::IniFormat).value("MainInterface/Language"),
+                      "English");
+        }
+        EXPECT_EQ(readAll(path), c.content) << "left as it is";
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        int named = 0;
+        for (const IniInput::NotRead& notRead : IniInput::SettingsNotRead()) {
+            if (notRead.path == absolute) {
+                ++named;
+                EXPECT_EQ(notRead.reason, QLatin1String(c.reason));
+            }
+        }
+        EXPECT_EQ(named, 1) << "named once, however often read";
+        EXPECT_EQ(log.Count(absolute + " is not read"), 1);
+        if (!c.injected) {
+            // Without defaults to stand for it, the empty file is the settings.
+            EXPECT_EQ(IniInput::PathToRead(path, true), path);
+        }
+    }
 }

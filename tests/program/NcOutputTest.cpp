@@ -4,6 +4,7 @@
 #include "JobTreeTestSupport.h"
 #include "NcFileJudge.h"
 
+#include "BoundedFile.h"
 #include "CraftedPictures.h"
 #include "KilledWriter.h"
 #include "LanguageReader.h"
@@ -257,21 +258,31 @@ TEST_F(NcOutput, ThePlayedJobIsEveryTopItemsProgramInTreeOrder)
 }
 
 // The post-processor file named in data.ini gives no template: one without "Configulation"
-// elements, one that is not there, one that is no XML. The tool bar, built once, warns once; no
+// elements, one that is not there, one that is no XML, a folder, one the program may not read.
+// The tool bar, built once, warns once, naming the file and why (the warning named neither); no
 // template is chosen, so Generate NC refuses with the same warning and writes nothing.
-TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
+TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnceNamingTheFileAndWhy)
 {
     struct Case
     {
         const char* name;
         const char* content; // null: no file
+        const char* reason;
+        bool folder = false;
+        bool unreadable = false;
     };
     const Case cases[] = {
         {"no templates",
          "<?xml version=\"1.0\"?>\n<PostProcessor>\n    <Regulation MultiChain=\"0\"/>\n"
-         "    <PrePostActions/>\n</PostProcessor>\n"},
-        {"missing file", nullptr},
-        {"not XML", "%\nO1000\nG90 G17\nM30\n%\n"}};
+         "    <PrePostActions/>\n</PostProcessor>\n",
+         "it holds no output template (no \"Configulation\" element under its root)"},
+        {"missing file", nullptr, "it does not exist"},
+        {"not XML", "%\nO1000\nG90 G17\nM30\n%\n", "it is no XML document (line "},
+        {"a folder", nullptr, "it is a folder", true},
+        // Tests run as root, who may read every file: the failure is injected.
+        {"unreadable", "<PostProcessor><Configulation Name=\"T\"/></PostProcessor>",
+         "Permission denied", false, true},
+    };
     QTemporaryDir files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +294,11 @@ TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
         }
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(path));
+        std::unique_ptr<BoundedFile::OpenFailureForTesting> failure;
+        if (c.unreadable)
+            failure = std::make_unique<BoundedFile::OpenFailureForTesting>(path, c.reason);
         ASSERT_TRUE(ParaReader().Write("StatusPreProcessing/PostProcessor", path));
         JobPostProcessor::Install(nullptr); // the file is read anew
         prompts->Clear();
@@ -294,7 +310,10 @@ TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnce)
         const RecordingPrompts::Asked warning = prompts->Requests().front();
         EXPECT_EQ(warning.messageKind, Prompts::MessageKind::Warning);
         EXPECT_EQ(warning.title, VESK::Tr("UserPostProcessor", "ErrorTitle"));
-        EXPECT_EQ(warning.text, VESK::Tr("UserPostProcessor", "NotDefinedErrorMsg"));
+        EXPECT_TRUE(warning.text.startsWith(VESK::Tr("UserPostProcessor", "NotDefinedErrorMsg") +
+                                            "\n" + QDir::toNativeSeparators(path) + ": " +
+                                            c.reason))
+            << warning.text.toStdString();
         EXPECT_TRUE(warning.text.startsWith("Not defined user post processor."));
         // Asked again, the tool bar is the same and says nothing more.
         EXPECT_EQ(JobPostProcessor::Instance().GetToolBar(), toolBar);

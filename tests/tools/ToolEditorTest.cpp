@@ -407,6 +407,59 @@ TEST_F(ToolEditorTest, AcceptWritesTheFormIntoTheToolAndClosesTheEditor)
     EXPECT_EQ(tool.text(2), QStringLiteral("7"));
 }
 
+// The library refuses at start a tool with values no tool can have, or a second tool in a pocket:
+// the editor does not make one. Accepting such a form warns with the value and leaves the tool as
+// it was and the editor open.
+TEST_F(ToolEditorTest, AcceptRefusesValuesTheLibraryWouldNotReadBack)
+{
+    const struct
+    {
+        const char* field; // a line edit, or "ToolNo" for the pocket combo box
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"Length", "", "\"Length\" is 0"},
+        {"Length", "-80", "\"Length\" is -80"},
+        {"Diameter", "1e39", "\"Diameter\" is inf"},
+        {"HandleDia", "-1", "\"HandleDiameter\" is -1"},
+        {"Z", "1e39", "\"Transform\" element 2 is inf"},
+        {"ToolNo", "4", "pocket 4 of spindle T1 holds the tool of Index 5 already"},
+    };
+    QTreeWidgetItem library;
+    auto* other = new ToolData;
+    other->Index = 5;
+    other->ToolNo = 4;
+    library.addChild(other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        auto* tool = new ToolData;
+        tool->Index = 2;
+        tool->ToolNo = 3;
+        library.addChild(tool);
+        const ToolData before(*tool);
+        Loaded(*tool);
+        Editor()->show();
+        if (QLatin1String(c.field) == QLatin1String("ToolNo"))
+            Combo("ToolNo")->setCurrentText(QLatin1String(c.text));
+        else
+            Edit(c.field)->setText(QLatin1String(c.text));
+        QSignalSpy notified(Editor(), &ToolEditor::NotifyObserver);
+        Field<QPushButton>("AcceptButton")->click();
+        EXPECT_EQ(notified.count(), 0);
+        EXPECT_TRUE(Editor()->isVisible());
+        ASSERT_EQ(prompts->Requests().size(), 1u);
+        EXPECT_TRUE(Asked("RefusedValuesErrorMsg"));
+        EXPECT_TRUE(prompts->Requests()[0].text.contains(QLatin1String(c.problem)))
+            << prompts->Requests()[0].text.toStdString();
+        EXPECT_EQ(tool->Length, before.Length);
+        EXPECT_EQ(tool->ToolNo, before.ToolNo);
+        EXPECT_EQ(tool->Transform, before.Transform);
+        Editor()->close();
+        Editor()->LoadTool(nullptr);
+        delete tool;
+    }
+}
+
 TEST_F(ToolEditorTest, AnInvalidContourTextLeavesAUserToolWithoutContour)
 {
     const char* texts[] = {"0 0 0\n10 0 0\n10 0 -50\n0 0 0\n",

@@ -33,9 +33,10 @@ std::vector<int> indices(const std::vector<std::unique_ptr<ToolData>>& tools)
     return result;
 }
 
+// A tool of the older array form in the pocket of its Index (one tool per pocket of a spindle).
 QJsonArray olderTool(int index)
 {
-    return QJsonArray{index, 1, 2, 50, 20, 6, 8000, "old", "", 6, QJsonArray{}};
+    return QJsonArray{index, 1, index, 50, 20, 6, 8000, "old", "", 6, QJsonArray{}};
 }
 
 } // namespace
@@ -166,4 +167,119 @@ TEST_F(LibraryFileTest, ProjectToolListInItsThreeShapes)
 
     EXPECT_TRUE(ToolLibraryFile::ReadToolList(QJsonValue("tools")).empty());
     EXPECT_TRUE(ToolLibraryFile::ReadToolList(QJsonValue()).empty());
+}
+
+// A tool library read from outside (a package, or the user's file at start) held values no tool
+// can have and they were taken: a length of 1e308 (infinite as a float), negative sizes, an Index
+// of 1e300, three tools in one pocket. Such a tool is refused, named with the value; the other
+// tools are read, and the library is refused as a package's.
+TEST_F(LibraryFileTest, ValuesNoToolCanHaveAreRefusedNamingTheToolAndTheValue)
+{
+    const auto with = [](const char* key, const QJsonValue& value) {
+        QJsonObject tool = toolObject(7);
+        tool.insert(QLatin1String(key), value);
+        return tool;
+    };
+    const struct
+    {
+        const char* name;
+        QJsonObject tool;
+        const char* named; // in the refusal; null: the tool is taken
+    } cases[] = {
+        {"length beyond a float", with("Length", 1e308), "\"Length\" is 1e+308"},
+        {"negative length", with("Length", -5), "\"Length\" is -5"},
+        {"no length", with("Length", 0), "\"Length\" is 0"},
+        {"negative diameter", with("Diameter", -1), "\"Diameter\" is -1"},
+        {"negative blade", with("BladeLength", -30), "\"BladeLength\" is -30"},
+        {"negative shank", with("HandleDiameter", -0.5), "\"HandleDiameter\" is -0.5"},
+        {"speed beyond a float", with("Rpm", -1e39), "\"Rpm\" is -1e+39"},
+        {"index far beyond an int", with("Index", 1e300), "\"Index\" is 1e+300"},
+        {"index not whole", with("Index", 2.5), "\"Index\" is 2.5"},
+        {"index beyond an int", with("Index", 2147483648.0), "\"Index\" is 2147483648"},
+        {"pocket beyond any magazine", with("ToolNo", 1001), "\"ToolNo\" is 1001"},
+        {"negative pocket", with("ToolNo", -3), "\"ToolNo\" is -3"},
+        {"spindle not whole", with("SpindleNo", 1.5), "\"SpindleNo\" is 1.5"},
+        {"no such type", with("Type", 7), "\"Type\" is 7"},
+        {"transform beyond a float", with("Transform", QJsonArray{0, 0, 1e39, 0, 0, 0}),
+         "\"Transform\" element 2 is 1e+39"},
+        {"contour beyond a float",
+         with("ContourPoints", QJsonArray{QJsonArray{0, 0, 0}, QJsonArray{5, 0, -1e40}}),
+         "\"ContourPoints\" point 1 coordinate 2 is"},
+        {"tip beyond a float", with("ToolTip", "0 0 1e39"), "\"ToolTip\" holds 1e+39"},
+        // Values a tool does have.
+        {"counter-clockwise", with("Rpm", -8000), nullptr},
+        {"no blade, no shank", with("BladeLength", 0), nullptr},
+        {"largest pocket", with("ToolNo", 1000), nullptr},
+        {"no pocket chosen", with("ToolNo", 0), nullptr},
+        {"no Index given", with("Index", -1), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A good tool beside it, in another pocket.
+        QJsonObject good = toolObject(3);
+        good.insert("ToolNo", 4);
+        const QByteArray content =
+            json({{"version", "3.3.0.5"}, {"tool0", good}, {"tool1", c.tool}});
+        const ToolLibraryFile::ReadResult result = ToolLibraryFile::Parse(content);
+        EXPECT_EQ(result.status, ReadStatus::Read);
+        const QString problem = ToolLibraryFile::LibraryProblem(content);
+        if (!c.named) {
+            EXPECT_TRUE(result.refused.isEmpty()) << result.refused.join('\n').toStdString();
+            EXPECT_FALSE(result.Failed());
+            EXPECT_EQ(result.tools.size(), 2u);
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+            continue;
+        }
+        ASSERT_EQ(result.refused.size(), 1);
+        EXPECT_TRUE(result.refused[0].startsWith("\"tool1\"")) << result.refused[0].toStdString();
+        EXPECT_TRUE(result.refused[0].contains(QLatin1String(c.named)))
+            << result.refused[0].toStdString();
+        EXPECT_TRUE(result.Failed());
+        EXPECT_EQ(indices(result.tools), std::vector<int>{3});
+        EXPECT_TRUE(problem.startsWith("\"tool1\"")) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QLatin1String(c.named))) << problem.toStdString();
+    }
+}
+
+// One tool per pocket of a spindle: of three tools in pocket 5 of spindle 1, the first read is
+// taken and the two others refused, naming the pocket and its tool. The same pocket of another
+// spindle, and pocket 0 (none chosen), are no conflict. The older array form is judged alike.
+TEST_F(LibraryFileTest, OneToolPerPocketOfASpindle)
+{
+    const auto tool = [](int index, int spindle, int pocket) {
+        QJsonObject object = toolObject(index);
+        object.insert("SpindleNo", spindle);
+        object.insert("ToolNo", pocket);
+        return object;
+    };
+    const QByteArray crowded = json({{"version", "3.3.0.5"},
+                                     {"tool0", tool(10, 1, 5)},
+                                     {"tool1", tool(11, 1, 5)},
+                                     {"tool2", tool(12, 1, 5)},
+                                     {"tool3", tool(13, 2, 5)},
+                                     {"tool4", tool(14, 1, 0)},
+                                     {"tool5", tool(15, 1, 0)}});
+    const ToolLibraryFile::ReadResult result = ToolLibraryFile::Parse(crowded);
+    EXPECT_EQ(indices(result.tools), (std::vector<int>{10, 13, 14, 15}));
+    ASSERT_EQ(result.refused.size(), 2);
+    EXPECT_EQ(result.refused[0], QStringLiteral("\"tool1\" (Index 11): pocket 5 of spindle T1 "
+                                                "holds \"tool0\" (Index 10) already"));
+    EXPECT_TRUE(result.refused[1].startsWith("\"tool2\" (Index 12)"));
+    EXPECT_EQ(ToolLibraryFile::LibraryProblem(crowded), result.refused[0]);
+
+    QJsonArray older{olderTool(4), olderTool(4)};
+    older[1] = QJsonArray{5, 1, 4, 50, 20, 6, 8000, "old", "", 6, QJsonArray{}};
+    const QByteArray olderLayout = json({{"toollib", older}});
+    const ToolLibraryFile::ReadResult olderResult = ToolLibraryFile::Parse(olderLayout);
+    EXPECT_EQ(indices(olderResult.tools), std::vector<int>{4});
+    ASSERT_EQ(olderResult.refused.size(), 1);
+    EXPECT_TRUE(olderResult.refused[0].startsWith("\"toollib[1]\" (Index 5): pocket 4"));
+    EXPECT_EQ(ToolLibraryFile::LibraryProblem(olderLayout), olderResult.refused[0]);
+
+    // The array form's values are judged as the object form's: a length of 1e308.
+    const QByteArray infinite =
+        json({{"toollib",
+               QJsonArray{QJsonArray{6, 1, 6, 1e308, 20, 6, 8000, "", "", 6, QJsonArray{}}}}});
+    EXPECT_TRUE(ToolLibraryFile::Parse(infinite).tools.empty());
+    EXPECT_TRUE(ToolLibraryFile::LibraryProblem(infinite).contains("\"Length\" is 1e+308"));
 }

@@ -608,6 +608,65 @@ TEST_F(ToolLibraryWindow, UnreadableLibraryFilesAreNeverLost)
     }
 }
 
+// The user's own library read at start held a length of 1e308 (infinite as a float) and three
+// tools in one pocket, and took them. Each such tool is refused and named with its value in one
+// warning; the other tools are read, the file is left as it is until the library is saved, and
+// then it is kept beside the new one.
+TEST_F(ToolLibraryWindow, ToolsWithValuesNoToolCanHaveAreRefusedAtStartAndTheFileIsKept)
+{
+    QJsonObject infinite = toolObject(2);
+    infinite.insert("Length", 1e308);
+    QJsonObject first = toolObject(3);
+    first.insert("ToolNo", 5);
+    QJsonObject second = toolObject(4);
+    second.insert("ToolNo", 5);
+    WriteLibrary({toolObject(1), infinite, first, second});
+    const QByteArray content = folder.Read("toollib.json");
+    Manager::ResetForTesting();
+    prompts->Clear();
+
+    EXPECT_EQ(Indices(Library()), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(Window()->LibraryLoadFailed());
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    const QString told = prompts->Requests()[0].text;
+    for (const char* named :
+         {"\"tool1\" (Index 2): \"Length\" is 1e+308",
+          "\"tool3\" (Index 4): pocket 5 of spindle T1 holds \"tool2\" (Index 3) already"})
+        EXPECT_TRUE(told.contains(QLatin1String(named))) << named << "\n" << told.toStdString();
+    EXPECT_EQ(folder.Read("toollib.json"), content) << "nothing written at load";
+
+    Window()->AddTool();
+    Window()->close();
+    EXPECT_EQ(folder.Read("toollib.json.bak"), content) << "kept beside it";
+}
+
+// A tool of a project copied into the library is refused when the library would not read it back
+// at the next start: a size no tool can have, or the pocket of another library tool. A tool that
+// takes the values of the library tool of its Index may keep that tool's pocket.
+TEST_F(ToolLibraryWindow, CopyingIntoTheLibraryRefusesWhatTheLibraryWouldNotReadBack)
+{
+    QJsonObject pocketed = toolObject(0);
+    pocketed.insert("ToolNo", 3);
+    WriteLibrary({pocketed});
+    QJsonObject negative = toolObject(7);
+    negative.insert("Diameter", -4);
+    QJsonObject sameIndex = toolObject(0, 12);
+    sameIndex.insert("ToolNo", 3);
+    QJsonObject samePocket = toolObject(9);
+    samePocket.insert("ToolNo", 3);
+    Window()->LoadingProjectTools(
+        {{"toolList",
+          QJsonObject{{"tool0", negative}, {"tool1", sameIndex}, {"tool2", samePocket}}}});
+    prompts->Clear();
+    Select({Row(Installed(), 0), Row(Installed(), 1), Row(Installed(), 2)});
+    Window()->CopyTo();
+    EXPECT_EQ(Indices(Library()), (std::vector<int>{0}));
+    EXPECT_FLOAT_EQ(Row(Library(), 0)->Diameter, 12) << "the tool of its Index took the values";
+    EXPECT_EQ(Warnings("\"Diameter\" is -4"), 1);
+    EXPECT_EQ(Warnings("pocket 3 of spindle T1 holds the tool of Index 0 already"), 1);
+    EXPECT_EQ(prompts->Requests().size(), 2u);
+}
+
 TEST_F(ToolLibraryWindow, AFileThatCannotBeKeptIsNotOverwritten)
 {
     // A folder in the file's place can neither be read nor copied.

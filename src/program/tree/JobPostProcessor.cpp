@@ -179,8 +179,12 @@ void JobPostProcessor::Play(const QVector<UserTopItem*>& topItems)
 
 void JobPostProcessor::WarnNoTemplate(QWidget* parent)
 {
-    Prompts::Warning(parent, postProcessorText("ErrorTitle", "Error"),
-                     postProcessorText("NotDefinedErrorMsg",
-                                       "Not defined user post processor.\ncheck:data.ini->"
-                                       "StatusPreProcessing->PostProcessor existed?"));
+    QString text =
+        postProcessorText("NotDefinedErrorMsg", "Not defined user post processor.\ncheck:data.ini->"
+                                                "StatusPreProcessing->PostProcessor existed?");
+    // A file that gives no template is named with the reason, so that it can be found and mended.
+    const VESK::PostProcessorConfigulation& configulation = Instance().Configulation();
+    if (!configulation.Problem().isEmpty())
+        text = VESK::WithFileAndReason(text, configulation.FilePath(), configulation.Problem());
+    Prompts::Warning(parent, postProcessorText("ErrorTitle", "Error"), text);
 }
