@@ -1,5 +1,6 @@
 #include "IsoLineScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -51,6 +52,13 @@ bool slowNumber(QStringView run, double& value)
 
 } // namespace
 
+qsizetype SkipBlanks(QStringView line, qsizetype from)
+{
+    while (from < line.size() && IsBlank(line[from].unicode()))
+        ++from;
+    return from;
+}
+
 QStringView CleanLine(QStringView line, std::u16string& buffer)
 {
     qsizetype n = line.indexOf(QLatin1Char('N'));
@@ -58,7 +66,9 @@ QStringView CleanLine(QStringView line, std::u16string& buffer)
         n = line.indexOf(QLatin1Char('N'), n + 1);
     if (n < 0)
         return trimmed(line);
-    qsizetype after = n + 1;
+    qsizetype after = SkipBlanks(line, n + 1);
+    if (after == line.size() || !IsAsciiDigit(line[after].unicode()))
+        after = n + 1; // an "N" without a number: the letter alone goes, as before
     while (after < line.size() && IsAsciiDigit(line[after].unicode()))
         ++after;
     const auto* data = reinterpret_cast<const char16_t*>(line.utf16());
@@ -174,15 +184,56 @@ bool ReadDigitRun(QStringView line, qsizetype from, int& value, qsizetype& end)
     return true;
 }
 
+CodeNumber ReadCodeNumber(QStringView line, qsizetype letter, int& tenths, qsizetype& end)
+{
+    const qsizetype from = SkipBlanks(line, letter + 1);
+    int whole = 0;
+    if (!ReadDigitRun(line, from, whole, end))
+        return end > from ? CodeNumber::Unreadable : CodeNumber::None;
+    int decimal = 0;
+    bool readable = whole <= INT_MAX / 10 - 9;
+    if (end < line.size() && line[end] == QLatin1Char('.')) {
+        ++end;
+        // One decimal: "G43.4", "G54.10"; "G1.25" is no code.
+        for (qsizetype first = end; end < line.size() && IsAsciiDigit(line[end].unicode()); ++end) {
+            const int digit = line[end].unicode() - u'0';
+            if (end == first)
+                decimal = digit;
+            else
+                readable = readable && digit == 0;
+        }
+    }
+    if (!readable)
+        return CodeNumber::Unreadable;
+    tenths = whole * 10 + decimal;
+    return CodeNumber::Number;
+}
+
+int WordStarts(QStringView line, QChar letter)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool afterCapital = i > 0 && line[i - 1] >= QLatin1Char('A') &&
+                                  line[i - 1] <= QLatin1Char('Z');
+        count += line[i] == letter && !afterCapital;
+    }
+    return count;
+}
+
 LineIndex::LineIndex(QStringView line) : m_line(line)
 {
     m_first.fill(-1);
     const QChar* data = line.data();
+    std::uint32_t repeated = 0;
     for (qsizetype i = line.size() - 1; i >= 0; --i) {
         const unsigned block = unsigned(data[i].unicode()) - kBlockStart;
-        if (block < kBlockSize)
+        if (block < kBlockSize) {
+            repeated |= std::uint32_t(m_first[block] >= 0) << block;
             m_first[block] = int(i);
+        }
     }
+    // Letters only: "[", "]" and the like are no words.
+    m_repeated = repeated & (LetterBit('Z') * 2 - LetterBit('A'));
 }
 
 qsizetype LineIndex::First(QChar c) const
@@ -215,6 +266,25 @@ qsizetype numberRunEnd(QStringView line, qsizetype from)
     return from;
 }
 
+// Where the number of a word whose letter is at letter begins: past blanks, a sign and blanks
+// after it. sign is set to the sign's character, or 0.
+qsizetype numberStart(QStringView line, qsizetype letter, char16_t& sign)
+{
+    qsizetype from = SkipBlanks(line, letter + 1);
+    sign = 0;
+    if (from < line.size() && (line[from] == QLatin1Char('+') || line[from] == QLatin1Char('-'))) {
+        sign = line[from].unicode();
+        from = SkipBlanks(line, from + 1);
+    }
+    return from;
+}
+
+// A parameter or an expression stands where the number should ("X#1", "X[#1+2]").
+bool isParameter(QStringView line, qsizetype from)
+{
+    return from < line.size() && (line[from] == QLatin1Char('#') || line[from] == QLatin1Char('['));
+}
+
 } // namespace
 
 LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIsWord) const
@@ -222,21 +292,24 @@ LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIs
     const qsizetype at = First(letter);
     if (at < 0)
         return Word::Absent;
-    qsizetype from = at + 1;
-    const bool plus = from < m_line.size() && m_line[from] == QLatin1Char('+');
-    if (plus)
-        ++from;
+    char16_t sign = 0;
+    const qsizetype from = numberStart(m_line, at, sign);
     double read = 0;
     qsizetype end = from;
-    if (!ReadNumberRun(m_line, from, read, &end)) {
+    const bool secondSign =
+        sign != 0 && from < m_line.size() && (m_line[from] == QLatin1Char('-') ||
+                                              m_line[from] == QLatin1Char('+'));
+    if (secondSign || !ReadNumberRun(m_line, from, read, &end)) {
         // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the old
-        // reading), unless a sign or a spelled value says a number was meant; a run that is no
-        // number ("1.5.5", "--5") never is one.
-        if (numberRunEnd(m_line, from) > from)
+        // reading), unless a sign, a spelled value or a parameter says a number was meant; a
+        // run that is no number ("1.5.5", "--5") never is one.
+        if (sign != 0 || numberRunEnd(m_line, from) > from || isParameter(m_line, from))
             return Word::NotANumber;
-        return plus || spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
+        return spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
     }
-    if ((plus && m_line[from] == QLatin1Char('-')) || !std::isfinite(read))
+    if (sign == u'-')
+        read = -read;
+    if (!std::isfinite(read))
         return Word::NotANumber;
     if (!exponentIsWord && end + 1 < m_line.size() && m_line[end] == QLatin1Char('E')) {
         const char16_t next = m_line[end + 1].unicode();
@@ -252,7 +325,13 @@ QStringView LineIndex::WordText(QChar letter) const
     const qsizetype at = First(letter);
     if (at < 0)
         return QStringView();
-    qsizetype end = at + 1;
+    // Blanks and a sign before the number belong to the word; blanks before anything else
+    // do not.
+    char16_t sign = 0;
+    const qsizetype number = numberStart(m_line, at, sign);
+    const bool meant = number < m_line.size() && (IsNumberChar(m_line[number].unicode()) ||
+                                                  isParameter(m_line, number));
+    qsizetype end = meant ? number : at + 1 + (sign != 0 && m_line[at + 1].unicode() == sign);
     while (end < m_line.size() && end - at < 24 && !m_line[end].isSpace())
         ++end;
     return m_line.mid(at, end - at);
