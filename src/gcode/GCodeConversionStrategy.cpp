@@ -354,8 +354,10 @@ GCodeConverter::PlaneCode GCodeConverter::ParseModalGCodes(const Scan::LineIndex
 {
     const QStringView text = line.Line();
     PlaneCode planeSet = PlaneCode::None;
-    // The code of each group the line has named so far, to refuse a second one.
-    const NcCodes::Entry* groups[int(NcCodes::Group::OneShot) + 1] = {};
+    // The code of each group the line has named so far (where its bit is set), to refuse a
+    // second one.
+    int groups[int(NcCodes::Group::OneShot) + 1];
+    std::uint32_t named = 0;
     qsizetype at = line.First(QLatin1Char('G'));
     while (at >= 0) {
         int tenths = 0;
@@ -371,29 +373,33 @@ GCodeConverter::PlaneCode GCodeConverter::ParseModalGCodes(const Scan::LineIndex
         if (!entry)
             throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
                                              NcCodes::GCodeText(tenths));
-        const NcCodes::Entry*& named = groups[int(entry->group)];
-        if (entry->group != NcCodes::Group::None && named && named->tenths != tenths)
-            throw ConversionError::CodeError(ConversionError::CodeReason::TwoCodes,
-                                             NcCodes::GCodeText(named->tenths),
-                                             NcCodes::GCodeText(tenths));
-        named = entry;
-        readGCode(line, tenths, codes, planeSet);
+        const int group = int(entry->group);
+        const std::uint32_t bit = std::uint32_t(1) << group;
+        if (entry->group != NcCodes::Group::None) {
+            if ((named & bit) && groups[group] != tenths)
+                throw ConversionError::CodeError(ConversionError::CodeReason::TwoCodes,
+                                                 NcCodes::GCodeText(groups[group]),
+                                                 NcCodes::GCodeText(tenths));
+            groups[group] = tenths;
+            named |= bit;
+        }
+        readGCode(line, *entry, codes, planeSet);
         at = text.indexOf(QLatin1Char('G'), end);
     }
     // A motion code and a drilling cycle on one line contradict each other.
-    const NcCodes::Entry* motion = groups[int(NcCodes::Group::Motion)];
-    if (motion && codes.cycle != 0)
+    const int motion = int(NcCodes::Group::Motion);
+    if ((named & (std::uint32_t(1) << motion)) && codes.cycle != 0)
         throw ConversionError::CodeError(ConversionError::CodeReason::TwoCodes,
-                                         NcCodes::GCodeText(motion->tenths),
+                                         NcCodes::GCodeText(groups[motion]),
                                          NcCodes::GCodeText(NcCodes::Tenths(codes.cycle)));
     return planeSet;
 }
 
-void GCodeConverter::readGCode(const Scan::LineIndex& line, int tenths, LineCodes& codes,
-                               PlaneCode& planeSet)
+void GCodeConverter::readGCode(const Scan::LineIndex& line, const NcCodes::Entry& entry,
+                               LineCodes& codes, PlaneCode& planeSet)
 {
     using NcCodes::Use;
-    const NcCodes::Entry& entry = *NcCodes::FindGCode(tenths);
+    const int tenths = entry.tenths;
     const int code = tenths / 10;
     switch (entry.use) {
     case Use::Motion:
@@ -599,15 +605,22 @@ double GCodeConverter::moveFeed()
 
 namespace {
 
-// The largest travel of any axis between two rows (without the feed): what the resampling
-// divides by the speed to find how long the move takes.
-double largestTravel(const double* from, const double* to, int feedColumn)
+// The travel between two rows (without the feed) that the resampling divides by the speed to
+// find how long the move takes: the length along the path of all axes, or with the
+// trapezoidal algorithm, which limits each axis alone, the largest travel of any axis.
+double travel(const double* from, const double* to, int feedColumn, bool alongPath)
 {
     double largest = 0;
-    for (int c = 0; c < feedColumn; ++c)
-        largest = std::max(largest, std::fabs(to[c] - from[c]));
-    return largest;
+    double squares = 0;
+    for (int c = 0; c < feedColumn; ++c) {
+        const double step = std::fabs(to[c] - from[c]);
+        largest = std::max(largest, step);
+        squares += step * step;
+    }
+    return alongPath ? std::sqrt(squares) : largest;
 }
+
+constexpr int kTrapezoidalAlgorithm = 2;
 
 // Neighbouring inverse-time moves whose speeds lie within this factor of each other share one
 // run of feed, at the feed that gives the run the sum of their times: the resampling brings the
@@ -625,11 +638,12 @@ void GCodeConverter::resolveInverseTime(WaypointTable& rows) const
         const double feed = rows.Row(r)[feedColumn];
         return feed < 0 ? std::size_t(-feed) - 1 : m_moveMinutes.size();
     };
+    const bool alongPath = TimeOptimalSettings::Read().algorithm != kTrapezoidalAlgorithm;
     std::vector<double> length(m_moveMinutes.size(), 0.0);
     for (std::size_t r = 1; r < rows.Rows(); ++r) {
         const std::size_t move = moveOf(r);
         if (move < length.size())
-            length[move] += largestTravel(rows.Row(r - 1), rows.Row(r), feedColumn);
+            length[move] += travel(rows.Row(r - 1), rows.Row(r), feedColumn, alongPath);
     }
     // Runs of neighbouring moves: their first row, the sums of length and time, their speeds.
     const std::size_t none = m_moveMinutes.size();

@@ -1,6 +1,7 @@
 #pragma once
 #include "ArcInterpolation.h"
 #include "IsoLineScanner.h"
+#include "NcCodes.h"
 #include "WaypointLayout.h"
 #include "WaypointList.h"
 
@@ -162,7 +163,7 @@ private:
     };
     // Reads the line's G codes: sets the modes, refuses what cannot be converted.
     PlaneCode ParseModalGCodes(const Scan::LineIndex& line, LineCodes& codes);
-    void readGCode(const Scan::LineIndex& line, int tenths, LineCodes& codes,
+    void readGCode(const Scan::LineIndex& line, const NcCodes::Entry& entry, LineCodes& codes,
                    PlaneCode& planeSet);
     void setUserPlane(const Scan::LineIndex& line, PlaneCode& planeSet);
     void selectWorkOffset(const Scan::LineIndex& line, int tenths);
@@ -184,7 +185,7 @@ private:
     // a new move of inverse time (see resolveInverseTime).
     double moveFeed();
     // Gives the rows of each inverse-time move the feed that makes the move last its time, the
-    // length of a move measured as the resampling measures it (its largest axis travel).
+    // length of a move measured as the resampling measures it.
     void resolveInverseTime(WaypointTable& rows) const;
     bool hasAxisWord(const Scan::LineIndex& line) const;
     bool hasArcWord(const Scan::LineIndex& line) const;

@@ -52,13 +52,6 @@ bool slowNumber(QStringView run, double& value)
 
 } // namespace
 
-qsizetype SkipBlanks(QStringView line, qsizetype from)
-{
-    while (from < line.size() && IsBlank(line[from].unicode()))
-        ++from;
-    return from;
-}
-
 QStringView CleanLine(QStringView line, std::u16string& buffer)
 {
     qsizetype n = line.indexOf(QLatin1Char('N'));
@@ -224,13 +217,16 @@ LineIndex::LineIndex(QStringView line) : m_line(line)
 {
     m_first.fill(-1);
     const QChar* data = line.data();
+    // Kept in registers: a look at the table just written would hold up every character.
+    std::uint32_t seen = 0;
     std::uint32_t repeated = 0;
     for (qsizetype i = line.size() - 1; i >= 0; --i) {
         const unsigned block = unsigned(data[i].unicode()) - kBlockStart;
-        if (block < kBlockSize) {
-            repeated |= std::uint32_t(m_first[block] >= 0) << block;
+        const std::uint32_t bit = block < kBlockSize ? std::uint32_t(1) << block : 0;
+        repeated |= seen & bit;
+        seen |= bit;
+        if (block < kBlockSize)
             m_first[block] = int(i);
-        }
     }
     // Letters only: "[", "]" and the like are no words.
     m_repeated = repeated & (LetterBit('Z') * 2 - LetterBit('A'));
@@ -270,8 +266,11 @@ qsizetype numberRunEnd(QStringView line, qsizetype from)
 // after it. sign is set to the sign's character, or 0.
 qsizetype numberStart(QStringView line, qsizetype letter, char16_t& sign)
 {
-    qsizetype from = SkipBlanks(line, letter + 1);
     sign = 0;
+    // Most words have their number right after the letter.
+    if (letter + 1 < line.size() && IsAsciiDigit(line[letter + 1].unicode()))
+        return letter + 1;
+    qsizetype from = SkipBlanks(line, letter + 1);
     if (from < line.size() && (line[from] == QLatin1Char('+') || line[from] == QLatin1Char('-'))) {
         sign = line[from].unicode();
         from = SkipBlanks(line, from + 1);

@@ -32,7 +32,12 @@ inline bool IsBlank(char16_t c)
 }
 
 // The index of the first character at or after from that is no blank.
-qsizetype SkipBlanks(QStringView line, qsizetype from);
+inline qsizetype SkipBlanks(QStringView line, qsizetype from)
+{
+    while (from < line.size() && IsBlank(line[from].unicode()))
+        ++from;
+    return from;
+}
 
 // The line without its sequence number and surrounding white space: the first "N" that does not
 // stand right after a capital letter, with the ASCII digits after it (blanks between them

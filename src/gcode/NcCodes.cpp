@@ -1,6 +1,6 @@
 #include "NcCodes.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace HandleIsoCode {
@@ -123,11 +123,25 @@ bool readNumber(const QString& text, int& i, int& value)
 
 } // namespace
 
+// Every line of a program is looked up here: by the code's tenths directly, G0 to G199.9.
+constexpr int kLookedUp = 2000;
+
+struct Lookup
+{
+    unsigned char entry[kLookedUp] = {}; // index + 1 into kGCodes, 0 for none
+    Lookup()
+    {
+        for (std::size_t i = 0; i < std::size(kGCodes); ++i)
+            entry[kGCodes[i].tenths] = static_cast<unsigned char>(i + 1);
+    }
+};
+
 const Entry* FindGCode(int tenths)
 {
-    const auto at = std::lower_bound(std::begin(kGCodes), std::end(kGCodes), tenths,
-                                     [](const Entry& e, int code) { return e.tenths < code; });
-    return at != std::end(kGCodes) && at->tenths == tenths ? at : nullptr;
+    static const Lookup lookup;
+    if (tenths < 0 || tenths >= kLookedUp || lookup.entry[tenths] == 0)
+        return nullptr;
+    return &kGCodes[lookup.entry[tenths] - 1];
 }
 
 QString GCodeText(int tenths)

@@ -285,7 +285,8 @@ TEST_F(ProgramCodes, InverseTimeMovesShareAFeedThatKeepsTheirTime)
                                    row5(30, 0, 50, 0, 0, 7000)}));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NEAR(runs[0].speed * 60, 30 * 120.0 / 7, 1e-9);
-    // A turn is measured in degrees, as the resampling measures it; an arc is one move.
+    // A turn is measured in degrees, as the resampling measures it, and an arc along its
+    // length; an arc is one move.
     Convert("G0 X0 Y0 Z0 C0\nG93 G1 C30 F120\nG2 X20 Y0 R10 F30\nG94 G0 Z50\n");
     const QStringList work = Work();
     const int turned = work.indexOf(row5(0, 0, 0, 30, 0, 3600));
@@ -295,9 +296,8 @@ TEST_F(ProgramCodes, InverseTimeMovesShareAFeedThatKeepsTheirTime)
     };
     double travel = 0;
     for (int i = turned + 1; i < work.size() - 1; ++i)
-        travel += std::max(std::fabs(value(i, 1) - value(i - 1, 1)),
-                           std::fabs(value(i, 2) - value(i - 1, 2)));
-    EXPECT_GT(travel, 20);
+        travel += std::hypot(value(i, 1) - value(i - 1, 1), value(i, 2) - value(i - 1, 2));
+    EXPECT_NEAR(travel, 10 * M_PI, 0.05);
     for (int i = turned + 1; i < work.size() - 1; ++i)
         EXPECT_NEAR(value(i, 6), travel * 30, 1) << qPrintable(work[i]);
     EXPECT_EQ(work[work.size() - 2].section(' ', 0, 5), "G1 X20.000 Y0.000 Z0.000 C30.000 A0.000");

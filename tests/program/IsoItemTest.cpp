@@ -124,13 +124,7 @@ TEST_F(IsoItems, AnInchProgramGivesTheNcFileOfItsPartInMillimetres)
         {"M30"},
     };
     const auto program = [&lines](bool inches) {
-        QString text = inches ? "%
-(INCH PART)
-G20 G90 G17
-" : "%
-(MM PART)
-G21 G90 G17
-";
+        QString text = inches ? "%\n(INCH PART)\nG20 G90 G17\n" : "%\n(MM PART)\nG21 G90 G17\n";
         for (const QStringList& words : lines) {
             QStringList written;
             for (const QString& word : words) {
@@ -141,8 +135,7 @@ G21 G90 G17
                                                                : letter + QString::number(
                                                                               value * 25.4, 'g', 17));
             }
-            text += written.join(' ') + '
-';
+            text += written.join(' ') + '\n';
         }
         return text;
     };
