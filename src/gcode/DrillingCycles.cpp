@@ -49,8 +49,8 @@ bool HoleMoves(const Cycle& cycle, double x, double y, double z, std::size_t max
     else
         moves.push_back({x, y, cycle.bottom, false});
     // Boring and tapping cycles feed back out to the R level; the others leave rapidly.
-    const bool feedsOut = cycle.code == 74 || cycle.code == 84 || cycle.code == 85 ||
-                          cycle.code == 89;
+    const bool feedsOut =
+        cycle.code == 74 || cycle.code == 84 || cycle.code == 85 || cycle.code == 89;
     if (feedsOut)
         moves.push_back({x, y, cycle.r, false});
     moves.push_back({x, y, returnLevel, true});

@@ -16,11 +16,11 @@ constexpr double kPeckClearance = 0.5;
 
 struct Cycle
 {
-    int code = 81;        // 73, 74, 81, 82, 83, 84, 85, 86 or 89
-    double r = 0;         // the R level
-    double bottom = 0;    // the Z level of the hole's bottom
-    double peck = 0;      // Q: the depth of one peck (G73, G83), above 0
-    double initial = 0;   // the level the cycle started from
+    int code = 81;         // 73, 74, 81, 82, 83, 84, 85, 86 or 89
+    double r = 0;          // the R level
+    double bottom = 0;     // the Z level of the hole's bottom
+    double peck = 0;       // Q: the depth of one peck (G73, G83), above 0
+    double initial = 0;    // the level the cycle started from
     bool toInitial = true; // G98: back to the initial level; G99: to the R level
 };
 

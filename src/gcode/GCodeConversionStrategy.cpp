@@ -302,12 +302,19 @@ void GCodeConverter::readLine(QStringView raw)
     const Scan::LineIndex index(line);
     LineCodes codes;
     const PlaneCode plane = ParseModalGCodes(index, codes);
+    // A motion code ends a drilling cycle, as G80 does.
+    if (codes.motion) {
+        m_cycleR.reset();
+        m_cycleZ.reset();
+    }
     // "G16 U0 V0" declares the user plane's letters; it is no move.
     if (plane == PlaneCode::UserPlaneDeclared)
         return;
     if (index.Contains(QLatin1Char('=')))
         return;
-    readMCodes(index);
+    // Tool words and M codes stand on few lines.
+    if (index.Contains(QLatin1Char('T')) || index.Contains(QLatin1Char('M')))
+        readMCodes(index);
     double feed = 0;
     // F is per minute (inches per minute under G20), or under G93 the inverse of the minutes
     // of each move. Per-revolution feeds are refused with their code.
@@ -319,7 +326,8 @@ void GCodeConverter::readLine(QStringView raw)
     }
     if (codes.oneShot >= 0) {
         oneShot(index, codes.oneShot, raw);
-        refuseRepeatedWords(index);
+        if (index.RepeatedLetters() != 0)
+            refuseRepeatedWords(index);
         return;
     }
     // Only a line that names a target moves (see the moves): header lines ("O1001", "T1 M6",
@@ -330,7 +338,8 @@ void GCodeConverter::readLine(QStringView raw)
         moveInUserPlane(index);
     else
         moveInMachineAxes(index);
-    refuseRepeatedWords(index);
+    if (index.RepeatedLetters() != 0)
+        refuseRepeatedWords(index);
 }
 
 void GCodeConverter::refuseRepeatedWords(const Scan::LineIndex& line) const
@@ -340,7 +349,7 @@ void GCodeConverter::refuseRepeatedWords(const Scan::LineIndex& line) const
     // several to a line. Checked once the line is read, so that a word that is no number is
     // told first.
     const std::uint32_t repeated = line.RepeatedLetters() & ~(Scan::LineIndex::LetterBit('G') |
-                                                               Scan::LineIndex::LetterBit('M'));
+                                                              Scan::LineIndex::LetterBit('M'));
     for (char letter = 'A'; repeated != 0 && letter <= 'Z'; ++letter) {
         if ((repeated & Scan::LineIndex::LetterBit(letter)) &&
             Scan::WordStarts(line.Line(), QLatin1Char(letter)) > 1)
@@ -383,7 +392,14 @@ GCodeConverter::PlaneCode GCodeConverter::ParseModalGCodes(const Scan::LineIndex
             groups[group] = tenths;
             named |= bit;
         }
-        readGCode(line, *entry, codes, planeSet);
+        if (entry->use == NcCodes::Use::Motion) {
+            // The code of most lines, read here.
+            m_motionMode = tenths / 10;
+            m_cycle = 0;
+            codes.motion = true;
+        } else {
+            readGCode(line, *entry, codes, planeSet);
+        }
         at = text.indexOf(QLatin1Char('G'), end);
     }
     // A motion code and a drilling cycle on one line contradict each other.
@@ -403,12 +419,7 @@ void GCodeConverter::readGCode(const Scan::LineIndex& line, const NcCodes::Entry
     const int code = tenths / 10;
     switch (entry.use) {
     case Use::Motion:
-        m_motionMode = code;
-        // A motion code ends a drilling cycle, as G80 does.
-        m_cycle = 0;
-        m_cycleR.reset();
-        m_cycleZ.reset();
-        codes.motion = true;
+        // Read by ParseModalGCodes.
         break;
     case Use::Distance:
         m_distanceMode = code;
@@ -581,11 +592,6 @@ void GCodeConverter::oneShot(const Scan::LineIndex& line, int tenths, QStringVie
         ConversionError::CodeReason::ReturnBetweenMoves, NcCodes::GCodeText(tenths));
     error.SetLine(m_lineNumber, shownLine(raw));
     m_pendingRetract = std::move(error);
-}
-
-double GCodeConverter::wordScale(int column) const
-{
-    return m_linear[std::size_t(column)] ? m_unitScale : 1.0;
 }
 
 double GCodeConverter::moveFeed()
@@ -769,13 +775,12 @@ void GCodeConverter::cycleLine(const Scan::LineIndex& line, int named)
         if (hasY)
             takeWord(yColumn, y * m_unitScale);
         moves.clear();
-        if (!DrillingCycles::HoleMoves(cycle, m_current[std::size_t(xColumn)],
-                                       m_current[std::size_t(yColumn)],
-                                       m_current[std::size_t(zColumn)], m_limits.pointsPerMove,
-                                       moves))
-            throw ConversionError(ConversionError::Kind::TooManyPoints,
-                                  QStringLiteral("a hole of more than %1 pecks")
-                                      .arg(m_limits.pointsPerMove));
+        if (!DrillingCycles::HoleMoves(
+                cycle, m_current[std::size_t(xColumn)], m_current[std::size_t(yColumn)],
+                m_current[std::size_t(zColumn)], m_limits.pointsPerMove, moves))
+            throw ConversionError(
+                ConversionError::Kind::TooManyPoints,
+                QStringLiteral("a hole of more than %1 pecks").arg(m_limits.pointsPerMove));
         for (const DrillingCycles::Move& move : moves) {
             m_current[std::size_t(zColumn)] = move.z;
             m_current[std::size_t(feedColumn)] = move.rapid ? m_rapidFeed : m_feed;

@@ -157,9 +157,9 @@ private:
     // What a line's codes ask for besides the modes they set.
     struct LineCodes
     {
-        int oneShot = -1;        // G4, G28, G30, G52 or G53 (tenths): the words are its own
-        int cycle = 0;           // a drilling cycle code on the line
-        bool motion = false;     // a G0 to G3 on the line
+        int oneShot = -1;    // G4, G28, G30, G52 or G53 (tenths): the words are its own
+        int cycle = 0;       // a drilling cycle code on the line
+        bool motion = false; // a G0 to G3 on the line
     };
     // Reads the line's G codes: sets the modes, refuses what cannot be converted.
     PlaneCode ParseModalGCodes(const Scan::LineIndex& line, LineCodes& codes);
@@ -180,7 +180,7 @@ private:
     // Adds a move of the program to the current point's row.
     void appendMove(const double* row);
     // The factor of a word of the column: 25.4 for a linear axis under G20, else 1.
-    double wordScale(int column) const;
+    double wordScale(int column) const { return m_linear[std::size_t(column)] ? m_unitScale : 1.0; }
     // The feed column of a cutting move the line makes: F per minute, or under G93 the mark of
     // a new move of inverse time (see resolveInverseTime).
     double moveFeed();
@@ -270,24 +270,24 @@ private:
 
     // Modal state of the text being read.
     double m_rapidFeed = 7000;
-    double m_unitScale = 1;          // 25.4 under G20
-    bool m_inverseTime = false;      // G93
-    double m_inverseFeed = 0;        // the last F under G93: moves per minute
+    double m_unitScale = 1;     // 25.4 under G20
+    bool m_inverseTime = false; // G93
+    double m_inverseFeed = 0;   // the last F under G93: moves per minute
     // The minutes of each inverse-time move; its rows carry -(its index + 1) as their feed.
     std::vector<double> m_moveMinutes;
     // The drilling cycle on (0: none), its words so far and the level it started from.
     int m_cycle = 0;
-    bool m_cycleToInitial = true;    // G98; G99 returns to the R level
+    bool m_cycleToInitial = true; // G98; G99 returns to the R level
     std::optional<double> m_cycleR;
     std::optional<double> m_cycleZ;
     double m_cycleQ = 0;
     double m_cycleInitial = 0;
-    QString m_workOffset;            // the first work offset the program selects
-    bool m_toolChanged = false;      // an M6 was read
-    double m_firstTool = -1;         // its tool (-1: no T word before it)
-    double m_selectedTool = -1;      // the last T word
-    QString m_compensation;          // G41 or G42 when the program asks for it
-    bool m_ended = false;            // M2 or M30 was read
+    QString m_workOffset;       // the first work offset the program selects
+    bool m_toolChanged = false; // an M6 was read
+    double m_firstTool = -1;    // its tool (-1: no T word before it)
+    double m_selectedTool = -1; // the last T word
+    QString m_compensation;     // G41 or G42 when the program asks for it
+    bool m_ended = false;       // M2 or M30 was read
     // A retract between moves is refused when a move follows it.
     std::optional<ConversionError> m_pendingRetract;
     std::size_t m_lineNumber = 0;

@@ -180,9 +180,16 @@ bool ReadDigitRun(QStringView line, qsizetype from, int& value, qsizetype& end)
 CodeNumber ReadCodeNumber(QStringView line, qsizetype letter, int& tenths, qsizetype& end)
 {
     const qsizetype from = SkipBlanks(line, letter + 1);
+    // Codes have a digit or two: read here, the rare long ones by the digit run.
     int whole = 0;
-    if (!ReadDigitRun(line, from, whole, end))
-        return end > from ? CodeNumber::Unreadable : CodeNumber::None;
+    end = from;
+    while (end < line.size() && end - from < 4 && IsAsciiDigit(line[end].unicode()))
+        whole = whole * 10 + (line[end++].unicode() - u'0');
+    if (end == from)
+        return CodeNumber::None;
+    if (end < line.size() && IsAsciiDigit(line[end].unicode()) &&
+        !ReadDigitRun(line, from, whole, end))
+        return CodeNumber::Unreadable;
     int decimal = 0;
     bool readable = whole <= INT_MAX / 10 - 9;
     if (end < line.size() && line[end] == QLatin1Char('.')) {
@@ -206,8 +213,8 @@ int WordStarts(QStringView line, QChar letter)
 {
     int count = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const bool afterCapital = i > 0 && line[i - 1] >= QLatin1Char('A') &&
-                                  line[i - 1] <= QLatin1Char('Z');
+        const bool afterCapital =
+            i > 0 && line[i - 1] >= QLatin1Char('A') && line[i - 1] <= QLatin1Char('Z');
         count += line[i] == letter && !afterCapital;
     }
     return count;
@@ -230,14 +237,6 @@ LineIndex::LineIndex(QStringView line) : m_line(line)
     }
     // Letters only: "[", "]" and the like are no words.
     m_repeated = repeated & (LetterBit('Z') * 2 - LetterBit('A'));
-}
-
-qsizetype LineIndex::First(QChar c) const
-{
-    const unsigned block = unsigned(c.unicode()) - kBlockStart;
-    if (block < kBlockSize)
-        return m_first[block];
-    return m_line.indexOf(c);
 }
 
 bool LineIndex::WordValue(QChar letter, double& value) const
@@ -267,9 +266,6 @@ qsizetype numberRunEnd(QStringView line, qsizetype from)
 qsizetype numberStart(QStringView line, qsizetype letter, char16_t& sign)
 {
     sign = 0;
-    // Most words have their number right after the letter.
-    if (letter + 1 < line.size() && IsAsciiDigit(line[letter + 1].unicode()))
-        return letter + 1;
     qsizetype from = SkipBlanks(line, letter + 1);
     if (from < line.size() && (line[from] == QLatin1Char('+') || line[from] == QLatin1Char('-'))) {
         sign = line[from].unicode();
@@ -291,23 +287,27 @@ LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIs
     const qsizetype at = First(letter);
     if (at < 0)
         return Word::Absent;
-    char16_t sign = 0;
-    const qsizetype from = numberStart(m_line, at, sign);
     double read = 0;
-    qsizetype end = from;
-    const bool secondSign =
-        sign != 0 && from < m_line.size() && (m_line[from] == QLatin1Char('-') ||
-                                              m_line[from] == QLatin1Char('+'));
-    if (secondSign || !ReadNumberRun(m_line, from, read, &end)) {
-        // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the old
-        // reading), unless a sign, a spelled value or a parameter says a number was meant; a
-        // run that is no number ("1.5.5", "--5") never is one.
-        if (sign != 0 || numberRunEnd(m_line, from) > from || isParameter(m_line, from))
-            return Word::NotANumber;
-        return spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
+    qsizetype end = at + 1;
+    // Most words have their number, with its minus, right after the letter; the others are
+    // read past blanks and a sign.
+    if (!ReadNumberRun(m_line, at + 1, read, &end)) {
+        char16_t sign = 0;
+        const qsizetype from = numberStart(m_line, at, sign);
+        const bool secondSign =
+            sign != 0 && from < m_line.size() &&
+            (m_line[from] == QLatin1Char('-') || m_line[from] == QLatin1Char('+'));
+        if (secondSign || !ReadNumberRun(m_line, from, read, &end)) {
+            // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the
+            // old reading), unless a sign, a spelled value or a parameter says a number was
+            // meant; a run that is no number ("1.5.5", "--5") never is one.
+            if (sign != 0 || numberRunEnd(m_line, from) > from || isParameter(m_line, from))
+                return Word::NotANumber;
+            return spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
+        }
+        if (sign == u'-')
+            read = -read;
     }
-    if (sign == u'-')
-        read = -read;
     if (!std::isfinite(read))
         return Word::NotANumber;
     if (!exponentIsWord && end + 1 < m_line.size() && m_line[end] == QLatin1Char('E')) {
@@ -328,8 +328,8 @@ QStringView LineIndex::WordText(QChar letter) const
     // do not.
     char16_t sign = 0;
     const qsizetype number = numberStart(m_line, at, sign);
-    const bool meant = number < m_line.size() && (IsNumberChar(m_line[number].unicode()) ||
-                                                  isParameter(m_line, number));
+    const bool meant = number < m_line.size() &&
+                       (IsNumberChar(m_line[number].unicode()) || isParameter(m_line, number));
     qsizetype end = meant ? number : at + 1 + (sign != 0 && m_line[at + 1].unicode() == sign);
     while (end < m_line.size() && end - at < 24 && !m_line[end].isSpace())
         ++end;

@@ -67,8 +67,8 @@ bool ReadDigitRun(QStringView line, qsizetype from, int& value, qsizetype& end);
 
 // How the number of a G or M code reads.
 enum class CodeNumber {
-    None,     // no digit after the letter (and its blanks): no code ("GOTO")
-    Number,   // tenths holds the code in tenths: "G43.4" 434, "G 01" 10, "M06" 60
+    None,      // no digit after the letter (and its blanks): no code ("GOTO")
+    Number,    // tenths holds the code in tenths: "G43.4" 434, "G 01" 10, "M06" 60
     Unreadable // digits that make no code ("G1.25", "G99999999999")
 };
 // Reads the number of the code whose letter stands at letter: blanks, digits, then an optional
@@ -87,7 +87,11 @@ public:
     explicit LineIndex(QStringView line);
 
     // Index of the first c in the line, or -1.
-    qsizetype First(QChar c) const;
+    qsizetype First(QChar c) const
+    {
+        const unsigned block = unsigned(c.unicode()) - kBlockStart;
+        return block < kBlockSize ? m_first[block] : m_line.indexOf(c);
+    }
     bool Contains(QChar c) const { return First(c) >= 0; }
     // The capital letters that occur more than once in the line: bit 1 for A up to bit 26 for Z.
     std::uint32_t RepeatedLetters() const { return m_repeated; }

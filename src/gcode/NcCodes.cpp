@@ -121,27 +121,28 @@ bool readNumber(const QString& text, int& i, int& value)
     return i > from && (i >= text.size() || !isDigit(text[i]));
 }
 
-} // namespace
-
 // Every line of a program is looked up here: by the code's tenths directly, G0 to G199.9.
 constexpr int kLookedUp = 2000;
 
 struct Lookup
 {
     unsigned char entry[kLookedUp] = {}; // index + 1 into kGCodes, 0 for none
-    Lookup()
+    constexpr Lookup()
     {
         for (std::size_t i = 0; i < std::size(kGCodes); ++i)
             entry[kGCodes[i].tenths] = static_cast<unsigned char>(i + 1);
     }
 };
 
+constexpr Lookup kLookup;
+
+} // namespace
+
 const Entry* FindGCode(int tenths)
 {
-    static const Lookup lookup;
-    if (tenths < 0 || tenths >= kLookedUp || lookup.entry[tenths] == 0)
+    if (tenths < 0 || tenths >= kLookedUp || kLookup.entry[tenths] == 0)
         return nullptr;
-    return &kGCodes[lookup.entry[tenths] - 1];
+    return &kGCodes[kLookup.entry[tenths] - 1];
 }
 
 QString GCodeText(int tenths)
@@ -155,7 +156,7 @@ MUse MCodeUse(int number)
     switch (number) {
     case 6:
         return MUse::ToolChange;
-    case 97:  // a local subprogram call on some controls
+    case 97: // a local subprogram call on some controls
     case 98:
     case 99:
     case 198: // a subprogram from the memory card

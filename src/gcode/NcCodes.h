@@ -16,23 +16,23 @@ constexpr int Tenths(int whole, int decimal = 0)
 }
 
 enum class Use {
-    Motion,       // G0 to G3: motion mode
-    Plane,        // G17 to G19
-    UserPlane,    // G16: this system's user plane (with its UPR comment)
-    Distance,     // G90, G91
-    Units,        // G20 (inches), G21 (millimetres)
+    Motion,        // G0 to G3: motion mode
+    Plane,         // G17 to G19
+    UserPlane,     // G16: this system's user plane (with its UPR comment)
+    Distance,      // G90, G91
+    Units,         // G20 (inches), G21 (millimetres)
     FeedPerMinute, // G94
-    InverseTime,  // G93: each move lasts 1/F minutes
-    Cycle,        // a drilling cycle the converter carries out
-    CycleCancel,  // G80
-    CycleReturn,  // G98 (initial level), G99 (R level)
-    Dwell,        // G4: its words are no move
-    Retract,      // G28, G30, G53: the program's own retract, read at its ends only
-    WorkOffset,   // G54 to G59, G54.1 P, G59.x, G154 P: the item's coordinate system
-    LocalOffset,  // G52: passed over when it cancels (all words zero), refused otherwise
-    Compensation, // G41, G42: the path is not offset; the user is warned
-    Ignored,      // no effect on the path
-    Refused       // the conversion stops at its line
+    InverseTime,   // G93: each move lasts 1/F minutes
+    Cycle,         // a drilling cycle the converter carries out
+    CycleCancel,   // G80
+    CycleReturn,   // G98 (initial level), G99 (R level)
+    Dwell,         // G4: its words are no move
+    Retract,       // G28, G30, G53: the program's own retract, read at its ends only
+    WorkOffset,    // G54 to G59, G54.1 P, G59.x, G154 P: the item's coordinate system
+    LocalOffset,   // G52: passed over when it cancels (all words zero), refused otherwise
+    Compensation,  // G41, G42: the path is not offset; the user is warned
+    Ignored,       // no effect on the path
+    Refused        // the conversion stops at its line
 };
 
 // Why a refused code is refused (what the user is told).

@@ -49,9 +49,9 @@ TEST_F(ConverterTest, EmptyAndCommentOnlyProgramsGiveFourEmptyTexts)
         EXPECT_TRUE(converter->GetWorkCode().isEmpty());
         EXPECT_TRUE(converter->GetIsoCode().isEmpty());
         EXPECT_TRUE(log.Contains("way points:0 do it"));
-        const QStringList told =
-            program.trimmed().isEmpty() ? QStringList()
-                                        : QStringList({"Error: The program holds no move."});
+        const QStringList told = program.trimmed().isEmpty()
+                                     ? QStringList()
+                                     : QStringList({"Error: The program holds no move."});
         EXPECT_EQ(Shown(), told) << qPrintable(program);
     }
     EXPECT_TRUE(runs.empty());

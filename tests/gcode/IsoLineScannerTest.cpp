@@ -185,11 +185,16 @@ TEST(IsoLineScanner, CodeNumbersAreReadWithBlanksAndOneDecimal)
         CodeNumber read;
         int tenths;
     } cases[] = {
-        {"G1", CodeNumber::Number, 10},       {"G01", CodeNumber::Number, 10},
-        {"G 01 X5", CodeNumber::Number, 10},  {"G43.4", CodeNumber::Number, 434},
-        {"G54.10", CodeNumber::Number, 541},  {"G1.", CodeNumber::Number, 10},
-        {"GOTO", CodeNumber::None, 0},        {"G X1", CodeNumber::None, 0},
-        {"G1.25", CodeNumber::Unreadable, 0}, {"G99999999999", CodeNumber::Unreadable, 0},
+        {"G1", CodeNumber::Number, 10},
+        {"G01", CodeNumber::Number, 10},
+        {"G 01 X5", CodeNumber::Number, 10},
+        {"G43.4", CodeNumber::Number, 434},
+        {"G54.10", CodeNumber::Number, 541},
+        {"G1.", CodeNumber::Number, 10},
+        {"GOTO", CodeNumber::None, 0},
+        {"G X1", CodeNumber::None, 0},
+        {"G1.25", CodeNumber::Unreadable, 0},
+        {"G99999999999", CodeNumber::Unreadable, 0},
         {"G999999999", CodeNumber::Unreadable, 0},
     };
     for (const auto& c : cases) {

@@ -73,13 +73,18 @@ std::vector<ReadCase> readCases()
          "G0 X0 Y0 Z0\n(UPR,XYZ,0,0,90,100,0,0)\nG16 U0 V0\nG1 U5 V0 F100",
          {row5(0, 0, 0, 0, 0, 7000), row5(100, 5, 0, 0, 0, 100)}},
         {"G17", "G17 G0 X1 Y2 Z3", {row5(1, 2, 3, 0, 0, 7000)}},
-        {"G18", "G18 G0 X1 Y2 Z3\nG1 Z0 F100", {row5(1, 2, 3, 0, 0, 7000), row5(1, 2, 0, 0, 0, 100)}},
-        {"G19", "G19 G0 X1 Y2 Z3\nG1 Y0 F100", {row5(1, 2, 3, 0, 0, 7000), row5(1, 0, 3, 0, 0, 100)}},
+        {"G18",
+         "G18 G0 X1 Y2 Z3\nG1 Z0 F100",
+         {row5(1, 2, 3, 0, 0, 7000), row5(1, 2, 0, 0, 0, 100)}},
+        {"G19",
+         "G19 G0 X1 Y2 Z3\nG1 Y0 F100",
+         {row5(1, 2, 3, 0, 0, 7000), row5(1, 0, 3, 0, 0, 100)}},
         // Inches: lengths and the feed times 25.4, degrees as they are.
         {"G20",
          "G20 G0 X1 Y2 Z0.5 C10\nG1 X2 F10",
          {row5(25.4, 50.8, 12.7, 10, 0, 7000), row5(50.8, 50.8, 12.7, 10, 0, 254)}},
-        {"G21", "G20\nG21 G0 X1 Y2 Z3\nG1 X2 F100",
+        {"G21",
+         "G20\nG21 G0 X1 Y2 Z3\nG1 X2 F100",
          {row5(1, 2, 3, 0, 0, 7000), row5(2, 2, 3, 0, 0, 100)}},
         {"G54", "G54 G0 X1 Y2 Z3", {row5(1, 2, 3, 0, 0, 7000)}},
         {"G54.1", "G54.1 P3 G0 X1 Y2 Z3", {row5(1, 2, 3, 0, 0, 7000)}},
@@ -107,24 +112,29 @@ std::vector<ReadCase> readCases()
         {"G85", "G0 X0 Y0 Z10\nG85 X5 Y6 Z-3 R2 F100", feedOut},
         {"G86", "G0 X0 Y0 Z10\nG86 X5 Y6 Z-3 R2 F100", rapidOut},
         {"G89", "G0 X0 Y0 Z10\nG89 X5 Y6 Z-3 R2 P500 F100", feedOut},
-        {"G90", "G0 X1 Y2 Z3\nG91 X1\nG90 X5",
+        {"G90",
+         "G0 X1 Y2 Z3\nG91 X1\nG90 X5",
          {row5(1, 2, 3, 0, 0, 7000), row5(2, 2, 3, 0, 0, 7000), row5(5, 2, 3, 0, 0, 7000)}},
         {"G91", "G0 X1 Y2 Z3\nG91 X1", {row5(1, 2, 3, 0, 0, 7000), row5(2, 2, 3, 0, 0, 7000)}},
         // Inverse time: each move as fast as lasting 1/F minutes makes it; 600 and 300 mm/min
         // are too far apart to share a feed.
-        {"G93", "G0 X0 Y0 Z10\nG93 G1 Z0 F600\nX10 F60\nX20 F30\nX30 F60\nG94 G0 Z50",
+        {"G93",
+         "G0 X0 Y0 Z10\nG93 G1 Z0 F600\nX10 F60\nX20 F30\nX30 F60\nG94 G0 Z50",
          {start, row5(0, 0, 0, 0, 0, 6000), row5(10, 0, 0, 0, 0, 600), row5(20, 0, 0, 0, 0, 300),
           row5(30, 0, 0, 0, 0, 600), row5(30, 0, 50, 0, 0, 7000)}},
-        {"G94", "G94 G0 X1 Y2 Z3\nG1 X2 F100",
+        {"G94",
+         "G94 G0 X1 Y2 Z3\nG1 X2 F100",
          {row5(1, 2, 3, 0, 0, 7000), row5(2, 2, 3, 0, 0, 100)}},
         {"G98", "G0 X0 Y0 Z10\nG98 G81 X5 Y6 Z-3 R2 F100\nX7",
          rapidOut + QStringList{row5(7, 6, 10, 0, 0, 7000), row5(7, 6, 2, 0, 0, 7000),
                                 row5(7, 6, -3, 0, 0, 100), row5(7, 6, 10, 0, 0, 7000)}},
         // The second hole starts from the R level the first one ended at.
-        {"G99", "G0 X0 Y0 Z10\nG99 G81 X5 Y6 Z-3 R2 F100\nX7",
+        {"G99",
+         "G0 X0 Y0 Z10\nG99 G81 X5 Y6 Z-3 R2 F100\nX7",
          {start, above, atR, bottom, atR, row5(7, 6, 2, 0, 0, 7000), row5(7, 6, -3, 0, 0, 100),
           row5(7, 6, 2, 0, 0, 7000)}},
-        {"M6", "T1 M6\nG0 X1 Y2 Z3\nT1 M6\nX2",
+        {"M6",
+         "T1 M6\nG0 X1 Y2 Z3\nT1 M6\nX2",
          {row5(1, 2, 3, 0, 0, 7000), row5(2, 2, 3, 0, 0, 7000)}},
     };
 }
@@ -230,9 +240,9 @@ TEST_F(ProgramCodes, ACodeOutsideTheTableIsRefusedNamingLineAndCode)
         const char* line;
         const char* code;
     } cases[] = {
-        {"G12 I5 D1", "G12"},     {"G31 X10", "G31"},   {"G60 X10", "G60"},
-        {"G43.1 H1", "G43.1"},    {"G1.5 X10", "G1.5"}, {"G92.3", "G92.3"},
-        {"G 114", "G114"},        {"G1.25 X10", "G1.25"}, {"G99999999999 X1", "G99999999999"},
+        {"G12 I5 D1", "G12"},  {"G31 X10", "G31"},     {"G60 X10", "G60"},
+        {"G43.1 H1", "G43.1"}, {"G1.5 X10", "G1.5"},   {"G92.3", "G92.3"},
+        {"G 114", "G114"},     {"G1.25 X10", "G1.25"}, {"G99999999999 X1", "G99999999999"},
     };
     for (const auto& c : cases)
         ExpectRefused(kBefore + c.line + '\n' + kAfter, 3, c.line,
@@ -303,8 +313,8 @@ TEST_F(ProgramCodes, InverseTimeMovesShareAFeedThatKeepsTheirTime)
     EXPECT_EQ(work[work.size() - 2].section(' ', 0, 5), "G1 X20.000 Y0.000 Z0.000 C30.000 A0.000");
     // A move without a feed of its own cannot last any time.
     ExpectRefused("G0 X0 Y0 Z0\nG93\nG1 X10\n", 3, "G1 X10", {"G93 F0"});
-    ExpectRefused("G0 X0 Y0 Z10\nG93 G81 X5 Y6 Z-3 R2 F100\n", 2,
-                  "G93 G81 X5 Y6 Z-3 R2 F100", {"G81"});
+    ExpectRefused("G0 X0 Y0 Z10\nG93 G81 X5 Y6 Z-3 R2 F100\n", 2, "G93 G81 X5 Y6 Z-3 R2 F100",
+                  {"G81"});
 }
 
 // Three G83 holes were a slot at full depth, cut at rapid.
@@ -355,12 +365,12 @@ TEST_F(ProgramCodes, CyclesThatCannotBeCarriedOutAreRefusedNamingTheirLine)
     } cases[] = {
         {"G76 X5 Y6 Z-3 R2 Q0.1 F100", 2, "G76 X5 Y6 Z-3 R2 Q0.1 F100", "G76"},
         {"G87 X5 Y6 Z-3 R-30 Q1 F100", 2, "G87 X5 Y6 Z-3 R-30 Q1 F100", "G87"},
-        {"G83 X5 Y6 Z-3 R2 F100", 2, "G83 X5 Y6 Z-3 R2 F100", "G83"},   // no peck depth
-        {"G81 X5 Y6 R2 F100", 2, "G81 X5 Y6 R2 F100", "G81"},            // no depth
-        {"G81 X5 Y6 Z-3 R2 F100\nZ-6", 3, "Z-6", "G81"},                 // depth without a hole
-        {"G81 X5 Y6 Z-3 R2 F100\nX7 A30", 3, "X7 A30", "G81"},           // a rotary word
+        {"G83 X5 Y6 Z-3 R2 F100", 2, "G83 X5 Y6 Z-3 R2 F100", "G83"},      // no peck depth
+        {"G81 X5 Y6 R2 F100", 2, "G81 X5 Y6 R2 F100", "G81"},              // no depth
+        {"G81 X5 Y6 Z-3 R2 F100\nZ-6", 3, "Z-6", "G81"},                   // depth without a hole
+        {"G81 X5 Y6 Z-3 R2 F100\nX7 A30", 3, "X7 A30", "G81"},             // a rotary word
         {"G18\nG81 X5 Y6 Z-3 R2 F100", 3, "G81 X5 Y6 Z-3 R2 F100", "G81"}, // another plane
-        {"G81 X5 Y6 Z3 R2 F100", 2, "G81 X5 Y6 Z3 R2 F100", "G81"},      // bottom above R
+        {"G81 X5 Y6 Z3 R2 F100", 2, "G81 X5 Y6 Z3 R2 F100", "G81"},        // bottom above R
         {"G0 G81 X5 Y6 Z-3 R2 F100", 2, "G0 G81 X5 Y6 Z-3 R2 F100", "G0 and G81"},
     };
     for (const auto& c : cases)
@@ -407,10 +417,12 @@ TEST_F(ProgramCodes, AProgramWithoutMovesIsRefusedWithAMessage)
     for (const QString& program :
          {QStringLiteral("%\nO1001 (CAM HEADER)\n(T1 D10 MILL)\nG90 G54 G17\nT1 M6\nS8000 M3\n"
                          "M5\nM30\n%\n"),
-          QStringLiteral("(just a comment)\n"), QStringLiteral("G0 X1 (after M30)\n").prepend("M30\n")}) {
+          QStringLiteral("(just a comment)\n"),
+          QStringLiteral("G0 X1 (after M30)\n").prepend("M30\n")}) {
         Convert(program);
         EXPECT_TRUE(converter->GetWorkCode().isEmpty());
-        EXPECT_EQ(Shown(), QStringList({"Error: The program holds no move."})) << qPrintable(program);
+        EXPECT_EQ(Shown(), QStringList({"Error: The program holds no move."}))
+            << qPrintable(program);
     }
     // Nothing at all is no program to refuse.
     Convert(" \n\n");

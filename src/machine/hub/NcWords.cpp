@@ -95,7 +95,7 @@ QString JoinWordBlanks(const QString& text)
 {
     QString joined;
     joined.reserve(text.size());
-    int depth = 0;       // parentheses open on this line
+    int depth = 0;        // parentheses open on this line
     bool comment = false; // after a ";" on this line
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
