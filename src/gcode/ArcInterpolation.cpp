@@ -94,6 +94,55 @@ ConversionError ConversionError::TooManyLinesError(double lines, double seconds)
     return error;
 }
 
+namespace {
+
+// The log's text of a code error (in English, for whoever supports the user).
+QString codeLogText(ConversionError::CodeReason reason, const QString& code, const QString& other)
+{
+    using Reason = ConversionError::CodeReason;
+    switch (reason) {
+    case Reason::Offset:
+        return QStringLiteral("the code %1 sets an offset or program zero").arg(code);
+    case Reason::ReturnBetweenMoves:
+        return QStringLiteral("the code %1 stands between moves").arg(code);
+    case Reason::Subprogram:
+        return QStringLiteral("the code %1 calls a subprogram or macro").arg(code);
+    case Reason::Cycle:
+        return QStringLiteral("the cycle %1 is not read in this form").arg(code);
+    case Reason::WorkOffsetChanged:
+        return QStringLiteral("the work offset %1 follows %2").arg(code, other);
+    case Reason::WorkOffsetOther:
+        return QStringLiteral("the work offset %1 is not the item's %2").arg(code, other);
+    case Reason::ToolChanged:
+        return QStringLiteral("a change to a second tool %1").arg(code);
+    case Reason::TwoWords:
+        return QStringLiteral("two words of the letter %1").arg(code);
+    case Reason::TwoCodes:
+        return QStringLiteral("two codes of one group, %1 and %2").arg(code, other);
+    case Reason::NotRead:
+    case Reason::None:
+        break;
+    }
+    return QStringLiteral("the code %1 is not read").arg(code);
+}
+
+} // namespace
+
+ConversionError ConversionError::CodeError(CodeReason reason, const QString& code,
+                                           const QString& other)
+{
+    ConversionError error(Kind::Code, codeLogText(reason, code, other));
+    error.m_codeReason = reason;
+    error.m_word = code;
+    error.m_reason = other;
+    return error;
+}
+
+ConversionError ConversionError::NoMoveError()
+{
+    return ConversionError(Kind::NoMove, QStringLiteral("the program holds no move"));
+}
+
 ConversionError ConversionError::NotANumberError(const QString& word)
 {
     ConversionError error(Kind::NotANumber,

@@ -19,7 +19,24 @@ public:
         TooManyPoints, // a move or program that would make more points than the limits allow
         NotANumber,    // a word whose number is none ("X1.5.5", "XNAN", "X1E400")
         Chain,         // the tool tip cannot be placed on the program's points on the chain
-        TooManyLines   // the program would make more lines of time-optimal code than one may
+        TooManyLines,  // the program would make more lines of time-optimal code than one may
+        Code,          // a code or word the path cannot be made from (see CodeReason)
+        NoMove         // the program holds no move at all
+    };
+
+    // Why a code or word stops the conversion.
+    enum class CodeReason {
+        None,               // not a code error
+        NotRead,            // a code the converter does not carry out, or does not know
+        Offset,             // it sets offsets or a program zero the job does not know
+        ReturnBetweenMoves, // G28, G30 or G53 between two moves of the program
+        Subprogram,         // a subprogram or macro call
+        Cycle,              // a canned cycle, or a form of one, that is not carried out
+        WorkOffsetChanged,  // a second work offset after the first (Other() names the first)
+        WorkOffsetOther,    // a work offset other than the item's (Other(): its system's name)
+        ToolChanged,        // a change to a second tool
+        TwoWords,           // two words of one letter on one line (Word() is the letter)
+        TwoCodes            // two codes of one group on one line (Word() and Other())
     };
 
     // Why an arc cannot be built.
@@ -41,6 +58,12 @@ public:
     // may make; seconds is how long the machine would take for that many.
     static ConversionError TooManyLinesError(double lines, double seconds);
 
+    // A code error: the code as the user knows it ("G10", "M98", "T18", the letter "X"), and the
+    // other code or name the reason compares it with.
+    static ConversionError CodeError(CodeReason reason, const QString& code,
+                                     const QString& other = QString());
+    static ConversionError NoMoveError();
+
     // An arc error; radius and chord are shown with the reasons that concern them, plane with
     // the plane's.
     static ConversionError ArcError(ArcReason reason, double radius = 0, double chord = 0,
@@ -48,6 +71,9 @@ public:
 
     Kind GetKind() const { return m_kind; }
     ArcReason GetArcReason() const { return m_arcReason; }
+    CodeReason GetCodeReason() const { return m_codeReason; }
+    // The second code or name of a code error.
+    const QString& Other() const { return m_reason; }
     double Radius() const { return m_radius; }
     double Chord() const { return m_chord; }
     int Plane() const { return m_plane; }
@@ -61,7 +87,7 @@ public:
     // The log text of an arc that cannot be built, in English whatever the interface's
     // language (the log is read by whoever supports the user); the reason follows it.
     static QString ArcMessage();
-    // The word of a NotANumber error; the chain of a Chain error.
+    // The word of a NotANumber error; the chain of a Chain error; the code of a Code error.
     const QString& Word() const { return m_word; }
     // Why a Chain error's chain cannot be solved.
     const QString& Reason() const { return m_reason; }
@@ -72,6 +98,7 @@ public:
 private:
     Kind m_kind;
     ArcReason m_arcReason = ArcReason::None;
+    CodeReason m_codeReason = CodeReason::None;
     double m_radius = 0;
     double m_chord = 0;
     int m_plane = 17;

@@ -76,10 +76,46 @@ ArcReasonTexts arcReasonTexts(const ConversionError& error)
     return {"ArcErrorMsg", nullptr, "", {}};
 }
 
+// The key of the user's text for a code error; each takes the code and the other code or name.
+const char* codeKey(ConversionError::CodeReason reason)
+{
+    using Reason = ConversionError::CodeReason;
+    switch (reason) {
+    case Reason::Offset:
+        return "CodeOffsetMsg";
+    case Reason::ReturnBetweenMoves:
+        return "CodeReturnBetweenMovesMsg";
+    case Reason::Subprogram:
+        return "CodeSubprogramMsg";
+    case Reason::Cycle:
+        return "CycleNotReadMsg";
+    case Reason::WorkOffsetChanged:
+        return "WorkOffsetChangedMsg";
+    case Reason::WorkOffsetOther:
+        return "WorkOffsetOtherMsg";
+    case Reason::ToolChanged:
+        return "ToolChangedMsg";
+    case Reason::TwoWords:
+        return "TwoWordsMsg";
+    case Reason::TwoCodes:
+        return "TwoCodesMsg";
+    case Reason::NotRead:
+    case Reason::None:
+        break;
+    }
+    return "CodeNotReadMsg";
+}
+
 // The first sentence of the user's message.
 QString headline(const ConversionError& error, const ArcReasonTexts& reason)
 {
     switch (error.GetKind()) {
+    case ConversionError::Kind::Code: {
+        QString message = text(codeKey(error.GetCodeReason())).arg(error.Word());
+        return message.contains(QLatin1String("%2")) ? message.arg(error.Other()) : message;
+    }
+    case ConversionError::Kind::NoMove:
+        return text("NoMoveMsg");
     case ConversionError::Kind::Arc:
         return text(reason.headline);
     case ConversionError::Kind::NotANumber:
@@ -167,6 +203,15 @@ void OffsetRefused(const QString& subject)
     if (!gathered(subject, text("OffsetInvalidMsg"), false))
         Prompts::Warning(nullptr, text("WarningTitle"), text("OffsetInvalidMsg"), QMessageBox::Ok,
                          kIcon);
+}
+
+void CompensationIgnored(const QString& code, const QString& subject)
+{
+    qWarning().noquote() << "Cutter compensation" << code
+                         << "is not applied: the path is converted as programmed.";
+    const QString message = text("CompensationIgnoredMsg").arg(code);
+    if (!gathered(subject, message, false))
+        Prompts::Warning(nullptr, text("WarningTitle"), message, QMessageBox::Ok, kIcon);
 }
 
 void MirrorNotApplied(const QString& chain, const QString& subject)

@@ -50,6 +50,10 @@ void ItemFailed(const QString& message, const QString& subject = QString());
 // The work-plane offset was not applied because the rotary axes move during the program.
 void OffsetRefused(const QString& subject = QString());
 
+// The program asks for cutter radius compensation (code: "G41" or "G42"), which the path is
+// converted without.
+void CompensationIgnored(const QString& code, const QString& subject = QString());
+
 // The mirror angle was not applied because the chain has no fourth and fifth axes.
 void MirrorNotApplied(const QString& chain, const QString& subject = QString());
 

@@ -5,8 +5,10 @@
 #include "AxisValueRows.h"
 #include "ChainKinematics.h"
 #include "ConverterMessages.h"
+#include "DrillingCycles.h"
 #include "LongWork.h"
 #include "MemoryReuse.h"
+#include "NcCodes.h"
 #include "NumberFormat.h"
 #include "ToolData.h"
 #include "Transform.h"
@@ -60,6 +62,24 @@ void checkpoint(double share)
     LongWork::Report(share);
     if (LongWork::StopRequested())
         throw ConversionStopped();
+}
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// Whether the words of an axis are lengths: the linear axes X, Y, Z and every other axis the
+// machine does not describe as turning.
+bool isLinearAxis(const ConfigReader& config, QChar name, int id)
+{
+    if (id >= 1 && id <= 3)
+        return true;
+    const numericalAxisStruct* axis = config.GetNumericalAxis(name);
+    return !axis || axis->type.trimmed() != QLatin1String("ROTATION");
+}
+
+// The line as a message shows it.
+QString shownLine(QStringView line)
+{
+    return line.trimmed().left(kShownLineLength).toString();
 }
 
 // The first character of an axis's nickname: the letter programs use for it.
@@ -128,9 +148,12 @@ GCodeConverter::GCodeConverter(const ConfigReader& config, const QString& chain)
       m_resamplingThreads(std::max(1, QThread::idealThreadCount()))
 {
     m_layout = WaypointLayout::ForChain(config, chain, QChar(), true);
+    m_linear.assign(std::size_t(m_layout.Width()), 0);
     for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
         m_nickLetters[axis.id] = nickLetter(config, axis.letter);
         m_exponentIsWord = m_exponentIsWord || m_nickLetters[axis.id] == QLatin1Char('E');
+        m_linear[std::size_t(m_layout.Column(axis.id))] =
+            isLinearAxis(config, axis.letter, axis.id);
     }
     ResetAxis_1_2_3_Name();
 }
@@ -146,6 +169,11 @@ void GCodeConverter::SetAuxiliaryAxis(std::shared_ptr<AuxiliaryAxis> axis)
     // An auxiliary axis without a name still takes its column; it is written under a blank.
     const QChar column = m_auxiliaryAxis && letter.isNull() ? QChar(u' ') : letter;
     m_layout = WaypointLayout::ForChain(m_config, m_chain, column, true);
+    // The layout's columns are the same but for the auxiliary axis's column before the feed.
+    m_linear.resize(std::size_t(m_layout.Width()), 0);
+    if (m_layout.AuxiliaryColumn() >= 0)
+        m_linear[std::size_t(m_layout.AuxiliaryColumn())] = isLinearAxis(
+            m_config, m_auxiliaryAxis->Name.isEmpty() ? QChar() : m_auxiliaryAxis->Name.at(0), 6);
     // Programs name the axis by its nickname's first letter, as the homing command does.
     m_auxiliaryWord = QChar();
     if (m_auxiliaryAxis) {
@@ -170,6 +198,23 @@ void GCodeConverter::resetState()
                1000.0;
     m_expectedLines = 0;
     m_feed = 250.0;
+    m_unitScale = 1;
+    m_inverseTime = false;
+    m_inverseFeed = 0;
+    m_moveMinutes.clear();
+    m_cycle = 0;
+    m_cycleToInitial = true;
+    m_cycleR.reset();
+    m_cycleZ.reset();
+    m_cycleQ = 0;
+    m_cycleInitial = 0;
+    m_workOffset.clear();
+    m_toolChanged = false;
+    m_firstTool = m_selectedTool = -1;
+    m_compensation.clear();
+    m_ended = false;
+    m_pendingRetract.reset();
+    m_lineNumber = 0;
     m_distanceMode = 90;
     m_motionMode = 0;
     m_plane = 17;
@@ -213,17 +258,27 @@ std::size_t GCodeConverter::ParseWaypoints(const QString& text)
         if (++number % kCheckEvery == 0)
             checkpoint(double(begin) / double(all.size()));
         const QStringView line = all.mid(begin, end - begin);
+        m_lineNumber = number;
         try {
             if (!line.isEmpty())
                 readLine(line);
         } catch (ConversionError& error) {
             // The user finds the line by its place in the text: sequence numbers may be missing
-            // or repeated.
-            error.SetLine(number, line.trimmed().left(kShownLineLength).toString());
+            // or repeated. An error found later may belong to an earlier line (a retract that a
+            // move follows).
+            if (error.LineNumber() == 0)
+                error.SetLine(number, shownLine(line));
             throw;
         }
+        // The lines after the program's end are no part of it.
+        if (m_ended)
+            break;
         begin = end + 1;
     }
+    // A text of comments, a header or codes alone would leave the item without a path and
+    // without a word why.
+    if (m_rows.Empty() && !all.trimmed().isEmpty())
+        throw ConversionError::NoMoveError();
     m_rows.RemoveConsecutiveDuplicates();
     return m_rows.Rows();
 }
@@ -245,75 +300,501 @@ void GCodeConverter::readLine(QStringView raw)
     if (line.front() == QLatin1Char('%') || line.startsWith(QLatin1String("//")))
         return;
     const Scan::LineIndex index(line);
-    const PlaneCode plane = ParseModalGCodes(index);
+    LineCodes codes;
+    const PlaneCode plane = ParseModalGCodes(index, codes);
+    // A motion code ends a drilling cycle, as G80 does.
+    if (codes.motion) {
+        m_cycleR.reset();
+        m_cycleZ.reset();
+    }
     // "G16 U0 V0" declares the user plane's letters; it is no move.
     if (plane == PlaneCode::UserPlaneDeclared)
         return;
     if (index.Contains(QLatin1Char('=')))
         return;
+    // Tool words and M codes stand on few lines.
+    if (index.Contains(QLatin1Char('T')) || index.Contains(QLatin1Char('M')))
+        readMCodes(index);
     double feed = 0;
-    if (GetWordValue(index, QLatin1Char('F'), feed))
-        m_feed = feed;
+    // F is per minute (inches per minute under G20), or under G93 the inverse of the minutes
+    // of each move. Per-revolution feeds are refused with their code.
+    if (GetWordValue(index, QLatin1Char('F'), feed)) {
+        if (m_inverseTime)
+            m_inverseFeed = feed;
+        else
+            m_feed = feed * m_unitScale;
+    }
+    if (codes.oneShot >= 0) {
+        oneShot(index, codes.oneShot, raw);
+        if (index.RepeatedLetters() != 0)
+            refuseRepeatedWords(index);
+        return;
+    }
     // Only a line that names a target moves (see the moves): header lines ("O1001", "T1 M6",
     // "S12000 M3"), modal codes alone and feed changes add no point.
-    if (m_plane == 16)
+    if (m_cycle != 0 || codes.cycle != 0)
+        cycleLine(index, codes.cycle);
+    else if (m_plane == 16)
         moveInUserPlane(index);
     else
         moveInMachineAxes(index);
+    if (index.RepeatedLetters() != 0)
+        refuseRepeatedWords(index);
 }
 
-GCodeConverter::PlaneCode GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line)
+void GCodeConverter::refuseRepeatedWords(const Scan::LineIndex& line) const
+{
+    // A controller alarms on a line that gives one address twice ("G0 X1 X2"); reading only
+    // the first word would go somewhere the program does not say. G and M codes may stand
+    // several to a line. Checked once the line is read, so that a word that is no number is
+    // told first.
+    const std::uint32_t repeated = line.RepeatedLetters() & ~(Scan::LineIndex::LetterBit('G') |
+                                                              Scan::LineIndex::LetterBit('M'));
+    for (char letter = 'A'; repeated != 0 && letter <= 'Z'; ++letter) {
+        if ((repeated & Scan::LineIndex::LetterBit(letter)) &&
+            Scan::WordStarts(line.Line(), QLatin1Char(letter)) > 1)
+            throw ConversionError::CodeError(ConversionError::CodeReason::TwoWords,
+                                             QString(QLatin1Char(letter)));
+    }
+}
+
+GCodeConverter::PlaneCode GCodeConverter::ParseModalGCodes(const Scan::LineIndex& line,
+                                                           LineCodes& codes)
 {
     const QStringView text = line.Line();
     PlaneCode planeSet = PlaneCode::None;
+    // The code of each group the line has named so far (where its bit is set), to refuse a
+    // second one.
+    int groups[int(NcCodes::Group::OneShot) + 1];
+    std::uint32_t named = 0;
     qsizetype at = line.First(QLatin1Char('G'));
     while (at >= 0) {
-        int code = 0;
+        int tenths = 0;
         qsizetype end = 0;
-        if (!Scan::ReadDigitRun(text, at + 1, code, end))
+        const Scan::CodeNumber number = Scan::ReadCodeNumber(text, at, tenths, end);
+        // "G" without a number is no code ("GOTO"); the rest of the line is read for words.
+        if (number == Scan::CodeNumber::None)
             break;
-        switch (code) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            m_motionMode = code;
-            break;
-        case 90:
-        case 91:
-            m_distanceMode = code;
-            break;
-        case 17:
-        case 18:
-        case 19:
-            m_plane = code;
-            planeSet = PlaneCode::Set;
-            ResetAxis_1_2_3_Name();
-            break;
-        case 16:
-            m_plane = 16;
-            planeSet = PlaneCode::Set;
-            if (line.Contains(QLatin1Char('U')) && line.Contains(QLatin1Char('V'))) {
-                planeSet = PlaneCode::UserPlaneDeclared;
-                m_letters[1] = QLatin1Char('U');
-                m_letters[2] = QLatin1Char('V');
-                m_letters[3] = QLatin1Char('W');
-                const double* from = m_rows.Empty() ? m_current.data() : m_rows.Last();
-                for (int k = 0; k < 2; ++k) {
-                    const int column = m_layout.Column(4 + k);
-                    m_savedRotary[k] = column >= 0 ? from[column] : 0.0;
-                }
-            } else {
-                ResetAxis_1_2_3_Name();
-            }
-            break;
-        default:
-            break;
+        if (number == Scan::CodeNumber::Unreadable)
+            throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
+                                             text.mid(at, end - at).toString());
+        const NcCodes::Entry* entry = NcCodes::FindGCode(tenths);
+        if (!entry)
+            throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
+                                             NcCodes::GCodeText(tenths));
+        const int group = int(entry->group);
+        const std::uint32_t bit = std::uint32_t(1) << group;
+        if (entry->group != NcCodes::Group::None) {
+            if ((named & bit) && groups[group] != tenths)
+                throw ConversionError::CodeError(ConversionError::CodeReason::TwoCodes,
+                                                 NcCodes::GCodeText(groups[group]),
+                                                 NcCodes::GCodeText(tenths));
+            groups[group] = tenths;
+            named |= bit;
         }
-        // Codes after a plane code are read as well.
+        if (entry->use == NcCodes::Use::Motion) {
+            // The code of most lines, read here.
+            m_motionMode = tenths / 10;
+            m_cycle = 0;
+            codes.motion = true;
+        } else {
+            readGCode(line, *entry, codes, planeSet);
+        }
         at = text.indexOf(QLatin1Char('G'), end);
     }
+    // A motion code and a drilling cycle on one line contradict each other.
+    const int motion = int(NcCodes::Group::Motion);
+    if ((named & (std::uint32_t(1) << motion)) && codes.cycle != 0)
+        throw ConversionError::CodeError(ConversionError::CodeReason::TwoCodes,
+                                         NcCodes::GCodeText(groups[motion]),
+                                         NcCodes::GCodeText(NcCodes::Tenths(codes.cycle)));
     return planeSet;
+}
+
+void GCodeConverter::readGCode(const Scan::LineIndex& line, const NcCodes::Entry& entry,
+                               LineCodes& codes, PlaneCode& planeSet)
+{
+    using NcCodes::Use;
+    const int tenths = entry.tenths;
+    const int code = tenths / 10;
+    switch (entry.use) {
+    case Use::Motion:
+        // Read by ParseModalGCodes.
+        break;
+    case Use::Distance:
+        m_distanceMode = code;
+        break;
+    case Use::Plane:
+        m_plane = code;
+        planeSet = PlaneCode::Set;
+        ResetAxis_1_2_3_Name();
+        break;
+    case Use::UserPlane:
+        setUserPlane(line, planeSet);
+        break;
+    case Use::Units:
+        m_unitScale = code == 20 ? kMillimetresPerInch : 1.0;
+        break;
+    case Use::Cycle:
+        codes.cycle = code;
+        break;
+    case Use::CycleCancel:
+        m_cycle = 0;
+        m_cycleR.reset();
+        m_cycleZ.reset();
+        m_cycleQ = 0;
+        break;
+    case Use::CycleReturn:
+        m_cycleToInitial = code == 98;
+        break;
+    case Use::Dwell:
+    case Use::Retract:
+    case Use::LocalOffset:
+        codes.oneShot = tenths;
+        break;
+    case Use::WorkOffset:
+        selectWorkOffset(line, tenths);
+        break;
+    case Use::Compensation:
+        m_compensation = NcCodes::GCodeText(tenths);
+        break;
+    case Use::Ignored:
+        // A cancel whose words name axes ("G50.1 X0") moves nothing.
+        if (entry.group == NcCodes::Group::OneShot)
+            codes.oneShot = tenths;
+        break;
+    case Use::FeedPerMinute:
+    case Use::InverseTime:
+        m_inverseTime = entry.use == Use::InverseTime;
+        break;
+    case Use::Refused: {
+        using Reason = ConversionError::CodeReason;
+        Reason reason = Reason::NotRead;
+        if (entry.refusal == NcCodes::Refusal::Offset)
+            reason = Reason::Offset;
+        else if (entry.refusal == NcCodes::Refusal::Subprogram)
+            reason = Reason::Subprogram;
+        else if (entry.refusal == NcCodes::Refusal::Cycle)
+            reason = Reason::Cycle;
+        throw ConversionError::CodeError(reason, NcCodes::GCodeText(tenths));
+    }
+    }
+}
+
+void GCodeConverter::setUserPlane(const Scan::LineIndex& line, PlaneCode& planeSet)
+{
+    m_plane = 16;
+    planeSet = PlaneCode::Set;
+    if (!line.Contains(QLatin1Char('U')) || !line.Contains(QLatin1Char('V'))) {
+        ResetAxis_1_2_3_Name();
+        return;
+    }
+    planeSet = PlaneCode::UserPlaneDeclared;
+    m_letters[1] = QLatin1Char('U');
+    m_letters[2] = QLatin1Char('V');
+    m_letters[3] = QLatin1Char('W');
+    const double* from = m_rows.Empty() ? m_current.data() : m_rows.Last();
+    for (int k = 0; k < 2; ++k) {
+        const int column = m_layout.Column(4 + k);
+        m_savedRotary[k] = column >= 0 ? from[column] : 0.0;
+    }
+}
+
+void GCodeConverter::selectWorkOffset(const Scan::LineIndex& line, int tenths)
+{
+    double number = 0;
+    if (tenths == NcCodes::Tenths(54, 1) || tenths == NcCodes::Tenths(154))
+        GetWordValue(line, QLatin1Char('P'), number);
+    const QString name = NcCodes::WorkOffsetName(tenths, int(number));
+    if (m_workOffset.isEmpty()) {
+        // The item is placed in its coordinate system; a program written for another offset
+        // would be cut somewhere else. A system whose name is no offset code cannot be told.
+        const QString own = NcCodes::WorkOffsetOfName(m_coordinateSystemName);
+        if (!own.isEmpty() && own != name)
+            throw ConversionError::CodeError(ConversionError::CodeReason::WorkOffsetOther, name,
+                                             m_coordinateSystemName);
+        m_workOffset = name;
+    } else if (name != m_workOffset) {
+        // Two setups in one item are two places, but the item has one.
+        throw ConversionError::CodeError(ConversionError::CodeReason::WorkOffsetChanged, name,
+                                         m_workOffset);
+    }
+}
+
+void GCodeConverter::readMCodes(const Scan::LineIndex& line)
+{
+    double tool = 0;
+    if (GetWordValue(line, QLatin1Char('T'), tool))
+        m_selectedTool = tool;
+    const QStringView text = line.Line();
+    for (qsizetype at = line.First(QLatin1Char('M')); at >= 0;
+         at = text.indexOf(QLatin1Char('M'), at + 1)) {
+        int tenths = 0;
+        qsizetype end = 0;
+        if (Scan::ReadCodeNumber(text, at, tenths, end) != Scan::CodeNumber::Number)
+            continue;
+        switch (NcCodes::MCodeUse(tenths / 10)) {
+        case NcCodes::MUse::ToolChange:
+            changeTool();
+            break;
+        case NcCodes::MUse::Subprogram:
+            throw ConversionError::CodeError(ConversionError::CodeReason::Subprogram,
+                                             QStringLiteral("M%1").arg(tenths / 10));
+        case NcCodes::MUse::End:
+            m_ended = true;
+            break;
+        case NcCodes::MUse::Ignored:
+            break;
+        }
+    }
+}
+
+void GCodeConverter::changeTool()
+{
+    // The first tool is the item's; a program that changes tools after it has moved, or to
+    // another tool later, would have another tool's moves placed with this tool's length.
+    const bool first = !m_toolChanged;
+    m_toolChanged = true;
+    if (first && m_rows.Empty()) {
+        m_firstTool = m_selectedTool;
+        return;
+    }
+    if (!first && m_selectedTool == m_firstTool)
+        return;
+    const QString tool = m_selectedTool >= 0
+                             ? QStringLiteral("T%1").arg(NumberFormat::Fixed(m_selectedTool, 0))
+                             : QStringLiteral("M6");
+    throw ConversionError::CodeError(ConversionError::CodeReason::ToolChanged, tool);
+}
+
+void GCodeConverter::oneShot(const Scan::LineIndex& line, int tenths, QStringView raw)
+{
+    const NcCodes::Use use = NcCodes::FindGCode(tenths)->use;
+    // A dwell stands still; a cancel moves nothing.
+    if (use == NcCodes::Use::Dwell || use == NcCodes::Use::Ignored)
+        return;
+    if (use == NcCodes::Use::LocalOffset) {
+        // G52 with every word zero (or none) cancels a local offset: nothing changes.
+        for (const WaypointLayout::Axis& axis : m_layout.Axes()) {
+            double value = 0;
+            if (GetWordValue(line, m_letters[axis.id], value) && value != 0)
+                throw ConversionError::CodeError(ConversionError::CodeReason::Offset,
+                                                 NcCodes::GCodeText(tenths));
+        }
+        return;
+    }
+    // G28, G30, G53: before the first move or after the last one the program's own retract,
+    // which the job's NC output makes itself. Between moves the path cannot be known: refused
+    // at this line as soon as a move follows.
+    if (m_rows.Empty() || m_pendingRetract)
+        return;
+    ConversionError error = ConversionError::CodeError(
+        ConversionError::CodeReason::ReturnBetweenMoves, NcCodes::GCodeText(tenths));
+    error.SetLine(m_lineNumber, shownLine(raw));
+    m_pendingRetract = std::move(error);
+}
+
+double GCodeConverter::moveFeed()
+{
+    if (!m_inverseTime)
+        return m_feed;
+    // A move of inverse time lasts 1/F minutes; how fast its axes must go for that is known
+    // only once its machine moves are (the tool's placement changes them). Its rows carry its
+    // number meanwhile, which no feed is (feeds are above 0).
+    if (!(m_inverseFeed > 0) || !std::isfinite(m_inverseFeed))
+        throw ConversionError::CodeError(
+            ConversionError::CodeReason::NotRead,
+            QStringLiteral("G93 F%1").arg(NumberFormat::Fixed(m_inverseFeed, 3)));
+    m_moveMinutes.push_back(1.0 / m_inverseFeed);
+    return -double(m_moveMinutes.size());
+}
+
+namespace {
+
+// The travel between two rows (without the feed) that the resampling divides by the speed to
+// find how long the move takes: the length along the path of all axes, or with the
+// trapezoidal algorithm, which limits each axis alone, the largest travel of any axis.
+double travel(const double* from, const double* to, int feedColumn, bool alongPath)
+{
+    double largest = 0;
+    double squares = 0;
+    for (int c = 0; c < feedColumn; ++c) {
+        const double step = std::fabs(to[c] - from[c]);
+        largest = std::max(largest, step);
+        squares += step * step;
+    }
+    return alongPath ? std::sqrt(squares) : largest;
+}
+
+constexpr int kTrapezoidalAlgorithm = 2;
+
+// Neighbouring inverse-time moves whose speeds lie within this factor of each other share one
+// run of feed, at the feed that gives the run the sum of their times: the resampling brings the
+// tool to rest at every change of feed, which a run per move would do at every line.
+constexpr double kInverseTimeSpread = 1.5;
+
+} // namespace
+
+void GCodeConverter::resolveInverseTime(WaypointTable& rows) const
+{
+    if (m_moveMinutes.empty())
+        return;
+    const int feedColumn = m_layout.FeedColumn();
+    const auto moveOf = [&](std::size_t r) {
+        const double feed = rows.Row(r)[feedColumn];
+        return feed < 0 ? std::size_t(-feed) - 1 : m_moveMinutes.size();
+    };
+    const bool alongPath = TimeOptimalSettings::Read().algorithm != kTrapezoidalAlgorithm;
+    std::vector<double> length(m_moveMinutes.size(), 0.0);
+    for (std::size_t r = 1; r < rows.Rows(); ++r) {
+        const std::size_t move = moveOf(r);
+        if (move < length.size())
+            length[move] += travel(rows.Row(r - 1), rows.Row(r), feedColumn, alongPath);
+    }
+    // Runs of neighbouring moves: their first row, the sums of length and time, their speeds.
+    const std::size_t none = m_moveMinutes.size();
+    bool open = false;
+    std::size_t first = 0;
+    double lengths = 0;
+    double minutes = 0;
+    double slowest = 0;
+    double fastest = 0;
+    const auto close = [&](std::size_t end) {
+        // A run that goes nowhere has nothing to resample; any feed serves it.
+        const double feed = lengths > 0 ? lengths / minutes : m_feed;
+        for (std::size_t r = first; r < end; ++r)
+            rows.Row(r)[feedColumn] = feed;
+        open = false;
+    };
+    std::size_t previous = none;
+    for (std::size_t r = 0; r < rows.Rows(); ++r) {
+        const std::size_t move = moveOf(r);
+        if (move == previous)
+            continue;
+        previous = move;
+        if (move == none) {
+            // A rapid or a move of feed per minute ends the run.
+            if (open)
+                close(r);
+            continue;
+        }
+        const double speed = length[move] / m_moveMinutes[move];
+        if (open && length[move] > 0 && lengths > 0 &&
+            !(std::max(fastest, speed) <= std::min(slowest, speed) * kInverseTimeSpread))
+            close(r);
+        if (!open) {
+            open = true;
+            first = r;
+            lengths = minutes = 0;
+        }
+        if (length[move] > 0) {
+            slowest = lengths > 0 ? std::min(slowest, speed) : speed;
+            fastest = lengths > 0 ? std::max(fastest, speed) : speed;
+            lengths += length[move];
+            minutes += m_moveMinutes[move];
+        }
+    }
+    if (open)
+        close(rows.Rows());
+}
+
+void GCodeConverter::refuseCycle() const
+{
+    throw ConversionError::CodeError(ConversionError::CodeReason::Cycle,
+                                     NcCodes::GCodeText(NcCodes::Tenths(m_cycle)));
+}
+
+void GCodeConverter::cycleLine(const Scan::LineIndex& line, int named)
+{
+    const bool starting = named != 0 && m_cycle == 0;
+    if (named != 0)
+        m_cycle = named;
+    const int xColumn = m_layout.Column(1);
+    const int yColumn = m_layout.Column(2);
+    const int zColumn = m_layout.Column(3);
+    // Holes are drilled along Z, in the X-Y plane; a rotary or auxiliary word on a cycle line
+    // would move the part between holes in a way the cycle does not say.
+    if (m_plane != 17 || xColumn < 0 || yColumn < 0 || zColumn < 0 || m_inverseTime)
+        refuseCycle();
+    double value = 0;
+    for (int id = 4; id <= 5; ++id) {
+        if (m_layout.Has(id) && GetWordValue(line, m_letters[id], value))
+            refuseCycle();
+    }
+    if (m_layout.AuxiliaryColumn() >= 0 && GetWordValue(line, m_auxiliaryWord, value))
+        refuseCycle();
+    const bool hasR = GetWordValue(line, QLatin1Char('R'), value);
+    if (hasR)
+        m_cycleR = value * m_unitScale;
+    const bool hasZ = GetWordValue(line, m_letters[3], value);
+    if (hasZ)
+        m_cycleZ = value * m_unitScale;
+    if (GetWordValue(line, QLatin1Char('Q'), value))
+        m_cycleQ = value * m_unitScale;
+    double x = 0;
+    double y = 0;
+    const bool hasX = GetWordValue(line, m_letters[1], x);
+    const bool hasY = GetWordValue(line, m_letters[2], y);
+    if (named == 0 && !hasX && !hasY) {
+        // A later line that changes the depth without naming a hole: controls differ on
+        // whether it drills where the tool stands.
+        if (hasR || hasZ)
+            refuseCycle();
+        return;
+    }
+    double repeats = 1;
+    if (!GetWordValue(line, QLatin1Char('K'), repeats))
+        GetWordValue(line, QLatin1Char('L'), repeats);
+    if (!m_cycleR || !m_cycleZ || (DrillingCycles::Pecks(m_cycle) && !(m_cycleQ > 0)) ||
+        !(repeats >= 0 && repeats <= 9999) || repeats != std::floor(repeats))
+        refuseCycle();
+    if (starting) {
+        // The level the cycle starts from; a program that has not said where Z stands starts
+        // at the R level.
+        if (!m_known[std::size_t(zColumn)])
+            learnAxis(zColumn, m_distanceMode == 91 ? m_current[std::size_t(zColumn)] : *m_cycleR);
+        m_cycleInitial = m_current[std::size_t(zColumn)];
+    }
+    // Under G91, R is measured from the initial level and Z from the R level.
+    const bool incremental = m_distanceMode == 91;
+    DrillingCycles::Cycle cycle;
+    cycle.code = m_cycle;
+    cycle.initial = m_cycleInitial;
+    cycle.r = incremental ? m_cycleInitial + *m_cycleR : *m_cycleR;
+    cycle.bottom = incremental ? cycle.r + *m_cycleZ : *m_cycleZ;
+    cycle.peck = m_cycleQ;
+    cycle.toInitial = m_cycleToInitial;
+    if (!(cycle.bottom < cycle.r))
+        refuseCycle();
+    std::vector<DrillingCycles::Move> moves;
+    const int feedColumn = m_layout.FeedColumn();
+    for (int hole = 0; hole < int(repeats); ++hole) {
+        // Incremental X and Y add up from hole to hole.
+        if (hasX)
+            takeWord(xColumn, x * m_unitScale);
+        if (hasY)
+            takeWord(yColumn, y * m_unitScale);
+        moves.clear();
+        if (!DrillingCycles::HoleMoves(
+                cycle, m_current[std::size_t(xColumn)], m_current[std::size_t(yColumn)],
+                m_current[std::size_t(zColumn)], m_limits.pointsPerMove, moves))
+            throw ConversionError(
+                ConversionError::Kind::TooManyPoints,
+                QStringLiteral("a hole of more than %1 pecks").arg(m_limits.pointsPerMove));
+        for (const DrillingCycles::Move& move : moves) {
+            m_current[std::size_t(zColumn)] = move.z;
+            m_current[std::size_t(feedColumn)] = move.rapid ? m_rapidFeed : m_feed;
+            appendMove(m_current.data());
+        }
+    }
+}
+
+void GCodeConverter::appendMove(const double* row)
+{
+    if (m_rows.Empty())
+        appendRow(row);
+    else
+        DensifyRotaryMove(m_rows.Last(), row);
 }
 
 bool GCodeConverter::hasAxisWord(const Scan::LineIndex& line) const
@@ -368,14 +849,17 @@ SbVec3f GCodeConverter::GetArcTarget(const Scan::LineIndex& line, const SbVec3f&
     SbVec3f target = start;
     for (int id = 1; id <= 3; ++id) {
         double value = 0;
-        if (GetWordValue(line, m_letters[id], value))
+        if (GetWordValue(line, m_letters[id], value)) {
+            value *= m_unitScale;
             target[id - 1] = float(m_distanceMode == 91 ? start[id - 1] + value : value);
+        }
     }
     radius = 0;
     // Arcs are read in radius form only; a centre given by I, J, K (a full circle among them)
     // would otherwise be drawn as some other arc or vanish without a word.
     if (!GetWordValue(line, QLatin1Char('R'), radius))
         throw ConversionError::ArcError(ConversionError::ArcReason::NoRadius);
+    radius *= m_unitScale;
     return target;
 }
 
@@ -389,21 +873,19 @@ void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
             if (!GetWordValue(line, m_letters[axis.id], value))
                 continue;
             named = true;
-            takeWord(m_layout.Column(axis.id), value);
+            const int column = m_layout.Column(axis.id);
+            takeWord(column, value * wordScale(column));
         }
         // The auxiliary axis moves with the others when the program names it.
         double value = 0;
         if (m_layout.AuxiliaryColumn() >= 0 && GetWordValue(line, m_auxiliaryWord, value)) {
             named = true;
-            takeWord(m_layout.AuxiliaryColumn(), value);
+            takeWord(m_layout.AuxiliaryColumn(), value * wordScale(m_layout.AuxiliaryColumn()));
         }
         if (!named)
             return;
-        m_current[std::size_t(feedColumn)] = m_motionMode == 0 ? m_rapidFeed : m_feed;
-        if (m_rows.Empty())
-            appendRow(m_current.data());
-        else
-            DensifyRotaryMove(m_rows.Last(), m_current.data());
+        m_current[std::size_t(feedColumn)] = m_motionMode == 0 ? m_rapidFeed : moveFeed();
+        appendMove(m_current.data());
         return;
     }
     if (!isArcTarget(line))
@@ -425,7 +907,7 @@ void GCodeConverter::moveInMachineAxes(const Scan::LineIndex& line)
     double radius = 0;
     const SbVec3f target = GetArcTarget(line, start, radius);
     appendArc(InterpolateArc(start, target, radius, m_motionMode == 2, m_limits.pointsPerMove),
-              pattern.data(), nullptr);
+              pattern.data(), nullptr, moveFeed());
     std::copy(m_rows.Last(), m_rows.Last() + m_rows.Width(), m_current.begin());
 }
 
@@ -444,6 +926,7 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
             if (!GetWordValue(line, m_letters[id], value))
                 continue;
             named = true;
+            value *= m_unitScale;
             float& component = m_userPlanePosition[id - 1];
             component = float(m_distanceMode == 91 ? component + value : value);
         }
@@ -460,11 +943,8 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
                 learnAxis(column, world[id - 1]);
             row[std::size_t(column)] = world[id - 1];
         }
-        row[std::size_t(m_layout.FeedColumn())] = m_motionMode == 0 ? m_rapidFeed : m_feed;
-        if (m_rows.Empty())
-            appendRow(row.data());
-        else
-            DensifyRotaryMove(m_rows.Last(), row.data());
+        row[std::size_t(m_layout.FeedColumn())] = m_motionMode == 0 ? m_rapidFeed : moveFeed();
+        appendMove(row.data());
         return;
     }
     if (!isArcTarget(line))
@@ -473,7 +953,7 @@ void GCodeConverter::moveInUserPlane(const Scan::LineIndex& line)
     const SbVec3f target = GetArcTarget(line, m_userPlanePosition, radius);
     appendArc(InterpolateArc(m_userPlanePosition, target, radius, m_motionMode == 2,
                              m_limits.pointsPerMove),
-              row.data(), &m_userPlane);
+              row.data(), &m_userPlane, moveFeed());
     m_userPlanePosition = target;
 }
 
@@ -511,10 +991,10 @@ void GCodeConverter::fixArcAxes(const Scan::LineIndex& line)
 }
 
 void GCodeConverter::appendArc(const std::vector<SbVec3f>& points, const double* pattern,
-                               const SbMatrix* toWorld)
+                               const SbMatrix* toWorld, double feed)
 {
     std::vector<double> row(pattern, pattern + m_rows.Width());
-    row[std::size_t(m_layout.FeedColumn())] = m_feed;
+    row[std::size_t(m_layout.FeedColumn())] = feed;
     for (const SbVec3f& point : points) {
         SbVec3f world = point;
         if (toWorld)
@@ -529,6 +1009,8 @@ void GCodeConverter::appendArc(const std::vector<SbVec3f>& points, const double*
 
 void GCodeConverter::appendRow(const double* row)
 {
+    if (m_pendingRetract)
+        throw *m_pendingRetract;
     if (m_rows.Rows() >= m_limits.waypoints)
         throw ConversionError(ConversionError::Kind::TooManyPoints,
                               QStringLiteral("more than %1 way points").arg(m_limits.waypoints));
@@ -588,7 +1070,8 @@ void GCodeConverter::DensifyRotaryMove(const double* previous, const double* nex
     const auto n = std::size_t(steps);
     const int width = m_rows.Width();
     std::vector<double> row(next, next + width);
-    row[std::size_t(m_layout.FeedColumn())] = m_motionMode != 0 ? m_feed : m_rapidFeed;
+    // The feed of the move (the rapid feed for G0), which the new row carries.
+    row[std::size_t(m_layout.FeedColumn())] = next[m_layout.FeedColumn()];
     const std::vector<double> from(previous, previous + width);
     const int auxiliary = m_layout.AuxiliaryColumn();
     for (std::size_t i = 0; i <= n; ++i) {
@@ -1235,7 +1718,14 @@ void GCodeConverter::convert(const QString& text)
     DoUserMirror();
     {
         const LongWork::Part writing(kReadEnd, kWorkCodeEnd);
-        m_workCode = WaypointsToIsoCode(m_rows);
+        if (m_moveMinutes.empty()) {
+            m_workCode = WaypointsToIsoCode(m_rows);
+        } else {
+            // The plain code shows the feeds of the program's own moves.
+            WaypointTable plain = m_rows;
+            resolveInverseTime(plain);
+            m_workCode = WaypointsToIsoCode(plain);
+        }
     }
     // Compared while the new text is at hand.
     if (m_workCode == m_previousWorkCode)
@@ -1252,6 +1742,7 @@ void GCodeConverter::convert(const QString& text)
         }
     }
     unwrapFifthAxis();
+    resolveInverseTime(m_rows);
     m_leadIn = SplitLeadIn();
     m_leadOut = SplitLeadOut();
     const LongWork::Part resampling(kPlacementEnd, 1);
@@ -1267,6 +1758,9 @@ void GCodeConverter::doIt(const QString& text)
     m_failure.clear();
     try {
         convert(text);
+        // The path is the programmed one; what it lacks is told once.
+        if (!m_compensation.isEmpty())
+            ConverterMessages::CompensationIgnored(m_compensation, m_subject);
     } catch (const ConversionStopped&) {
         // The user cancelled: nothing was made and there is nothing to tell.
         clearTexts();

@@ -1,6 +1,8 @@
 #pragma once
+#include "ArcInterpolation.h"
 #include "ConverterMessages.h"
 #include "IsoLineScanner.h"
+#include "NcCodes.h"
 #include "WaypointLayout.h"
 #include "WaypointList.h"
 
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,8 +159,39 @@ private:
         Set,              // G17, G18, G19, or G16 without the U and V declaration
         UserPlaneDeclared // G16 with U and V: the user plane's letters from now on
     };
-    // Reads the line's G codes.
-    PlaneCode ParseModalGCodes(const Scan::LineIndex& line);
+    // What a line's codes ask for besides the modes they set.
+    struct LineCodes
+    {
+        int oneShot = -1;    // G4, G28, G30, G52 or G53 (tenths): the words are its own
+        int cycle = 0;       // a drilling cycle code on the line
+        bool motion = false; // a G0 to G3 on the line
+    };
+    // Reads the line's G codes: sets the modes, refuses what cannot be converted.
+    PlaneCode ParseModalGCodes(const Scan::LineIndex& line, LineCodes& codes);
+    void readGCode(const Scan::LineIndex& line, const NcCodes::Entry& entry, LineCodes& codes,
+                   PlaneCode& planeSet);
+    void setUserPlane(const Scan::LineIndex& line, PlaneCode& planeSet);
+    void selectWorkOffset(const Scan::LineIndex& line, int tenths);
+    // Reads the line's M codes and its T word: tool changes, subprogram calls, the end.
+    void readMCodes(const Scan::LineIndex& line);
+    // A controller alarms on a line that gives one address twice ("G0 X1 X2").
+    void refuseRepeatedWords(const Scan::LineIndex& line) const;
+    void changeTool();
+    // A line whose codes take its words for themselves (dwell, retract, local offset).
+    void oneShot(const Scan::LineIndex& line, int tenths, QStringView raw);
+    // A line while a drilling cycle is on; named: the cycle code the line names (0: none).
+    void cycleLine(const Scan::LineIndex& line, int named);
+    void refuseCycle() const;
+    // Adds a move of the program to the current point's row.
+    void appendMove(const double* row);
+    // The factor of a word of the column: 25.4 for a linear axis under G20, else 1.
+    double wordScale(int column) const { return m_linear[std::size_t(column)] ? m_unitScale : 1.0; }
+    // The feed column of a cutting move the line makes: F per minute, or under G93 the mark of
+    // a new move of inverse time (see resolveInverseTime).
+    double moveFeed();
+    // Gives the rows of each inverse-time move the feed that makes the move last its time, the
+    // length of a move measured as the resampling measures it.
+    void resolveInverseTime(WaypointTable& rows) const;
     bool hasAxisWord(const Scan::LineIndex& line) const;
     bool hasArcWord(const Scan::LineIndex& line) const;
     bool isArcTarget(const Scan::LineIndex& line) const;
@@ -179,7 +213,7 @@ private:
     // that is a program's first move, as before); an unnamed Z stays open.
     void fixArcAxes(const Scan::LineIndex& line);
     void appendArc(const std::vector<SbVec3f>& points, const double* pattern,
-                   const SbMatrix* toWorld);
+                   const SbMatrix* toWorld, double feed);
     void appendRow(const double* row);
     // Adds the lines of time-optimal code the move from one row to the next makes at least;
     // throws ConversionError (TooManyLines) when the program passes the bound.
@@ -238,8 +272,32 @@ private:
     bool m_resamplerThreadSafe = true;
     int m_resamplingThreads;
 
+    // Per column: whether the axis is linear (its words are lengths, inches under G20).
+    std::vector<char> m_linear;
+
     // Modal state of the text being read.
     double m_rapidFeed = 7000;
+    double m_unitScale = 1;     // 25.4 under G20
+    bool m_inverseTime = false; // G93
+    double m_inverseFeed = 0;   // the last F under G93: moves per minute
+    // The minutes of each inverse-time move; its rows carry -(its index + 1) as their feed.
+    std::vector<double> m_moveMinutes;
+    // The drilling cycle on (0: none), its words so far and the level it started from.
+    int m_cycle = 0;
+    bool m_cycleToInitial = true; // G98; G99 returns to the R level
+    std::optional<double> m_cycleR;
+    std::optional<double> m_cycleZ;
+    double m_cycleQ = 0;
+    double m_cycleInitial = 0;
+    QString m_workOffset;       // the first work offset the program selects
+    bool m_toolChanged = false; // an M6 was read
+    double m_firstTool = -1;    // its tool (-1: no T word before it)
+    double m_selectedTool = -1; // the last T word
+    QString m_compensation;     // G41 or G42 when the program asks for it
+    bool m_ended = false;       // M2 or M30 was read
+    // A retract between moves is refused when a move follows it.
+    std::optional<ConversionError> m_pendingRetract;
+    std::size_t m_lineNumber = 0;
     double m_feed = 250.0;
     int m_distanceMode = 90;
     int m_motionMode = 0;

@@ -1,5 +1,6 @@
 #include "IsoLineScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -58,7 +59,9 @@ QStringView CleanLine(QStringView line, std::u16string& buffer)
         n = line.indexOf(QLatin1Char('N'), n + 1);
     if (n < 0)
         return trimmed(line);
-    qsizetype after = n + 1;
+    qsizetype after = SkipBlanks(line, n + 1);
+    if (after == line.size() || !IsAsciiDigit(line[after].unicode()))
+        after = n + 1; // an "N" without a number: the letter alone goes, as before
     while (after < line.size() && IsAsciiDigit(line[after].unicode()))
         ++after;
     const auto* data = reinterpret_cast<const char16_t*>(line.utf16());
@@ -174,23 +177,66 @@ bool ReadDigitRun(QStringView line, qsizetype from, int& value, qsizetype& end)
     return true;
 }
 
+CodeNumber ReadCodeNumber(QStringView line, qsizetype letter, int& tenths, qsizetype& end)
+{
+    const qsizetype from = SkipBlanks(line, letter + 1);
+    // Codes have a digit or two: read here, the rare long ones by the digit run.
+    int whole = 0;
+    end = from;
+    while (end < line.size() && end - from < 4 && IsAsciiDigit(line[end].unicode()))
+        whole = whole * 10 + (line[end++].unicode() - u'0');
+    if (end == from)
+        return CodeNumber::None;
+    if (end < line.size() && IsAsciiDigit(line[end].unicode()) &&
+        !ReadDigitRun(line, from, whole, end))
+        return CodeNumber::Unreadable;
+    int decimal = 0;
+    bool readable = whole <= INT_MAX / 10 - 9;
+    if (end < line.size() && line[end] == QLatin1Char('.')) {
+        ++end;
+        // One decimal: "G43.4", "G54.10"; "G1.25" is no code.
+        for (qsizetype first = end; end < line.size() && IsAsciiDigit(line[end].unicode()); ++end) {
+            const int digit = line[end].unicode() - u'0';
+            if (end == first)
+                decimal = digit;
+            else
+                readable = readable && digit == 0;
+        }
+    }
+    if (!readable)
+        return CodeNumber::Unreadable;
+    tenths = whole * 10 + decimal;
+    return CodeNumber::Number;
+}
+
+int WordStarts(QStringView line, QChar letter)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool afterCapital =
+            i > 0 && line[i - 1] >= QLatin1Char('A') && line[i - 1] <= QLatin1Char('Z');
+        count += line[i] == letter && !afterCapital;
+    }
+    return count;
+}
+
 LineIndex::LineIndex(QStringView line) : m_line(line)
 {
     m_first.fill(-1);
     const QChar* data = line.data();
+    // Kept in registers: a look at the table just written would hold up every character.
+    std::uint32_t seen = 0;
+    std::uint32_t repeated = 0;
     for (qsizetype i = line.size() - 1; i >= 0; --i) {
         const unsigned block = unsigned(data[i].unicode()) - kBlockStart;
+        const std::uint32_t bit = block < kBlockSize ? std::uint32_t(1) << block : 0;
+        repeated |= seen & bit;
+        seen |= bit;
         if (block < kBlockSize)
             m_first[block] = int(i);
     }
-}
-
-qsizetype LineIndex::First(QChar c) const
-{
-    const unsigned block = unsigned(c.unicode()) - kBlockStart;
-    if (block < kBlockSize)
-        return m_first[block];
-    return m_line.indexOf(c);
+    // Letters only: "[", "]" and the like are no words.
+    m_repeated = repeated & (LetterBit('Z') * 2 - LetterBit('A'));
 }
 
 bool LineIndex::WordValue(QChar letter, double& value) const
@@ -215,6 +261,25 @@ qsizetype numberRunEnd(QStringView line, qsizetype from)
     return from;
 }
 
+// Where the number of a word whose letter is at letter begins: past blanks, a sign and blanks
+// after it. sign is set to the sign's character, or 0.
+qsizetype numberStart(QStringView line, qsizetype letter, char16_t& sign)
+{
+    sign = 0;
+    qsizetype from = SkipBlanks(line, letter + 1);
+    if (from < line.size() && (line[from] == QLatin1Char('+') || line[from] == QLatin1Char('-'))) {
+        sign = line[from].unicode();
+        from = SkipBlanks(line, from + 1);
+    }
+    return from;
+}
+
+// A parameter or an expression stands where the number should ("X#1", "X[#1+2]").
+bool isParameter(QStringView line, qsizetype from)
+{
+    return from < line.size() && (line[from] == QLatin1Char('#') || line[from] == QLatin1Char('['));
+}
+
 } // namespace
 
 LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIsWord) const
@@ -222,21 +287,28 @@ LineIndex::Word LineIndex::ReadWord(QChar letter, double& value, bool exponentIs
     const qsizetype at = First(letter);
     if (at < 0)
         return Word::Absent;
-    qsizetype from = at + 1;
-    const bool plus = from < m_line.size() && m_line[from] == QLatin1Char('+');
-    if (plus)
-        ++from;
     double read = 0;
-    qsizetype end = from;
-    if (!ReadNumberRun(m_line, from, read, &end)) {
-        // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the old
-        // reading), unless a sign or a spelled value says a number was meant; a run that is no
-        // number ("1.5.5", "--5") never is one.
-        if (numberRunEnd(m_line, from) > from)
-            return Word::NotANumber;
-        return plus || spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
+    qsizetype end = at + 1;
+    // Most words have their number, with its minus, right after the letter; the others are
+    // read past blanks and a sign.
+    if (!ReadNumberRun(m_line, at + 1, read, &end)) {
+        char16_t sign = 0;
+        const qsizetype from = numberStart(m_line, at, sign);
+        const bool secondSign =
+            sign != 0 && from < m_line.size() &&
+            (m_line[from] == QLatin1Char('-') || m_line[from] == QLatin1Char('+'));
+        if (secondSign || !ReadNumberRun(m_line, from, read, &end)) {
+            // Nothing of a number after the letter: a word of another kind ("X Y5" keeps the
+            // old reading), unless a sign, a spelled value or a parameter says a number was
+            // meant; a run that is no number ("1.5.5", "--5") never is one.
+            if (sign != 0 || numberRunEnd(m_line, from) > from || isParameter(m_line, from))
+                return Word::NotANumber;
+            return spellsNoNumber(m_line, from) ? Word::NotANumber : Word::Absent;
+        }
+        if (sign == u'-')
+            read = -read;
     }
-    if ((plus && m_line[from] == QLatin1Char('-')) || !std::isfinite(read))
+    if (!std::isfinite(read))
         return Word::NotANumber;
     if (!exponentIsWord && end + 1 < m_line.size() && m_line[end] == QLatin1Char('E')) {
         const char16_t next = m_line[end + 1].unicode();
@@ -252,7 +324,13 @@ QStringView LineIndex::WordText(QChar letter) const
     const qsizetype at = First(letter);
     if (at < 0)
         return QStringView();
-    qsizetype end = at + 1;
+    // Blanks and a sign before the number belong to the word; blanks before anything else
+    // do not.
+    char16_t sign = 0;
+    const qsizetype number = numberStart(m_line, at, sign);
+    const bool meant = number < m_line.size() &&
+                       (IsNumberChar(m_line[number].unicode()) || isParameter(m_line, number));
+    qsizetype end = meant ? number : at + 1 + (sign != 0 && m_line[at + 1].unicode() == sign);
     while (end < m_line.size() && end - at < 24 && !m_line[end].isSpace())
         ++end;
     return m_line.mid(at, end - at);

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 // The word-level reading of one ISO program line, done by hand on the UTF-16 text: programs of a
@@ -24,9 +25,24 @@ inline bool IsNumberChar(char16_t c)
     return IsAsciiDigit(c) || c == u'.' || c == u'-';
 }
 
+// A blank a program may write between a word's letter and its number ("X 16.339").
+inline bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The index of the first character at or after from that is no blank.
+inline qsizetype SkipBlanks(QStringView line, qsizetype from)
+{
+    while (from < line.size() && IsBlank(line[from].unicode()))
+        ++from;
+    return from;
+}
+
 // The line without its sequence number and surrounding white space: the first "N" that does not
-// stand right after a capital letter, with the ASCII digits right after it, is cut out (the
-// pattern "N\d*"), then the text is trimmed as QString::trimmed does. An "N" after a letter is
+// stand right after a capital letter, with the ASCII digits after it (blanks between them
+// included: "N 10"), is cut out (the pattern "N\d*" or "N[ \t]*\d+"), then the text is trimmed
+// as QString::trimmed does. An "N" after a letter is
 // part of a word ("XNAN", "XINF"), never a sequence number, and cutting it would turn a word that
 // is no number into another word. The result views line or buffer, which must outlive it.
 QStringView CleanLine(QStringView line, std::u16string& buffer);
@@ -49,6 +65,20 @@ bool ReadNumberRun(QStringView line, qsizetype from, double& value, qsizetype* e
 // the number overflows an int. end is set to the first character after the digits.
 bool ReadDigitRun(QStringView line, qsizetype from, int& value, qsizetype& end);
 
+// How the number of a G or M code reads.
+enum class CodeNumber {
+    None,      // no digit after the letter (and its blanks): no code ("GOTO")
+    Number,    // tenths holds the code in tenths: "G43.4" 434, "G 01" 10, "M06" 60
+    Unreadable // digits that make no code ("G1.25", "G99999999999")
+};
+// Reads the number of the code whose letter stands at letter: blanks, digits, then an optional
+// point with one decimal (further zeros allowed). end is set past what was read.
+CodeNumber ReadCodeNumber(QStringView line, qsizetype letter, int& tenths, qsizetype& end);
+
+// How many times the letter starts a word in the line: an occurrence right after another
+// capital letter ("N" in "XNAN") starts none.
+int WordStarts(QStringView line, QChar letter);
+
 // Where each capital letter (and the few signs beside them, codes 0x40 to 0x5f) first occurs in
 // one line, found in a single pass; other characters are looked up on demand.
 class LineIndex
@@ -57,8 +87,15 @@ public:
     explicit LineIndex(QStringView line);
 
     // Index of the first c in the line, or -1.
-    qsizetype First(QChar c) const;
+    qsizetype First(QChar c) const
+    {
+        const unsigned block = unsigned(c.unicode()) - kBlockStart;
+        return block < kBlockSize ? m_first[block] : m_line.indexOf(c);
+    }
     bool Contains(QChar c) const { return First(c) >= 0; }
+    // The capital letters that occur more than once in the line: bit 1 for A up to bit 26 for Z.
+    std::uint32_t RepeatedLetters() const { return m_repeated; }
+    static constexpr std::uint32_t LetterBit(char letter) { return 1u << unsigned(letter - '@'); }
 
     // The value of the word of that letter: the first occurrence of the letter (case-sensitive)
     // followed by a number run. False when the letter is absent or the run is no number.
@@ -69,12 +106,15 @@ public:
         Number,    // value holds the word's number
         NotANumber // the letter is followed by something meant as a number that is none
     };
-    // The word of that letter as the converter reads it: the first occurrence of the letter, an
-    // optional "+", then a number run. NotANumber for a run that does not convert ("1.5.5",
+    // The word of that letter as the converter reads it: the first occurrence of the letter,
+    // blanks, an optional "+" and blanks, then a number run (blanks between the letter and the
+    // number are no part of the word, as controllers read "X 16.339" and "Z - 1.": the run may
+    // begin with "-" and blanks). NotANumber for a run that does not convert ("1.5.5",
     // "--5", "-", a value beyond a double), a sign without digits, a number in exponent form
     // ("1E400", "2.5E-3": controls read no exponents; "E" is then taken as part of the number
     // unless exponentIsWord, for machines with an axis E) and the spelled values "NAN" and
-    // "INF". A letter followed by anything else (a blank, another letter) is Absent, as before.
+    // "INF", and a parameter or expression ("X#1", "X[#1+2]"), whose value is not known here. A
+    // letter followed by anything else (another letter, the end of the line) is Absent.
     Word ReadWord(QChar letter, double& value, bool exponentIsWord = false) const;
     // The text of the word of that letter, as a message shows it: from the letter up to the
     // next blank, at most 24 characters. Empty when the letter is absent.
@@ -87,6 +127,7 @@ private:
     static constexpr unsigned kBlockSize = 32;
     QStringView m_line;
     std::array<int, kBlockSize> m_first;
+    std::uint32_t m_repeated = 0;
 };
 
 } // namespace Scan

@@ -226,3 +226,41 @@ TEST_F(ConverterEndToEnd, TheToolTipStaysOnTheProgrammedLineWhileARotaryAxisTurn
         EXPECT_TRUE(Shown().isEmpty());
     }
 }
+
+// A five-axis program in inverse time, as CAM systems write one: each line's F is the tool
+// tip's feed over the line's length. The time-optimal code takes the program's own time (the
+// sum of 1/F), which per-minute feeds made six to twelve times longer, and the runs of slightly
+// different F do not bring the tool to rest at every line.
+TEST_F(ConverterEndToEnd, AnInverseTimeProgramTakesTheTimeItsFeedsGive)
+{
+    QString program = QStringLiteral("G90 G17\nG0 X0 Y0 Z5 C0 A0\nG93\n");
+    double x = 0, y = 0, z = 5;
+    double minutes = 0;
+    for (int i = 1; i <= 400; ++i) {
+        const double nx = 0.4 * i;
+        const double ny = 6 * std::sin(i * 0.015);
+        const double nz = i < 10 ? 5 - 0.6 * i : -1 - 0.4 * std::sin(i * 0.04);
+        const double nc = 0.12 * i;
+        const double na = 12 * std::sin(i * 0.01);
+        const double tip = std::sqrt((nx - x) * (nx - x) + (ny - y) * (ny - y) + (nz - z) * (nz - z));
+        const QString feed = QString::number(1800 / tip, 'f', 2);
+        minutes += 1 / feed.toDouble();
+        program += QStringLiteral("G1 X%1 Y%2 Z%3 C%4 A%5 F%6\n")
+                       .arg(nx, 0, 'f', 3)
+                       .arg(ny, 0, 'f', 3)
+                       .arg(nz, 0, 'f', 3)
+                       .arg(nc, 0, 'f', 3)
+                       .arg(na, 0, 'f', 3)
+                       .arg(feed);
+        x = QString::number(nx, 'f', 3).toDouble();
+        y = QString::number(ny, 'f', 3).toDouble();
+        z = QString::number(nz, 'f', 3).toDouble();
+    }
+    program += QStringLiteral("G94 G0 Z50\nM30\n");
+    GCodeConverter converter(Chains::Five);
+    converter.doIt(program);
+    EXPECT_TRUE(Shown().isEmpty()) << qPrintable(Shown().join('\n'));
+    const double seconds = double(Lines(converter.GetIsoCode()).size()) * 0.002;
+    EXPECT_NEAR(seconds, minutes * 60, minutes * 60 * 0.03)
+        << "program time " << minutes * 60 << " s";
+}

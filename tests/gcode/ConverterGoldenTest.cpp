@@ -77,6 +77,7 @@ TEST_F(ConverterGolden, ProgramsGiveTheirExpectedFourTexts)
         const QSettings settings(folder + "/case.ini", QSettings::IniFormat);
         const QString chain = settings.value("chain", Chains::Five).toString();
         runs.clear();
+        prompts->Clear();
         auto converter = MakeConverter(chain);
         converter->SetReferenceAngle(settings.value("referenceAngle", 0).toDouble());
         converter->SetMirrorAngle(settings.value("mirrorAngle", 0).toInt());
@@ -106,6 +107,10 @@ TEST_F(ConverterGolden, ProgramsGiveTheirExpectedFourTexts)
                 EXPECT_EQ(text.second, readText(folder + '/' + text.first))
                     << qPrintable(text.first);
         }
-        EXPECT_TRUE(Shown().isEmpty());
+        // A program of comments and codes alone is told to hold no move.
+        const QStringList told = name == "comments_only"
+                                     ? QStringList({"Error: The program holds no move."})
+                                     : QStringList();
+        EXPECT_EQ(Shown(), told);
     }
 }

@@ -92,6 +92,17 @@ void ConverterFixture::LoadMachine(const QMap<QString, QString>& fields)
     EXPECT_TRUE(config.IsValid());
 }
 
+QString ConverterRows::row5(double x, double y, double z, double c, double a, int feed)
+{
+    return QStringLiteral("G1 X%1 Y%2 Z%3 C%4 A%5 F%6")
+        .arg(x, 0, 'f', 3)
+        .arg(y, 0, 'f', 3)
+        .arg(z, 0, 'f', 3)
+        .arg(c, 0, 'f', 3)
+        .arg(a, 0, 'f', 3)
+        .arg(feed);
+}
+
 QString RunText(const WaypointList& rows, double speed, const QVector<QChar>& letters, int number)
 {
     QString text = QStringLiteral("S%1 F%2\n").arg(number).arg(NumberFormat::Fixed(speed * 60, 0));

@@ -71,5 +71,10 @@ protected:
 // its line ends as a file import leaves them.
 QString CamProgram(const QString& name);
 
+namespace ConverterRows {
+// The "G1" line the converter writes for a row of the five-axis chain.
+QString row5(double x, double y, double z, double c, double a, int feed);
+} // namespace ConverterRows
+
 // The recording resampler's text for one run.
 QString RunText(const WaypointList& rows, double speed, const QVector<QChar>& letters, int number);

@@ -18,21 +18,7 @@
 using HandleIsoCode::GCodeConverter;
 using HandleIsoCode::ConverterMessages::TextPlace;
 
-namespace {
-
-// The "G1" line the converter writes for a five-axis row.
-QString row5(double x, double y, double z, double c, double a, int feed)
-{
-    return QStringLiteral("G1 X%1 Y%2 Z%3 C%4 A%5 F%6")
-        .arg(x, 0, 'f', 3)
-        .arg(y, 0, 'f', 3)
-        .arg(z, 0, 'f', 3)
-        .arg(c, 0, 'f', 3)
-        .arg(a, 0, 'f', 3)
-        .arg(feed);
-}
-
-} // namespace
+using ConverterRows::row5;
 
 class ConverterTest : public ConverterFixture
 {
@@ -49,21 +35,27 @@ protected:
     std::unique_ptr<GCodeConverter> converter;
 };
 
+// An empty text is no program; a text of comments is one without a move, which the user is
+// told (the item would otherwise be red without a word why).
 TEST_F(ConverterTest, EmptyAndCommentOnlyProgramsGiveFourEmptyTexts)
 {
     for (const QString& program :
          {QString(), QStringLiteral("\n\n"), QStringLiteral("(just a comment)\n; another\n%\n"),
           QStringLiteral("// header\n(UPR)\nN10\n")}) {
         log.Clear();
+        prompts->Clear();
         Convert(program);
         EXPECT_TRUE(converter->GetLeadIn().isEmpty()) << qPrintable(program);
         EXPECT_TRUE(converter->GetLeadOut().isEmpty());
         EXPECT_TRUE(converter->GetWorkCode().isEmpty());
         EXPECT_TRUE(converter->GetIsoCode().isEmpty());
         EXPECT_TRUE(log.Contains("way points:0 do it"));
+        const QStringList told = program.trimmed().isEmpty()
+                                     ? QStringList()
+                                     : QStringList({"Error: The program holds no move."});
+        EXPECT_EQ(Shown(), told) << qPrintable(program);
     }
     EXPECT_TRUE(runs.empty());
-    EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(ConverterTest, SequenceNumbersAreRemovedWhereverTheyStand)

@@ -17,8 +17,9 @@ namespace {
 // The reference readings: what the converter's words mean, written with regular expressions.
 QString referenceClean(QString line)
 {
-    // An "N" right after a capital letter belongs to that word ("XNAN").
-    static const QRegularExpression number(QStringLiteral("(?<![A-Z])N\\d*"));
+    // An "N" right after a capital letter belongs to that word ("XNAN"); blanks may stand
+    // between the letter and its number ("N 10").
+    static const QRegularExpression number(QStringLiteral("(?<![A-Z])N(?:[ \\t]*\\d+)?"));
     const QRegularExpressionMatch match = number.match(line);
     if (match.hasMatch())
         line.remove(match.capturedStart(), match.capturedLength());
@@ -145,6 +146,16 @@ TEST(IsoLineScanner, AWordMeantAsANumberThatIsNoneIsToldFromAMissingWord)
         {"G1 X+", Word::NotANumber, 0},
         {"G1 X+-5", Word::NotANumber, 0},
         {"G1 X1E", Word::Number, 1}, // an E that no digit follows is a word of its own
+        // Blanks between the letter, its sign and its number are no part of the word.
+        {"G1 X 16.339 Y3", Word::Number, 16.339},
+        {"G1 X\t- 1.", Word::Number, -1},
+        {"G1 X + 2", Word::Number, 2},
+        {"G1 X -", Word::NotANumber, 0},
+        {"G1 X - Y3", Word::NotANumber, 0},
+        {"G1 X - -5", Word::NotANumber, 0},
+        // A parameter or expression is no number that can be read here.
+        {"G1 X#1", Word::NotANumber, 0},
+        {"G1 X [#1+2]", Word::NotANumber, 0},
     };
     for (const auto& c : cases) {
         const LineIndex index(QString::fromLatin1(c.line));
@@ -160,6 +171,48 @@ TEST(IsoLineScanner, AWordMeantAsANumberThatIsNoneIsToldFromAMissingWord)
               Word::Number);
     EXPECT_EQ(LineIndex(QStringLiteral("G1 X1.5.5 Y2")).WordText(QLatin1Char('X')).toString(),
               QStringLiteral("X1.5.5"));
+    EXPECT_EQ(LineIndex(QStringLiteral("G1 X #1 Y2")).WordText(QLatin1Char('X')).toString(),
+              QStringLiteral("X #1"));
+    EXPECT_EQ(LineIndex(QStringLiteral("G1 X- F12")).WordText(QLatin1Char('X')).toString(),
+              QStringLiteral("X-"));
+}
+
+TEST(IsoLineScanner, CodeNumbersAreReadWithBlanksAndOneDecimal)
+{
+    const struct
+    {
+        const char* line;
+        CodeNumber read;
+        int tenths;
+    } cases[] = {
+        {"G1", CodeNumber::Number, 10},
+        {"G01", CodeNumber::Number, 10},
+        {"G 01 X5", CodeNumber::Number, 10},
+        {"G43.4", CodeNumber::Number, 434},
+        {"G54.10", CodeNumber::Number, 541},
+        {"G1.", CodeNumber::Number, 10},
+        {"GOTO", CodeNumber::None, 0},
+        {"G X1", CodeNumber::None, 0},
+        {"G1.25", CodeNumber::Unreadable, 0},
+        {"G99999999999", CodeNumber::Unreadable, 0},
+        {"G999999999", CodeNumber::Unreadable, 0},
+    };
+    for (const auto& c : cases) {
+        int tenths = 0;
+        qsizetype end = 0;
+        EXPECT_EQ(ReadCodeNumber(QString::fromLatin1(c.line), 0, tenths, end), c.read) << c.line;
+        if (c.read == CodeNumber::Number) {
+            EXPECT_EQ(tenths, c.tenths) << c.line;
+        }
+    }
+}
+
+TEST(IsoLineScanner, TheLineIndexKnowsWhichLettersOccurTwice)
+{
+    EXPECT_EQ(LineIndex(QStringLiteral("G1 X1 Y2")).RepeatedLetters(), 0u);
+    EXPECT_EQ(LineIndex(QStringLiteral("G1 X1 X2 G0")).RepeatedLetters(),
+              LineIndex::LetterBit('G') | LineIndex::LetterBit('X'));
+    EXPECT_EQ(LineIndex(QStringLiteral("[#1]+[#2] Z1")).RepeatedLetters(), 0u);
 }
 
 TEST(IsoLineScanner, NumberRunsFollowQtsConversion)

@@ -2,11 +2,15 @@
 // failure states.
 #include "JobTreeTestSupport.h"
 
+#include "TempProgramFolder.h"
+#include "UserPostProcessor.h"
+
 #include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QJsonArray>
+#include <QLineEdit>
 
 namespace {
 
@@ -81,6 +85,79 @@ TEST_F(IsoItems, AProgramTheConverterRefusesLeavesTheItemFailedRedAndUnchecked)
     EXPECT_EQ(item->background(VESK::NameColumn).color(), QColor(255, 0, 0));
     // An unchecked row counts as within the limits.
     EXPECT_FALSE(item->IsOverLimited());
+}
+
+// A program from another controller that the converter cannot read right is refused: the item
+// fails, red and unchecked, with a message naming the line, and stays out of the NC output.
+TEST_F(IsoItems, AProgramWithASecondToolFailsItsItemWithTheMessage)
+{
+    QFile file(TempProgramFolder::RepoRoot() + "/tests/data/camprograms/two_tools.nc");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    prompts->Clear();
+    VESK::IsoItem* item = AddIso(QString::fromUtf8(file.readAll()));
+    EXPECT_TRUE(item->IsoCode.isEmpty());
+    EXPECT_TRUE(item->WorkCode.isEmpty());
+    EXPECT_FALSE(item->IsChecked());
+    EXPECT_EQ(item->background(VESK::NameColumn).color(), QColor(255, 0, 0));
+    ASSERT_EQ(prompts->Requests().size(), 1u);
+    EXPECT_EQ(prompts->Requests().front().messageKind, Prompts::MessageKind::Critical);
+    EXPECT_TRUE(prompts->Requests().front().text.contains(
+        "The program changes to a second tool (T18)"));
+    EXPECT_TRUE(prompts->Requests().front().text.contains("Line 12: N80 T18 M6"));
+}
+
+// An inch program gives the NC file of the same part drawn in millimetres: every length and
+// feed times 25.4, the rotary words as they are.
+TEST_F(IsoItems, AnInchProgramGivesTheNcFileOfItsPartInMillimetres)
+{
+    // Lines of words; a number is in inches where the program says G20.
+    const QList<QStringList> lines = {
+        {"G0", "X0.5", "Y0.5", "Z1.", "C15.", "A10."},
+        {"G1", "Z-0.1", "F20."},
+        {"X2.5", "F40."},
+        {"G3", "X3.", "Y1.", "R0.5"},
+        {"G0", "Z1."},
+        {"G81", "G98", "X1.", "Y2.", "Z-0.5", "R0.1", "F10."},
+        {"X2."},
+        {"G80"},
+        {"G0", "X3.", "Y1."},
+        {"M30"},
+    };
+    const auto program = [&lines](bool inches) {
+        QString text = inches ? "%\n(INCH PART)\nG20 G90 G17\n" : "%\n(MM PART)\nG21 G90 G17\n";
+        for (const QStringList& words : lines) {
+            QStringList written;
+            for (const QString& word : words) {
+                const QChar letter = word.front();
+                const bool length = QStringLiteral("XYZRF").contains(letter);
+                const double value = word.mid(1).toDouble();
+                written << (inches || !length || letter == 'G' ? word
+                                                               : letter + QString::number(
+                                                                              value * 25.4, 'g', 17));
+            }
+            text += written.join(' ') + '\n';
+        }
+        return text;
+    };
+    VESK::UserPostProcessor::getInstance()->SetCurrentTemplate("Plain");
+    QString files[2];
+    QString work[2];
+    for (const bool inches : {true, false}) {
+        while (top->childCount() > 0)
+            delete top->takeChild(0);
+        prompts->Clear();
+        VESK::IsoItem* item = AddIso(program(inches));
+        ASSERT_FALSE(item->IsoCode.isEmpty());
+        EXPECT_TRUE(prompts->Requests().empty());
+        work[inches] = item->WorkCode;
+        QLineEdit time;
+        files[inches] = tree->GenerateIsoCode(QStringLiteral("/jobs/part.vesk"), &time);
+    }
+    ASSERT_FALSE(files[0].isEmpty());
+    EXPECT_EQ(files[1], files[0]);
+    // The part is where the millimetres put it: the arc ends at X76.2 Y25.4.
+    EXPECT_TRUE(work[1].contains("G1 X76.200 Y25.400 Z-2.540 C15.000 A10.000 F1016\n"));
+    EXPECT_EQ(work[1], work[0]);
 }
 
 // The items of a kind share one picture, read once: read from its file for each item, it cost

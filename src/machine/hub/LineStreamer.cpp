@@ -30,7 +30,9 @@ int boundedMilliseconds(float milliseconds)
 QStringList RunLines(const QString& text)
 {
     QStringList lines;
-    for (const QString& part : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    // A file of the user's: its words may be written with blanks ("X 16.339").
+    const QString joined = NcWords::JoinWordBlanks(text);
+    for (const QString& part : joined.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!part.startsWith(QLatin1Char(';')))
             lines.append(part);
     return lines;

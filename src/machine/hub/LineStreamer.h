@@ -20,7 +20,7 @@ class ConfigReader;
 namespace LineStreaming {
 
 // The lines of a run: the text split at line feeds, empty parts and parts starting with ";"
-// left out (nothing trimmed).
+// left out (nothing trimmed), the blanks between each word's letter and number taken out.
 QStringList RunLines(const QString& text);
 
 // The first of the machine's chains (configuration order) all of whose axis letters occur in

@@ -59,4 +59,70 @@ bool ReadValue(QChar letter, const QString& line, float& value)
     return false;
 }
 
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isSign(QChar c)
+{
+    return c == QLatin1Char('-') || c == QLatin1Char('+');
+}
+
+// Where the number of the word whose letter is at i begins, past blanks and a sign with blanks
+// after it; i + 1 when there is nothing to join (no blank, or no number after the blanks).
+int numberStart(const QString& text, int i)
+{
+    const int size = text.size();
+    int at = i + 1;
+    while (at < size && isBlank(text[at]))
+        ++at;
+    if (at < size && isSign(text[at])) {
+        ++at;
+        while (at < size && isBlank(text[at]))
+            ++at;
+    }
+    if (at >= size || !(text[at].isDigit() || text[at] == QLatin1Char('.')))
+        return i + 1;
+    return at;
+}
+
+} // namespace
+
+QString JoinWordBlanks(const QString& text)
+{
+    QString joined;
+    joined.reserve(text.size());
+    int depth = 0;        // parentheses open on this line
+    bool comment = false; // after a ";" on this line
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        joined.append(c);
+        if (c == QLatin1Char('\n')) {
+            depth = 0;
+            comment = false;
+        } else if (comment) {
+            continue;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (depth == 0 && c == QLatin1Char(';')) {
+            comment = true;
+        } else if (depth == 0 && c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+            const int number = numberStart(text, i);
+            if (number == i + 1)
+                continue;
+            for (int k = i + 1; k < number; ++k) {
+                if (isSign(text[k]))
+                    joined.append(text[k]);
+            }
+            i = number - 1;
+        }
+    }
+    return joined;
+}
+
 } // namespace NcWords

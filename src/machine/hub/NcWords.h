@@ -17,4 +17,11 @@ bool Next(const QString& line, int from, int& start, int& length);
 // any word. False when no such word reads as a number.
 bool ReadValue(QChar letter, const QString& line, float& value);
 
+// A user's program text with the blanks between each word's letter and its number taken out
+// ("X 16.339" becomes "X16.339", "Z - 1." becomes "Z-1."), as a controller reads such words;
+// comments in parentheses and after ";" are left as they are. The readers above take words
+// without blanks: programs written by people or other systems go through this once, when they
+// are loaded or typed, so that the generated code the player runs is not read twice.
+QString JoinWordBlanks(const QString& text);
+
 } // namespace NcWords

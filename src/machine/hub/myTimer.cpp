@@ -4,6 +4,7 @@
 #include "HubTexts.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
+#include "NcWords.h"
 #include "ParaReader.h"
 #include "Prompts.h"
 
@@ -242,8 +243,9 @@ void myTimer::LoadFile()
         qDebug() << "Failed to open file: " + path;
         return;
     }
-    // Carriage returns go, as a file opened as text loses them.
-    SetCodeList(QString::fromUtf8(content.replace("\r", "")));
+    // Carriage returns go, as a file opened as text loses them. A program from another system
+    // may write its words with blanks ("X 16.339").
+    SetCodeList(NcWords::JoinWordBlanks(QString::fromUtf8(content.replace("\r", ""))));
 }
 
 void myTimer::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "HistoryLineEdit.h"
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
+#include "NcWords.h"
 #include "WindowPlacement.h"
 
 #include <Inventor/nodes/SoSwitch.h>
@@ -157,7 +158,8 @@ void OperationPanel::CreateCommandRow()
 void OperationPanel::applyCommand()
 {
     const QString text = commandEdit->text();
-    m_hub->reciveAdjustmentString(text);
+    // Typed as people write words ("X 10"), read as the machine reads them.
+    m_hub->reciveAdjustmentString(NcWords::JoinWordBlanks(text));
     // The rows show where the typed line moved the axes.
     ShowAxisPositions();
     commandEdit->AppendHistory(text);

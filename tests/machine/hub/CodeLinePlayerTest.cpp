@@ -398,6 +398,13 @@ TEST_F(PlayerWindow, AFileLoadsWithoutCarriageReturnsOrATrailingLine)
     window->LoadFile();
     EXPECT_EQ(window->Player().codeLines, QStringList({"G1 X1", "G1 X2", "G1 X3"}));
 
+    // A program from another system writes its words with blanks: they are read as words.
+    prompts->AnswerText(folder.Write("blanks.nc", "G1 X 1\nG1 X -2. (X 9)\n"));
+    window->LoadFile();
+    EXPECT_EQ(window->Player().codeLines, QStringList({"G1 X1", "G1 X-2. (X 9)"}));
+    prompts->AnswerText(path);
+    window->LoadFile();
+
     prompts->AnswerText(folder.FilePath("missing.nc"));
     window->LoadFile();
     EXPECT_EQ(window->Player().LineCount(), 3);

@@ -169,6 +169,12 @@ TEST_F(Streaming, CommentsAreLeftOutAndTheChainIsTheFirstAllOfWhoseLettersOccur)
     EXPECT_TRUE(sender->lines.isEmpty());
     sender->Stop();
 
+    // Words written with blanks are read as the controller reads them.
+    sender->Receive("G1 X 1 Y -2 Z 3. A 4\n");
+    EXPECT_EQ(sender->lines, QStringList({"G1 X1 Y-2 Z3. A4"}));
+    EXPECT_EQ(sender->kinematicChain, "X->Y->Z;A");
+    sender->Stop();
+
     // A file of comments only starts nothing.
     Start(";only\n;comments\n");
     EXPECT_TRUE(handed.isEmpty());

@@ -100,3 +100,29 @@ TEST(NcWords, ReadsTheFirstWordOfALetterThatIsANumber)
 }
 
 } // namespace
+
+// Programs from other systems write words with blanks; comments keep theirs.
+TEST(NcWords, BlanksInsideWordsAreTakenOutOfAUsersProgram)
+{
+    const struct
+    {
+        const char* text;
+        const char* joined;
+    } cases[] = {
+        {"G 01 X 16.339 Y\t-2. F 300", "G01 X16.339 Y-2. F300"},
+        {"Z - 1.", "Z-1."},
+        {"X .5 Y +3", "X.5 Y+3"},
+        {"T1 M6\nS 8000 M3", "T1 M6\nS8000 M3"},
+        // Words without blanks, letters without numbers and comments stay as they are.
+        {"G1 X10 Y20", "G1 X10 Y20"},
+        {"G1 X Y5", "G1 X Y5"},
+        {"(DRILL 10 X 5) X 5 ; Z 3", "(DRILL 10 X 5) X5 ; Z 3"},
+        {"(A (B 1) C 2) D 3", "(A (B 1) C 2) D3"},
+        {";Z 3\nZ 3", ";Z 3\nZ3"},
+        {"X 5\n", "X5\n"},
+        {"X ", "X "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NcWords::JoinWordBlanks(QString::fromUtf8(c.text)), QString::fromUtf8(c.joined))
+            << c.text;
+}

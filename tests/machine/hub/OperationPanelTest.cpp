@@ -208,6 +208,12 @@ TEST_F(Panel, ApplySendsTheCommandAndRemembersItOnce)
     QTest::keyClick(command, Qt::Key_Return);
     EXPECT_NEAR(Value("X"), 4, 1e-4);
     EXPECT_EQ(command->History().size(), 3);
+    // Typed with blanks inside its words, as people write them; remembered as typed.
+    command->setText("G1 X 6 Z - 2");
+    panel->ApplyButton()->click();
+    EXPECT_NEAR(Value("X"), 6, 1e-4);
+    EXPECT_NEAR(Value("Z"), -2, 1e-4);
+    EXPECT_EQ(command->History().last(), QStringLiteral("G1 X 6 Z - 2"));
 }
 
 TEST_F(Panel, ACommandWithAnMGoesToTheCommandProcessorNotTheAxes)
