@@ -294,8 +294,9 @@ TEST_F(NcOutput, AToolBarWithoutTemplatesWarnsOnceNamingTheFileAndWhy)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
         }
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(path));
+        }
         std::unique_ptr<BoundedFile::OpenFailureForTesting> failure;
         if (c.unreadable)
             failure = std::make_unique<BoundedFile::OpenFailureForTesting>(path, c.reason);
