@@ -100,8 +100,24 @@ QString FormatLogLine(const QDateTime& when, int type, const char* function,
         .arg(message);
 }
 
+bool IsHarmlessPlatformMessage(const char* category, const QString& message)
+{
+    // Hiding a modal window (a message box answered, a dialog closed), Qt's X11 plugin looks for
+    // the window under the pointer, to give it the pointer back, by asking the X server for the
+    // window at that point, level by level down from the root (TranslateCoords). A window manager
+    // takes down the frame it had put around the hidden window meanwhile, and the next level asks
+    // about that frame, gone: the X server answers BadWindow, Qt takes the failed answer as "no
+    // window there" (nothing is lost) and logs the X error, now and then as boxes are answered
+    // under a window manager. Other X errors, and this text from anywhere else, are logged.
+    return category && qstrcmp(category, "qt.qpa.xcb") == 0 &&
+           message.startsWith(QLatin1String("QXcbConnection: XCB error: 3 (BadWindow)")) &&
+           message.contains(QLatin1String("major code: 40 (TranslateCoords)"));
+}
+
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (IsHarmlessPlatformMessage(context.category, message))
+        return;
     logMutex().lock();
     appendLine(FormatLogLine(QDateTime::currentDateTime(), type, context.function, message));
     logMutex().unlock();

@@ -11,6 +11,11 @@
 // Qt message handler; installed once by main and never removed.
 void LogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
+// True for a message of Qt's that tells of nothing wrong and is left out of the log: the X error
+// Qt's X11 plugin logs when a window manager takes down the frame of a dialog that was just hidden
+// while the plugin still looks into it (see LogHandler.cpp).
+bool IsHarmlessPlatformMessage(const char* category, const QString& message);
+
 // Called with the text of a fatal message after its line is written and before the process
 // ends, on the GUI thread only (a fatal message of another thread ends the process at once), so
 // that the user sees why the program ended. A fatal message is always written to the standard

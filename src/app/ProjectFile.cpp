@@ -356,6 +356,20 @@ QString WithProjectSuffix(const QString& path)
     return path + QStringLiteral(".vesk");
 }
 
+QString JobName(const QString& projectPath, const QString& untitled)
+{
+    const QString name = QFileInfo(projectPath).fileName();
+    return name.isEmpty() ? untitled : name;
+}
+
+QString JobWindowTitle(const QString& jobName, const QString& programTitle, const QString& version)
+{
+    const QString program = programTitle.contains(QLatin1String("%1"))
+                                ? programTitle.arg(version)
+                                : programTitle + QLatin1Char(' ') + version;
+    return jobName + QStringLiteral(" - ") + program;
+}
+
 bool HasNonLatin1Name(const QString& path)
 {
     static const QRegularExpression outsideLatin1(QStringLiteral("[^\\x{00}-\\x{ff}]"));

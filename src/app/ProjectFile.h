@@ -118,6 +118,15 @@ QString WithProjectSuffix(const QString& path);
 // True when a dropped file's name (without its folder) holds a character above code 255.
 bool HasNonLatin1Name(const QString& path);
 
+// The job's name wherever the program names it (the window's title, the question about unsaved
+// changes): its project file's name with the suffix, the same after an open as after a save
+// ("bracket.vesk"); untitled for a job no file holds yet.
+QString JobName(const QString& projectPath, const QString& untitled);
+
+// The main window's title for a job: its name, then the program's title and version
+// ("bracket.vesk - Corvanta 3.3.0.5"). A program title holding "%1" takes the version there.
+QString JobWindowTitle(const QString& jobName, const QString& programTitle, const QString& version);
+
 // What the user would lose by not saving, as a digest of the project object: everything but the
 // axes' present positions (the "transform" texts of the machine section's axes), which the
 // player and the panels change as the machine is shown and which are no work of the user's.

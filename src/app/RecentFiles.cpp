@@ -62,12 +62,21 @@ void RecentFiles::AddRecentFile(const QString& path)
     UpdateRecentFileActions();
 }
 
+QStringList RecentFiles::ShownEntries() const
+{
+    // The file keeps the oldest first, as every version of the program writes and reads it; the
+    // menu lists the most recent first, as the user looks for it.
+    const QStringList stored = StoredEntries();
+    QStringList shown;
+    for (auto path = stored.crbegin(); path != stored.crend(); ++path)
+        if (QFileInfo::exists(*path))
+            shown << *path;
+    return shown;
+}
+
 void RecentFiles::UpdateRecentFileActions()
 {
-    QStringList shown = StoredEntries();
-    shown.erase(std::remove_if(shown.begin(), shown.end(),
-                               [](const QString& path) { return !QFileInfo::exists(path); }),
-                shown.end());
+    const QStringList shown = ShownEntries();
     for (int j = 0; j < kMaxEntries; ++j) {
         QAction* action = m_actions[size_t(j)];
         if (j < shown.size()) {

@@ -10,7 +10,8 @@ class QMenu;
 
 // The five project files opened most recently, kept in history.ini in the user folder (array
 // "General", key "history", oldest first) and shown as the entries of the File menu's
-// "RecentFile" sub-menu. Owned by the File menu (its Qt parent); owns its actions.
+// "RecentFile" sub-menu, the most recent first. Owned by the File menu (its Qt parent); owns its
+// actions.
 class RecentFiles : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
 
     // The stored list, oldest first (entries of vanished files included).
     QStringList StoredEntries() const;
+    // The files the menu lists, the most recent first (vanished files left out).
+    QStringList ShownEntries() const;
 
 signals:
     void openFile(const QString& fileName);

@@ -172,6 +172,8 @@ void machineConfig::LoadConfig(const QString& requestedPath)
     loadSection(root, userCommand);
     attachStartCommandHandlers();
     loadCollisionAndFixtureLists(root);
+    // What the form shows now is the file: closing asks nothing until it is changed.
+    markSaved();
 }
 
 void machineConfig::loadCurrentLayout(const QDomElement& root)

@@ -34,6 +34,46 @@ MachineDescription machineConfig::FormDescription() const
     return description;
 }
 
+QByteArray machineConfig::formFingerprint() const
+{
+    MachineDescriptionWriter writer;
+    writer.BuildDocument(FormDescription());
+    return writer.ToXml();
+}
+
+void machineConfig::markSaved()
+{
+    m_savedForm = formFingerprint();
+}
+
+bool machineConfig::HasUnsavedChanges() const
+{
+    return formFingerprint() != m_savedForm;
+}
+
+bool machineConfig::SettleUnsavedChanges()
+{
+    if (!HasUnsavedChanges())
+        return true;
+    Prompts::MessageRequest request;
+    request.kind = Prompts::MessageKind::Question;
+    request.parent = this;
+    request.title = text("UnsavedTitle");
+    request.text = text("UnsavedMsg").arg(ui.ConfigDirLinkButton->text());
+    request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    request.defaultButton = QMessageBox::Save;
+    switch (Prompts::Handler().Message(request)) {
+    case QMessageBox::Save:
+        return saveConfig(false);
+    case QMessageBox::Discard:
+        // Given up: the window asks no more about them.
+        markSaved();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool machineConfig::SaveConfig()
 {
     return saveConfig(false);
@@ -100,6 +140,7 @@ bool machineConfig::saveConfig(bool closeAfterSaving)
         return false;
     }
     ui.ConfigDirLinkButton->setProperty("dir", target);
+    markSaved();
     qInfo().noquote() << text("WriteXmlMsg") + QLatin1Char('\t') + target + QLatin1Char('\t') +
                              QDateTime::currentDateTime().toString(
                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"));

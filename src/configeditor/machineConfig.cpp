@@ -6,6 +6,7 @@
 #include "EditorValues.h"
 #include "JsonMembers.h"
 #include "MachineRecords.h"
+#include "ProgramRestart.h"
 #include "Prompts.h"
 #include "machineConfigPrivate.h"
 
@@ -29,6 +30,7 @@ machineConfig::machineConfig(const QString& language, QWidget* parent)
     SizeInterpolationFields();
     InitConnections();
     ApplyLanguage(language);
+    markSaved();
 }
 
 machineConfig::~machineConfig() = default;
@@ -139,6 +141,11 @@ void machineConfig::keyPressEvent(QKeyEvent* event)
     if (IsSaveShortcut(event->modifiers(), event->key()))
         SaveConfig();
     if (event->key() == Qt::Key_Escape) {
+        // Unsaved changes: closing asks whether to save them, which asks whether to close too.
+        if (HasUnsavedChanges()) {
+            close();
+            return;
+        }
         const QMessageBox::StandardButton answer =
             Prompts::Information(this, QCoreApplication::translate("machineConfig", "关闭窗口"),
                                  QCoreApplication::translate("machineConfig", "是否要关闭窗口?"),
@@ -150,7 +157,13 @@ void machineConfig::keyPressEvent(QKeyEvent* event)
 
 void machineConfig::closeEvent(QCloseEvent* event)
 {
-    // Closing hides the window; nothing is asked or saved.
+    // Closing hides the window. Every way out (its close button, Cancel, Escape, the program's
+    // end or restart) asks first when the form holds changes no save has written; a restart
+    // already asked before it began.
+    if (!ProgramRestart::Pending() && !SettleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

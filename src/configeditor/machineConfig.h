@@ -61,6 +61,13 @@ public:
     QString ConfigPath() const;
     // The description as the form holds it: what saving writes (version not filled in).
     MachineDescription FormDescription() const;
+    // True when the form holds what saving would write differently from the description last
+    // loaded or saved (a field changed, a section's entries applied).
+    bool HasUnsavedChanges() const;
+    // Before the window goes: with unsaved changes, asks Save, Discard or Cancel. Save saves as
+    // the editor's own save does. True when the window may go (saved, discarded or nothing to
+    // lose); false keeps it open (cancelled, or the save refused).
+    bool SettleUnsavedChanges();
 
     // --- machine parameters and kinematic chains
     int LoadMachineParameters(const QDomNode& element);
@@ -200,6 +207,10 @@ private:
     void attachStartCommandHandlers();
 
     bool saveConfig(bool closeAfterSaving);
+    // What saving would write of the form, version left out, to be compared.
+    QByteArray formFingerprint() const;
+    // The form as it stands is the description last loaded or saved.
+    void markSaved();
     // Why the description must not be written (it would stop the program at start); nothing
     // when it may.
     std::optional<QString> saveRefusal(const MachineDescription& description,
@@ -211,4 +222,5 @@ private:
     QTreeWidgetItem* m_collisionTopItem = nullptr;
     QTreeWidgetItem* m_fixtureTopItem = nullptr;
     QString m_language;
+    QByteArray m_savedForm; // formFingerprint when last loaded or saved
 };

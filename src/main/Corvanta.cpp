@@ -45,7 +45,8 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     setWindowIcon(QIcon(QStringLiteral(":/Icon/Logo.png")));
     setAcceptDrops(true);
     setObjectName(ObjectNameText());
-    setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    m_programVersion = GetSoftwareVersion();
+    nameJob();
     // The window is shown maximised; where no window manager maximises it (a bare X server) it
     // still covers the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -63,7 +64,7 @@ Corvanta::Corvanta(const QString& configPath, QWidget*) : QMainWindow(nullptr)
     m_sharedToolBar->hide();
     watchJobChanges();
     markJobClean();
-    ProgramRestart::SetEndCheck(this, [this] { return settleUnsavedJob(); });
+    ProgramRestart::SetEndCheck(this, [this] { return closeEditors() && settleUnsavedJob(); });
 }
 
 Corvanta::~Corvanta()
@@ -285,7 +286,7 @@ void Corvanta::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
     // A restart already asked (the operation that restarts settled the job before it began).
-    if (!ProgramRestart::Pending() && !settleUnsavedJob())
+    if (!ProgramRestart::Pending() && !(closeEditors() && settleUnsavedJob()))
         event->ignore();
     if (!event->isAccepted())
         return;

@@ -192,8 +192,9 @@ private:
     // Writes the job to its project path; a success is told only when tell says so, a failure
     // always. False when nothing was written (cancelled or failed).
     bool writeProject(bool tell);
-    // The window title of the job, shown with "*" in front while the job is modified.
-    void setJobTitle(const QString& title);
+    // Names the job after its project path (ProjectFile::JobName) and shows the name in the
+    // window title, with "*" in front while the job is modified.
+    void nameJob();
     void showJobTitle();
     // Changes of the program tree, the program information and the installed tools mark the job
     // modified.
@@ -212,6 +213,9 @@ private:
     // Before the program ends or restarts: asks Save, Discard or Cancel when the job has unsaved
     // changes. True when the program may go on to end.
     bool settleUnsavedJob();
+    // Before the program ends or restarts: every machine editor shown closes, each asking about
+    // its own unsaved changes as it does. True when all closed.
+    bool closeEditors();
     QJsonObject mainSection() const;
     QString defaultFolder() const;
     void setHomeView();
@@ -220,15 +224,15 @@ private:
     void showCommandLine(const QString& line);
     // The warning of a project file that was not opened; the job stays as it is.
     void tellOpenFailure(const QString& path, ProjectFile::ReadStatus status);
-    // The job shown before an action that replaces it: its project object, path, title and
-    // changes.
+    // The job shown before an action that replaces it: its project object, path, changes and
+    // the status it showed.
     struct ShownJob
     {
         QJsonObject project;
         QString path;
-        QString title;
         QByteArray clean;
         bool modified = false;
+        QString status;
     };
     // The job put back as it was shown after the user cancelled the opening of another project.
     void restoreJob(const ShownJob& job);
@@ -246,7 +250,8 @@ private:
     OperationPanel* openOperationPanel();
 
     QString m_projectPath;
-    QString m_jobTitle;
+    QString m_jobName; // the job's name, as the title and every question about it show it
+    QString m_programVersion;
     bool m_jobModified = false;
     QByteArray m_cleanJob; // the fingerprint of the job last opened or saved
     bool m_modifiedBeforeAction = false;

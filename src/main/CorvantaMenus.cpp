@@ -282,5 +282,5 @@ void Corvanta::PlayCurrentItem()
     else if (auto* root = dynamic_cast<UserTopItemManager*>(current))
         root->PlayAnimation();
     else if (auto* item = dynamic_cast<VESK::CodeManagerItem*>(current))
-        item->PlayAnimation();
+        item->PlayAnimation(this);
 }

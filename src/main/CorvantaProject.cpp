@@ -1,7 +1,7 @@
 // The main window's project operations: the project object, save, open, new, the import of older
 // binary projects, the template opened at start and projects dropped on the window.
-#include "Corvanta.h"
 #include "ConversionMemo.h"
+#include "Corvanta.h"
 #include "CorvantaTexts.h"
 #include "FloatingWindows.h"
 #include "LanguageReader.h"
@@ -18,6 +18,7 @@
 #include "ToolsManager.h"
 #include "TreeWidgetManager.h"
 #include "UserTopItemManager.h"
+#include "machineConfig.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -208,7 +210,7 @@ bool Corvanta::writeProject(bool tell)
             m_recentFiles->AddRecentFile(m_projectPath);
         if (tell)
             Prompts::Information(this, title, Text(group, QStringLiteral("Sucessful")));
-        setJobTitle(QFileInfo(m_projectPath).fileName());
+        nameJob();
         return true;
     case ProjectFile::SaveResult::NameError:
         Prompts::Warning(this, title, Text(group, QStringLiteral("NameErrorMsg")));
@@ -295,7 +297,7 @@ void Corvanta::OpenFile(const QString& requested)
     if (!readIntoJob(read.project, [&] {
             ResetProject();
             m_projectPath = path;
-            setJobTitle(QFileInfo(path).baseName());
+            nameJob();
             setStatusTip(Text(group, QStringLiteral("State1")));
         }))
         return;
@@ -308,7 +310,7 @@ void Corvanta::OpenFile(const QString& requested)
 bool Corvanta::readIntoJob(const QJsonObject& project, const std::function<void()>& prepare)
 {
     const ConversionMemo::KeptPrograms kept;
-    const ShownJob previous{ProjectToJson(), m_projectPath, m_jobTitle, m_cleanJob, m_jobModified};
+    const ShownJob previous{ProjectToJson(), m_projectPath, m_cleanJob, m_jobModified, statusTip()};
     prepare();
     ProjectFromJson(project);
     if (!LongWork::Cancelled())
@@ -327,7 +329,13 @@ void Corvanta::restoreJob(const ShownJob& job)
     m_projectPath = job.path;
     m_cleanJob = job.clean;
     m_jobModified = job.modified;
-    setJobTitle(job.title);
+    nameJob();
+    // The status said of the job shown, not of the one whose opening was cancelled, also where
+    // the status bar shows it at this moment.
+    const QString cancelledStatus = statusTip();
+    setStatusTip(job.status);
+    if (statusBar()->currentMessage() == cancelledStatus)
+        statusBar()->showMessage(job.status);
 }
 
 void Corvanta::tellOpenFailure(const QString& path, ProjectFile::ReadStatus status)
@@ -367,11 +375,8 @@ void Corvanta::NewFile()
         saveProject(false);
     }
     FloatingWindows::CloseFloatingWindows();
-    QString title = Text(QStringLiteral("Title"));
-    if (title.contains(QLatin1String("%1")))
-        title = title.arg(GetSoftwareVersion());
-    setJobTitle(title);
     ResetProject();
+    nameJob();
     markJobClean();
 }
 
@@ -439,7 +444,7 @@ bool Corvanta::LoadTemplate()
     // data.ini set it), and the program changes no permission of a file it does not own.
     OpenFile(path);
     m_projectPath.clear();
-    setJobTitle(Text(QStringLiteral("Title")) + QStringLiteral(" - ") + GetSoftwareVersion());
+    nameJob();
     return true;
 }
 
@@ -466,15 +471,17 @@ void Corvanta::dropEvent(QDropEvent* event)
 // --- the job's changes
 // -------------------------------------------------------------------------------
 
-void Corvanta::setJobTitle(const QString& title)
+void Corvanta::nameJob()
 {
-    m_jobTitle = title;
+    m_jobName = ProjectFile::JobName(m_projectPath, Text(QStringLiteral("UntitledJob")));
     showJobTitle();
 }
 
 void Corvanta::showJobTitle()
 {
-    setWindowTitle(m_jobModified ? QStringLiteral("*") + m_jobTitle : m_jobTitle);
+    const QString title =
+        ProjectFile::JobWindowTitle(m_jobName, Text(QStringLiteral("Title")), m_programVersion);
+    setWindowTitle(m_jobModified ? QStringLiteral("*") + title : title);
 }
 
 void Corvanta::markJobModified()
@@ -543,6 +550,14 @@ bool Corvanta::hasUnsavedChanges()
     return changed;
 }
 
+bool Corvanta::closeEditors()
+{
+    for (machineConfig* editor : findChildren<machineConfig*>())
+        if (editor->isVisible() && !editor->close())
+            return false;
+    return true;
+}
+
 bool Corvanta::settleUnsavedJob()
 {
     if (!hasUnsavedChanges())
@@ -552,7 +567,7 @@ bool Corvanta::settleUnsavedJob()
     request.kind = Prompts::MessageKind::Question;
     request.parent = this;
     request.title = Text(group, QStringLiteral("Title"));
-    request.text = Text(group, QStringLiteral("Text")).arg(m_jobTitle);
+    request.text = Text(group, QStringLiteral("Text")).arg(m_jobName);
     request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     request.defaultButton = QMessageBox::Save;
     request.windowIconPath = QStringLiteral(":/Icon/Logo.png");

@@ -258,7 +258,8 @@ TEST_F(LongWorkPrompts, AnImportAndGenerateNcAnswerEveryBoxOnTop)
     EXPECT_TRUE(progressSeen) << "Generate NC showed no progress window";
     EXPECT_TRUE(QFile::exists(saved));
     ASSERT_TRUE(QFile::exists(nc));
-    EXPECT_TRUE(MainTitle().endsWith(QLatin1String("job.vesk"))) << MainTitle().toStdString();
+    EXPECT_TRUE(MainTitle().startsWith(QLatin1String("job.vesk - Corvanta ")))
+        << MainTitle().toStdString();
 
     // Generate NC of the saved job, answered with the keys: Return on the message, "y" for Yes.
     progressSeen = false;
@@ -297,8 +298,9 @@ TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterward
     ASSERT_TRUE(AnswerByKey(ask, QStringLiteral("Escape")));
     ASSERT_TRUE(WorkDone());
     EXPECT_TRUE(progressSeen) << "the open showed no progress window";
-    EXPECT_TRUE(WaitUntil([&] { return MainTitle() == QLatin1String("first"); }))
-        << MainTitle().toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+        return MainTitle().startsWith(QLatin1String("first.vesk - Corvanta "));
+    })) << MainTitle().toStdString();
     EXPECT_EQ(InstalledLength(), QStringLiteral("120")) << "No keeps the project's tool";
 
     // The second: Yes by a click, then Cancel in the progress window while it converts.
@@ -311,7 +313,8 @@ TEST_F(LongWorkPrompts, OpeningAProjectAsksAboutItsToolsOnTopAndACancelAfterward
     ExpectPromptEnd(ended, "open");
     ASSERT_TRUE(WorkDone());
     // The job before: its title, its item, its tool as it had it.
-    EXPECT_EQ(MainTitle(), QStringLiteral("first"));
+    EXPECT_TRUE(MainTitle().startsWith(QLatin1String("first.vesk - Corvanta ")))
+        << MainTitle().toStdString();
     const QJsonObject item =
         WaitForRow(main, QStringLiteral("ProgramsTreeWidget"), QString(), QStringLiteral("G54"));
     EXPECT_EQ(TextOf(item.value(QStringLiteral("cells")).toArray().at(2).toObject()),

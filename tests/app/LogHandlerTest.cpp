@@ -83,6 +83,43 @@ TEST(LogHandler, AppendsOneLinePerMessageToTheUserFolder)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("] [CRITICAL] [unknown] second")));
 }
 
+// The X error Qt's X11 plugin logs when a window manager takes down the frame of a box just
+// answered while the plugin looks for the window under the pointer is no fault of anyone's and
+// is left out (the message as Qt writes it, in its category); every other X error, and the same
+// text from elsewhere, is written.
+TEST(LogHandler, LeavesOutOnlyTheXErrorOfAFrameTakenDownUnderAHiddenBox)
+{
+    const QString frameGone = QStringLiteral(
+        "QXcbConnection: XCB error: 3 (BadWindow), sequence: 3244, resource id: 4195404, major "
+        "code: 40 (TranslateCoords), minor code: 0");
+    const struct
+    {
+        const char* name;
+        const char* category;
+        QString message;
+        bool written;
+    } cases[] = {
+        {"the frame of a hidden box", "qt.qpa.xcb", frameGone, false},
+        {"another request on a window gone", "qt.qpa.xcb",
+         QStringLiteral("QXcbConnection: XCB error: 3 (BadWindow), sequence: 812, resource id: "
+                        "2097186, major code: 18 (ChangeProperty), minor code: 0"),
+         true},
+        {"another error of the same request", "qt.qpa.xcb",
+         QStringLiteral("QXcbConnection: XCB error: 8 (BadMatch), sequence: 90, resource id: 7, "
+                        "major code: 40 (TranslateCoords), minor code: 0"),
+         true},
+        {"the same text from elsewhere", "default", frameGone, true},
+        {"the same text without a category", nullptr, frameGone, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        LogMessageHandler(QtWarningMsg, QMessageLogContext(nullptr, 0, nullptr, c.category),
+                          c.message);
+        EXPECT_EQ(readLog(folder).contains(c.message), c.written) << readLog(folder).toStdString();
+    }
+}
+
 TEST(LogHandler, FileOfExactlyTheLimitIsAppendedTo)
 {
     TempProgramFolder folder;

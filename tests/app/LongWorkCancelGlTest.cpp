@@ -7,9 +7,11 @@
 // it.
 #include "MainWindowTestSupport.h"
 
+#include "AxisBase.h"
 #include "CodeManagerItem.h"
 #include "LongJobProject.h"
 #include "LongWork.h"
+#include "MotionNodeTreeWidget.h"
 #include "MultiImportIsoCode.h"
 #include "ProgressWindow.h"
 #include "SceneLinks.h"
@@ -118,6 +120,7 @@ protected:
         QString title;
         bool modified = false;
         QString path;
+        QString status; // the window's status tip
     };
 
     // Each part of the shown job, one by one (so that a failure names the part that differs).
@@ -128,6 +131,7 @@ protected:
         EXPECT_EQ(after.title, before.title);
         EXPECT_EQ(after.modified, before.modified);
         EXPECT_EQ(after.path, before.path);
+        EXPECT_EQ(after.status, before.status);
     }
 
     Job Shown() const
@@ -147,6 +151,7 @@ protected:
         job.title = window->windowTitle();
         job.modified = window->IsJobModified();
         job.path = window->ProjectPath();
+        job.status = window->statusTip();
         return job;
     }
 
@@ -266,6 +271,43 @@ TEST_F(LongWorkCancel, AMoveOfACoordinateSystemCancelledHalfWayIsUndone)
     // Saved before, the job shows no unsaved change.
     const Job after = Shown();
     ExpectSameJob(after, before);
+}
+
+// The move a person makes: the coordinate system chosen in the machine tab, 20 typed over its X,
+// Apply, and the regeneration cancelled half-way. The system goes back, and the panel shows where
+// it stands again, not the 20 that was undone; an axis's panel shows where the axis stands.
+TEST_F(LongWorkCancel, AMoveTypedIntoThePanelAndCancelledLeavesThePanelShowingTheSystem)
+{
+    OpenJob();
+    userCoordinateSystem* ucs =
+        window->Hub()->FindWorkCoordinateSystem(QStringLiteral("G54"))->ucsList.first();
+    MotionNodeTreeWidget* machine = window->NodeTree();
+    machine->Tree()->setCurrentItem(ucs->getTreeWidgetItem());
+    ASSERT_EQ(machine->CurrentPanel(), ucs->operationWidget);
+    const SbVec3f origin = ucs->Origin();
+    const QString shownX = ucs->xEdit->text();
+    ASSERT_EQ(shownX, QString::number(double(origin[0]), 'g', 6));
+    // An axis's panel, as the machine tab makes it.
+    AxisBase* x = window->Hub()->FindAxis(QStringLiteral("X"));
+    ASSERT_NE(x, nullptr);
+    x->UpdateOperationWidget();
+    const Job before = Shown();
+
+    ucs->xEdit->setText(QString::number(double(origin[0]) + 20));
+    const double pressedAt = CancelHalfWay([&] { ucs->applyButton->click(); });
+    ASSERT_GE(pressedAt, 0.5) << "the regeneration ended before its progress was half full";
+    EXPECT_EQ(ucs->Origin(), origin);
+    EXPECT_EQ(ucs->xEdit->text(), shownX);
+    EXPECT_EQ(ucs->yEdit->text(), QString::number(double(origin[1]), 'g', 6));
+    EXPECT_EQ(machine->CurrentPanel(), ucs->operationWidget);
+    EXPECT_EQ(x->valueEdit->text(), QString::number(x->GetCurrentValue(), 'g', 6));
+    ExpectSameJob(Shown(), before);
+
+    // Not cancelled, the panel shows the move.
+    ucs->xEdit->setText(QString::number(double(origin[0]) + 20));
+    ucs->applyButton->click();
+    EXPECT_EQ(ucs->Origin()[0], origin[0] + 20);
+    EXPECT_EQ(ucs->xEdit->text(), QString::number(double(origin[0]) + 20, 'g', 6));
 }
 
 } // namespace

@@ -45,7 +45,8 @@ TEST_F(StartedWindow, WindowHasItsObjectNameTitleAndStartsInTheOptimalMode)
 {
     Corvanta& w = Window();
     EXPECT_EQ(w.objectName(), QStringLiteral("StandardTurnavel_4S"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
+    // A job no file holds yet, named as everywhere the program names a job.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled - Corvanta ") + GetSoftwareVersion());
     EXPECT_EQ(GetSoftwareVersion(), QStringLiteral("3.3.0.5"));
     EXPECT_TRUE(w.acceptDrops());
     EXPECT_FALSE(w.windowIcon().isNull());

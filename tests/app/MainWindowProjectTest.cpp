@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, SaveAsksForANameOnceAndWritesTheProject)
     EXPECT_EQ(prompts->Requests()[0].text, folder.Path() + QStringLiteral("/Corvanta_"));
     EXPECT_EQ(prompts->Requests()[1].text, Text("SaveFile", "Sucessful"));
     EXPECT_EQ(w.ProjectPath(), path);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("job.vesk"));
+    EXPECT_EQ(w.windowTitle(), TitleOf(QStringLiteral("job.vesk")));
     const QJsonObject saved = parse(folder.Read(QStringLiteral("job.vesk")));
     EXPECT_EQ(saved, w.ProjectToJson());
     // The text is the indented JSON of the project object, byte for byte.
@@ -348,11 +348,12 @@ TEST_F(MainWindowTest, SaveAddsTheProjectSuffixToANameTypedWithoutIt)
         w.SaveAsAction()->trigger();
         EXPECT_EQ(w.ProjectPath(), folder.FilePath(QLatin1String(saved)));
         EXPECT_TRUE(folder.Exists(QLatin1String(saved)));
-        EXPECT_EQ(w.windowTitle(), QLatin1String(saved));
+        EXPECT_EQ(w.windowTitle(), TitleOf(QLatin1String(saved)));
         // The file is one that open, drop and the command line take.
         EXPECT_TRUE(StartUp::IsProjectArgument(w.ProjectPath()));
         w.OpenFile(w.ProjectPath());
-        EXPECT_EQ(w.windowTitle(), QFileInfo(QLatin1String(saved)).baseName());
+        // Named after an open as after the save.
+        EXPECT_EQ(w.windowTitle(), TitleOf(QLatin1String(saved)));
     }
     EXPECT_FALSE(folder.Exists(QStringLiteral("job")));
 }
@@ -503,7 +504,7 @@ TEST_F(MainWindowTest, GenerateLeavesTheJobSavedWithTheMachiningTimeItGave)
     EXPECT_EQ(saved.value("StandardTurnavel_4S").toObject().value("LTime").toString(),
               QStringLiteral("754.125"));
     EXPECT_FALSE(w.IsJobModified());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("bracket.vesk"));
+    EXPECT_EQ(w.windowTitle(), TitleOf(QStringLiteral("bracket.vesk")));
     // The save is told once.
     int told = 0;
     for (const RecordingPrompts::Asked& asked : prompts->Requests())
@@ -567,7 +568,8 @@ TEST_F(MainWindowTest, EverySaveEntersTheRecentFiles)
         ASSERT_TRUE(folder.Exists(QLatin1String(c.file)));
         expected << path;
         EXPECT_EQ(w.Recent()->StoredEntries(), expected);
-        const QAction* newest = w.Recent()->Actions().at(size_t(expected.size() - 1));
+        // The menu lists the newest first.
+        const QAction* newest = w.Recent()->Actions().front();
         EXPECT_TRUE(newest->isVisible());
         EXPECT_EQ(newest->data().toString(), path);
     }
@@ -583,7 +585,7 @@ TEST_F(MainWindowTest, OpenReadsTheProjectAndEntersTheRecentFiles)
     Corvanta& w = Build();
     w.OpenFile(path);
     EXPECT_EQ(w.ProjectPath(), path);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("door"));
+    EXPECT_EQ(w.windowTitle(), TitleOf(QStringLiteral("door.panel.vesk")));
     EXPECT_EQ(w.statusTip(), Text("OpenFile", "State2"));
     EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
@@ -678,7 +680,7 @@ TEST_F(MainWindowTest, FailedOpenWarnsAndLeavesTheShownJobItsPathAndItsTitle)
     shown.insert("machineNode", w.ProjectToJson().value("machineNode"));
     const QString good = folder.Write(QStringLiteral("good.vesk"), json(shown));
     w.OpenFile(good);
-    ASSERT_EQ(w.windowTitle(), QStringLiteral("good"));
+    ASSERT_EQ(w.windowTitle(), TitleOf(QStringLiteral("good.vesk")));
     ASSERT_FLOAT_EQ(motionX(x), 120.0f);
 
     for (const Case& c : cases) {
@@ -698,7 +700,7 @@ TEST_F(MainWindowTest, FailedOpenWarnsAndLeavesTheShownJobItsPathAndItsTitle)
         EXPECT_EQ(w.statusTip(), Text("OpenFile", c.reason));
         // Nothing of the shown job changed.
         EXPECT_EQ(w.ProjectPath(), good);
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("good"));
+        EXPECT_EQ(w.windowTitle(), TitleOf(QStringLiteral("good.vesk")));
         EXPECT_EQ(w.InfoField("PartName")->text(), QStringLiteral("Panel"));
         EXPECT_FLOAT_EQ(motionX(x), 120.0f);
         EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({good}));
@@ -733,10 +735,11 @@ TEST_F(MainWindowTest, RecentFileEntryOpensItsProject)
     w.OpenFile(first);
     w.OpenFile(second);
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({first, second}));
-    w.Recent()->Actions()[0]->trigger(); // "&1": the oldest
+    w.Recent()->Actions()[1]->trigger(); // "&2": the one opened before the last
     EXPECT_EQ(w.ProjectPath(), first);
     EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({second, first}));
+    EXPECT_EQ(w.Recent()->Actions()[0]->data().toString(), first);
 }
 
 // --- new
@@ -751,7 +754,7 @@ TEST_F(MainWindowTest, NewAsksToSaveOnlyAJobWithAPath)
         EXPECT_NE(asked.text, Text("NewFile", "SaveAsked"));
     EXPECT_TRUE(w.InfoField("PartName")->text().isEmpty());
     EXPECT_EQ(w.InfoField("LeftHandTime")->text(), QStringLiteral("0.0"));
-    EXPECT_EQ(w.windowTitle(), Text("Title"));
+    EXPECT_EQ(w.windowTitle(), TitleOf());
 
     const QString path = folder.Write(QStringLiteral("job.vesk"), json(sampleProject()));
     w.OpenFile(path);
@@ -875,7 +878,7 @@ TEST_F(MainWindowTest, TemplateOpensAsAJobWithoutPathAndKeepsItsPermissions)
     Corvanta& w = Build();
     EXPECT_EQ(w.InfoField("ProductName")->text(), QStringLiteral("Door"));
     EXPECT_TRUE(w.ProjectPath().isEmpty());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
+    EXPECT_EQ(w.windowTitle(), TitleOf());
     EXPECT_EQ(w.Recent()->StoredEntries(), QStringList({path}));
     EXPECT_EQ(QFileInfo(path).permissions(), before);
 
@@ -892,7 +895,7 @@ TEST_F(MainWindowTest, MissingTemplateIsNotReported)
     Corvanta& w = Build();
     EXPECT_FALSE(w.LoadTemplate());
     EXPECT_TRUE(prompts->Requests().empty());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvanta - ") + GetSoftwareVersion());
+    EXPECT_EQ(w.windowTitle(), TitleOf());
 }
 
 // --- drop

@@ -12,6 +12,7 @@
 #include "LanguageReader.h"
 #include "MotionNodeManager.h"
 #include "RecordingPrompts.h"
+#include "SoftwareVersion.h"
 #include "TempProgramFolder.h"
 #include "ToolsManager.h"
 #include "myTimer.h"
@@ -96,6 +97,14 @@ public:
         return VESK::Tr(QStringLiteral("Corvanta"), QLatin1String(group), QLatin1String(key));
     }
 
+    // The main window's title for a job of that name ("bracket.vesk", or the untitled job's name
+    // when empty), written out here as the user reads it.
+    static QString TitleOf(const QString& jobName = QString())
+    {
+        return (jobName.isEmpty() ? Text("UntitledJob") : jobName) + QStringLiteral(" - ") +
+               Text("Title") + QLatin1Char(' ') + GetSoftwareVersion();
+    }
+
     TempProgramFolder folder;
     ScopedPrompts prompts;
     std::unique_ptr<Corvanta> window;
@@ -145,6 +154,10 @@ protected:
     static QString Text(const char* group, const char* key)
     {
         return MainWindowSetUp::Text(group, key);
+    }
+    static QString TitleOf(const QString& jobName = QString())
+    {
+        return MainWindowSetUp::TitleOf(jobName);
     }
 
 private:

@@ -249,7 +249,8 @@ TEST_F(ProgramOnScreen, OpeningAGarbageProjectLeavesTheShownJobOnScreen)
     ASSERT_EQ(Run({QStringLiteral("door.vesk")}, true), 0) << errors.toStdString();
 
     // The warning was shown over the window, and the window still shows the door job.
-    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=door dialog=")))
+    EXPECT_TRUE(output.contains(
+        QStringLiteral("corvanta-shown title=door.vesk - Corvanta 3.3.0.5 dialog=")))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("not a valid project file"))) << output.toStdString();
     EXPECT_FALSE(QImage(withBox).isNull()) << withBox.toStdString();

@@ -158,6 +158,28 @@ TEST(ProjectSuffix, NameTypedWithoutItGetsIt)
         EXPECT_EQ(WithProjectSuffix(QLatin1String(typed)), QLatin1String(saved)) << typed;
 }
 
+// One name for a job wherever it is shown: its file's name with the suffix (as saved, as opened,
+// whatever its case or its points), the untitled name without a file; the title adds the program
+// and its version.
+TEST(JobNaming, AJobIsNamedByItsFileWithTheSuffixOrAsUntitled)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/jobs/bracket.vesk", "bracket.vesk"},
+        {"/jobs/door.panel.vesk", "door.panel.vesk"},
+        {"/jobs/door.VESK", "door.VESK"},
+        {"bracket.vesk", "bracket.vesk"},
+        {"", "Untitled"},
+        {"/jobs/", "Untitled"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(JobName(QLatin1String(path), QStringLiteral("Untitled")), QLatin1String(name))
+            << path;
+    EXPECT_EQ(JobWindowTitle("bracket.vesk", "Corvanta", "3.3.0.5"),
+              QStringLiteral("bracket.vesk - Corvanta 3.3.0.5"));
+    EXPECT_EQ(JobWindowTitle("Untitled", "Corvanta %1 CNC", "3.3.0.5"),
+              QStringLiteral("Untitled - Corvanta 3.3.0.5 CNC"));
+}
+
 TEST(OldProject, CborMapConvertsAndAnythingElseIsRefused)
 {
     QCborMap map;

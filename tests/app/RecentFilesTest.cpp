@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,7 @@ TEST_F(RecentFilesTest, SameProjectTwiceKeepsOneNewestEntry)
     recent->AddRecentFile(b);
     recent->AddRecentFile(a);
     EXPECT_EQ(recent->StoredEntries(), QStringList({b, a}));
-    EXPECT_EQ(Shown(), QStringList({"&1 " + b, "&2 " + a}));
+    EXPECT_EQ(Shown(), QStringList({"&1 " + a, "&2 " + b}));
 }
 
 TEST_F(RecentFilesTest, SixthProjectDropsTheOldest)
@@ -61,7 +64,8 @@ TEST_F(RecentFilesTest, SixthProjectDropsTheOldest)
     }
     EXPECT_EQ(recent->StoredEntries(), paths.mid(1));
     EXPECT_EQ(Shown().size(), 5);
-    EXPECT_EQ(Shown().first(), "&1 " + paths[1]);
+    EXPECT_EQ(Shown().first(), "&1 " + paths[5]);
+    EXPECT_EQ(Shown().last(), "&5 " + paths[1]);
 }
 
 TEST_F(RecentFilesTest, VanishedFileIsHiddenWithoutGapAndStaysStored)
@@ -71,8 +75,50 @@ TEST_F(RecentFilesTest, VanishedFileIsHiddenWithoutGapAndStaysStored)
         recent->AddRecentFile(p);
     QFile::remove(b);
     recent->UpdateRecentFileActions();
-    EXPECT_EQ(Shown(), QStringList({"&1 " + a, "&2 " + c}));
+    EXPECT_EQ(Shown(), QStringList({"&1 " + c, "&2 " + a}));
     EXPECT_EQ(recent->StoredEntries(), QStringList({a, b, c}));
+}
+
+// The menu lists the project opened last first, as every program does, whether the history was
+// written by this version or an earlier one: the file keeps the order it always had (oldest
+// first), so that either version reads what the other wrote.
+TEST_F(RecentFilesTest, TheMostRecentProjectIsListedFirstFromAHistoryEitherVersionWrote)
+{
+    const QString a = Project("a"), b = Project("b"), c = Project("c");
+    const struct
+    {
+        const char* written;
+        std::function<void()> write;
+    } cases[] = {
+        {"by this version",
+         [&] {
+             for (const QString& p : {a, b, c})
+                 recent->AddRecentFile(p);
+         }},
+        {"by an earlier version",
+         [&] {
+             folder.Write("history.ini", "[%General]\n1\\history=" + a.toUtf8() +
+                                             "\n2\\history=" + b.toUtf8() +
+                                             "\n3\\history=" + c.toUtf8() + "\nsize=3\n");
+             recent->UpdateRecentFileActions();
+         }},
+    };
+    for (const auto& history : cases) {
+        SCOPED_TRACE(history.written);
+        QFile::remove(folder.FilePath("history.ini"));
+        history.write();
+        EXPECT_EQ(Shown(), QStringList({"&1 " + c, "&2 " + b, "&3 " + a}));
+        EXPECT_EQ(recent->ShownEntries(), QStringList({c, b, a}));
+        // Stored oldest first, as an earlier version reads it.
+        const QSettings stored(folder.FilePath("history.ini"), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("General/1/history").toString(), a);
+        EXPECT_EQ(stored.value("General/3/history").toString(), c);
+        // The first entry opens the project opened last.
+        QSignalSpy spy(recent, &RecentFiles::openFile);
+        recent->Actions()[0]->trigger();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy[0][0].toString(), c);
+    }
 }
 
 TEST_F(RecentFilesTest, ChosenEntryAsksToOpenItsFile)

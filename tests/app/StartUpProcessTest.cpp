@@ -11,7 +11,7 @@
 TEST_F(ProgramRun, NormalStartShowsTheWindowAndEndsWithTheEventLoopsResult)
 {
     EXPECT_EQ(Run({}, true), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Untitled - Corvanta 3.3.0.5")))
         << output.toStdString();
     // The trajectory library's start goes to the log, not to the terminal that started the
     // program (run.sh printed its lines).
@@ -64,7 +64,7 @@ TEST_F(ProgramRun, ASettingsFileTooLargeToReadIsNamedAndTheProgramStartsWithTheD
     const QByteArray before = digest();
     ASSERT_EQ(QFileInfo(path).size(), (16 << 20) + 1);
     EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Untitled - Corvanta 3.3.0.5")))
         << output.toStdString();
     const QString log = Log();
     EXPECT_TRUE(log.contains(path + QStringLiteral(" holds more than 16777216 bytes")))
@@ -244,7 +244,8 @@ TEST_F(ProgramRun, ProjectOnTheCommandLineIsOpenedRelativeToTheStartingFolder)
     // The name is relative to the folder the program was started in, not to the program folder
     // it moves to; the suffix is compared in lower case.
     EXPECT_EQ(Run({QStringLiteral("door.VESK")}, true), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=door")))
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("corvanta-shown title=door.VESK - Corvanta 3.3.0.5")))
         << output.toStdString();
 }
 
@@ -255,6 +256,6 @@ TEST_F(ProgramRun, CommandLineFileWithAnotherSuffixIsIgnored)
     project.write("{}");
     project.close();
     EXPECT_EQ(Run({QStringLiteral("door.vesk.bak"), QStringLiteral("more")}, true), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Untitled - Corvanta 3.3.0.5")))
         << output.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "FileTree.h"
+#include "JsonMembers.h"
 #include "ProgramRestart.h"
 #include "RecordingRestarter.h"
 #include "SampleJobItems.h"
@@ -17,6 +18,7 @@
 #include "userCoordinateSystem.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -74,7 +76,7 @@ TEST_F(UnsavedJob, TitleShowsAModifiedJobUntilItIsSaved)
     prompts->AnswerText(folder.FilePath(QStringLiteral("bracket.vesk")));
     w.SaveFile();
     EXPECT_FALSE(w.IsJobModified());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("bracket.vesk"));
+    EXPECT_EQ(w.windowTitle(), TitleOf(QStringLiteral("bracket.vesk")));
     // A tool added to the library is no change of the job.
     VESK::ToolsManager* tools = VESK::ToolsManager::getInstance();
     tools->InsertTool(tools->NewTool(), tools->GetLibraryTopItem());
@@ -151,6 +153,44 @@ TEST_F(UnsavedJob, ClosingAModifiedJobAsksSaveDiscardOrCancel)
         EXPECT_TRUE(asked->text.contains(QStringLiteral("drill"))) << asked->text.toStdString();
         EXPECT_EQ(Read(project).contains("bracket"), c.saved);
         EXPECT_EQ(w.IsJobModified(), !c.saved);
+    }
+}
+
+// The question names the job as the title does, by one rule: its project file's name with the
+// suffix, the same after an open as after a save, and "Untitled" for a job no file holds (never
+// the program's name).
+TEST_F(UnsavedJob, TheQuestionNamesTheJobAsTheTitleDoes)
+{
+    Corvanta& w = Build();
+    const QString project = folder.Write(QStringLiteral("jobs/drill.vesk"), DrillProject());
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        QString job;
+    };
+    const Case cases[] = {
+        {"never saved", [&w] { w.NewFile(); }, QStringLiteral("Untitled")},
+        {"opened", [&w, &project] { w.OpenFile(project); }, QStringLiteral("drill.vesk")},
+        {"saved under a name typed without its suffix",
+         [this, &w] {
+             prompts->AnswerText(folder.FilePath(QStringLiteral("bracket")));
+             w.SaveAsAction()->trigger();
+         },
+         QStringLiteral("bracket.vesk")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        EXPECT_EQ(w.windowTitle(), TitleOf(c.job));
+        PartName()->setText(QStringLiteral("changed ") + QLatin1String(c.name));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("*") + TitleOf(c.job));
+        prompts->Clear();
+        prompts->AnswerButton(QMessageBox::Cancel);
+        EXPECT_FALSE(w.close());
+        const RecordingPrompts::Asked* asked = UnsavedQuestion();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->text, Text("UnsavedJob", "Text").arg(c.job));
     }
 }
 
@@ -282,4 +322,64 @@ TEST_F(UnsavedJob, AWindowThatGoesLeavesTheNextOneAsking)
     w.ResetChain();
     EXPECT_NE(UnsavedQuestion(), nullptr);
     EXPECT_EQ(restarts.Count(), 0);
+}
+
+// A machine editor shown with changes no save has written is a way out of the program too: the
+// program's end and its restarts first close the editor, which asks about its own changes. Its
+// Cancel keeps the program running (the job is not asked about); its Discard lets it end.
+TEST_F(UnsavedJob, AChangedMachineEditorAsksBeforeTheProgramEndsOrRestarts)
+{
+    Corvanta& w = Build();
+    w.show();
+    auto* editor = new machineConfig(QStringLiteral("English"), &w);
+    editor->LoadConfig(MachinePath());
+    editor->show();
+    editor->Form().machineNameLineEdit->setText(QStringLiteral("renamed"));
+    const QString editorQuestion =
+        VESK::JsonText(*GetConfigEditorLanguage(QStringLiteral("English")),
+                       QStringLiteral("UnsavedMsg"))
+            .arg(QFileInfo(MachinePath()).fileName());
+    ASSERT_FALSE(editorQuestion.startsWith(QStringLiteral("%1")));
+    const auto asked = [this](const QString& text) {
+        for (const RecordingPrompts::Asked& question : prompts->Requests())
+            if (question.text == text)
+                return true;
+        return false;
+    };
+    const QString jobQuestion = Text("UnsavedJob", "Text").arg(Text("UntitledJob"));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> scriptBefore; // the answers the operation asks for first
+        std::function<bool()> leave;        // true: the program went on to end or restart
+    };
+    const Case cases[] = {
+        {"closing", [] {}, [&w] { return w.close(); }},
+        {"a change of machine",
+         [this] { prompts->AnswerText(QStringLiteral("machineSample/TwinSpindle.xml")); },
+         [this, &w] {
+             w.ResetChain();
+             return restarts.Count() > 0;
+         }},
+    };
+    PartName()->setText(QStringLiteral("bracket"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->Clear();
+        c.scriptBefore();
+        prompts->AnswerButton(QMessageBox::Cancel);
+        EXPECT_FALSE(c.leave());
+        EXPECT_TRUE(asked(editorQuestion));
+        EXPECT_FALSE(asked(jobQuestion)) << "the job is asked about after the editor";
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(w.isVisible());
+    }
+    prompts->Clear();
+    prompts->AnswerButton(QMessageBox::Discard);
+    prompts->AnswerButton(QMessageBox::Discard);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(asked(editorQuestion));
+    EXPECT_TRUE(asked(jobQuestion));
+    EXPECT_FALSE(editor->isVisible());
 }

@@ -25,6 +25,8 @@ QStringList keysOf(const QJsonObject& object, const QString& prefix = QString())
 const QStringList kUsedKeys = {"Title",
                                "ConfigDirLinkButton",
                                "NewFileAsk",
+                               "UnsavedTitle",
+                               "UnsavedMsg",
                                "WriteXmlMsg",
                                "WriteXmlErrorMsg",
                                "ReadXmlErrorMsg",

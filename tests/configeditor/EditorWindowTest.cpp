@@ -433,3 +433,141 @@ TEST_F(EditorTest, CancelClosesWithoutAskingAndClosingOnlyHides)
     EXPECT_EQ(editor->parent(), &parent);
     editor.reset();
 }
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The question about unsaved changes among the prompts asked, or null.
+const RecordingPrompts::Asked* unsavedQuestion(const RecordingPrompts& prompts)
+{
+    for (const RecordingPrompts::Asked& asked : prompts.Requests())
+        if (asked.buttons == (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel))
+            return &asked;
+    return nullptr;
+}
+
+} // namespace
+
+// A changed form is not lost without a question: every way out of the window (its close button,
+// which closes it as close() does, Cancel and Escape) asks Save, Discard or Cancel. Save writes
+// the description as the editor's own save does and closes; Discard closes and writes nothing;
+// Cancel keeps the window open with the change.
+TEST_F(EditorTest, EveryWayOutOfAChangedFormAsksSaveDiscardOrCancel)
+{
+    struct Way
+    {
+        const char* name;
+        std::function<void(machineConfig&)> leave;
+    };
+    const Way ways[] = {
+        {"close button", [](machineConfig& w) { w.close(); }},
+        {"Cancel", [](machineConfig& w) { w.Form().cancelButton->click(); }},
+        {"Escape", [](machineConfig& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        bool closes;
+        bool saved;
+    } answers[] = {
+        {QMessageBox::Cancel, false, false},
+        {QMessageBox::Discard, true, false},
+        {QMessageBox::Save, true, true},
+    };
+    for (const Way& way : ways) {
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(way.name) + " answered " + std::to_string(answer.answer));
+            const QString path = folder.Write("edited.xml", fileBytes(Sample()));
+            editor.reset();
+            machineConfig& w = Loaded(path);
+            w.show();
+            w.Form().machineNameLineEdit->setText(QStringLiteral("renamed"));
+            prompts->Clear();
+            prompts->AnswerButton(answer.answer);
+            way.leave(w);
+            const RecordingPrompts::Asked* asked = unsavedQuestion(*prompts);
+            ASSERT_NE(asked, nullptr);
+            // Asked once, and the first: Escape asks no question of its own besides.
+            EXPECT_EQ(asked, &prompts->Requests().front());
+            EXPECT_EQ(asked->title, English("UnsavedTitle"));
+            EXPECT_EQ(asked->text, English("UnsavedMsg").arg(QStringLiteral("edited.xml")));
+            EXPECT_FALSE(asked->text.isEmpty());
+            EXPECT_EQ(w.isVisible(), !answer.closes);
+            EXPECT_EQ(fileBytes(path).contains("<machineName>renamed<"), answer.saved);
+            if (!answer.closes) {
+                EXPECT_EQ(w.Form().machineNameLineEdit->text(), QStringLiteral("renamed"));
+            }
+        }
+    }
+}
+
+// Only what a save would write and no save or load has is asked about: an untouched form, one
+// saved, one changed back; a field read straight into the file, or an entry's change applied, is
+// asked about.
+TEST_F(EditorTest, OnlyChangesNoSaveHasWrittenAreAskedAbout)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const Ui_ConfigEditor&)> change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](const Ui_ConfigEditor&) {}, false},
+        {"changed and saved with Apply",
+         [](const Ui_ConfigEditor& f) {
+             f.machineNameLineEdit->setText(QStringLiteral("renamed"));
+             f.applyButton->click();
+         },
+         false},
+        {"changed and changed back",
+         [](const Ui_ConfigEditor& f) {
+             const QString name = f.machineNameLineEdit->text();
+             f.machineNameLineEdit->setText(QStringLiteral("renamed"));
+             f.machineNameLineEdit->setText(name);
+         },
+         false},
+        {"an interpolation parameter typed",
+         [](const Ui_ConfigEditor& f) { f.interpolationPeriodLineEdit->setText("8"); }, true},
+        {"an axis's limit applied",
+         [](const Ui_ConfigEditor& f) {
+             f.numericalAxisUpperLineEdit->setText(QStringLiteral("777"));
+             f.numericalAxisApplyBtn->click();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Write("edited.xml", fileBytes(Sample()));
+        editor.reset();
+        machineConfig& w = Loaded(path);
+        w.show();
+        c.change(w.Form());
+        EXPECT_EQ(w.HasUnsavedChanges(), c.asks);
+        prompts->Clear();
+        prompts->AnswerButton(QMessageBox::Discard);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(unsavedQuestion(*prompts) != nullptr, c.asks);
+    }
+}
+
+// Save in the question saves only a description the program can start with: a refused one is
+// told, nothing is written and the window stays open with the change.
+TEST_F(EditorTest, ARefusedSaveInTheQuestionKeepsTheWindowOpen)
+{
+    const QString path = folder.Write("edited.xml", fileBytes(Sample()));
+    machineConfig& w = Loaded(path);
+    w.show();
+    w.Form().interpolationPeriodLineEdit->setText(QStringLiteral("0"));
+    prompts->AnswerButton(QMessageBox::Save);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(unsavedQuestion(*prompts), nullptr);
+    EXPECT_EQ(Asked(English("InterpolationPeriodErrorMsg").arg(QStringLiteral("0"))), 1);
+    EXPECT_EQ(fileBytes(path), fileBytes(Sample()));
+}

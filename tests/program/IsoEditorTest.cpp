@@ -267,7 +267,8 @@ TEST_F(IsoEditors, AnimationPlaysTheItemAsLastAppliedApplyAndAcceptRegenerate)
 }
 
 // The check window over the editor, titled in the interface's language. An item whose program
-// could not be converted has no code: its check says so, and shows no axis within its limits.
+// could not be converted has no code: a box over the editor says so, to be answered with its OK,
+// and no window shows axes within their limits.
 TEST_F(IsoEditors, TheLimitCheckOpensItsWindowOverTheEditor)
 {
     struct Case
@@ -289,19 +290,28 @@ TEST_F(IsoEditors, TheLimitCheckOpensItsWindowOverTheEditor)
         }
         ASSERT_EQ(item->IsFailed(), c.failed);
         editor->SetItem(item);
+        qDeleteAll(LimitWindows());
+        prompts->Clear();
         editor->LimitedCheckButton()->click();
         const QList<overStrock*> checks = LimitWindows();
+        if (c.failed) {
+            EXPECT_TRUE(checks.isEmpty());
+            ASSERT_EQ(prompts->Requests().size(), 1u);
+            const RecordingPrompts::Asked& box = prompts->Requests().front();
+            EXPECT_EQ(box.messageKind, Prompts::MessageKind::Information);
+            EXPECT_EQ(box.parent, editor);
+            EXPECT_EQ(box.title, VESK::Tr("AxisTitle", "Title"));
+            EXPECT_EQ(box.text, VESK::Tr("AxisTitle", "NoProgramMsg"));
+            EXPECT_EQ(box.buttons, QMessageBox::Ok);
+            continue;
+        }
+        EXPECT_TRUE(prompts->Requests().empty());
         ASSERT_EQ(checks.size(), 1);
         const overStrock* check = checks.front();
         EXPECT_TRUE(check->isVisible());
         EXPECT_EQ(check->windowTitle(), VESK::Tr("AxisTitle", "Title"));
-        EXPECT_EQ(check->Rows().isEmpty(), c.failed);
+        EXPECT_FALSE(check->Rows().isEmpty());
         EXPECT_FALSE(check->overLimited);
-        ASSERT_EQ(check->NoProgramLabel() != nullptr, c.failed);
-        if (c.failed) {
-            EXPECT_TRUE(check->NoProgramLabel()->isVisibleTo(check));
-            EXPECT_EQ(check->NoProgramLabel()->text(), VESK::Tr("AxisTitle", "NoProgramMsg"));
-        }
     }
 }
 

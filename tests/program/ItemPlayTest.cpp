@@ -344,4 +344,40 @@ TEST_F(ItemCode, PlayingACheckedItemGivesItsToolToTheSpindleAndItsProgramToThePl
     EXPECT_FLOAT_EQ(hub->FindSpindle(1)->Tool().Length, 123);
 }
 
+// An item whose program could not be converted has no code: asked to play, it says so in a box
+// over the window it was asked from instead of doing nothing; an unchecked item plays nothing and
+// says nothing.
+TEST_F(ItemCode, PlayingAnItemWithoutCodeSaysWhyNothingPlays)
+{
+    Make("1");
+    ToolData* tool = Install(1, 3, "A", 123);
+    const struct
+    {
+        const char* name;
+        bool fails;
+        bool told;
+    } cases[] = {{"failed", true, true}, {"unchecked", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeItem* item = AddWithTool(tool);
+        item->fails = c.fails;
+        item->doIt();
+        item->setCheckState(VESK::CheckColumn, Qt::Unchecked);
+        ASSERT_EQ(item->IsFailed(), c.fails);
+        QWidget asker;
+        prompts->Clear();
+        item->PlayAnimation(&asker);
+        EXPECT_EQ(VESK::myTimer::existingInstance(), nullptr);
+        ASSERT_EQ(prompts->Requests().size(), c.told ? 1u : 0u);
+        if (!c.told)
+            continue;
+        const RecordingPrompts::Asked& box = prompts->Requests().front();
+        EXPECT_EQ(box.messageKind, Prompts::MessageKind::Information);
+        EXPECT_EQ(box.parent, &asker);
+        EXPECT_EQ(box.title, VESK::Tr("MyTimer", "Title"));
+        EXPECT_EQ(box.text, VESK::Tr("CodeManagerItem", "NoCodeToPlayMsg"));
+        EXPECT_FALSE(box.text.isEmpty());
+    }
+}
+
 } // namespace

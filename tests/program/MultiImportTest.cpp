@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -116,6 +117,45 @@ TEST_F(MultiImport, EverySectionOfEveryFileBecomesARowWithItsTool)
         EXPECT_EQ(row.UcsId, 0);
     // An empty file adds nothing and is no error.
     EXPECT_EQ(prompts->Requests().size(), 1u);
+}
+
+// At the window's default size every column stands within the list, the last ("Tool match")
+// too, whatever folder the files come from: the path gives up its middle (whole in the row's
+// tip), the other columns keep what they show.
+TEST_F(MultiImport, EveryColumnStandsInTheListAtTheDefaultSize)
+{
+    const struct
+    {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"a short folder", "cam"},
+        {"a long folder", "customers/northern_fabrication/2024_bracket_family/revision_c/"
+                          "finishing_operations/five_axis"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiImportIsoCode dialog({0, 3});
+        dialog.show();
+        QApplication::processEvents();
+        const QString path =
+            folder.Write(QLatin1String(c.folder) + "/OP20.contour.NC",
+                         operation("TD=10 SpindleNo=1 ToolNumber=3 - END MILL D10", 10));
+        ImportFiles(dialog, {path});
+        QApplication::processEvents();
+        const QTreeWidget* tree = dialog.SectionTree();
+        const QHeaderView* header = tree->header();
+        const int last = tree->columnCount() - 1;
+        EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last),
+                  tree->viewport()->width());
+        const QFontMetrics metrics(tree->font());
+        EXPECT_GE(header->sectionSize(last),
+                  qMax(header->sectionSizeHint(last),
+                       metrics.horizontalAdvance(importText("ToolMatched"))));
+        EXPECT_GE(header->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("OP20")));
+        EXPECT_EQ(Row(dialog, 0)->toolTip(2), path);
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    }
 }
 
 TEST_F(MultiImport, FilesThatCannotBeReadAreNamedAndLeftOut)

@@ -14,6 +14,7 @@ std::optional<RecordingPrompts::Answer> RecordingPrompts::next()
 QMessageBox::StandardButton RecordingPrompts::Message(const Prompts::MessageRequest& request)
 {
     m_asked.push_back({"message", request.title, request.text, {}, request.kind, request.buttons});
+    m_asked.back().parent = request.parent;
     const auto answer = next();
     if (answer && std::holds_alternative<QMessageBox::StandardButton>(*answer))
         return std::get<QMessageBox::StandardButton>(*answer);

@@ -30,6 +30,7 @@ public:
         double maximum = 0;
         int decimals = 0;
         QString filter = QString(); // file requests: the filter offered
+        const QWidget* parent = nullptr; // message requests: the window the box comes up over
     };
 
     using Answer = std::variant<QMessageBox::StandardButton, QString, QStringList, double, int,

@@ -4,6 +4,7 @@
 // is placed and which one has the focus. Also what it says about the windows it manages, read
 // from the root window's properties. Needs the X display of the test (xvfb-run) and xcb.
 #include <QByteArray>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -81,6 +82,28 @@ public:
             std::free(property);
         }
         return title;
+    }
+
+    // The frame the window manager puts around the window (title bar, borders): left, top, right
+    // and bottom widths; null when it says none.
+    static QMargins FrameExtents(quint32 window)
+    {
+        Connection x;
+        if (!x.ok())
+            return QMargins();
+        const xcb_atom_t extents = x.atom("_NET_FRAME_EXTENTS");
+        QMargins frame;
+        if (xcb_get_property_reply_t* property = xcb_get_property_reply(
+                x.connection,
+                xcb_get_property(x.connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+                nullptr)) {
+            if (xcb_get_property_value_length(property) == 16) {
+                const auto* values = static_cast<const quint32*>(xcb_get_property_value(property));
+                frame = QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
+            }
+            std::free(property);
+        }
+        return frame;
     }
 
     // The titles of the managed windows from the bottom up.

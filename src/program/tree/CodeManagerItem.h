@@ -20,6 +20,7 @@
 class AuxiliaryAxis;
 class QAction;
 class QMenu;
+class QWidget;
 class TravelLimitJob;
 class ToolData;
 class UserTopItem;
@@ -174,7 +175,9 @@ public:
     QString GetToolChangeCommand() const;
     float GetReferenceAngle() const;
     void UnwrapRotaryAxis(QString& code) const;
-    void PlayAnimation();
+    // Plays the item in the code-line player. An unchecked item plays nothing; a failed one has
+    // no code to play, which the user is told in a box over asker (the window they asked from).
+    void PlayAnimation(QWidget* asker = nullptr);
 
     // ---- context menu --------------------------------------------------------------------
     // Drops the menu: it is made when it is first asked for (the diagnostic entries follow the

@@ -163,8 +163,16 @@ void CodeManagerItem::WriteTo()
                              << path;
 }
 
-void CodeManagerItem::PlayAnimation()
+void CodeManagerItem::PlayAnimation(QWidget* asker)
 {
+    // A failed item is unchecked too, but the user asked to see it run: nothing would move
+    // without a word.
+    if (IsFailed()) {
+        Prompts::Information(
+            asker, Tr(QStringLiteral("MyTimer"), QStringLiteral("Title")),
+            Tr(QStringLiteral("CodeManagerItem"), QStringLiteral("NoCodeToPlayMsg")));
+        return;
+    }
     if (!IsChecked())
         return;
     MotionNodeManager* hub = MotionNodeManager::existingInstance();

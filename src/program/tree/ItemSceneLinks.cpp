@@ -1,8 +1,10 @@
 #include "ItemSceneLinks.h"
 
 #include "CodeManagerItem.h"
+#include "LanguageReader.h"
 #include "LongWork.h"
 #include "MotionNodeManager.h"
+#include "Prompts.h"
 #include "TravelLimits.h"
 #include "WorkCoordinateSystem.h"
 #include "myTimer.h"
@@ -171,19 +173,22 @@ void ClosePlayer()
 
 void ShowTravelLimits(const VESK::CodeManagerItem& item, QWidget* parent)
 {
+    // An item whose program could not be converted has no range to show: a box over its editor
+    // says so, and is answered where it came up.
+    if (item.IsFailed()) {
+        Prompts::Information(parent, VESK::Tr(QStringLiteral("AxisTitle"), QStringLiteral("Title")),
+                             VESK::Tr(QStringLiteral("AxisTitle"), QStringLiteral("NoProgramMsg")));
+        return;
+    }
     // One check window per editor: a new check takes the place of the last, where it stood.
     overStrock* last = nullptr;
     if (parent)
         for (QObject* child : parent->children())
             if (auto* window = dynamic_cast<overStrock*>(child))
                 last = window;
-    auto* window = new overStrock(item.Chain,
-                                  item.IsFailed() ? QString()
-                                                  : item.LeadIn + QLatin1Char('\n') + item.IsoCode +
-                                                        QLatin1Char('\n') + item.LeadOut,
-                                  parent);
-    if (item.IsFailed())
-        window->ShowNoProgram();
+    auto* window = new overStrock(
+        item.Chain,
+        item.LeadIn + QLatin1Char('\n') + item.IsoCode + QLatin1Char('\n') + item.LeadOut, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (last) {
         if (last->isVisible())

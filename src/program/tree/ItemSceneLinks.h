@@ -55,9 +55,9 @@ void LoadIntoPlayer(const QString& text, const std::function<void()>& beforeShow
 void ClosePlayer();
 
 // Shows the travel-limit window of the item's code (its lead-in, program and lead-out) on its
-// chain, a window of the parent's that goes when it is closed; for an item whose program could
-// not be converted it says that there is nothing to check. A parent has one such window: a new
-// check replaces the last one, in its place.
+// chain, a window of the parent's that goes when it is closed. A parent has one such window: a
+// new check replaces the last one, in its place. For an item whose program could not be
+// converted a box over the parent says that there is nothing to check.
 void ShowTravelLimits(const VESK::CodeManagerItem& item, QWidget* parent);
 
 } // namespace ItemSceneLinks

@@ -344,7 +344,7 @@ void IsoEditor::animate()
     // Played as last applied: what is typed but not applied does not take part.
     RegenerationBatch::Regenerate(m_item);
     if (m_item)
-        m_item->PlayAnimation();
+        m_item->PlayAnimation(this);
 }
 
 void IsoEditor::checkLimits()

@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -110,6 +111,7 @@ void MultiImportIsoCode::buildLayout()
     m_tree->setPalette(palette);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+    m_tree->setTextElideMode(Qt::ElideMiddle);
     const QStringList labels = text("HeaderLabels").split(QLatin1Char('-'), Qt::SkipEmptyParts);
     m_tree->setColumnCount(labels.size());
     m_tree->setHeaderLabels(labels);
@@ -213,8 +215,7 @@ void MultiImportIsoCode::ImportFiles()
     m_tree->setUpdatesEnabled(false);
     addRows(sections);
     m_topItem->setExpanded(true);
-    for (int column = 0; column < m_tree->columnCount(); ++column)
-        m_tree->resizeColumnToContents(column);
+    fitColumns();
     m_tree->setUpdatesEnabled(true);
     QStringList problems;
     if (!unreadable.isEmpty())
@@ -290,12 +291,31 @@ void MultiImportIsoCode::addRows(const QList<IsoCodeStringStruct>& sections)
         row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
         row->setText(FileNameColumn, section.FileName);
         row->setText(FilePathColumn, section.FilePath);
+        row->setToolTip(FilePathColumn, section.FilePath);
         row->setText(MatchColumn, section.ToolMatched ? text("ToolMatched") : text("Inherited"));
         setRowData(row, section);
         rows.append(row);
     }
     m_topItem->addChildren(rows);
     RestoreRowWidgets();
+}
+
+void MultiImportIsoCode::fitColumns()
+{
+    for (int column = 0; column < m_tree->columnCount(); ++column)
+        m_tree->resizeColumnToContents(column);
+    // The path is the column that gives: the others keep the width of what they show and the
+    // last, whether the tool matched, stays in view. A long folder loses its middle, whole in the
+    // row's tip. Room is kept for the scroll bar that many rows bring.
+    int others = 0;
+    for (int column = 0; column < m_tree->columnCount(); ++column)
+        if (column != FilePathColumn)
+            others += m_tree->columnWidth(column);
+    const int room =
+        m_tree->viewport()->width() - m_tree->verticalScrollBar()->sizeHint().width() - others;
+    if (m_tree->columnWidth(FilePathColumn) > room)
+        m_tree->setColumnWidth(FilePathColumn,
+                               qMax(room, m_tree->header()->sectionSizeHint(FilePathColumn)));
 }
 
 // ---- the rows' widgets

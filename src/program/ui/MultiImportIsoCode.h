@@ -75,6 +75,8 @@ private:
                                                QList<IsoCodeStringStruct>& sections,
                                                QList<int>* controlLines = nullptr);
     void addRows(const QList<IsoCodeStringStruct>& sections);
+    // Sizes the columns to what they show, within the list's width.
+    void fitColumns();
     void setUpRowWidgets(QTreeWidgetItem* row);
     // Every selected row, and the row whose box changed, take the coordinate system of entry
     // index.

@@ -168,7 +168,7 @@ QGroupBox* PlacedItemEditor::BuildButtonGroup()
 
     connect(m_buttons.value("AnimationButton"), &QPushButton::clicked, this, [this] {
         if (m_item)
-            m_item->PlayAnimation();
+            m_item->PlayAnimation(this);
     });
     connect(m_buttons.value("AcceptButton"), &QPushButton::clicked, this, [this] {
         Regenerate();
