@@ -20,6 +20,6 @@ TEST_F(ByHandRun, AnEmptySettingsFileIsToldInABoxOnTopAndTheProgramComesUp)
         << LabelTexts(box).toStdString();
     ASSERT_TRUE(AnswerByClick(box, QStringLiteral("OK")));
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
-    EXPECT_EQ(WindowManager::Title(IdOf(main)), QStringLiteral("Corvanta - 3.3.0.5"));
+    EXPECT_EQ(WindowManager::Title(IdOf(main)), QStringLiteral("Untitled - Corvanta 3.3.0.5"));
     EXPECT_EQ(QFileInfo(settings).size(), 0) << "the user's file is left as it is";
 }

@@ -88,7 +88,7 @@ TEST_F(ProgramRun, AnEmptySettingsFileIsNamedAndTheProgramStartsWithTheShippedSe
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.close();
     EXPECT_EQ(Run({}, true), 0) << errors.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Corvanta - 3.3.0.5")))
+    EXPECT_TRUE(output.contains(QStringLiteral("corvanta-shown title=Untitled - Corvanta 3.3.0.5")))
         << output.toStdString();
     const QString log = Log();
     EXPECT_TRUE(
