@@ -583,9 +583,10 @@ void GCodeConverter::oneShot(const Scan::LineIndex& line, int tenths, QStringVie
         }
         return;
     }
-    // G28, G30, G53: before the first move or after the last one the program's own retract,
-    // which the job's NC output makes itself. Between moves the path cannot be known: refused
-    // at this line as soon as a move follows.
+    // G28, G30, G53: before the first move or after the last cut the program's own retract,
+    // which the job's NC output makes itself, as it makes its own way to the next tool or the
+    // end: rapid moves after it (a park) are passed over with it. Between cuts the path cannot
+    // be known: refused at this line as soon as a cut follows.
     if (m_rows.Empty() || m_pendingRetract)
         return;
     ConversionError error = ConversionError::CodeError(
@@ -1009,8 +1010,11 @@ void GCodeConverter::appendArc(const std::vector<SbVec3f>& points, const double*
 
 void GCodeConverter::appendRow(const double* row)
 {
-    if (m_pendingRetract)
+    if (m_pendingRetract) {
+        if (isRapid(row))
+            return;
         throw *m_pendingRetract;
+    }
     if (m_rows.Rows() >= m_limits.waypoints)
         throw ConversionError(ConversionError::Kind::TooManyPoints,
                               QStringLiteral("more than %1 way points").arg(m_limits.waypoints));

@@ -393,11 +393,22 @@ TEST_F(ProgramCodes, AReturnToReferenceIsTheProgramsRetractAtItsEndsOnly)
     Convert(program);
     EXPECT_EQ(Work().last(), row5(10, 20, 50, 0, 0, 7000));
     EXPECT_TRUE(Shown().isEmpty());
-    // Between moves it is refused at its own line, though found when the next move comes.
+    // Rapid moves after it park the machine, which the job's output does its own way: passed
+    // over with it, so that the lead-out does not run the tool across at an unknown height.
+    QString parked = program;
+    parked.replace("N110 M5 M9", "N105 G90 G0 X30. Y200.\nN106 G0 A0\nN110 M5 M9");
+    Convert(parked);
+    EXPECT_TRUE(Shown().isEmpty());
+    ASSERT_FALSE(Work().isEmpty());
+    EXPECT_EQ(Work().last(), row5(10, 20, 50, 0, 0, 7000));
+    // A cut after it is refused at the retract's own line, though found when the cut comes.
     QString middle = program;
-    middle.replace("N110 M5 M9", "N105 G90 G0 X30.\nN110 M5 M9");
+    middle.replace("N110 M5 M9", "N105 G90 G0 X30.\nN106 G1 Z-2. F300\nN110 M5 M9");
     ExpectRefused(middle, 13, "N100 G91 G28 Z0.", {"G28", "between the program's moves"});
-    ExpectRefused("G0 X1 Y2 Z3\nG53 G0 Z0\nM5\nG0 X5\n", 2, "G53 G0 Z0", {"G53"});
+    ExpectRefused("G0 X1 Y2 Z3\nG53 G0 Z0\nM5\nG0 X5\nG2 X10 R20 F100\n", 2, "G53 G0 Z0",
+                  {"G53"});
+    ExpectRefused("G0 X1 Y2 Z3\nG28 G91 Z0\nG90 G0 X50 Y50\nG81 Z-5 R2 F100\n", 2,
+                  "G28 G91 Z0", {"G28"});
 }
 
 // A second tool's moves were converted with the first tool's length.
