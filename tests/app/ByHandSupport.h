@@ -112,7 +112,7 @@ class ByHandRun : public ProgramRun
 protected:
     ByHandRun()
     {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        UseTheDisplay();
         mapPath = workingDir.filePath(QStringLiteral("widgets.json"));
         environment.insert(QStringLiteral("CORVANTA_WIDGET_MAP"), mapPath);
         // The documents folder, where projects and NC files go, is one of the test's own.
