@@ -39,23 +39,41 @@ bool SingleInstanceGuard::OtherInstanceRunning()
     if (m_segment.isAttached())
         return false;
     m_lock.acquire();
-    const bool running = HeldByAnother();
+    const bool running = ClearDeadSegment() == Found::Held;
     m_lock.release();
     return running;
 }
 
-bool SingleInstanceGuard::HeldByAnother()
+SingleInstanceGuard::Found SingleInstanceGuard::ClearDeadSegment()
 {
     // An instance that was killed leaves its segment behind with no process attached. Attaching
     // and detaching removes such a segment; one still there afterwards is held by a running
     // instance.
     if (!m_segment.attach(QSharedMemory::ReadWrite))
-        return false;
+        return Found::Nothing;
     m_segment.detach();
-    const bool held = m_segment.attach(QSharedMemory::ReadWrite);
-    if (held)
-        m_segment.detach();
-    return held;
+    if (!m_segment.attach(QSharedMemory::ReadWrite))
+        return Found::DeadRemoved;
+    m_segment.detach();
+    return Found::Held;
+}
+
+bool SingleInstanceGuard::CreateSegment()
+{
+    // The segment's system key comes from its key file in the temporary folder. When that file was
+    // removed (the folder cleaned) after instances were killed, a new key file can get the key of
+    // a dead instance's segment, and the key file made after that one was removed the key of
+    // another: each is removed in turn, as long as nobody holds it. Every round removes one, so
+    // the bound is only a guard against a system that keeps making them.
+    constexpr int kMostDeadSegments = 1024;
+    for (int round = 0; round < kMostDeadSegments; ++round) {
+        if (m_segment.create(8, QSharedMemory::ReadWrite))
+            return true;
+        if (m_segment.error() != QSharedMemory::AlreadyExists ||
+            ClearDeadSegment() != Found::DeadRemoved)
+            return false;
+    }
+    return false;
 }
 
 bool SingleInstanceGuard::Claim()
@@ -63,12 +81,7 @@ bool SingleInstanceGuard::Claim()
     if (OtherInstanceRunning())
         return false;
     m_lock.acquire();
-    bool created = m_segment.create(8, QSharedMemory::ReadWrite);
-    // The segment's system key comes from its key file in the temporary folder. When that file was
-    // removed (the folder cleaned) after an instance was killed, a new key file can get the same
-    // key and find the dead instance's segment: it is removed unless someone holds it.
-    if (!created && m_segment.error() == QSharedMemory::AlreadyExists && !HeldByAnother())
-        created = m_segment.create(8, QSharedMemory::ReadWrite);
+    const bool created = CreateSegment();
     m_lock.release();
     if (!created) {
         Release();

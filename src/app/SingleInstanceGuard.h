@@ -33,8 +33,12 @@ public:
     QString SegmentKey() const { return m_segmentKey; }
 
 private:
-    // Run with the lock held; removes a segment left behind by a killed instance.
-    bool HeldByAnother();
+    // What the segment key leads to. Run with the lock held: a segment left behind by a killed
+    // instance (no process attached) is removed on the way.
+    enum class Found { Nothing, Held, DeadRemoved };
+    Found ClearDeadSegment();
+    // Creates the segment, removing every dead segment in the way; run with the lock held.
+    bool CreateSegment();
 
     QString m_key;
     QString m_lockKey;

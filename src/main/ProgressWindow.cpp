@@ -2,11 +2,13 @@
 
 #include "LanguageReader.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -75,7 +77,22 @@ void ProgressWindow::reject()
 
 void ProgressView::Show(const QString& title, bool cancellable)
 {
+    // Shown again once a question of the work was answered, no window has the focus yet: the
+    // one taken before stands.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != m_window && active->isVisible())
+        m_workedIn = active;
     m_window->Begin(title, cancellable);
+    // A window manager keeps a modal window above the window it belongs to and gives that window
+    // the focus when it goes. Belonging to the main window, it gave the main window the focus
+    // also when the user worked in another one (the import, whose question the work asked),
+    // which then stayed on top without the keyboard until it was clicked: it belongs to the
+    // window the user works in.
+    QWidget* owner = m_workedIn && m_workedIn->isVisible() ? m_workedIn.data()
+                                                             : m_window->parentWidget();
+    m_window->winId();
+    if (owner && owner->windowHandle())
+        m_window->windowHandle()->setTransientParent(owner->windowHandle());
     m_window->show();
 }
 

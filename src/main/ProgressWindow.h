@@ -2,6 +2,7 @@
 #include "LongWork.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
@@ -41,7 +42,8 @@ private:
 
 // The long work's view in the main window: the progress window above, made hidden and shown only
 // for work that lasts. Owned by the long work once installed; the window it shows belongs to the
-// main window, which uninstalls the view before it goes.
+// main window, which uninstalls the view before it goes. When it goes, the window the user worked
+// in has the keyboard focus again.
 class ProgressView : public LongWork::View
 {
 public:
@@ -56,4 +58,6 @@ public:
 
 private:
     ProgressWindow* m_window;
+    // The window that had the focus when the progress window came up (not owned).
+    QPointer<QWidget> m_workedIn;
 };

@@ -112,7 +112,7 @@ class ByHandRun : public ProgramRun
 protected:
     ByHandRun()
     {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        UseTheDisplay();
         mapPath = workingDir.filePath(QStringLiteral("widgets.json"));
         environment.insert(QStringLiteral("CORVANTA_WIDGET_MAP"), mapPath);
         // The documents folder, where projects and NC files go, is one of the test's own.
@@ -531,13 +531,13 @@ protected:
         // progress window to come up (half a second into the action).
         if (Map().value(QStringLiteral("working")).toBool())
             WaitUntil([this] { return ProgressShown(); }, 1000);
+        // What a person sees: the window on top with the focus, once the window manager has done
+        // what it was asked, which a loaded machine delays.
         const quint32 id = ByHand::IdOf(window);
-        const bool onTop = WaitUntil(
-            [id] {
-                const QVector<quint32> stacked = WindowManager::Stacked();
-                return !stacked.isEmpty() && stacked.last() == id && WindowManager::Active() == id;
-            },
-            3000);
+        const bool onTop = WaitUntil([id] {
+            const QVector<quint32> stacked = WindowManager::Stacked();
+            return !stacked.isEmpty() && stacked.last() == id && WindowManager::Active() == id;
+        });
         if (!onTop)
             ADD_FAILURE() << ByHand::ClassOf(window).toStdString() << " \""
                           << window.value(QStringLiteral("title")).toString().toStdString()

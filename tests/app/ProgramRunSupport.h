@@ -43,12 +43,24 @@ protected:
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Started from a desktop, the offscreen platform takes OpenGL from the display named, and
+        // the program builds its 3D view, whose native windows that platform cannot place ("This
+        // plugin does not support setParent!"). Without the display it runs as it runs headless;
+        // a test that shows the program on the display says so (UseTheDisplay).
+        environment.remove(QStringLiteral("DISPLAY"));
         for (const char* name : {"CORVANTA_REPORT_SHOWN", "CORVANTA_SHOWN_SCREENSHOT",
                                  "CORVANTA_MOVE_LINE", "CORVANTA_MOVED_SCREENSHOT",
                                  "CORVANTA_EDITOR_SCREENSHOT", "CORVANTA_RESTART_MARK",
                                  "CORVANTA_WORKPIECE", "CORVANTA_WORKPIECE_ORIGIN",
                                  "CORVANTA_VIEW_NODE", "CORVANTA_WIDGET_MAP"})
             environment.remove(QLatin1String(name));
+    }
+
+    // The program is shown on the test's display (xvfb-run's), on the platform of a desktop.
+    void UseTheDisplay()
+    {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
     }
 
     // Writes one key of the user's data.ini, which starts, as in the program, as a copy of the

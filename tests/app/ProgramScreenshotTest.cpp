@@ -30,7 +30,7 @@ class ProgramOnScreen : public ProgramRun
 protected:
     ProgramOnScreen()
     {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        UseTheDisplay();
         Set(QStringLiteral("MainInterface/BackGroundColor"), QStringLiteral("0.20 0.40 0.60"));
         Set(QStringLiteral("MainInterface/IsShow3DViewerDecoration"), QStringLiteral("false"));
         QDir().mkpath(QStringLiteral(CORVANTA_ARTIFACT_DIR));

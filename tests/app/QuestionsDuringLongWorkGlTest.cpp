@@ -16,10 +16,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -30,7 +33,7 @@ namespace {
 // What a question looked like once it had been open for a while, before it was answered.
 struct SeenQuestion
 {
-    QString what;               // a message box's text, or a file dialog's class
+    QString what;               // a message box's text, or a file or input dialog's class
     bool takesTheInput = false; // the top of the modal windows: a click on it answers it
     bool progressShown = false;
 };
@@ -60,7 +63,8 @@ private:
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QDialog*>(window);
             if (dialog && dialog->isVisible() && dialog->isModal() &&
-                (qobject_cast<QMessageBox*>(dialog) || qobject_cast<QFileDialog*>(dialog)))
+                (qobject_cast<QMessageBox*>(dialog) || qobject_cast<QFileDialog*>(dialog) ||
+                 qobject_cast<QInputDialog*>(dialog)))
                 return dialog;
         }
         return nullptr;
@@ -199,6 +203,69 @@ TEST_F(QuestionsDuringLongWork, AGenerateOfAJobNeverSavedAsksForItsNameAndWrites
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(QFile::exists(folder.DocumentsPath() + QStringLiteral("/bracket.nc")));
     EXPECT_FALSE(window->Progress()->isVisible());
+}
+
+// After the user's Cancel in the progress window the action asks nothing more: its next question,
+// of any kind, comes up as no window at all and is answered as a cancelled one. (The code of the
+// program's actions checks for the cancel itself before it asks; the prompts check it once more.)
+TEST_F(QuestionsDuringLongWork, AfterACancelTheActionsNextQuestionShowsNoWindow)
+{
+    const RealPrompts real;
+    // A question that does come up is seen, and closed, so that a failing case ends.
+    Answerer answerer(window->Progress(), {});
+    Corvanta* parent = window.get();
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> answeredAsCancelled; // asks, and tells how it was answered
+    };
+    const Case cases[] = {
+        {"message",
+         [parent] {
+             return Prompts::Question(parent, QStringLiteral("Generate"),
+                                      QStringLiteral("Write the NC output without them?"),
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::Yes) == QMessageBox::No;
+         }},
+        {"save file",
+         [parent] {
+             Prompts::FileRequest request;
+             request.parent = parent;
+             return Prompts::Handler().GetSaveFileName(request).isEmpty();
+         }},
+        {"item",
+         [parent] {
+             Prompts::ItemRequest request;
+             request.parent = parent;
+             request.items = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+             return !Prompts::Handler().GetItem(request);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LongWork::Action action(QStringLiteral("Generate"));
+        // The user clicks Cancel as soon as the progress window offers it.
+        QTimer cancel;
+        cancel.setInterval(20);
+        QObject::connect(&cancel, &QTimer::timeout, [this, &cancel] {
+            QPushButton* button = window->Progress()->CancelButton();
+            if (!window->Progress()->isVisible() || !button->isEnabled())
+                return;
+            cancel.stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        cancel.start();
+        EXPECT_FALSE(LongWork::Run(QStringLiteral("plan"), 1, [] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!LongWork::StopRequested() && waited.elapsed() < 30000)
+                QThread::msleep(1);
+        }));
+        ASSERT_TRUE(LongWork::Cancelled()) << "the Cancel was not clicked";
+        EXPECT_TRUE(c.answeredAsCancelled());
+    }
+    EXPECT_TRUE(answerer.Seen().empty())
+        << answerer.Seen().front().what.toStdString() << " came up after the cancel";
 }
 
 } // namespace

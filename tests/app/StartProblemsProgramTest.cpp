@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ProgramStartProblems, ProblemsOfTheDescriptionAreShownInOneBoxAtStart)
 {
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    UseTheDisplay();
     folder.Write(QStringLiteral("machineSample/Troubled/Guard.stl"), TroubledMachine::GuardModel());
     UseDescription(QStringLiteral("Troubled.xml"), TroubledMachine::FromSample(Sample()));
     QDir().mkpath(QStringLiteral(CORVANTA_ARTIFACT_DIR));

@@ -9,8 +9,10 @@
 #include "CodeManagerItem.h"
 #include "FloatingWindows.h"
 #include "JobServices.h"
+#include "LongWork.h"
 #include "MultiImportIsoCode.h"
 #include "OperationWizard.h"
+#include "ProgressWindow.h"
 #include "SampleJobItems.h"
 #include "ToolData.h"
 #include "ToolPreviewer.h"
@@ -26,10 +28,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -115,6 +119,14 @@ QWidget* OpenedWindow(const std::function<void()>& open, const char* className =
 
 class WindowStacking : public MainWindowTest
 {
+protected:
+    // The main window built and shown maximised; its job's top item G54.
+    UserTopItem* ShowMaximizedWithG54()
+    {
+        Corvanta& w = Build();
+        w.showMaximized();
+        return w.ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    }
 };
 
 } // namespace
@@ -328,14 +340,20 @@ TEST_F(WindowStacking, AFloatingOperationsPanelComesUpAboveTheWindowAtStart)
 
 namespace {
 
+// The X window the window manager manages for the window. (A window whose flags changed after its
+// native window was made, as one kept on top, gets a new one, which its winId does not tell.)
+quint32 XWindowOf(QWidget* window)
+{
+    return quint32(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
+}
+
 // Where the window manager stacks the two windows once it has taken in what was asked of it:
 // their places in its stacking list from the bottom up (-1 for a window it does not manage).
 QPair<int, int> StackedPlaces(QWidget* first, QWidget* second)
 {
     const auto places = [first, second] {
         const QVector<quint32> stacked = WindowManager::Stacked();
-        return qMakePair(stacked.indexOf(quint32(first->winId())),
-                         stacked.indexOf(quint32(second->winId())));
+        return qMakePair(stacked.indexOf(XWindowOf(first)), stacked.indexOf(XWindowOf(second)));
     };
     for (int round = 0; round < 250 && (places().first < 0 || places().second < 0); ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -385,6 +403,129 @@ TEST_F(WindowStacking, TheImportChosenInTheWizardComesUpAboveTheWindowAndOutlive
     import->close();
 }
 
+// The ISO import asked for while a window that stays on top is shown (an item editor, deleted as it
+// closes): it comes up above that window with the focus, as the user's next step, and it is a
+// window of its own, which stays when that window closes. Given to that window as a prompt is, it
+// went with it.
+TEST_F(WindowStacking, TheImportOpenedWhileAWindowStaysOnTopComesUpAboveItAndOutlivesIt)
+{
+    const WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no openbox on this display";
+    UserTopItem* top = ShowMaximizedWithG54();
+    ASSERT_NE(top, nullptr);
+    QPointer<QWidget> editor = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->resize(600, 400);
+    editor->show();
+    editor->activateWindow();
+    ASSERT_TRUE(TakesTheFocus(editor));
+
+    const QPointer<QWidget> import(
+        OpenedWindow([top] { JobServices::ImportIsoFiles(top); }, "MultiImportIsoCode"));
+    ASSERT_FALSE(import.isNull());
+    const QPair<int, int> places = StackedPlaces(import, editor);
+    ASSERT_GE(places.first, 0);
+    ASSERT_GE(places.second, 0);
+    EXPECT_GT(places.first, places.second) << "the import window came up under the editor";
+    EXPECT_TRUE(TakesTheFocus(import));
+
+    editor->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(editor.isNull());
+    ASSERT_FALSE(import.isNull()) << "the import window went with the editor";
+    EXPECT_TRUE(import->isVisible());
+    import->close();
+}
+
+namespace {
+
+// Handles the events until the window manager has given the window the focus, or the bound
+// passed; whether it has.
+bool FocusedByTheWindowManager(QWidget* window, int ms = 10000)
+{
+    const quint32 id = XWindowOf(window);
+    QElapsedTimer clock;
+    clock.start();
+    while (WindowManager::Active() != id) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// While one lives, long work shows its progress window as soon as it starts.
+struct ProgressAtOnce
+{
+    ProgressAtOnce() { LongWork::SetShowAfterForTesting(0); }
+    ~ProgressAtOnce() { LongWork::SetShowAfterForTesting(-1); }
+};
+
+// A piece of long work that lasts until the window manager has given its progress window the
+// focus, as it does while a person watches the work; whether it did.
+bool WorkUntilFocused(quint32 progress)
+{
+    bool focused = false;
+    const bool ran = LongWork::Run(QStringLiteral("read"), 1, [progress, &focused] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!(focused = WindowManager::Active() == progress) && clock.elapsed() < 30000)
+            QThread::msleep(10);
+    });
+    return ran && focused;
+}
+
+} // namespace
+
+// A window manager gives the focus back to the window a modal window belongs to when it goes: the
+// progress window of long work belongs to the main window, so once the work was over the main
+// window had the keyboard while the window the user worked in (the import, after its question was
+// answered) stayed on top of it, and a person had to click that window before typing. The focus
+// now goes back to the window the user worked in.
+TEST_F(WindowStacking, OnceLongWorkIsOverTheWindowTheUserWorkedInHasTheFocusAgain)
+{
+    const WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no openbox on this display";
+    const ProgressAtOnce atOnce;
+    UserTopItem* top = ShowMaximizedWithG54();
+    ASSERT_NE(top, nullptr);
+    Corvanta& w = *window;
+    const QPointer<QWidget> import(
+        OpenedWindow([top] { JobServices::ImportIsoFiles(top); }, "MultiImportIsoCode"));
+    ASSERT_FALSE(import.isNull());
+    ASSERT_TRUE(FocusedByTheWindowManager(import));
+    ASSERT_TRUE(TakesTheFocus(import));
+    w.Progress()->winId(); // its native window, made once, hidden
+    const quint32 progress = XWindowOf(w.Progress());
+    const RealPrompts real;
+    // The question is answered once the window manager has given its box the focus.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && WindowManager::Active() == XWindowOf(box))
+            box->done(QMessageBox::Ok);
+    });
+    answer.start(20);
+    for (const bool asks : {false, true}) {
+        SCOPED_TRACE(asks ? "a question of the import window in between" : "the work alone");
+        {
+            const LongWork::Action action(QStringLiteral("Reading the programs"));
+            ASSERT_TRUE(WorkUntilFocused(progress)) << "the progress window took no focus";
+            if (asks) {
+                Prompts::Warning(import, QStringLiteral("Import ISO files"),
+                                 QStringLiteral("Control characters were left out."));
+                // The progress window comes back, with the focus, while the work goes on.
+                ASSERT_TRUE(WorkUntilFocused(progress)) << "the progress window took no focus";
+            }
+        }
+        EXPECT_TRUE(FocusedByTheWindowManager(import))
+            << "the focus is in " << WindowManager::Title(WindowManager::Active()).toStdString();
+    }
+    import->close();
+}
+
 // The windows of the program that do not stay on top: each is a window of the window it belongs
 // to, so a window manager keeps it above that window when the main window is activated again (as
 // a click into it does), whichever window opened it; and a message of such a window comes up
@@ -396,10 +537,9 @@ TEST_F(WindowStacking, EveryWindowOfTheProgramStaysAboveTheMainWindowWhenItIsAct
     const WindowManager manager;
     if (!manager.Running())
         GTEST_SKIP() << "no openbox on this display";
-    Corvanta& w = Build();
-    w.showMaximized();
-    UserTopItem* top = w.ProgramTree()->GetRoot()->FindUserTopItem(QStringLiteral("G54"));
+    UserTopItem* top = ShowMaximizedWithG54();
     ASSERT_NE(top, nullptr);
+    Corvanta& w = *window;
     AxisBase* axis = w.Hub()->GetAxes().value(1);
     ASSERT_NE(axis, nullptr);
     QAction* operationPanel = nullptr;

@@ -1,13 +1,15 @@
 // Outside files read whole: a file of its kind's bound is read whole, one byte more is refused
-// before it is read, and what is no regular file is not opened at all.
+// before it is read, one whose size says less than it holds is refused once its reading passes the
+// bound, and what is no regular file is not opened at all.
 #include "BoundedFile.h"
 
+#include "NotARegularFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,19 +73,54 @@ TEST(BoundedFile, AFileOfTheBoundIsReadWholeAndOneByteMoreIsRefused)
     EXPECT_EQ(BoundedFile::Limit(Kind::Fixture), qint64(64) << 20);
 }
 
+// The kernel's files report a size of 0 and hold what they hold when read: the size asked for
+// first lets them through, and only the bound of the reading itself stops one that holds more
+// than its kind's bound (as it stops a file that grows after its size was asked).
+TEST(BoundedFile, AFileHoldingMoreThanItsSizeSaysIsStoppedAtTheBoundWhileRead)
+{
+    using BoundedFile::Kind;
+    using BoundedFile::Status;
+    const QString status = QStringLiteral("/proc/self/status");
+    if (!QFileInfo(status).isFile())
+        GTEST_SKIP() << "no /proc here";
+    ASSERT_EQ(QFileInfo(status).size(), 0);
+    struct Case
+    {
+        qint64 bound;
+        Status expected;
+    };
+    // The status of a process is a kilobyte or two: within a bound of 64 KiB, beyond one of 64
+    // bytes.
+    const Case cases[] = {{64 << 10, Status::Read}, {64, Status::TooLarge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        const SmallBound bound(Kind::Settings, c.bound);
+        QByteArray content("left over");
+        EXPECT_EQ(BoundedFile::Read(status, Kind::Settings, &content), c.expected);
+        if (c.expected == Status::Read)
+            EXPECT_TRUE(content.startsWith("Name:")) << content.left(40).toStdString();
+        else
+            EXPECT_TRUE(content.isEmpty());
+    }
+}
+
 TEST(BoundedFile, WhatIsNoRegularFileIsNotOpened)
 {
     QTemporaryDir dir;
-    // A pipe would keep the reader waiting until someone writes to it.
-    const QString pipe = dir.filePath(QStringLiteral("pipe.nc"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    for (const QString& path : {pipe, dir.path(), dir.filePath(QStringLiteral("missing.nc"))}) {
+    // A pipe would keep the reader waiting until someone writes to it; a reader that opens it
+    // anyway is let go by the pipe's own writer, and the test fails instead of waiting.
+    const QString pipePath = dir.filePath(QStringLiteral("pipe.nc"));
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    for (const QString& path :
+         {pipePath, dir.path(), dir.filePath(QStringLiteral("missing.nc"))}) {
         SCOPED_TRACE(path.toStdString());
         QByteArray content("left over");
         EXPECT_EQ(BoundedFile::Read(path, BoundedFile::Kind::Program, &content),
                   BoundedFile::Status::CannotOpen);
         EXPECT_TRUE(content.isEmpty());
     }
+    EXPECT_EQ(pipe.Opened(), 0) << "the pipe was opened";
 }
 
 // A message about a file that was not read names the reason, which only the reader knows: a

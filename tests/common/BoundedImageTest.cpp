@@ -2,14 +2,13 @@
 
 #include "CraftedPictures.h"
 #include "LogCapture.h"
+#include "NotARegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 using CraftedPictures::MonoPng;
 
@@ -68,15 +67,18 @@ TEST(BoundedImage, FilesAreReadOnlyWhenRegularAndSmallEnough)
     };
     const QString small = write("small.png", MonoPng(20, 10));
     const QString large = write("large.png", MonoPng(6000, 6000));
-    // A pipe would block the reader until someone writes to it.
-    const QString pipe = dir.filePath("pipe.png");
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A pipe would block the reader until someone writes to it (here its own writer lets a
+    // reader that opens it go, so that the test fails instead of waiting).
+    const QString pipePath = dir.filePath("pipe.png");
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
 
     EXPECT_EQ(BoundedImage::FromFile(small).size(), QSize(20, 10));
     LogCapture log;
     EXPECT_TRUE(BoundedImage::FromFile(large).isNull());
     EXPECT_TRUE(log.Contains("large.png"));
-    EXPECT_TRUE(BoundedImage::FromFile(pipe).isNull());
+    EXPECT_TRUE(BoundedImage::FromFile(pipePath).isNull());
     EXPECT_TRUE(log.Contains("not a regular file"));
+    EXPECT_EQ(pipe.Opened(), 0) << "the pipe was opened";
     EXPECT_TRUE(BoundedImage::FromFile(dir.filePath("missing.png")).isNull());
 }

@@ -1,5 +1,7 @@
 #include "XmlInput.h"
 
+#include "NotARegularFile.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -7,8 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -119,21 +119,24 @@ TEST(XmlInput, ReadsOnlyRegularFiles)
     ASSERT_TRUE(deepFile.open(QIODevice::WriteOnly));
     deepFile.write(nested(50000));
     deepFile.close();
-    // A pipe would block the reader until someone writes to it.
-    const QString pipe = dir.filePath("pipe.xml");
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A pipe would block the reader until someone writes to it (here its own writer lets a
+    // reader that opens it go, so that the test fails instead of waiting).
+    const QString pipePath = dir.filePath("pipe.xml");
+    PipeInPlaceOfAFile pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
 
     const auto kind = BoundedFile::Kind::Fixture;
     QDomDocument document;
     EXPECT_TRUE(XmlInput::ReadFile(good, kind, document));
     EXPECT_EQ(document.documentElement().tagName(), QStringLiteral("config"));
-    for (const QString& path : {pipe, dir.filePath("missing.xml"), dir.path(), deep}) {
+    for (const QString& path : {pipePath, dir.filePath("missing.xml"), dir.path(), deep}) {
         SCOPED_TRACE(path.toStdString());
         XmlInput::Error error;
         EXPECT_FALSE(XmlInput::ReadFile(path, kind, document, &error));
         EXPECT_TRUE(document.isNull());
         EXPECT_FALSE(error.message.isEmpty());
     }
+    EXPECT_EQ(pipe.Opened(), 0) << "the pipe was opened";
     // A file larger than its kind's bound is refused before it is read, with the reason.
     BoundedFile::SetLimitForTesting(kind, QFileInfo(good).size() - 1);
     XmlInput::Error error;
