@@ -1,13 +1,47 @@
 #include "SingleInstanceGuard.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::function<void()>& claimStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+void runClaimStep()
+{
+    if (claimStep())
+        claimStep()();
+}
+
+// Whether the open file is still the one its path names: a file removed (the temporary folder
+// cleaned) or replaced between its opening and its lock is no guard any more.
+bool stillNamedBy(int fd, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+} // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& key)
     : m_key(key), m_lockKey(MakeKey(key, QStringLiteral("_memLockKey"))),
-      m_segmentKey(MakeKey(key, QStringLiteral("_sharedmemKey"))), m_segment(m_segmentKey),
-      m_lock(m_lockKey, 1, QSystemSemaphore::Open)
+      m_segmentKey(MakeKey(key, QStringLiteral("_sharedmemKey")))
 {
 }
 
@@ -34,66 +68,72 @@ QString SingleInstanceGuard::SessionKey(const QString& title)
     return SessionKey(title, uint(getuid()));
 }
 
+QString SingleInstanceGuard::LockFilePath() const
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("corvanta_%1.lock").arg(m_segmentKey));
+}
+
+void SingleInstanceGuard::SetClaimStepForTesting(std::function<void()> step)
+{
+    claimStep() = std::move(step);
+}
+
+int SingleInstanceGuard::lockFile() const
+{
+    const QByteArray path = QFile::encodeName(LockFilePath());
+    // A file removed and made again between its opening and its lock is opened anew; the bound
+    // only guards against a folder that keeps doing so.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Not through a link: a link planted under the name must not make the start create or
+        // lock a file somewhere else.
+        const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            qWarning().noquote() << "The single-instance lock" << LockFilePath()
+                                 << "cannot be made:" << std::strerror(error)
+                                 << "- the program starts without it.";
+            return kNoLock;
+        }
+        runClaimStep();
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return kHeld;
+        }
+        runClaimStep();
+        if (stillNamedBy(fd, path))
+            return fd;
+        close(fd);
+    }
+    return kNoLock;
+}
+
 bool SingleInstanceGuard::OtherInstanceRunning()
 {
-    if (m_segment.isAttached())
+    if (m_held >= 0)
         return false;
-    m_lock.acquire();
-    const bool running = ClearDeadSegment() == Found::Held;
-    m_lock.release();
-    return running;
-}
-
-SingleInstanceGuard::Found SingleInstanceGuard::ClearDeadSegment()
-{
-    // An instance that was killed leaves its segment behind with no process attached. Attaching
-    // and detaching removes such a segment; one still there afterwards is held by a running
-    // instance.
-    if (!m_segment.attach(QSharedMemory::ReadWrite))
-        return Found::Nothing;
-    m_segment.detach();
-    if (!m_segment.attach(QSharedMemory::ReadWrite))
-        return Found::DeadRemoved;
-    m_segment.detach();
-    return Found::Held;
-}
-
-bool SingleInstanceGuard::CreateSegment()
-{
-    // The segment's system key comes from its key file in the temporary folder. When that file was
-    // removed (the folder cleaned) after instances were killed, a new key file can get the key of
-    // a dead instance's segment, and the key file made after that one was removed the key of
-    // another: each is removed in turn, as long as nobody holds it. Every round removes one, so
-    // the bound is only a guard against a system that keeps making them.
-    constexpr int kMostDeadSegments = 1024;
-    for (int round = 0; round < kMostDeadSegments; ++round) {
-        if (m_segment.create(8, QSharedMemory::ReadWrite))
-            return true;
-        if (m_segment.error() != QSharedMemory::AlreadyExists ||
-            ClearDeadSegment() != Found::DeadRemoved)
-            return false;
-    }
-    return false;
+    const int fd = lockFile();
+    if (fd >= 0)
+        close(fd); // the lock goes with it
+    return fd == kHeld;
 }
 
 bool SingleInstanceGuard::Claim()
 {
-    if (OtherInstanceRunning())
-        return false;
-    m_lock.acquire();
-    const bool created = CreateSegment();
-    m_lock.release();
-    if (!created) {
-        Release();
-        return false;
-    }
-    return true;
+    if (m_held >= 0)
+        return true;
+    const int fd = lockFile();
+    // Where no lock file can be made (a temporary folder that cannot be written), saying that
+    // another instance runs would be false: the program runs unguarded, as the log says.
+    m_held = fd >= 0 ? fd : -1;
+    return fd != kHeld;
 }
 
 void SingleInstanceGuard::Release()
 {
-    m_lock.acquire();
-    if (m_segment.isAttached())
-        m_segment.detach();
-    m_lock.release();
+    if (m_held < 0)
+        return;
+    // The file stays: removing it could let a start that opened it a moment ago lock a file no
+    // later start finds.
+    close(m_held);
+    m_held = -1;
 }

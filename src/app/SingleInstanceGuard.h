@@ -1,13 +1,23 @@
 #pragma once
-#include <QSharedMemory>
 #include <QString>
-#include <QSystemSemaphore>
 
-// Makes sure only one instance of the program runs: a named shared-memory segment marks the
-// running instance, a named system semaphore serialises the attach, create and detach steps
-// between processes. Both names are derived from the key text: the program keys it by the window
-// title and the user (SessionKey), so instances whose interface languages differ do not see each
-// other, and one user's instance neither blocks nor is blocked by another user's.
+#include <functional>
+
+// Makes sure only one instance of the program runs. The running instance holds an exclusive lock
+// on a file named by the guard's key in the temporary folder, for as long as it runs. The kernel
+// lets go of the lock when the process ends in any way (killed included), so nothing an instance
+// leaves behind can block a later start, and there is no second lock that a process killed at the
+// wrong moment could leave held: the start takes and tests the lock in one step.
+//
+// (System V shared memory and semaphores, which Qt's shared-memory guard rests on here, are named
+// by 16 bits of a key file's inode: a dead instance's segment survives it, a key file made after
+// the folder was cleaned can take over a dead or another title's segment, and a semaphore a
+// process was killed holding, or that Qt opened while another process removed it, stays taken
+// for good, so that every later start waits for ever.)
+//
+// The key text is the window title and the user (SessionKey), so that instances whose interface
+// languages differ do not see each other, and one user's instance neither blocks nor is blocked
+// by another user's.
 class SingleInstanceGuard
 {
 public:
@@ -31,18 +41,22 @@ public:
 
     QString LockKey() const { return m_lockKey; }
     QString SegmentKey() const { return m_segmentKey; }
+    // The file whose lock marks the running instance (in the temporary folder of the moment).
+    QString LockFilePath() const;
+
+    // Called once the lock file is open and again once it is locked, while a claim runs: the
+    // tests end a process there, as a kill at that moment would.
+    static void SetClaimStepForTesting(std::function<void()> step);
 
 private:
-    // What the segment key leads to. Run with the lock held: a segment left behind by a killed
-    // instance (no process attached) is removed on the way.
-    enum class Found { Nothing, Held, DeadRemoved };
-    Found ClearDeadSegment();
-    // Creates the segment, removing every dead segment in the way; run with the lock held.
-    bool CreateSegment();
+    // Opens the lock file and takes its lock without waiting: the locked file, kHeld when another
+    // process holds the lock, kNoLock when the file cannot be made.
+    static constexpr int kHeld = -1;
+    static constexpr int kNoLock = -2;
+    int lockFile() const;
 
     QString m_key;
     QString m_lockKey;
     QString m_segmentKey;
-    QSharedMemory m_segment;
-    QSystemSemaphore m_lock;
+    int m_held = -1; // the locked file while this instance holds the guard
 };

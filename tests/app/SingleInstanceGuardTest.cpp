@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +63,7 @@ TEST(SingleInstanceGuard, HolderDoesNotSeeItselfAsAnotherInstance)
 namespace {
 
 // An instance that ends without releasing the guard, as one that is killed: a child process claims
-// it and ends at once. The kernel keeps its segment, with no process attached.
+// it and ends at once.
 void ClaimAndDieInAChild(const QString& title)
 {
     const pid_t child = fork();
@@ -72,13 +76,22 @@ void ClaimAndDieInAChild(const QString& title)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not claim";
 }
 
-// The temporary folder cleaned after the killed instance: its key files go, the segment stays.
-void RemoveKeyFiles()
+// Runs a claim of title in a child process that is ended after a while: a start that waits for
+// ever fails the test instead of hanging it. The child's exit code: 0 claimed, 3 refused, 4 the
+// claim did not end.
+int ClaimInAChild(const QString& title)
 {
-    const QDir temp(QDir::tempPath());
-    for (const QString& name :
-         temp.entryList({QStringLiteral("qipc_*")}, QDir::Files | QDir::System))
-        QFile::remove(temp.filePath(name));
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(30);
+        signal(SIGALRM, [](int) { _exit(4); });
+        SingleInstanceGuard later(title);
+        _exit(later.Claim() ? 0 : 3);
+    }
+    int status = -1;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -95,15 +108,88 @@ TEST(SingleInstanceGuard, AnInstanceKilledWhileHoldingItDoesNotBlockTheNext)
     EXPECT_FALSE(another.Claim());
 }
 
-// Key files are named by the title, but their system key comes from the file's inode, which a
-// file made after the folder was cleaned takes over: a later start under any title found the
-// killed instance's segment and said another instance was running.
-TEST(SingleInstanceGuard, KilledInstancesWhoseKeyFilesWereRemovedBlockNoLaterStart)
+// The temporary folder cleaned after instances were killed: a key file made again took over the
+// system key of a dead instance's segment, or of another, and a later start under any title said
+// that another instance was running.
+TEST(SingleInstanceGuard, KilledInstancesWhoseFilesWereRemovedBlockNoLaterStart)
 {
     for (int round = 0; round < 20; ++round) {
-        ClaimAndDieInAChild(uniqueTitle());
-        RemoveKeyFiles();
+        const QString title = uniqueTitle();
+        ClaimAndDieInAChild(title);
+        QFile::remove(SingleInstanceGuard(title).LockFilePath());
         SingleInstanceGuard later(uniqueTitle());
         ASSERT_TRUE(later.Claim()) << "round " << round;
+        SingleInstanceGuard same(title);
+        ASSERT_TRUE(same.Claim()) << "round " << round;
+    }
+}
+
+// A start killed in the middle of its claim (between the steps that take the guard) left a lock
+// taken for good, and every later start waited for it.
+TEST(SingleInstanceGuard, AStartKilledInTheMiddleOfItsClaimBlocksNoLaterStart)
+{
+    for (const int killedAtStep : {1, 2}) {
+        SCOPED_TRACE(killedAtStep);
+        const QString title = uniqueTitle();
+        const pid_t child = fork();
+        if (child == 0) {
+            int step = 0;
+            SingleInstanceGuard::SetClaimStepForTesting([&step, killedAtStep] {
+                if (++step == killedAtStep)
+                    _exit(0);
+            });
+            SingleInstanceGuard dying(title);
+            dying.Claim();
+            _exit(3);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed in its claim";
+        EXPECT_EQ(ClaimInAChild(title), 0);
+    }
+}
+
+// The lock file removed (the temporary folder cleaned) while a start had it open: the start
+// locks the file the name now gives, so that a later start finds it held.
+TEST(SingleInstanceGuard, ALockFileRemovedDuringTheClaimIsTakenAnew)
+{
+    const QString title = uniqueTitle();
+    SingleInstanceGuard first(title);
+    int step = 0;
+    SingleInstanceGuard::SetClaimStepForTesting([&] {
+        if (++step == 2)
+            QFile::remove(first.LockFilePath());
+    });
+    const bool claimed = first.Claim();
+    SingleInstanceGuard::SetClaimStepForTesting(nullptr);
+    ASSERT_TRUE(claimed);
+    EXPECT_GE(step, 4); // taken a second time
+    EXPECT_EQ(ClaimInAChild(title), 3);
+}
+
+// Another user (or program) may own the name in a shared temporary folder: a link planted there
+// is not followed, so the start creates and locks nothing elsewhere, and a name the lock cannot
+// be made under does not stop the start with a false "already running".
+TEST(SingleInstanceGuard, ALinkOrFolderUnderTheLocksNameIsNeitherFollowedNorTakenForAnInstance)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath("users_file");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "folder");
+        const QString title = uniqueTitle();
+        SingleInstanceGuard guard(title);
+        if (link)
+            ASSERT_TRUE(QFile::link(target, guard.LockFilePath()));
+        else
+            ASSERT_TRUE(QDir().mkpath(guard.LockFilePath()));
+        EXPECT_FALSE(guard.OtherInstanceRunning());
+        EXPECT_TRUE(guard.Claim());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        guard.Release();
+        if (link)
+            QFile::remove(guard.LockFilePath());
+        else
+            QDir().rmdir(guard.LockFilePath());
     }
 }
