@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -264,6 +265,24 @@ QString refusal(const QString& key, const QJsonObject& tool, Pockets& pockets)
     return problem.isEmpty() ? QString() : toolName(key, tool) + QStringLiteral(": ") + problem;
 }
 
+// Takes a tool of the user's own library into result, or lists it as refused. A tool in a pocket
+// an earlier tool of the file holds is taken all the same and only noted: a library this program
+// wrote before it kept to one tool per pocket may hold such tools, and they are the user's work.
+void take(const QString& key, const QJsonObject& values, ReadResult& result, Pockets& pockets,
+          const std::function<std::unique_ptr<ToolData>()>& make)
+{
+    const QString name = toolName(key, values);
+    QString problem = ToolValueProblem(values);
+    if (!problem.isEmpty()) {
+        result.refused << name + QStringLiteral(": ") + problem;
+        return;
+    }
+    problem = pockets.Take(values, name);
+    if (!problem.isEmpty())
+        result.sharedPockets << name + QStringLiteral(": ") + problem;
+    result.tools.push_back(make());
+}
+
 // The key by which a message names an element of the older layout's list.
 QString olderKey(int i)
 {
@@ -281,13 +300,10 @@ void readOlderLayout(const QJsonArray& list, ReadResult& result, Pockets& pocket
         }
         const QJsonObject values =
             element.isArray() ? namedValues(element.toArray()) : element.toObject();
-        const QString refused = refusal(olderKey(i), values, pockets);
-        if (!refused.isEmpty())
-            result.refused << refused;
-        else if (element.isArray())
-            result.tools.push_back(toolFromArray(element.toArray()));
-        else
-            result.tools.push_back(toolFromObject(element.toObject()));
+        take(olderKey(i), values, result, pockets, [&element] {
+            return element.isArray() ? toolFromArray(element.toArray())
+                                     : toolFromObject(element.toObject());
+        });
     }
 }
 
@@ -395,11 +411,8 @@ ReadResult Parse(const QByteArray& content)
         if (it.key() == QLatin1String("toollib") && it->isArray()) {
             readOlderLayout(it->toArray(), result, pockets);
         } else if (it->isObject()) {
-            const QString refused = refusal(it.key(), it->toObject(), pockets);
-            if (refused.isEmpty())
-                result.tools.push_back(toolFromObject(it->toObject()));
-            else
-                result.refused << refused;
+            const QJsonObject values = it->toObject();
+            take(it.key(), values, result, pockets, [&values] { return toolFromObject(values); });
         } else {
             ++result.skippedEntries;
         }

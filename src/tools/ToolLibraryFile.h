@@ -30,8 +30,10 @@ struct ReadResult
     ReadStatus status = ReadStatus::Missing;
     QString error;                                // why the file could not be read or parsed
     int skippedEntries = 0;                       // "tool..." entries that held no tool
-    // Tools not taken, each named with why (see ToolValueProblem and the pocket rule of Parse)
+    // Tools not taken, each named with why (see ToolValueProblem)
     QStringList refused;
+    // Tools taken though an earlier tool of the file holds their pocket, each named with it
+    QStringList sharedPockets;
     std::vector<std::unique_ptr<ToolData>> tools; // new tools, in the file's key order
 
     // True when the file holds something this program could not take in: it must not be
@@ -65,9 +67,11 @@ QString ToolProblem(const ToolData& tool);
 QString PocketProblem(const QList<const ToolData*>& tools, int spindle, int pocket,
                       const ToolData* except = nullptr);
 
-// Reads the content of a tool library file. A tool whose values ToolValueProblem refuses, or
-// that is in the pocket of a spindle a tool read before it holds (one tool per pocket; pocket 0
-// is none), is not taken: it is listed in refused with its key, its Index and why.
+// Reads the content of a tool library file. A tool whose values ToolValueProblem refuses is not
+// taken: it is listed in refused with its key, its Index and why. A tool in the pocket of a
+// spindle a tool read before it holds (pocket 0 is none) is taken, and listed in sharedPockets:
+// the user's library may hold such tools from before, and they are not dropped; a library that
+// takes the user's place (LibraryProblem) and the tool editor keep to one tool per pocket.
 ReadResult Parse(const QByteArray& content);
 
 // Why content is no tool library that could take the place of the user's (a package's

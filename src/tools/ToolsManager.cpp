@@ -524,6 +524,9 @@ void ToolsManager::LoadingLocalTools()
     else if (result.status != Status::Read)
         qDebug() << text(QStringLiteral("ParseFailedErrorMsg")) << result.error;
 
+    if (!result.sharedPockets.isEmpty())
+        qWarning().noquote() << "tools of the library that share a pocket of a spindle:"
+                             << result.sharedPockets.join(QStringLiteral("; "));
     m_libraryLoadFailed = result.Failed();
     if (m_libraryLoadFailed) {
         qWarning() << "tool library not fully read, it will be kept as a backup:" << ToolLibPath

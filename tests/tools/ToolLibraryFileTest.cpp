@@ -241,9 +241,11 @@ TEST_F(LibraryFileTest, ValuesNoToolCanHaveAreRefusedNamingTheToolAndTheValue)
     }
 }
 
-// One tool per pocket of a spindle: of three tools in pocket 5 of spindle 1, the first read is
-// taken and the two others refused, naming the pocket and its tool. The same pocket of another
-// spindle, and pocket 0 (none chosen), are no conflict. The older array form is judged alike.
+// One tool per pocket of a spindle in a library that takes the user's place (a package's): of
+// three tools in pocket 5 of spindle 1 the second is refused, naming the pocket and its tool. The
+// same pocket of another spindle, and pocket 0 (none chosen), are no conflict. The user's own
+// library read at start keeps such tools (they may be from before) and notes them. The older
+// array form is judged alike.
 TEST_F(LibraryFileTest, OneToolPerPocketOfASpindle)
 {
     const auto tool = [](int index, int spindle, int pocket) {
@@ -259,22 +261,25 @@ TEST_F(LibraryFileTest, OneToolPerPocketOfASpindle)
                                      {"tool3", tool(13, 2, 5)},
                                      {"tool4", tool(14, 1, 0)},
                                      {"tool5", tool(15, 1, 0)}});
+    const QString firstRefused = QStringLiteral("\"tool1\" (Index 11): pocket 5 of spindle T1 "
+                                                "holds \"tool0\" (Index 10) already");
+    EXPECT_EQ(ToolLibraryFile::LibraryProblem(crowded), firstRefused);
     const ToolLibraryFile::ReadResult result = ToolLibraryFile::Parse(crowded);
-    EXPECT_EQ(indices(result.tools), (std::vector<int>{10, 13, 14, 15}));
-    ASSERT_EQ(result.refused.size(), 2);
-    EXPECT_EQ(result.refused[0], QStringLiteral("\"tool1\" (Index 11): pocket 5 of spindle T1 "
-                                                "holds \"tool0\" (Index 10) already"));
-    EXPECT_TRUE(result.refused[1].startsWith("\"tool2\" (Index 12)"));
-    EXPECT_EQ(ToolLibraryFile::LibraryProblem(crowded), result.refused[0]);
+    EXPECT_EQ(indices(result.tools), (std::vector<int>{10, 11, 12, 13, 14, 15}));
+    EXPECT_TRUE(result.refused.isEmpty());
+    EXPECT_FALSE(result.Failed());
+    ASSERT_EQ(result.sharedPockets.size(), 2);
+    EXPECT_EQ(result.sharedPockets[0], firstRefused);
+    EXPECT_TRUE(result.sharedPockets[1].startsWith("\"tool2\" (Index 12)"));
 
     QJsonArray older{olderTool(4), olderTool(4)};
     older[1] = QJsonArray{5, 1, 4, 50, 20, 6, 8000, "old", "", 6, QJsonArray{}};
     const QByteArray olderLayout = json({{"toollib", older}});
+    EXPECT_TRUE(ToolLibraryFile::LibraryProblem(olderLayout)
+                    .startsWith("\"toollib[1]\" (Index 5): pocket 4"));
     const ToolLibraryFile::ReadResult olderResult = ToolLibraryFile::Parse(olderLayout);
-    EXPECT_EQ(indices(olderResult.tools), std::vector<int>{4});
-    ASSERT_EQ(olderResult.refused.size(), 1);
-    EXPECT_TRUE(olderResult.refused[0].startsWith("\"toollib[1]\" (Index 5): pocket 4"));
-    EXPECT_EQ(ToolLibraryFile::LibraryProblem(olderLayout), olderResult.refused[0]);
+    EXPECT_EQ(indices(olderResult.tools), (std::vector<int>{4, 5}));
+    EXPECT_EQ(olderResult.sharedPockets.size(), 1);
 
     // The array form's values are judged as the object form's: a length of 1e308.
     const QByteArray infinite =

@@ -608,10 +608,11 @@ TEST_F(ToolLibraryWindow, UnreadableLibraryFilesAreNeverLost)
     }
 }
 
-// The user's own library read at start held a length of 1e308 (infinite as a float) and three
-// tools in one pocket, and took them. Each such tool is refused and named with its value in one
-// warning; the other tools are read, the file is left as it is until the library is saved, and
-// then it is kept beside the new one.
+// The user's own library read at start held a length of 1e308 (infinite as a float), and took
+// it. Such a tool is refused and named with its value in one warning; the other tools are read
+// (two tools in one pocket among them, which a library written before may hold: they are the
+// user's, only noted in the log), the file is left as it is until the library is saved, and then
+// it is kept beside the new one.
 TEST_F(ToolLibraryWindow, ToolsWithValuesNoToolCanHaveAreRefusedAtStartAndTheFileIsKept)
 {
     QJsonObject infinite = toolObject(2);
@@ -625,14 +626,12 @@ TEST_F(ToolLibraryWindow, ToolsWithValuesNoToolCanHaveAreRefusedAtStartAndTheFil
     Manager::ResetForTesting();
     prompts->Clear();
 
-    EXPECT_EQ(Indices(Library()), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Indices(Library()), (std::vector<int>{1, 3, 4}));
     EXPECT_TRUE(Window()->LibraryLoadFailed());
     ASSERT_EQ(prompts->Requests().size(), 1u);
     const QString told = prompts->Requests()[0].text;
-    for (const char* named :
-         {"\"tool1\" (Index 2): \"Length\" is 1e+308",
-          "\"tool3\" (Index 4): pocket 5 of spindle T1 holds \"tool2\" (Index 3) already"})
-        EXPECT_TRUE(told.contains(QLatin1String(named))) << named << "\n" << told.toStdString();
+    EXPECT_TRUE(told.contains("\"tool1\" (Index 2): \"Length\" is 1e+308")) << told.toStdString();
+    EXPECT_FALSE(told.contains("pocket")) << told.toStdString();
     EXPECT_EQ(folder.Read("toollib.json"), content) << "nothing written at load";
 
     Window()->AddTool();
