@@ -111,8 +111,6 @@ QString codeLogText(ConversionError::CodeReason reason, const QString& code, con
         return QStringLiteral("the cycle %1 is not read in this form").arg(code);
     case Reason::WorkOffsetChanged:
         return QStringLiteral("the work offset %1 follows %2").arg(code, other);
-    case Reason::WorkOffsetOther:
-        return QStringLiteral("the work offset %1 is not the item's %2").arg(code, other);
     case Reason::ToolChanged:
         return QStringLiteral("a change to a second tool %1").arg(code);
     case Reason::TwoWords:

@@ -33,7 +33,6 @@ public:
         Subprogram,         // a subprogram or macro call
         Cycle,              // a canned cycle, or a form of one, that is not carried out
         WorkOffsetChanged,  // a second work offset after the first (Other() names the first)
-        WorkOffsetOther,    // a work offset other than the item's (Other(): its system's name)
         ToolChanged,        // a change to a second tool
         TwoWords,           // two words of one letter on one line (Word() is the letter)
         TwoCodes            // two codes of one group on one line (Word() and Other())

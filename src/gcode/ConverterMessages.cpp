@@ -91,8 +91,6 @@ const char* codeKey(ConversionError::CodeReason reason)
         return "CycleNotReadMsg";
     case Reason::WorkOffsetChanged:
         return "WorkOffsetChangedMsg";
-    case Reason::WorkOffsetOther:
-        return "WorkOffsetOtherMsg";
     case Reason::ToolChanged:
         return "ToolChangedMsg";
     case Reason::TwoWords:
@@ -210,6 +208,15 @@ void CompensationIgnored(const QString& code, const QString& subject)
     qWarning().noquote() << "Cutter compensation" << code
                          << "is not applied: the path is converted as programmed.";
     const QString message = text("CompensationIgnoredMsg").arg(code);
+    if (!gathered(subject, message, false))
+        Prompts::Warning(nullptr, text("WarningTitle"), message, QMessageBox::Ok, kIcon);
+}
+
+void WorkOffsetOfTheItem(const QString& code, const QString& system, const QString& subject)
+{
+    qWarning().noquote() << "The program selects the work offset" << code
+                         << "but is cut in the item's coordinate system" << system;
+    const QString message = text("WorkOffsetOtherMsg").arg(code, system);
     if (!gathered(subject, message, false))
         Prompts::Warning(nullptr, text("WarningTitle"), message, QMessageBox::Ok, kIcon);
 }

@@ -54,6 +54,11 @@ void OffsetRefused(const QString& subject = QString());
 // converted without.
 void CompensationIgnored(const QString& code, const QString& subject = QString());
 
+// The program selects a work offset other than the coordinate system the item belongs to: the
+// path is placed in the item's system, as the user chose it.
+void WorkOffsetOfTheItem(const QString& code, const QString& system,
+                         const QString& subject = QString());
+
 // The mirror angle was not applied because the chain has no fourth and fifth axes.
 void MirrorNotApplied(const QString& chain, const QString& subject = QString());
 

@@ -212,6 +212,7 @@ void GCodeConverter::resetState()
     m_toolChanged = false;
     m_firstTool = m_selectedTool = -1;
     m_compensation.clear();
+    m_otherWorkOffset.clear();
     m_ended = false;
     m_pendingRetract.reset();
     m_lineNumber = 0;
@@ -507,12 +508,12 @@ void GCodeConverter::selectWorkOffset(const Scan::LineIndex& line, int tenths)
         GetWordValue(line, QLatin1Char('P'), number);
     const QString name = NcCodes::WorkOffsetName(tenths, int(number));
     if (m_workOffset.isEmpty()) {
-        // The item is placed in its coordinate system; a program written for another offset
-        // would be cut somewhere else. A system whose name is no offset code cannot be told.
+        // The item is placed in the coordinate system the user put it under, whatever offset
+        // the program was written for (a part's program reused on a second fixture): the user is
+        // told where it is cut. A system whose name is no offset code cannot be told apart.
         const QString own = NcCodes::WorkOffsetOfName(m_coordinateSystemName);
         if (!own.isEmpty() && own != name)
-            throw ConversionError::CodeError(ConversionError::CodeReason::WorkOffsetOther, name,
-                                             m_coordinateSystemName);
+            m_otherWorkOffset = name;
         m_workOffset = name;
     } else if (name != m_workOffset) {
         // Two setups in one item are two places, but the item has one.
@@ -1765,6 +1766,9 @@ void GCodeConverter::doIt(const QString& text)
         // The path is the programmed one; what it lacks is told once.
         if (!m_compensation.isEmpty())
             ConverterMessages::CompensationIgnored(m_compensation, m_subject);
+        if (!m_otherWorkOffset.isEmpty())
+            ConverterMessages::WorkOffsetOfTheItem(m_otherWorkOffset, m_coordinateSystemName,
+                                                   m_subject);
     } catch (const ConversionStopped&) {
         // The user cancelled: nothing was made and there is nothing to tell.
         clearTexts();

@@ -290,6 +290,7 @@ private:
     double m_cycleQ = 0;
     double m_cycleInitial = 0;
     QString m_workOffset;       // the first work offset the program selects
+    QString m_otherWorkOffset;  // that offset, when it is not the item's coordinate system's
     bool m_toolChanged = false; // an M6 was read
     double m_firstTool = -1;    // its tool (-1: no T word before it)
     double m_selectedTool = -1; // the last T word

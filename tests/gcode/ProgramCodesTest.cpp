@@ -470,11 +470,19 @@ TEST_F(ProgramCodes, AProgramStaysInOneWorkOffset)
     // The same offset again is no change.
     Convert("G54 G0 X1 Y2 Z3\nG54 G1 X5 F100\n");
     EXPECT_TRUE(Shown().isEmpty());
-    // An item of the coordinate system G54 takes no program written for G55.
+    // An item of the coordinate system G54 places a program written for G55 in G54, where the
+    // user put it, and says so once; its path is the program's.
     coordinateSystem = "G54";
-    ExpectRefused("G55 G0 X1 Y2 Z3\n", 1, "G55 G0 X1 Y2 Z3",
-                  {"work offset G55, but the item belongs to the coordinate system G54"});
-    ExpectRefused("G54.1 P2 G0 X1 Y2 Z3\n", 1, "G54.1 P2 G0 X1 Y2 Z3", {"G54.1 P2"});
+    Convert("G55 G0 X1 Y2 Z3\nG55 G1 X5 F100\n");
+    EXPECT_EQ(Shown(), QStringList({"Warning: The program selects the work offset G55; it is "
+                                    "placed in the coordinate system G54, which the item belongs "
+                                    "to."}));
+    EXPECT_EQ(Work(), QStringList({row5(1, 2, 3, 0, 0, 7000), row5(5, 2, 3, 0, 0, 100)}));
+    Convert("G54.1 P2 G0 X1 Y2 Z3\n");
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].contains("G54.1 P2")) << qPrintable(Shown()[0]);
+    // A second offset after it is still two setups in one item.
+    ExpectRefused("G55 G0 X1 Y2 Z3\nG54 G0 X2\n", 2, "G54 G0 X2", {"work offset G54 after G55"});
     Convert("G54 G0 X1 Y2 Z3\n");
     EXPECT_TRUE(Shown().isEmpty());
     // A system named otherwise cannot be told.
