@@ -158,7 +158,9 @@ TEST(IsoLineScanner, AWordMeantAsANumberThatIsNoneIsToldFromAMissingWord)
         {"G1 X [#1+2]", Word::NotANumber, 0},
     };
     for (const auto& c : cases) {
-        const LineIndex index(QString::fromLatin1(c.line));
+        // The index views the line, which must outlive it.
+        const QString line = QString::fromLatin1(c.line);
+        const LineIndex index(line);
         double value = 0;
         EXPECT_EQ(index.ReadWord(QLatin1Char('X'), value), c.word) << c.line;
         EXPECT_EQ(value, c.value) << c.line;
