@@ -1128,8 +1128,10 @@ void GCodeConverter::HandleUPR(const QString& comment)
     }
     SbMatrix turn;
     rotation.getValue(turn);
+    // The plane's origin is a length of the program, in its units like every other (G20).
+    const float scale = float(m_unitScale);
     SbMatrix shift;
-    shift.setTranslate(SbVec3f(field(3), field(4), field(5)));
+    shift.setTranslate(SbVec3f(field(3), field(4), field(5)) * scale);
     m_userPlane = turn * shift;
     if (!m_rows.Empty()) {
         SbVec3f last(0, 0, 0);

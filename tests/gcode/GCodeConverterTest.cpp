@@ -175,6 +175,13 @@ TEST_F(ConverterTest, TheUserPlaneDeclarationIsNoMove)
     EXPECT_EQ(Work(), QStringList({row5(0, 0, 0, 0, 0, 7000), row5(100, 10, 5, 0, 0, 300)}));
 }
 
+TEST_F(ConverterTest, TheUserPlaneOriginOfAnInchProgramIsInInches)
+{
+    // Four inches along X: 101.6 mm, as the moves in the plane are read.
+    Convert("G20\nG0 X0 Y0 Z0\n(UPR,XYZ,0,0,90,4,0,0)\nG16 U0 V0\nG1 U1 V0 W0.5 F10\n");
+    EXPECT_EQ(Work(), QStringList({row5(0, 0, 0, 0, 0, 7000), row5(101.6, 25.4, 12.7, 0, 0, 254)}));
+}
+
 TEST_F(ConverterTest, ConsecutiveDuplicateRowsAreRemoved)
 {
     Convert("G1 X1 F100\nG1 X1\nX1 F100\nG1 X1 F200\nG1 X1 F100\n");
