@@ -1097,6 +1097,15 @@ void GCodeConverter::HandleUPR(const QString& comment)
     if (fields.isEmpty() ||
         (fields.size() == 1 && fields.front().trimmed() == QLatin1String("UPR")))
         return;
+    // A comment that names the plane ("UPR,...") but cannot be read leaves the plane the moves
+    // after it are meant in unknown: the program is refused rather than cut in another plane. A
+    // comment that merely begins with the letters ("UPRIGHT, SIDE 2") is passed over.
+    const bool declared = fields.front().trimmed() == QLatin1String("UPR");
+    const auto refuseIfDeclared = [&comment, declared]() {
+        if (declared)
+            throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
+                                             QLatin1Char('(') + comment + QLatin1Char(')'));
+    };
     fields.removeFirst();
     bool isNumber = false;
     if (!fields.isEmpty()) {
@@ -1104,14 +1113,27 @@ void GCodeConverter::HandleUPR(const QString& comment)
         if (isNumber)
             fields.removeFirst();
     }
-    if (fields.isEmpty())
+    if (fields.isEmpty()) {
+        refuseIfDeclared();
         return;
+    }
     const QString order = fields.takeFirst().trimmed();
-    if (order.size() != 3)
+    if (order.size() != 3) {
+        refuseIfDeclared();
         return;
+    }
     for (const QChar axis : order) {
         if (axis != QLatin1Char('X') && axis != QLatin1Char('Y') && axis != QLatin1Char('Z')) {
             qDebug() << "UPR Error.";
+            refuseIfDeclared();
+            return;
+        }
+    }
+    for (const QString& value : fields) {
+        bool isValue = false;
+        const float number = value.trimmed().toFloat(&isValue);
+        if (!isValue || !std::isfinite(number)) {
+            refuseIfDeclared();
             return;
         }
     }

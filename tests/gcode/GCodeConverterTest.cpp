@@ -617,9 +617,9 @@ TEST_F(ConverterTest, AUserPlaneStartsAtTheLastRowInItsOwnCoordinates)
     EXPECT_EQ(Work().last(), row5(100, 6, 7, 0, 0, 300));
 }
 
-TEST_F(ConverterTest, ABadUprOrderIsIgnored)
+TEST_F(ConverterTest, ACommentThatOnlyBeginsWithUprIsNoUserPlane)
 {
-    Convert("G0 X1\n(UPR,1,XQZ,0,0,90,100,0,0)\n(UPR,XY,0,0,90)\nG16 U V\nG1 U2 V3 F100\n");
+    Convert("G0 X1\n(UPRIGHT, SIDE 2)\n(UPRIGHT,XQZ,0,0,90,100,0,0)\nG16 U V\nG1 U2 V3 F100\n");
     EXPECT_EQ(Work().last(), row5(2, 3, 0, 0, 0, 100));
     EXPECT_TRUE(log.Contains("UPR Error."));
 }

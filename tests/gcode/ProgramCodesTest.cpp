@@ -405,10 +405,9 @@ TEST_F(ProgramCodes, AReturnToReferenceIsTheProgramsRetractAtItsEndsOnly)
     QString middle = program;
     middle.replace("N110 M5 M9", "N105 G90 G0 X30.\nN106 G1 Z-2. F300\nN110 M5 M9");
     ExpectRefused(middle, 13, "N100 G91 G28 Z0.", {"G28", "between the program's moves"});
-    ExpectRefused("G0 X1 Y2 Z3\nG53 G0 Z0\nM5\nG0 X5\nG2 X10 R20 F100\n", 2, "G53 G0 Z0",
-                  {"G53"});
-    ExpectRefused("G0 X1 Y2 Z3\nG28 G91 Z0\nG90 G0 X50 Y50\nG81 Z-5 R2 F100\n", 2,
-                  "G28 G91 Z0", {"G28"});
+    ExpectRefused("G0 X1 Y2 Z3\nG53 G0 Z0\nM5\nG0 X5\nG2 X10 R20 F100\n", 2, "G53 G0 Z0", {"G53"});
+    ExpectRefused("G0 X1 Y2 Z3\nG28 G91 Z0\nG90 G0 X50 Y50\nG81 Z-5 R2 F100\n", 2, "G28 G91 Z0",
+                  {"G28"});
 }
 
 // A second tool's moves were converted with the first tool's length.
@@ -460,6 +459,21 @@ TEST_F(ProgramCodes, TwoWordsOfOneLetterOrTwoCodesOfOneGroupAreRefused)
         ExpectRefused(kBefore + c.line + '\n' + kAfter, 3, c.line, {c.text});
     // Several codes of different groups, and several M codes, stand on one line.
     Convert(kBefore + "G90 G17 G40 G49 G80 M5 M9\n" + kAfter);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(ProgramCodes, AUserPlaneThatCannotBeReadIsRefused)
+{
+    // The moves after such a comment are meant in a plane nobody can tell: cutting them in the
+    // plane before it would put them anywhere.
+    for (const char* comment : {"(UPR,1,XQZ,0,0,90,100,0,0)", "(UPR,XY,0,0,90)", "(UPR,1)",
+                                "(UPR,XYZ,0,0,ninety)", "(UPR,XYZ,0,0,90,1e99,0,0)"}) {
+        const QString program = kBefore + comment + "\nG16 U V\nG1 U2 V3 F100\nG17\n" + kAfter;
+        ExpectRefused(program, 3, comment,
+                      {QStringLiteral("The code %1 is not read").arg(comment)});
+    }
+    // The plane without its fields keeps the plane it had, and a whole one is read.
+    Convert(kBefore + "(UPR)\n(UPR,XYZ,0,0,90)\nG16 U V\nG1 U2 V3 F100\nG17\n" + kAfter);
     EXPECT_TRUE(Shown().isEmpty());
 }
 
