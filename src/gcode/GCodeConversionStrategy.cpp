@@ -311,8 +311,14 @@ void GCodeConverter::readLine(QStringView raw)
     // "G16 U0 V0" declares the user plane's letters; it is no move.
     if (plane == PlaneCode::UserPlaneDeclared)
         return;
-    if (index.Contains(QLatin1Char('=')))
-        return;
+    // A parameter setting ("#100=5") moves nothing and is passed over; any other line holding
+    // "=" ("G1 X=10", "TRANS X=10") does something to the path that cannot be read.
+    if (index.Contains(QLatin1Char('='))) {
+        if (Scan::IsParameterSetting(line))
+            return;
+        throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
+                                         Scan::SettingText(line));
+    }
     // Tool words and M codes stand on few lines.
     if (index.Contains(QLatin1Char('T')) || index.Contains(QLatin1Char('M')))
         readMCodes(index);

@@ -336,5 +336,85 @@ QStringView LineIndex::WordText(QChar letter) const
     return m_line.mid(at, end - at);
 }
 
+namespace {
+
+bool IsCapital(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+// Past the parameter name at from ("#12", "#<depth>", "R3"), or from itself when none is there.
+qsizetype SkipParameterName(QStringView line, qsizetype from)
+{
+    const qsizetype size = line.size();
+    qsizetype at = from;
+    if (at < size && line[at] == QLatin1Char('#')) {
+        ++at;
+        if (at < size && line[at] == QLatin1Char('<')) {
+            const qsizetype close = line.indexOf(QLatin1Char('>'), at);
+            return close < 0 ? from : close + 1;
+        }
+    } else if (at < size && line[at] == QLatin1Char('R')) {
+        ++at;
+    } else {
+        return from;
+    }
+    const qsizetype digits = at;
+    while (at < size && IsAsciiDigit(line[at].unicode()))
+        ++at;
+    return at == digits ? from : at;
+}
+
+} // namespace
+
+bool IsParameterSetting(QStringView line)
+{
+    const qsizetype name = SkipParameterName(line, 0);
+    if (name == 0)
+        return false;
+    const qsizetype equals = SkipBlanks(line, name);
+    if (equals >= line.size() || line[equals] != QLatin1Char('='))
+        return false;
+    int depth = 0;
+    for (qsizetype i = equals + 1; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == u'[' || c == u'<')
+            ++depth;
+        else if ((c == u']' || c == u'>') && depth > 0)
+            --depth;
+        if (depth > 0 || !IsCapital(c))
+            continue;
+        // An R parameter is read or set beside the first ("R1=R2+5", "R1=2 R2=3").
+        if (c == u'R' && !IsCapital(line[i - 1].unicode())) {
+            const qsizetype after = SkipParameterName(line, i);
+            if (after > i) {
+                i = after - 1;
+                continue;
+            }
+        }
+        const bool runBefore = i > 0 && IsCapital(line[i - 1].unicode());
+        const bool runAfter = i + 1 < line.size() && IsCapital(line[i + 1].unicode());
+        if (!runBefore && !runAfter)
+            return false; // a word
+    }
+    return true;
+}
+
+QString SettingText(QStringView line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return QString();
+    qsizetype from = equals;
+    while (from > 0 && IsBlank(line[from - 1].unicode()))
+        --from;
+    while (from > 0 && !IsBlank(line[from - 1].unicode()))
+        --from;
+    qsizetype to = SkipBlanks(line, equals + 1);
+    while (to < line.size() && !IsBlank(line[to].unicode()))
+        ++to;
+    return line.mid(from, to - from).toString();
+}
+
 } // namespace Scan
 } // namespace HandleIsoCode

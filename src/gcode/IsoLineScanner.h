@@ -79,6 +79,17 @@ CodeNumber ReadCodeNumber(QStringView line, qsizetype letter, int& tenths, qsize
 // capital letter ("N" in "XNAN") starts none.
 int WordStarts(QStringView line, QChar letter);
 
+// Whether a line holding "=" only sets parameters: it begins with a parameter's name ("#100",
+// "#<depth>", "R1") and an "=", and no word stands outside its brackets (a letter after which no
+// other letter follows, as in "G1", "X#1"; a run of letters such as SIN or MOD is an operator).
+// Such a line moves nothing, and a word that would take its value ("X#100") is refused where it
+// stands. The line is the converter's: comments out, capitals, sequence number cut.
+bool IsParameterSetting(QStringView line);
+
+// The word around the line's first "=", blanks beside the sign included ("X=10" of
+// "TRANS X=10", "X = 10" of "G1 X = 10"), as a message names it.
+QString SettingText(QStringView line);
+
 // Where each capital letter (and the few signs beside them, codes 0x40 to 0x5f) first occurs in
 // one line, found in a single pass; other characters are looked up on demand.
 class LineIndex

@@ -70,7 +70,7 @@ TEST_F(ConverterTest, SequenceNumbersAreRemovedWhereverTheyStand)
 
 TEST_F(ConverterTest, SkippedLinesAddNothing)
 {
-    Convert("G0 X1 Y0\n;G0 X9\n//G0 X9\n%G0 X9\nG0 X#1=9\nG0 Y2\n");
+    Convert("G0 X1 Y0\n;G0 X9\n//G0 X9\n%G0 X9\n#1=9\nG0 Y2\n");
     EXPECT_EQ(Work(), QStringList({row5(1, 0, 0, 0, 0, 7000), row5(1, 2, 0, 0, 0, 7000)}));
 }
 

@@ -322,3 +322,24 @@ TEST(IsoLineScanner, CodeTextGivesTheFirstCommentsText)
         EXPECT_EQ(comment.toString(), QString::fromUtf8(c.comment)) << c.line;
     }
 }
+
+TEST(IsoLineScanner, OnlyALineThatSetsParametersIsAParameterSetting)
+{
+    const struct
+    {
+        const char* line;
+        bool setting;
+    } cases[] = {
+        {"#100=5", true},       {"#1 = #2 + 0.5", true}, {"#<DEPTH>=-2.5", true},
+        {"#1=5 #2=6", true},    {"#3=SIN[#1*2]", true},  {"#4=#2 MOD 3", true},
+        {"#5=[#1+#2]/2", true}, {"R1=5", true},          {"R1=R2+5", true},
+        {"R1=2 R2=3", true},    {"G1 X=10", false},      {"TRANS X=10", false},
+        {"G0 X#1=9", false},    {"#1=5 G1 X10", false},  {"#1=5 X#1", false},
+        {"X=IC(5)", false},     {"R=5", false},          {"#=5", false},
+        {"#1 5", false},        {"DEF REAL A=5", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsParameterSetting(QString::fromLatin1(c.line)), c.setting) << c.line;
+    EXPECT_EQ(SettingText(u"TRANS X=10 Y5"), QStringLiteral("X=10"));
+    EXPECT_EQ(SettingText(u"G1 X = 10 Y5"), QStringLiteral("X = 10"));
+}

@@ -477,6 +477,30 @@ TEST_F(ProgramCodes, AUserPlaneThatCannotBeReadIsRefused)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+TEST_F(ProgramCodes, ALineHoldingAnEqualsSignIsPassedOverOnlyWhenItSetsParameters)
+{
+    // A setting moves nothing; a word that would take its value is refused where it stands.
+    Convert(kBefore + kAfter);
+    const QStringList without = Work();
+    Convert(kBefore + "#100=5\n#<depth> = -2\nR1=R2+5\n" + kAfter);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Work(), without);
+    // Anything else on such a line would have been dropped with the move it holds.
+    const struct
+    {
+        const char* line;
+        const char* code;
+    } cases[] = {
+        {"G1 X=10 Y5", "X=10"},
+        {"TRANS X=10", "X=10"},
+        {"#1=5 G1 X10", "#1=5"},
+        {"g1 x = 10", "X = 10"},
+    };
+    for (const auto& c : cases)
+        ExpectRefused(kBefore + c.line + '\n' + kAfter, 3, c.line,
+                      {QStringLiteral("The code %1 is not read").arg(c.code)});
+}
+
 TEST_F(ProgramCodes, AProgramStaysInOneWorkOffset)
 {
     ExpectRefused("G54 G0 X1 Y2 Z3\nG1 X5 F100\nG55 G0 X1\n", 3, "G55 G0 X1",
