@@ -35,7 +35,8 @@ public:
         WorkOffsetChanged,  // a second work offset after the first (Other() names the first)
         ToolChanged,        // a change to a second tool
         TwoWords,           // two words of one letter on one line (Word() is the letter)
-        TwoCodes            // two codes of one group on one line (Word() and Other())
+        TwoCodes,           // two codes of one group on one line (Word() and Other())
+        AxisMissing         // a word of an axis the chain does not have (Other(): its letters)
     };
 
     // Why an arc cannot be built.

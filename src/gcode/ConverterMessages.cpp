@@ -97,6 +97,8 @@ const char* codeKey(ConversionError::CodeReason reason)
         return "TwoWordsMsg";
     case Reason::TwoCodes:
         return "TwoCodesMsg";
+    case Reason::AxisMissing:
+        return "AxisMissingMsg";
     case Reason::NotRead:
     case Reason::None:
         break;

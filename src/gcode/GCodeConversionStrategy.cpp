@@ -319,6 +319,7 @@ void GCodeConverter::readLine(QStringView raw)
         throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
                                          Scan::SettingText(line));
     }
+    refuseUnreadText(index);
     // Tool words and M codes stand on few lines.
     if (index.Contains(QLatin1Char('T')) || index.Contains(QLatin1Char('M')))
         readMCodes(index);
@@ -362,6 +363,53 @@ void GCodeConverter::refuseRepeatedWords(const Scan::LineIndex& line) const
             Scan::WordStarts(line.Line(), QLatin1Char(letter)) > 1)
             throw ConversionError::CodeError(ConversionError::CodeReason::TwoWords,
                                              QString(QLatin1Char(letter)));
+    }
+}
+
+std::uint32_t GCodeConverter::readAxisLetters() const
+{
+    const auto bit = [](QChar letter) {
+        const unsigned offset = unsigned(letter.unicode()) - unsigned(u'@');
+        return offset < 32u ? Scan::LineIndex::LetterBit(char(letter.unicode())) : 0u;
+    };
+    std::uint32_t letters = 0;
+    for (int id = 1; id <= 5; ++id) {
+        if (id <= 3 || m_layout.Has(id))
+            letters |= bit(m_letters[id]);
+    }
+    // In the user plane the letters X, Y and Z are passed over as they always were.
+    for (int id = 1; id <= 3 && m_plane == 16; ++id)
+        letters |= bit(m_nickLetters[id]);
+    if (m_layout.AuxiliaryColumn() >= 0 && !m_auxiliaryWord.isNull())
+        letters |= bit(m_auxiliaryWord);
+    return letters;
+}
+
+void GCodeConverter::refuseUnreadText(const Scan::LineIndex& line) const
+{
+    const QStringView unread = Scan::UnreadText(line);
+    if (!unread.isEmpty())
+        throw ConversionError::CodeError(ConversionError::CodeReason::NotRead, unread.toString());
+    // A word of an axis the chain lacks ("B45" on an A-C machine, "U5" outside the user plane)
+    // would be passed over, and its move with it.
+    using Scan::LineIndex;
+    constexpr std::uint32_t axisLetters =
+        LineIndex::LetterBit('A') | LineIndex::LetterBit('B') | LineIndex::LetterBit('C') |
+        LineIndex::LetterBit('U') | LineIndex::LetterBit('V') | LineIndex::LetterBit('W') |
+        LineIndex::LetterBit('X') | LineIndex::LetterBit('Y') | LineIndex::LetterBit('Z');
+    const std::uint32_t missing = line.Letters() & axisLetters & ~readAxisLetters();
+    for (char letter = 'A'; missing != 0 && letter <= 'Z'; ++letter) {
+        if (!(missing & LineIndex::LetterBit(letter)))
+            continue;
+        QString chain;
+        for (int id = 1; id <= 5; ++id) {
+            if ((id <= 3 || m_layout.Has(id)) && !m_letters[id].isNull())
+                chain += m_letters[id];
+        }
+        if (m_layout.AuxiliaryColumn() >= 0 && !m_auxiliaryWord.isNull())
+            chain += m_auxiliaryWord;
+        throw ConversionError::CodeError(ConversionError::CodeReason::AxisMissing,
+                                         line.WordText(QLatin1Char(letter)).toString(), chain);
     }
 }
 

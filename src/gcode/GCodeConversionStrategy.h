@@ -176,6 +176,11 @@ private:
     void readMCodes(const Scan::LineIndex& line);
     // A controller alarms on a line that gives one address twice ("G0 X1 X2").
     void refuseRepeatedWords(const Scan::LineIndex& line) const;
+    // Refuses a line holding text no word of a move is made of (Scan::UnreadText), or a word of
+    // an axis letter the chain does not have: either would be passed over, with its move.
+    void refuseUnreadText(const Scan::LineIndex& line) const;
+    // The axis letters the converter reads words of, bit by bit as Scan::LineIndex::Letters.
+    std::uint32_t readAxisLetters() const;
     void changeTool();
     // A line whose codes take its words for themselves (dwell, retract, local offset).
     void oneShot(const Scan::LineIndex& line, int tenths, QStringView raw);

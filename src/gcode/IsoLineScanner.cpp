@@ -227,16 +227,29 @@ LineIndex::LineIndex(QStringView line) : m_line(line)
     // Kept in registers: a look at the table just written would hold up every character.
     std::uint32_t seen = 0;
     std::uint32_t repeated = 0;
+    bool nextIsCapital = false;
+    bool commaOrSlash = false;
+    qsizetype firstRun = -1;
     for (qsizetype i = line.size() - 1; i >= 0; --i) {
-        const unsigned block = unsigned(data[i].unicode()) - kBlockStart;
+        const char16_t c = data[i].unicode();
+        const unsigned block = unsigned(c) - kBlockStart;
         const std::uint32_t bit = block < kBlockSize ? std::uint32_t(1) << block : 0;
         repeated |= seen & bit;
         seen |= bit;
         if (block < kBlockSize)
             m_first[block] = int(i);
+        const bool capital = unsigned(c - u'A') < 26u;
+        if (capital && nextIsCapital)
+            firstRun = i;
+        nextIsCapital = capital;
+        commaOrSlash |= c == u',' || c == u'/';
     }
     // Letters only: "[", "]" and the like are no words.
-    m_repeated = repeated & (LetterBit('Z') * 2 - LetterBit('A'));
+    constexpr std::uint32_t letters = LetterBit('Z') * 2 - LetterBit('A');
+    m_repeated = repeated & letters;
+    m_letters = seen & letters;
+    m_firstRun = firstRun;
+    m_commaOrSlash = commaOrSlash;
 }
 
 bool LineIndex::WordValue(QChar letter, double& value) const
@@ -334,6 +347,44 @@ QStringView LineIndex::WordText(QChar letter) const
     while (end < m_line.size() && end - at < 24 && !m_line[end].isSpace())
         ++end;
     return m_line.mid(at, end - at);
+}
+
+namespace {
+
+// The text from at up to the next blank, at most 24 characters, as a message shows it.
+QStringView textFrom(QStringView line, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < line.size() && end - at < 24 && !IsBlank(line[end].unicode()))
+        ++end;
+    return line.mid(at, end - at);
+}
+
+// Whether a block skip stands in front of words that change the path: letters other than M, S
+// and the blanks between them.
+bool skipsMoreThanMachineCodes(const LineIndex& index)
+{
+    constexpr std::uint32_t machineCodes = LineIndex::LetterBit('M') | LineIndex::LetterBit('S');
+    return (index.Letters() & ~machineCodes) != 0;
+}
+
+} // namespace
+
+QStringView UnreadText(const LineIndex& index)
+{
+    const QStringView line = index.Line();
+    const qsizetype run = index.FirstLetterRun();
+    if (run >= 0 && !spellsNoNumber(line, run + 1))
+        return textFrom(line, run);
+    if (!index.HasCommaOrSlash())
+        return QStringView();
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        return textFrom(line, comma);
+    const qsizetype slash = line.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && skipsMoreThanMachineCodes(index))
+        return textFrom(line, slash);
+    return QStringView();
 }
 
 namespace {

@@ -133,13 +133,30 @@ public:
 
     QStringView Line() const { return m_line; }
 
+    // The capital letters in the line, bit by bit as RepeatedLetters.
+    std::uint32_t Letters() const { return m_letters; }
+    // Where the first capital letter followed by another stands ("GOTO", "WHILE", "XNAN"), or -1.
+    qsizetype FirstLetterRun() const { return m_firstRun; }
+    // Whether the line holds a comma or a slash, which no word of a move holds.
+    bool HasCommaOrSlash() const { return m_commaOrSlash; }
+
 private:
     static constexpr unsigned kBlockStart = 0x40;
     static constexpr unsigned kBlockSize = 32;
     QStringView m_line;
     std::array<int, kBlockSize> m_first;
     std::uint32_t m_repeated = 0;
+    std::uint32_t m_letters = 0;
+    qsizetype m_firstRun = -1;
+    bool m_commaOrSlash = false;
 };
+
+// The first text of the line that is neither a word nor a code the converter reads, or an empty
+// view: a run of letters ("GOTO10", "WHILE", "END1", "CYCLE81"; a word spelled "XNAN" or "XINF"
+// is a word holding no number instead), a word after a comma (",R2", ",C1.5": a corner rounded
+// or chamfered by the controller), or a block skip ("/G1 X5": whether it runs is the machine's
+// switch) in front of anything but M and S words ("/M1" stops or not, the path is the same).
+QStringView UnreadText(const LineIndex& index);
 
 } // namespace Scan
 } // namespace HandleIsoCode

@@ -92,7 +92,11 @@ TEST_F(ConverterEndToEnd, ThreeAxisAndGapChainsResampleWithTheirOwnColumns)
 {
     for (const QString& chain : {Chains::Three, Chains::FifthOnly, Chains::Drill}) {
         GCodeConverter converter(chain);
-        converter.doIt("G0 X0 Y0 Z50 A0\nG1 Z0 F500\nG1 X10 A45\nG0 Z50\n");
+        // Words only of the chain's axes: a word of an axis it lacks is refused.
+        converter.doIt(chain == Chains::FifthOnly
+                           ? "G0 X0 Y0 Z50 A0\nG1 Z0 F500\nG1 X10 A45\nG0 Z50\n"
+                       : chain == Chains::Three ? "G0 X0 Y0 Z50\nG1 Z0 F500\nG1 X10\nG0 Z50\n"
+                                                : "G0 X0 Y0\nG1 X0 F500\nG1 X10\nG0 X10\n");
         const QStringList lines = Lines(converter.GetIsoCode());
         ASSERT_FALSE(lines.isEmpty()) << qPrintable(chain);
         const QString expectedLast = chain == Chains::Three ? "G1 X10.000 Y0.000 Z0.000  F500"

@@ -512,7 +512,7 @@ TEST_F(ConverterTest, SignedAndSpacedWordsAreReadAsBefore)
 
 TEST_F(ConverterTest, AVeryLongLineIsShownShortened)
 {
-    const QString arc = "G2 X10 Y0 R4 " + QString(500, 'M');
+    const QString arc = "G2 X10 Y0 R4 " + QStringLiteral("M8 ").repeated(170);
     Convert("G1 X0 Y0 F100\n" + arc + "\n");
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Shown().first().contains("Line 2: " + arc.left(80) + "\n"));
@@ -697,7 +697,7 @@ TEST_F(ConverterTest, ChainsWithoutRotaryAxesTakeTranslationAndOffsetAndWarnAbou
     converter->SetOffset(SbVec3f(0, 10, 0));
     converter->SetMirrorAngle(180);
     converter->SetReferenceAngle(-90);
-    converter->doIt("G0 X0 Y0 Z0\nG1 X5 A30 F100\nG1 X5.5 C40\n");
+    converter->doIt("G0 X0 Y0 Z0\nG1 X5 F100\nG1 X5.5\n");
     EXPECT_EQ(Work(),
               QStringList({"G1 X1.000 Y12.000 Z3.000 F7000", "G1 X6.000 Y12.000 Z3.000 F100",
                            "G1 X6.500 Y12.000 Z3.000 F100"}));
@@ -711,7 +711,7 @@ TEST_F(ConverterTest, AChainWithAGapPutsTheFifthAxisInTheNextColumn)
 {
     converter = MakeConverter(Chains::FifthOnly);
     converter->SetReferenceAngle(-5);
-    converter->doIt("G0 X0 Z0 C99 A350\nG1 X1 A380 F100\nG0 Z9\n");
+    converter->doIt("G0 X0 Z0 A350\nG1 X1 A380 F100\nG0 Z9\n");
     // No C column; A is the fourth column, densified (a 30 degree turn over 1 mm) and unwrapped.
     EXPECT_EQ(Work().first(), "G1 X0.000 Y0.000 Z0.000 A350.000 F7000");
     // The first densified row repeats the start at the cutting feed, so it stays.
@@ -723,9 +723,12 @@ TEST_F(ConverterTest, AChainWithAGapPutsTheFifthAxisInTheNextColumn)
 
 TEST_F(ConverterTest, AnIdSixAxisWithoutAuxiliaryAxisIsNoColumn)
 {
-    Convert("G0 X1 Y2 W30\nG1 X3 F100\n", Chains::Drill);
+    Convert("G0 X1 Y2\nG1 X3 F100\n", Chains::Drill);
     EXPECT_EQ(Work(), QStringList({"G1 X1.000 Y2.000 F7000", "G1 X3.000 Y2.000 F100"}));
     EXPECT_EQ(runs[0].letters, (QVector<QChar>{'X', 'Y'}));
+    // A word of that axis is no move the item can make.
+    Convert("G0 X1 Y2 W30\nG1 X3 F100\n", Chains::Drill);
+    EXPECT_TRUE(Work().isEmpty());
 }
 
 TEST_F(ConverterTest, TheAuxiliaryAxisIsAColumnBeforeTheFeed)
@@ -843,9 +846,13 @@ TEST_F(ConverterTest, AnAxisTheProgramHasNotGivenYetTakesItsFirstLaterValue)
 TEST_F(ConverterTest, ProgramsUseTheNicknamesOfTheAxes)
 {
     LoadMachine({{"C/nickName", "B"}});
-    Convert("G0 X1 B45 C7\nG1 X2 F100\n");
+    Convert("G0 X1 B45\nG1 X2 F100\n");
     // Read under the nickname, written under the axis name.
+    ASSERT_FALSE(Work().isEmpty());
     EXPECT_EQ(Work().first(), row5(1, 0, 0, 45, 0, 7000));
+    // The axis's own name is then no letter of the program: its word is refused, not passed over.
+    Convert("G0 X1 B45 C7\nG1 X2 F100\n");
+    EXPECT_TRUE(Work().isEmpty());
 }
 
 TEST_F(ConverterTest, TheToolMovesThePathButNotThePlainCode)

@@ -343,3 +343,23 @@ TEST(IsoLineScanner, OnlyALineThatSetsParametersIsAParameterSetting)
     EXPECT_EQ(SettingText(u"TRANS X=10 Y5"), QStringLiteral("X=10"));
     EXPECT_EQ(SettingText(u"G1 X = 10 Y5"), QStringLiteral("X = 10"));
 }
+
+TEST(IsoLineScanner, UnreadTextIsWhatNoWordOfAMoveIsMadeOf)
+{
+    const struct
+    {
+        const char* line;
+        const char* unread;
+    } cases[] = {
+        {"G1 X10 Y5 F100", ""},   {"G01X10.Y-5.F100.", ""}, {"XNAN", ""},
+        {"G1 XINF", ""},          {"M3 S1000", ""},         {"GOTO10", "GOTO10"},
+        {"G1 X1 GOTO 5", "GOTO"}, {"TRANS X10", "TRANS"},   {"G1 X10 ,R2", ",R2"},
+        {"G1 X10,C2", ",C2"},     {"/G1 X5", "/G1"},        {"/M1", ""},
+        {"/ M01 S200", ""},       {"/T2 M6", "/T2"},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromLatin1(c.line);
+        const LineIndex index(line);
+        EXPECT_EQ(UnreadText(index).toString(), QString::fromLatin1(c.unread)) << c.line;
+    }
+}

@@ -501,6 +501,44 @@ TEST_F(ProgramCodes, ALineHoldingAnEqualsSignIsPassedOverOnlyWhenItSetsParameter
                       {QStringLiteral("The code %1 is not read").arg(c.code)});
 }
 
+// Text that is no word nor code of a move was passed over with the move it stood beside: a
+// loop or jump ran its body once, a corner was left sharp, a skipped block was always cut, a
+// tilt of an axis the chain lacks was dropped.
+TEST_F(ProgramCodes, TextThatIsNoWordOfAMoveIsRefused)
+{
+    const struct
+    {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"GOTO10", "The code GOTO10 is not read"},
+        {"WHILE [#1 LT 5] DO1", "The code WHILE is not read"},
+        {"IF [#1 GT 5] GOTO 10", "The code IF is not read"},
+        {"END1", "The code END1 is not read"},
+        {"CYCLE81(10,0,2,-5)", "The code CYCLE81 is not read"},
+        {"BRACKET REV B", "The code BRACKET is not read"},
+        {"G1 X10 Y10 ,R2", "The code ,R2 is not read"},
+        {"G1 X10 ,C2", "The code ,C2 is not read"},
+        {"/G1 X50", "The code /G1 is not read"},
+        {"/ X50", "The code / is not read"},
+        {"G1 X10 B45", "The word B45 names an axis that the item's chain does not have (its axes: "
+                       "XYZCA)"},
+        {"G1 U5", "The word U5 names an axis"},
+        {"g1 x10 w-2.", "The word W-2. names an axis"},
+    };
+    for (const auto& c : cases)
+        ExpectRefused(kBefore + c.line + '\n' + kAfter, 3, c.line, {c.text});
+    // A skipped stop changes no path, and a word spelled as no number keeps its own message.
+    Convert(kBefore + "/M1\n/ M01\n" + kAfter);
+    EXPECT_TRUE(Shown().isEmpty());
+    ExpectRefused(kBefore + "G1 XNAN\n" + kAfter, 3, "G1 XNAN", {"The word XNAN holds no number"});
+    // A chain without rotary axes takes no rotary word.
+    Convert("G0 X1 Y2 Z3\nG1 X5 A30 F100\n", Chains::Three);
+    EXPECT_TRUE(Work().isEmpty());
+    EXPECT_TRUE(Shown().join("").contains("The word A30 names an axis"))
+        << qPrintable(Shown().join(""));
+}
+
 TEST_F(ProgramCodes, AProgramStaysInOneWorkOffset)
 {
     ExpectRefused("G54 G0 X1 Y2 Z3\nG1 X5 F100\nG55 G0 X1\n", 3, "G55 G0 X1",
