@@ -117,6 +117,8 @@ QString codeLogText(ConversionError::CodeReason reason, const QString& code, con
         return QStringLiteral("two words of the letter %1").arg(code);
     case Reason::TwoCodes:
         return QStringLiteral("two codes of one group, %1 and %2").arg(code, other);
+    case Reason::FeedNotPositive:
+        return QStringLiteral("the feed %1 is not positive").arg(code);
     case Reason::AxisMissing:
         return QStringLiteral("the word %1 names an axis the chain %2 does not have")
             .arg(code, other);

@@ -36,7 +36,8 @@ public:
         ToolChanged,        // a change to a second tool
         TwoWords,           // two words of one letter on one line (Word() is the letter)
         TwoCodes,           // two codes of one group on one line (Word() and Other())
-        AxisMissing         // a word of an axis the chain does not have (Other(): its letters)
+        AxisMissing,        // a word of an axis the chain does not have (Other(): its letters)
+        FeedNotPositive     // an F word of zero or less, at which no move ends
     };
 
     // Why an arc cannot be built.

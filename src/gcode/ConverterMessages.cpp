@@ -99,6 +99,8 @@ const char* codeKey(ConversionError::CodeReason reason)
         return "TwoCodesMsg";
     case Reason::AxisMissing:
         return "AxisMissingMsg";
+    case Reason::FeedNotPositive:
+        return "FeedNotPositiveMsg";
     case Reason::NotRead:
     case Reason::None:
         break;

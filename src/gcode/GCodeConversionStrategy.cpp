@@ -327,6 +327,11 @@ void GCodeConverter::readLine(QStringView raw)
     // F is per minute (inches per minute under G20), or under G93 the inverse of the minutes
     // of each move. Per-revolution feeds are refused with their code.
     if (GetWordValue(index, QLatin1Char('F'), feed)) {
+        // A controller alarms on a feed no move can run at; the resampling would fail on it
+        // with no line to name.
+        if (!(feed > 0))
+            throw ConversionError::CodeError(ConversionError::CodeReason::FeedNotPositive,
+                                             index.WordText(QLatin1Char('F')).toString());
         if (m_inverseTime)
             m_inverseFeed = feed;
         else

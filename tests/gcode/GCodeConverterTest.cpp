@@ -346,10 +346,11 @@ TEST_F(ConverterTest, FeedsOfZeroOrBelowAreRefusedBeforeResampling)
         prompts->Clear();
         Convert(program);
         EXPECT_TRUE(converter->GetIsoCode().isEmpty()) << qPrintable(program);
-        EXPECT_EQ(Shown(), QStringList({"Error: Time optimal failed"}));
-        // The run before the bad feed may have been resampled; the bad one never is.
-        for (const Run& run : runs)
-            EXPECT_GT(run.speed, 0);
+        // Refused where the feed is written, before anything is resampled.
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown().first().startsWith("Error: The feed F")) << qPrintable(Shown().first());
+        EXPECT_TRUE(Shown().first().contains("\nLine 2: X2 F")) << qPrintable(Shown().first());
+        EXPECT_TRUE(runs.empty());
         EXPECT_TRUE(log.Contains("is not positive"));
     }
 }

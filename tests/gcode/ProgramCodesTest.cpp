@@ -539,6 +539,16 @@ TEST_F(ProgramCodes, TextThatIsNoWordOfAMoveIsRefused)
         << qPrintable(Shown().join(""));
 }
 
+// A feed of zero or less failed the resampling with "Time optimal failed", naming no line.
+TEST_F(ProgramCodes, AFeedOfZeroOrLessIsRefusedAtItsLine)
+{
+    for (const char* line : {"G1 X5 F0", "G1 X5 F-100", "G93 G1 X5 F0.", "G0 X5 F 0"}) {
+        const QString word = QString(line).mid(QString(line).indexOf('F'));
+        ExpectRefused(kBefore + line + "\nG1 X6\nG94\n" + kAfter, 3, line,
+                      {QStringLiteral("The feed %1 is not positive").arg(word)});
+    }
+}
+
 TEST_F(ProgramCodes, AProgramStaysInOneWorkOffset)
 {
     ExpectRefused("G54 G0 X1 Y2 Z3\nG1 X5 F100\nG55 G0 X1\n", 3, "G55 G0 X1",
