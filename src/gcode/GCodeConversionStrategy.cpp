@@ -237,6 +237,7 @@ void GCodeConverter::resetState()
 void GCodeConverter::ResetAxis_1_2_3_Name()
 {
     std::copy(std::begin(m_nickLetters), std::end(m_nickLetters), std::begin(m_letters));
+    m_axisLetterMask = readAxisLetters();
 }
 
 std::size_t GCodeConverter::ParseWaypoints(const QString& text)
@@ -392,9 +393,13 @@ std::uint32_t GCodeConverter::readAxisLetters() const
 
 void GCodeConverter::refuseUnreadText(const Scan::LineIndex& line) const
 {
-    const QStringView unread = Scan::UnreadText(line);
-    if (!unread.isEmpty())
-        throw ConversionError::CodeError(ConversionError::CodeReason::NotRead, unread.toString());
+    // Most lines hold neither a run of letters nor a comma or slash: told by the line's index.
+    if (line.FirstLetterRun() >= 0 || line.HasCommaOrSlash()) {
+        const QStringView unread = Scan::UnreadText(line);
+        if (!unread.isEmpty())
+            throw ConversionError::CodeError(ConversionError::CodeReason::NotRead,
+                                             unread.toString());
+    }
     // A word of an axis the chain lacks ("B45" on an A-C machine, "U5" outside the user plane)
     // would be passed over, and its move with it.
     using Scan::LineIndex;
@@ -402,7 +407,7 @@ void GCodeConverter::refuseUnreadText(const Scan::LineIndex& line) const
         LineIndex::LetterBit('A') | LineIndex::LetterBit('B') | LineIndex::LetterBit('C') |
         LineIndex::LetterBit('U') | LineIndex::LetterBit('V') | LineIndex::LetterBit('W') |
         LineIndex::LetterBit('X') | LineIndex::LetterBit('Y') | LineIndex::LetterBit('Z');
-    const std::uint32_t missing = line.Letters() & axisLetters & ~readAxisLetters();
+    const std::uint32_t missing = line.Letters() & axisLetters & ~m_axisLetterMask;
     for (char letter = 'A'; missing != 0 && letter <= 'Z'; ++letter) {
         if (!(missing & LineIndex::LetterBit(letter)))
             continue;
@@ -553,6 +558,7 @@ void GCodeConverter::setUserPlane(const Scan::LineIndex& line, PlaneCode& planeS
     m_letters[1] = QLatin1Char('U');
     m_letters[2] = QLatin1Char('V');
     m_letters[3] = QLatin1Char('W');
+    m_axisLetterMask = readAxisLetters();
     const double* from = m_rows.Empty() ? m_current.data() : m_rows.Last();
     for (int k = 0; k < 2; ++k) {
         const int column = m_layout.Column(4 + k);

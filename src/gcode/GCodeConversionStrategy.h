@@ -260,6 +260,8 @@ private:
     QChar m_letters[6];
     // An axis of the machine is called E: "X1E5" is then two words, not a number in exponent form.
     bool m_exponentIsWord = false;
+    // readAxisLetters() for the letters and plane in effect, made anew where they change.
+    std::uint32_t m_axisLetterMask = 0;
     std::shared_ptr<AuxiliaryAxis> m_auxiliaryAxis;
     const ToolData* m_tool = nullptr;
     SbVec3f m_translation{0, 0, 0};

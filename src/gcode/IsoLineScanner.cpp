@@ -227,29 +227,32 @@ LineIndex::LineIndex(QStringView line) : m_line(line)
     // Kept in registers: a look at the table just written would hold up every character.
     std::uint32_t seen = 0;
     std::uint32_t repeated = 0;
-    bool nextIsCapital = false;
-    bool commaOrSlash = false;
+    // The signs below the block (",", "/" among them), bit by bit from 0x20.
+    std::uint32_t signs = 0;
+    // Bit 0: the character after this one is a capital letter.
+    unsigned nextIsCapital = 0;
     qsizetype firstRun = -1;
     for (qsizetype i = line.size() - 1; i >= 0; --i) {
-        const char16_t c = data[i].unicode();
-        const unsigned block = unsigned(c) - kBlockStart;
+        const unsigned c = data[i].unicode();
+        const unsigned block = c - kBlockStart;
         const std::uint32_t bit = block < kBlockSize ? std::uint32_t(1) << block : 0;
         repeated |= seen & bit;
         seen |= bit;
         if (block < kBlockSize)
             m_first[block] = int(i);
-        const bool capital = unsigned(c - u'A') < 26u;
-        if (capital && nextIsCapital)
+        const unsigned sign = c - 0x20u;
+        signs |= sign < 32u ? std::uint32_t(1) << sign : 0;
+        const unsigned capital = block - 1u < 26u;
+        if (capital & nextIsCapital)
             firstRun = i;
         nextIsCapital = capital;
-        commaOrSlash |= c == u',' || c == u'/';
     }
     // Letters only: "[", "]" and the like are no words.
     constexpr std::uint32_t letters = LetterBit('Z') * 2 - LetterBit('A');
     m_repeated = repeated & letters;
     m_letters = seen & letters;
     m_firstRun = firstRun;
-    m_commaOrSlash = commaOrSlash;
+    m_commaOrSlash = (signs & ((1u << (',' - 0x20)) | (1u << ('/' - 0x20)))) != 0;
 }
 
 bool LineIndex::WordValue(QChar letter, double& value) const
