@@ -9,7 +9,11 @@
 // Usage: bench_olderproject [--tools N] (the larger project, default 400000 tools; the smaller
 // holds a quarter of them). The standard conversion of Qt, which this import replaced, is timed
 // on the smaller project for comparison.
-// Last line: older_import_100000_ms=<x> older_import_400000_ms=<x> older_import_ratio=<x>
+// A project of as many small members (a key and a one-member object, some 15 bytes each: 6 MB
+// for 400,000) is timed as well, the size at which the conversion was first seen to grow with the
+// square of the keys (400,000 keys 97 s).
+// Last lines: older_import_keys_400000_ms=<x>, then
+// older_import_100000_ms=<x> older_import_400000_ms=<x> older_import_ratio=<x>
 // older_import_ratio is the second over four times the first: 1 when the import is linear in the
 // tools.
 #include "BenchSupport.h"
@@ -23,9 +27,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -37,13 +41,17 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-QString writeProject(const QTemporaryDir& dir, int tools)
+// A project of that many installed tools; small: each a one-member object instead of a whole tool.
+QString writeProject(const QTemporaryDir& dir, int tools, bool small = false)
 {
-    const QString path = dir.filePath(QStringLiteral("older-%1.vesk").arg(tools));
+    const QString path =
+        dir.filePath(QStringLiteral("older-%1%2.vesk").arg(tools).arg(small ? "-keys" : ""));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(OlderProject::WithTools(
-            tools, [](int row) { return SampleTools::MakeTool(row)->ToJsonObject(); })) < 0) {
+    const auto tool = [small](int row) {
+        return small ? QJsonObject{{QStringLiteral("Index"), row}}
+                     : SampleTools::MakeTool(row)->ToJsonObject();
+    };
+    if (!file.open(QIODevice::WriteOnly) || file.write(OlderProject::WithTools(tools, tool)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
@@ -57,10 +65,10 @@ double importMs(const QString& path, int tools)
     const ProjectFile::ReadResult read = ProjectFile::ReadOldProject(path);
     const double ms = millisecondsSince(start);
     const int readTools = read.project.value(QStringLiteral("StandardTurnavel_4S"))
-                               .toObject()
-                               .value(QStringLiteral("toolList"))
-                               .toObject()
-                               .size();
+                              .toObject()
+                              .value(QStringLiteral("toolList"))
+                              .toObject()
+                              .size();
     if (read.status != ProjectFile::ReadStatus::Read || readTools != tools) {
         std::fprintf(stderr, "%s: %d tools read instead of %d\n", qPrintable(path), readTools,
                      tools);
@@ -82,6 +90,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
+
+    const QString keysPath = writeProject(dir, larger, true);
+    std::printf("older_import_keys_%d_ms=%.0f\n", larger, importMs(keysPath, larger));
+    QFile::remove(keysPath);
 
     const QString smallPath = writeProject(dir, smaller);
     const double smallMs = importMs(smallPath, smaller);
