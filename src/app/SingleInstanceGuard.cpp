@@ -40,8 +40,7 @@ bool stillNamedBy(int fd, const QByteArray& path)
 } // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& key)
-    : m_key(key), m_lockKey(MakeKey(key, QStringLiteral("_memLockKey"))),
-      m_segmentKey(MakeKey(key, QStringLiteral("_sharedmemKey")))
+    : m_segmentKey(MakeKey(key, QStringLiteral("_sharedmemKey")))
 {
 }
 
@@ -96,8 +95,16 @@ int SingleInstanceGuard::lockFile() const
         }
         runClaimStep();
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // Only a lock another process holds is another instance; a file system that takes
+            // no locks says so otherwise, and the program starts without the guard.
+            const int error = errno;
             close(fd);
-            return kHeld;
+            if (error == EWOULDBLOCK)
+                return kHeld;
+            qWarning().noquote() << "The single-instance lock" << LockFilePath()
+                                 << "cannot be taken:" << std::strerror(error)
+                                 << "- the program starts without it.";
+            return kNoLock;
         }
         runClaimStep();
         if (stillNamedBy(fd, path))

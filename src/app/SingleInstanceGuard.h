@@ -39,8 +39,6 @@ public:
     bool Claim();
     void Release();
 
-    QString LockKey() const { return m_lockKey; }
-    QString SegmentKey() const { return m_segmentKey; }
     // The file whose lock marks the running instance (in the temporary folder of the moment).
     QString LockFilePath() const;
 
@@ -55,8 +53,6 @@ private:
     static constexpr int kNoLock = -2;
     int lockFile() const;
 
-    QString m_key;
-    QString m_lockKey;
     QString m_segmentKey;
     int m_held = -1; // the locked file while this instance holds the guard
 };
