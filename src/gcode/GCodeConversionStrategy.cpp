@@ -372,6 +372,20 @@ void GCodeConverter::refuseRepeatedWords(const Scan::LineIndex& line) const
     }
 }
 
+QString GCodeConverter::readLetters() const
+{
+    // The user plane reads U, V and W alone: the rotary and auxiliary axes keep where they stood.
+    const bool userPlane = m_plane == 16;
+    QString letters;
+    for (int id = 1; id <= (userPlane ? 3 : 5); ++id) {
+        if ((id <= 3 || m_layout.Has(id)) && !m_letters[id].isNull())
+            letters += m_letters[id];
+    }
+    if (!userPlane && m_layout.AuxiliaryColumn() >= 0 && !m_auxiliaryWord.isNull())
+        letters += m_auxiliaryWord;
+    return letters;
+}
+
 std::uint32_t GCodeConverter::readAxisLetters() const
 {
     const auto bit = [](QChar letter) {
@@ -379,15 +393,11 @@ std::uint32_t GCodeConverter::readAxisLetters() const
         return offset < 32u ? Scan::LineIndex::LetterBit(char(letter.unicode())) : 0u;
     };
     std::uint32_t letters = 0;
-    for (int id = 1; id <= 5; ++id) {
-        if (id <= 3 || m_layout.Has(id))
-            letters |= bit(m_letters[id]);
-    }
+    for (const QChar letter : readLetters())
+        letters |= bit(letter);
     // In the user plane the letters X, Y and Z are passed over as they always were.
     for (int id = 1; id <= 3 && m_plane == 16; ++id)
         letters |= bit(m_nickLetters[id]);
-    if (m_layout.AuxiliaryColumn() >= 0 && !m_auxiliaryWord.isNull())
-        letters |= bit(m_auxiliaryWord);
     return letters;
 }
 
@@ -411,15 +421,9 @@ void GCodeConverter::refuseUnreadText(const Scan::LineIndex& line) const
     for (char letter = 'A'; missing != 0 && letter <= 'Z'; ++letter) {
         if (!(missing & LineIndex::LetterBit(letter)))
             continue;
-        QString chain;
-        for (int id = 1; id <= 5; ++id) {
-            if ((id <= 3 || m_layout.Has(id)) && !m_letters[id].isNull())
-                chain += m_letters[id];
-        }
-        if (m_layout.AuxiliaryColumn() >= 0 && !m_auxiliaryWord.isNull())
-            chain += m_auxiliaryWord;
         throw ConversionError::CodeError(ConversionError::CodeReason::AxisMissing,
-                                         line.WordText(QLatin1Char(letter)).toString(), chain);
+                                         line.WordText(QLatin1Char(letter)).toString(),
+                                         readLetters());
     }
 }
 
@@ -1077,7 +1081,9 @@ void GCodeConverter::appendArc(const std::vector<SbVec3f>& points, const double*
 void GCodeConverter::appendRow(const double* row)
 {
     if (m_pendingRetract) {
-        if (isRapid(row))
+        // Only a rapid move parks the machine: a cut at the rapid feed (G1 F7000) or a drilling
+        // cycle's rapid rows are moves of the part.
+        if (m_motionMode == 0 && m_cycle == 0 && isRapid(row))
             return;
         throw *m_pendingRetract;
     }

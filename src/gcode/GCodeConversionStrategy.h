@@ -179,7 +179,10 @@ private:
     // Refuses a line holding text no word of a move is made of (Scan::UnreadText), or a word of
     // an axis letter the chain does not have: either would be passed over, with its move.
     void refuseUnreadText(const Scan::LineIndex& line) const;
-    // The axis letters the converter reads words of, bit by bit as Scan::LineIndex::Letters.
+    // The axis letters the converter reads words of in the plane in effect, in the chain's order
+    // (the auxiliary axis's last), and the same bit by bit as Scan::LineIndex::Letters, with the
+    // letters passed over besides.
+    QString readLetters() const;
     std::uint32_t readAxisLetters() const;
     void changeTool();
     // A line whose codes take its words for themselves (dwell, retract, local offset).

@@ -405,6 +405,9 @@ TEST_F(ProgramCodes, AReturnToReferenceIsTheProgramsRetractAtItsEndsOnly)
     QString middle = program;
     middle.replace("N110 M5 M9", "N105 G90 G0 X30.\nN106 G1 Z-2. F300\nN110 M5 M9");
     ExpectRefused(middle, 13, "N100 G91 G28 Z0.", {"G28", "between the program's moves"});
+    // A cut at the rapid feed is a cut all the same.
+    ExpectRefused("G0 X1 Y2 Z3\nG1 X2 F100\nG28 G91 Z0\nG90 G1 X50 F7000\n", 3, "G28 G91 Z0",
+                  {"G28"});
     ExpectRefused("G0 X1 Y2 Z3\nG53 G0 Z0\nM5\nG0 X5\nG2 X10 R20 F100\n", 2, "G53 G0 Z0", {"G53"});
     ExpectRefused("G0 X1 Y2 Z3\nG28 G91 Z0\nG90 G0 X50 Y50\nG81 Z-5 R2 F100\n", 2, "G28 G91 Z0",
                   {"G28"});
@@ -532,6 +535,9 @@ TEST_F(ProgramCodes, TextThatIsNoWordOfAMoveIsRefused)
     Convert(kBefore + "/M1\n/ M01\n" + kAfter);
     EXPECT_TRUE(Shown().isEmpty());
     ExpectRefused(kBefore + "G1 XNAN\n" + kAfter, 3, "G1 XNAN", {"The word XNAN holds no number"});
+    // The user plane reads U, V and W alone: a rotary word there kept its axis still.
+    ExpectRefused(kBefore + "(UPR,XYZ,0,0,90)\nG16 U V\nG1 U2 V3 A30\nG17\n" + kAfter, 5,
+                  "G1 U2 V3 A30", {"The word A30 names an axis", "(its axes: UVW)"});
     // A chain without rotary axes takes no rotary word.
     Convert("G0 X1 Y2 Z3\nG1 X5 A30 F100\n", Chains::Three);
     EXPECT_TRUE(Work().isEmpty());
