@@ -1,10 +1,10 @@
 #include "ToolData.h"
 
 #include "BoundedImage.h"
+#include "CollisionObjectBuilder.h"
 #include "IniInput.h"
 #include "LanguageReader.h"
 #include "ProgramFolder.h"
-#include "CollisionObjectBuilder.h"
 #include "SharedGeometry.h"
 #include "readConfig.h"
 
@@ -225,6 +225,13 @@ void ToolData::Reset()
 
 QJsonObject ToolData::ToJsonObject() const
 {
+    QJsonObject object = ValuesToJsonObject();
+    object.insert(QStringLiteral("Image"), PixmapToBase64(Image));
+    return object;
+}
+
+QJsonObject ToolData::ValuesToJsonObject() const
+{
     QJsonObject object;
     object.insert(QStringLiteral("Index"), Index);
     object.insert(QStringLiteral("SpindleNo"), SpindleNo);
@@ -244,7 +251,6 @@ QJsonObject ToolData::ToJsonObject() const
     object.insert(
         QStringLiteral("ToolTip"),
         QStringLiteral("%1 %2 %3").arg(number(ToolTip[0]), number(ToolTip[1]), number(ToolTip[2])));
-    object.insert(QStringLiteral("Image"), PixmapToBase64(Image));
     object.insert(QStringLiteral("ContourPoints"), pointsToJson(ContourPoints));
     QJsonArray transform;
     for (float value : Transform)

@@ -71,6 +71,8 @@ public:
 
     // The JSON object form, the only one written.
     QJsonObject ToJsonObject() const;
+    // The same without the picture, whose encoding costs more than all the values.
+    QJsonObject ValuesToJsonObject() const;
     // Reads the object form; missing keys read as 0 or empty. Never fails.
     void FromJsonObject(const QJsonObject& object);
     // Reads the older array form (read only). Never fails.

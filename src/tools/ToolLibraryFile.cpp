@@ -328,19 +328,8 @@ QString ToolValueProblem(const QJsonObject& tool)
 
 QString ToolProblem(const ToolData& tool)
 {
-    QJsonArray transform;
-    for (const float value : tool.Transform)
-        transform.append(double(value));
-    return ToolValueProblem({{QStringLiteral("Index"), tool.Index},
-                             {QStringLiteral("SpindleNo"), tool.SpindleNo},
-                             {QStringLiteral("ToolNo"), tool.ToolNo},
-                             {QStringLiteral("Type"), tool.Type},
-                             {QStringLiteral("Length"), double(tool.Length)},
-                             {QStringLiteral("BladeLength"), double(tool.BladeLength)},
-                             {QStringLiteral("Diameter"), double(tool.Diameter)},
-                             {QStringLiteral("HandleDiameter"), double(tool.HandleDiameter)},
-                             {QStringLiteral("Rpm"), double(tool.Rpm)},
-                             {QStringLiteral("Transform"), transform}});
+    // Every value the library file holds of the tool, checked as the file's reading checks it.
+    return ToolValueProblem(tool.ValuesToJsonObject());
 }
 
 QString PocketProblem(const QList<const ToolData*>& tools, int spindle, int pocket,

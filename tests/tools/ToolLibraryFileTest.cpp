@@ -7,6 +7,8 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace {
 
 using LibraryFileTest = ToolFolderTest;
@@ -287,4 +289,21 @@ TEST_F(LibraryFileTest, OneToolPerPocketOfASpindle)
                QJsonArray{QJsonArray{6, 1, 6, 1e308, 20, 6, 8000, "", "", 6, QJsonArray{}}}}});
     EXPECT_TRUE(ToolLibraryFile::Parse(infinite).tools.empty());
     EXPECT_TRUE(ToolLibraryFile::LibraryProblem(infinite).contains("\"Length\" is 1e+308"));
+}
+
+// A tool copied into the library is checked as the library's reading will check it: a contour
+// point beyond a float or a tool tip that is no number was taken, and the next start then
+// refused the tool.
+TEST(ToolProblem, ChecksEveryValueTheLibraryFileHolds)
+{
+    ToolData good;
+    FillSample(good);
+    ASSERT_EQ(ToolLibraryFile::ToolProblem(good), QString());
+    ToolData contour = good;
+    contour.ContourPoints = {SbVec3f(0, 0, 0),
+                             SbVec3f(std::numeric_limits<float>::infinity(), 0, 0)};
+    EXPECT_NE(ToolLibraryFile::ToolProblem(contour), QString());
+    ToolData tip = good;
+    tip.ToolTip[0] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_NE(ToolLibraryFile::ToolProblem(tip), QString());
 }
