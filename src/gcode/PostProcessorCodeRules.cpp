@@ -204,10 +204,11 @@ public:
     // Adds a line unless it equals the line written last.
     void AddUnique(QStringView line)
     {
-        if (m_lines > 0 && sameText(Last(), line))
-            return;
-        Add(line);
+        if (!RepeatsLast(line))
+            Add(line);
     }
+
+    bool RepeatsLast(QStringView line) const { return m_lines > 0 && sameText(Last(), line); }
 
     void BeginLine()
     {
@@ -825,10 +826,10 @@ private:
     // A repeated motion line is a period of its own; other repeats collapse.
     void add(QStringView line)
     {
-        if (hasAxisWord(line, m_axes))
-            m_out.Add(line);
-        else
-            m_out.AddUnique(line);
+        // Most lines differ from the last: the axis words are looked for in repeats alone.
+        if (m_out.RepeatsLast(line) && !hasAxisWord(line, m_axes))
+            return;
+        m_out.Add(line);
     }
 
     LineOut m_out;
@@ -1065,7 +1066,8 @@ void runRules(const ProgramPieces& code, const std::vector<RuleMaker>& rules, QS
     ProgramPieces::Lines lines(code);
     for (QStringView line; lines.Next(line);) {
         if (++count % kCheckEvery == 0) {
-            LongWork::Report(double(lines.Position()) / double(std::max<qsizetype>(code.Size(), 1)));
+            LongWork::Report(double(lines.Position()) /
+                             double(std::max<qsizetype>(code.Size(), 1)));
             if (LongWork::StopRequested())
                 break;
         }
@@ -1144,9 +1146,8 @@ void SuppressModalWords(QString& code, const QStringList& chainLetters)
     if (code.isEmpty() || chainLetters.isEmpty())
         return;
     QString buffer;
-    runRule(code, buffer, code.size(), [&](LineSink& next) {
-        return std::make_unique<ModalWordRule>(chainLetters, next);
-    });
+    runRule(code, buffer, code.size(),
+            [&](LineSink& next) { return std::make_unique<ModalWordRule>(chainLetters, next); });
     code.swap(buffer);
 }
 
@@ -1216,13 +1217,11 @@ void AppendWithCodeRules(const ProgramPieces& code, const PostProcessorConfigula
                                                        machine.rapidThreshold, next);
         });
     if (!letters.isEmpty()) {
-        rules.push_back([&](LineSink& next) {
-            return std::make_unique<ModalWordRule>(letters, next);
-        });
+        rules.push_back(
+            [&](LineSink& next) { return std::make_unique<ModalWordRule>(letters, next); });
         if (configulation.accelerationScheme == 0)
             rules.push_back([&](LineSink& next) {
-                return std::make_unique<AccelerationRule>(letters, machine.interpolationTime,
-                                                          next);
+                return std::make_unique<AccelerationRule>(letters, machine.interpolationTime, next);
             });
     }
     if (rules.empty()) {
